@@ -1,0 +1,184 @@
+// The stack's flat function interface: handles for a stack of one transport
+// mode, its session towards one peer and the requests on that session.
+// Results come back through registered callbacks on the stack's own threads.
+#pragma once
+
+#include <cstdint>
+
+struct WpsHandle;
+class IntSession;
+class IntRequest;
+
+using hwps = WpsHandle*;
+using hses = IntSession*;
+using hreq = IntRequest*;
+
+// Transport modes of wps_open.
+enum WpsMode : int {
+  kWpsModeCL = 0,
+  kWpsModeCO = 1,
+  kWpsModePushCL = 4,
+  kWpsModeHttp = 10,
+  kWpsModeHttps = 11,
+  kWpsModeServerHttp = 20,
+};
+
+// Result codes of every wps_ function; 1 to 6 name the position of a bad argument.
+enum WpsResult : unsigned {
+  kWpsOk = 0,
+  kWpsNotAvailable = 16,
+  kWpsNoObject = 18,
+  kWpsSocketLibrary = 19,
+  kWpsNotRegistered = 20,
+  kWpsFailed = 21,
+  kWpsTlsRefused = 22,
+};
+
+// Callback identifiers of wps_reg_callback_func.
+enum WpsCallbackId : int {
+  kWpsCbSessionEvent = 0,
+  kWpsCbResult = 1,
+  kWpsCbPush = 2,
+  kWpsCbWtpPdu = 3,
+  kWpsCbServerRequest = 4,
+  kWpsCbHttpEvent = 5,
+  kWpsCbCertCheck = 6,
+  kWpsCbClientCertQuery = 7,
+  kWpsCallbackCount = 8,
+};
+
+// Called with the identifier, the request or session concerned, the client
+// value given to wps_open and the event record (valid only during the call).
+using WpsCallbackFunc = void (*)(int func_id, void* object, std::uint32_t client, void* record);
+
+// Identifier 1: the result of a request. Failures carry no data, the type
+// "text/plain", empty headers and a status chosen by the transport.
+struct WpsResultData {
+  const std::uint8_t* data;  // null whenever data_size is 0
+  std::uint32_t data_size;
+  const char* ct;
+  const char* hdrs;
+  std::uint32_t status;  // WSP status byte
+};
+
+// Identifier 2: a push; `value` is 0, or the abort reason of an aborted push.
+struct WpsPushData {
+  const std::uint8_t* data;
+  std::uint32_t data_size;
+  const char* ct;
+  const char* hdrs;
+  std::uint32_t value;
+};
+
+// Identifier 0: connection-oriented session events.
+enum WpsSessionEventKind : std::int32_t {
+  kWpsSessionConnected = 0,
+  kWpsSessionRedirected = 1,
+  kWpsSessionDisconnectedByUser = 2,
+  kWpsSessionDisconnected = 3,
+};
+struct WpsSessionEvent {
+  std::int32_t event;
+  const char* text;  // the new peer address for a redirect, else ""
+  std::int32_t value;
+};
+
+// Identifier 3: WTP PDU trace.
+struct WpsWtpPduEvent {
+  std::uint32_t psn;
+  std::int32_t length;
+  std::int32_t flags;  // first octet without its continue bit; 0x000, 0x100 sent, 0x180 received
+};
+
+// Identifier 5: HTTP progress.
+enum WpsHttpEventKind : std::uint32_t {
+  kWpsHttpAboutToSend = 0,
+  kWpsHttpSent = 1,
+  kWpsHttpReceived = 2,
+};
+struct WpsHttpEvent {
+  std::uint32_t kind;
+  std::uint32_t count;          // bytes sent so far (kind 1) or received so far (kind 2)
+  std::uint32_t header_length;  // kind 2: length of the response head, 0 while incomplete
+  const char* headers;          // kind 2: the response head, null while incomplete
+};
+
+// Identifier 6: one certificate of the server's chain. `accept` comes in as
+// the TLS library's verdict; the client may clear it to refuse the server.
+struct WpsCertCheck {
+  std::uint32_t reserved;
+  const std::uint8_t* der;
+  std::uint32_t der_length;
+  std::uint32_t accept;
+  std::int32_t error;
+  std::int32_t depth;
+  std::int32_t chain_length;
+};
+
+// Identifier 7: whether to present the configured client certificate.
+struct WpsClientCertQuery {
+  std::uint32_t reserved;
+  std::uint32_t use;
+};
+
+struct WpsLogPrm {
+  const char* path;
+  std::int32_t level;  // 1 to 4 switch the log on
+  std::uint32_t split;
+};
+
+struct WpsReplyData {
+  std::int32_t status;
+  const char* desc;
+  const char* hdrs;
+  const std::uint8_t* data;
+  std::uint32_t data_size;
+  const char* ct;
+};
+
+// Layer 5 (TLS) parameters of an HTTPS handle, in DER form (format 0);
+// the size passed with them is the record's sizeof.
+struct WpsCertKeyPrm {
+  std::int32_t format;
+  const std::uint8_t* cert;
+  std::int32_t cert_length;
+  std::int32_t key_type;
+  const std::uint8_t* key;
+  std::int32_t key_length;
+};
+struct WpsCertPrm {
+  std::int32_t format;
+  const std::uint8_t* cert;
+  std::int32_t cert_length;
+};
+
+// Parameter layers and the HTTP layer's identifiers.
+enum WpsLayer : int { kWpsLayerUdp = 0, kWpsLayerWtp = 2, kWpsLayerWsp = 3, kWpsLayerHttp = 4, kWpsLayerTls = 5 };
+enum WpsHttpPrm : int {
+  kWpsHttpBudget = 2,
+  kWpsHttpResponseTimeout = 3,
+  kWpsHttpChunkLimit = 4,
+  kWpsHttpProxyBypass = 5,
+};
+enum WpsTlsPrm : int { kWpsTlsClientCert = 0, kWpsTlsTrustedCa = 1 };
+
+unsigned wps_open(hwps* hwps_out, std::uint32_t client, int mode);
+unsigned wps_close(hwps wps);
+unsigned wps_bind(hwps wps, const char* ip, std::uint16_t port);
+unsigned wps_reg_callback_func(hwps wps, int func_id, WpsCallbackFunc func, WpsCallbackFunc* func_old);
+unsigned wps_connect(hses* hses_out, hwps wps, const char* ga, std::uint16_t gp, const char* session_headers);
+unsigned wps_disconnect(hses ses);
+unsigned wps_get(hreq* hreq_out, hses session, const char* uri, const char* headers);
+unsigned wps_post(hreq* hreq_out, hses session, const char* uri, const void* data, std::uint32_t data_size,
+                  const char* cont_type, const char* headers);
+unsigned wps_abort(hreq req);
+unsigned wps_reply(hreq req, const WpsReplyData* rdata);
+unsigned wps_get_prm(hwps wps, int layer, int prm_id, std::uint32_t* val);
+unsigned wps_set_prm(hwps wps, int layer, int prm_id, std::uint32_t val);
+unsigned wps_get_prm_ptr(hwps wps, int layer, int prm_id, void* ptr, std::uint32_t* size);
+unsigned wps_set_prm_ptr(hwps wps, int layer, int prm_id, const void* ptr, std::uint32_t size);
+unsigned wps_get_req_prm(hreq req, int prm_id, std::uint32_t* val);
+unsigned wps_read(hreq req, void* buf, std::uint32_t size, std::uint32_t* length);
+unsigned wps_init_log(const WpsLogPrm* prm);
+unsigned wps_startup();
+unsigned wps_cleanup();
