@@ -1,0 +1,73 @@
+# Helpers shared by every subsystem's CMakeLists.txt.
+#
+# A subsystem library holds every .cpp below its folder except those under a
+# tests/ or fuzz/ folder; its tests are every .cpp under any tests/ folder
+# below it, linked into one GoogleTest program named <name>_tests.
+
+function(marlix_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/(tests|fuzz|tools)/")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# Test programs: marlix_tests(<name> [LIBRARY <lib>] [DEPS ...]) builds
+# <name>_tests from every .cpp under a tests/ folder below the current folder,
+# leaving out subfolders that have a CMakeLists.txt of their own (they declare
+# their own test program, so one half-finished layer does not stop another's tests).
+function(marlix_tests name)
+  cmake_parse_arguments(ARG "" "LIBRARY" "DEPS" ${ARGN})
+  if(NOT ARG_LIBRARY)
+    set(ARG_LIBRARY ${name})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources INCLUDE REGEX "/tests/")
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${own_lists})
+    get_filename_component(sub ${list_file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${sub}/")
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBRARY} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name}_tests PRIVATE
+    MARLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MARLIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    PROPERTIES LABELS "${name}")
+endfunction()
+
+# A libFuzzer target over one parser; built only with MARLIX_FUZZ in a clang tree.
+function(marlix_fuzzer name source)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(NOT MARLIX_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${source})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY MARLIX_FUZZERS ${name})
+  # CI runs each target for a bounded time, starting from its seed folder when it has one.
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}_seeds)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  file(MAKE_DIRECTORY ${work})
+  set(seeds)
+  if(EXISTS ${corpus})
+    set(seeds ${corpus})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=45 -timeout=10 -rss_limit_mb=2048 ${work} ${seeds})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
+endfunction()
+
+# A benchmark program: run by `make bench`, never by ctest.
+function(marlix_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY MARLIX_BENCHES ${name})
+endfunction()

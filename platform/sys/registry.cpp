@@ -1,0 +1,365 @@
+// The current user's registry: a tree in memory, saved to one file under the
+// device root after every change.
+#include "platform/sys/registry.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/sys/device_root.h"
+#include "platform/sys/kernel_object.h"
+#include "platform/sys/registry_file.h"
+#include "platform/sys/wide_string.h"
+
+namespace platform {
+namespace {
+
+constexpr LONG ERROR_KEY_DELETED_ = 1018;
+constexpr std::size_t kMaxNameLength = 255;
+constexpr std::size_t kMaxValueSize = 1 << 20;
+
+// An open key names its path; every call looks the path up again, so a key
+// deleted through another handle is noticed instead of used.
+struct KeyObject : KernelObject {
+  std::vector<std::u16string> path;  // lower-case names from the root
+};
+
+struct Registry {
+  std::recursive_mutex lock;
+  std::unique_ptr<RegistryKey> root;
+  std::string loadedFrom;
+};
+
+Registry& TheRegistry() {
+  static auto* registry = new Registry;
+  return *registry;
+}
+
+std::string RegistryPath() { return DeviceRoot() + "/registry.dat"; }
+
+std::u16string Lower(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out) c = ToLower16(c);
+  return out;
+}
+
+void SetAsideDamaged(const std::string& path) {
+  std::string aside = path + ".damaged";
+  for (int n = 1; access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".damaged." + std::to_string(n);
+  std::rename(path.c_str(), aside.c_str());
+  std::cerr << "marlix: the registry file " << path << " is damaged; it was set aside as " << aside
+            << " and the registry starts empty\n";
+}
+
+// Under the lock: the tree of the current device root, loaded on first use.
+RegistryKey& Root(Registry& r) {
+  const std::string path = RegistryPath();
+  if (r.root && r.loadedFrom == path) return *r.root;
+  r.loadedFrom = path;
+  r.root = std::make_unique<RegistryKey>();
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (auto parsed = ParseRegistry(text.str())) {
+      r.root = std::move(*parsed);
+    } else {
+      SetAsideDamaged(path);
+    }
+  }
+  return *r.root;
+}
+
+LONG Save(Registry& r) {
+  return WriteFileAtomically(r.loadedFrom, SerializeRegistry(*r.root)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+// Splits "A\B\C" into its names; empty parts are skipped, as the device does.
+bool SplitPath(LPCWSTR subKey, std::vector<std::u16string>& names) {
+  if (!subKey) return true;
+  std::u16string part;
+  for (const char16_t* p = subKey;; ++p) {
+    if (*p == u'\\' || *p == 0) {
+      if (!part.empty()) {
+        if (part.size() > kMaxNameLength) return false;
+        names.push_back(part);
+      }
+      part.clear();
+      if (*p == 0) return true;
+    } else {
+      part += *p;
+    }
+  }
+}
+
+// Resolves a handle (predefined or opened) to its key; null when the handle
+// is unknown or its key has been deleted. `error` tells which.
+RegistryKey* Resolve(Registry& r, HKEY key, std::vector<std::u16string>* pathOut, LONG& error) {
+  std::vector<std::u16string> path;
+  if (key != HKEY_CURRENT_USER) {
+    auto object = LookupHandleAs<KeyObject>(key);
+    if (!object) {
+      error = ERROR_INVALID_HANDLE;
+      return nullptr;
+    }
+    path = object->path;
+  }
+  RegistryKey* node = &Root(r);
+  for (const std::u16string& name : path) {
+    auto found = node->children.find(name);
+    if (found == node->children.end()) {
+      error = ERROR_KEY_DELETED_;
+      return nullptr;
+    }
+    node = found->second.get();
+  }
+  if (pathOut) *pathOut = std::move(path);
+  return node;
+}
+
+HKEY OpenHandle(std::vector<std::u16string> path) {
+  auto object = std::make_shared<KeyObject>();
+  object->path = std::move(path);
+  return RegisterHandle(object);
+}
+
+RegistryValue* FindValue(RegistryKey& key, LPCWSTR name) {
+  std::u16string_view wanted = name ? std::u16string_view(name) : std::u16string_view();
+  for (RegistryValue& value : key.values)
+    if (EqualsNoCase16(value.name, wanted)) return &value;
+  return nullptr;
+}
+
+LONG CopyOut(const std::string& data, LPBYTE out, LPDWORD size) {
+  if (!size) return out ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+  DWORD available = *size;
+  *size = static_cast<DWORD>(data.size());
+  if (!out) return ERROR_SUCCESS;
+  if (available < data.size()) return ERROR_MORE_DATA;
+  std::memcpy(out, data.data(), data.size());
+  return ERROR_SUCCESS;
+}
+
+LONG CopyName(const std::u16string& name, LPWSTR out, LPDWORD length) {
+  if (!out || !length) return ERROR_INVALID_PARAMETER;
+  if (*length <= name.size()) {
+    *length = static_cast<DWORD>(name.size());
+    return ERROR_MORE_DATA;
+  }
+  std::copy(name.begin(), name.end(), out);
+  out[name.size()] = 0;
+  *length = static_cast<DWORD>(name.size());
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void ReloadRegistry() {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  r.root.reset();
+  r.loadedFrom.clear();
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, void*, PHKEY result,
+                     LPDWORD disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  std::vector<std::u16string> names;
+  if (!SplitPath(subKey, names)) return ERROR_INVALID_PARAMETER;
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  std::vector<std::u16string> path;
+  RegistryKey* node = Resolve(r, key, &path, error);
+  if (!node) return error;
+  bool created = false;
+  for (const std::u16string& name : names) {
+    auto& child = node->children[Lower(name)];
+    if (!child) {
+      child = std::make_unique<RegistryKey>();
+      child->name = name;
+      created = true;
+    }
+    node = child.get();
+    path.push_back(Lower(name));
+  }
+  if (created && (error = Save(r)) != ERROR_SUCCESS) return error;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = OpenHandle(std::move(path));
+  return *result ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
+}
+
+LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  std::vector<std::u16string> names;
+  if (!SplitPath(subKey, names)) return ERROR_FILE_NOT_FOUND;
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  std::vector<std::u16string> path;
+  RegistryKey* node = Resolve(r, key, &path, error);
+  if (!node) return error;
+  for (const std::u16string& name : names) {
+    auto found = node->children.find(Lower(name));
+    if (found == node->children.end()) return ERROR_FILE_NOT_FOUND;
+    node = found->second.get();
+    path.push_back(Lower(name));
+  }
+  *result = OpenHandle(std::move(path));
+  return *result ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+  if (!LookupHandleAs<KeyObject>(key)) return ERROR_INVALID_HANDLE;
+  ReleaseHandle(key);
+  return ERROR_SUCCESS;
+}
+
+LONG RegFlushKey(HKEY key) {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  if (!Resolve(r, key, nullptr, error)) return error;
+  return ERROR_SUCCESS;  // every change is already on disk
+}
+
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  RegistryKey* node = Resolve(r, key, nullptr, error);
+  if (!node) return error;
+  RegistryValue* value = FindValue(*node, name);
+  if (!value) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = value->type;
+  return CopyOut(value->data, data, dataSize);
+}
+
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
+  if ((!data && dataSize) || dataSize > kMaxValueSize) return ERROR_INVALID_PARAMETER;
+  if (name && std::char_traits<char16_t>::length(name) > kMaxNameLength) return ERROR_INVALID_PARAMETER;
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  RegistryKey* node = Resolve(r, key, nullptr, error);
+  if (!node) return error;
+  std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
+  RegistryValue* value = FindValue(*node, name);
+  RegistryValue previous;
+  bool existed = value != nullptr;
+  if (existed) {
+    previous = *value;
+    value->type = type;
+    value->data = std::move(bytes);
+  } else {
+    node->values.push_back({name ? std::u16string(name) : std::u16string(), type, std::move(bytes)});
+  }
+  if ((error = Save(r)) != ERROR_SUCCESS) {
+    // What is not on disk is not in the registry either.
+    if (existed) *FindValue(*node, name) = previous;
+    else node->values.pop_back();
+  }
+  return error;
+}
+
+LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  RegistryKey* node = Resolve(r, key, nullptr, error);
+  if (!node) return error;
+  RegistryValue* value = FindValue(*node, name);
+  if (!value) return ERROR_FILE_NOT_FOUND;
+  node->values.erase(node->values.begin() + (value - node->values.data()));
+  return Save(r);
+}
+
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+  std::vector<std::u16string> names;
+  if (!SplitPath(subKey, names) || names.empty()) return ERROR_INVALID_PARAMETER;
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  RegistryKey* node = Resolve(r, key, nullptr, error);
+  if (!node) return error;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    auto found = node->children.find(Lower(names[i]));
+    if (found == node->children.end()) return ERROR_FILE_NOT_FOUND;
+    node = found->second.get();
+  }
+  auto found = node->children.find(Lower(names.back()));
+  if (found == node->children.end()) return ERROR_FILE_NOT_FOUND;
+  node->children.erase(found);
+  return Save(r);
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPDWORD type,
+                   LPBYTE data, LPDWORD dataSize) {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  RegistryKey* node = Resolve(r, key, nullptr, error);
+  if (!node) return error;
+  if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
+  const RegistryValue& value = node->values[index];
+  if ((error = CopyName(value.name, name, nameLength)) != ERROR_SUCCESS) return error;
+  if (type) *type = value.type;
+  return CopyOut(value.data, data, dataSize);
+}
+
+LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR className,
+                   LPDWORD classLength, FILETIME* lastWrite) {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  RegistryKey* node = Resolve(r, key, nullptr, error);
+  if (!node) return error;
+  if (index >= node->children.size()) return ERROR_NO_MORE_ITEMS;
+  auto it = node->children.begin();
+  std::advance(it, index);
+  if ((error = CopyName(it->second->name, name, nameLength)) != ERROR_SUCCESS) return error;
+  if (className && classLength && *classLength) className[0] = 0;
+  if (classLength) *classLength = 0;
+  if (lastWrite) *lastWrite = FILETIME{0, 0};
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
+                      LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                      LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptor,
+                      FILETIME* lastWrite) {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  RegistryKey* node = Resolve(r, key, nullptr, error);
+  if (!node) return error;
+  DWORD longestKey = 0, longestName = 0, longestValue = 0;
+  for (const auto& [lower, child] : node->children) longestKey = std::max<DWORD>(longestKey, child->name.size());
+  for (const RegistryValue& value : node->values) {
+    longestName = std::max<DWORD>(longestName, value.name.size());
+    longestValue = std::max<DWORD>(longestValue, value.data.size());
+  }
+  if (className && classLength && *classLength) className[0] = 0;
+  if (classLength) *classLength = 0;
+  if (subKeys) *subKeys = static_cast<DWORD>(node->children.size());
+  if (maxSubKeyLength) *maxSubKeyLength = longestKey;
+  if (maxClassLength) *maxClassLength = 0;
+  if (values) *values = static_cast<DWORD>(node->values.size());
+  if (maxValueNameLength) *maxValueNameLength = longestName;
+  if (maxValueLength) *maxValueLength = longestValue;
+  if (securityDescriptor) *securityDescriptor = 0;
+  if (lastWrite) *lastWrite = FILETIME{0, 0};
+  return ERROR_SUCCESS;
+}
