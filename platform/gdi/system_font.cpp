@@ -1,0 +1,270 @@
+// System fonts: fontconfig picks the file for a logical font, FreeType
+// renders its glyphs as anti-aliased coverage.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <map>
+#include <set>
+
+#include "platform/gdi/font_face.h"
+#include "platform/sys/wide_string.h"
+
+namespace platform {
+namespace {
+
+// FreeType's library object is not thread-safe: every use takes this lock.
+std::mutex& FreeTypeLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library made = nullptr;
+    if (FT_Init_FreeType(&made) != 0) made = nullptr;
+    return made;
+  }();
+  return library;
+}
+
+FcConfig* Config() {
+  static FcConfig* config = FcInitLoadConfigAndFonts();
+  return config;
+}
+
+std::u16string Utf16(const std::string& text) {
+  WideString wide = ToWide(text);
+  return std::u16string(wide.begin(), wide.end());
+}
+
+std::string FaceUtf8(const WCHAR* face) {
+  std::u16string name;
+  for (int i = 0; i < LF_FACESIZE && face[i]; ++i) name.push_back(face[i]);
+  return ToUtf8(name);
+}
+
+// A character each character set cannot do without, so a face that lacks it
+// is not offered for that set.
+char32_t SampleCharacter(BYTE charSet) {
+  switch (charSet) {
+    case 128: return 0x3042;  // Shift-JIS
+    case 129: return 0xAC00;  // Hangul
+    case 134: case 136: return 0x4E2D;  // GB2312, Big5
+    case 161: return 0x03A9;  // Greek
+    case 162: return 0x011E;  // Turkish
+    case 163: return 0x01A0;  // Vietnamese
+    case 177: return 0x05D0;  // Hebrew
+    case 178: return 0x0627;  // Arabic
+    case 186: return 0x0160;  // Baltic
+    case 204: return 0x0416;  // Cyrillic
+    case 222: return 0x0E01;  // Thai
+    case 238: return 0x0150;  // Central European
+    default: return U'A';
+  }
+}
+
+FcPattern* PatternFor(const std::string& family, LONG weight, bool italic) {
+  FcPattern* pattern = FcPatternCreate();
+  if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  int fcWeight = weight >= 650 ? FC_WEIGHT_BOLD : (weight > 0 && weight < 350 ? FC_WEIGHT_LIGHT : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_WEIGHT, fcWeight);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  return pattern;
+}
+
+class SystemFontFace : public FontFace {
+ public:
+  ~SystemFontFace() override {
+    std::lock_guard guard(FreeTypeLock());
+    if (face_ft) FT_Done_Face(face_ft);
+  }
+
+  bool Open(const LOGFONTW& font) {
+    std::string family = FaceUtf8(font.lfFaceName);
+    FcPattern* pattern = PatternFor(family, font.lfWeight, font.lfItalic);
+    FcConfigSubstitute(Config(), pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(Config(), pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return false;
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcChar8* matchedFamily = nullptr;
+    int matchedWeight = FC_WEIGHT_REGULAR, matchedSlant = FC_SLANT_ROMAN;
+    FcPatternGetString(match, FC_FILE, 0, &file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily);
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &matchedSlant);
+    std::string path = file ? reinterpret_cast<const char*>(file) : "";
+    face_ = family.empty() && matchedFamily ? Utf16(reinterpret_cast<const char*>(matchedFamily)) : Utf16(family);
+    FcPatternDestroy(match);
+    if (path.empty()) return false;
+
+    std::lock_guard guard(FreeTypeLock());
+    if (!Library() || FT_New_Face(Library(), path.c_str(), index, &face_ft) != 0) {
+      face_ft = nullptr;
+      return false;
+    }
+    // Negative heights ask for the character (em) height, positive ones for
+    // the cell height (ascent plus descent).
+    LONG height = font.lfHeight == 0 ? -13 : font.lfHeight;
+    int pixels = height < 0 ? -height : height;
+    if (height > 0 && face_ft->units_per_EM > 0 && face_ft->ascender - face_ft->descender > 0) {
+      pixels = int(std::lround(double(height) * face_ft->units_per_EM / (face_ft->ascender - face_ft->descender)));
+    }
+    pixels = std::clamp(pixels, 1, 2048);
+    if (FT_Set_Pixel_Sizes(face_ft, 0, FT_UInt(pixels)) != 0) return false;
+    embolden_ = font.lfWeight >= 650 && matchedWeight < FC_WEIGHT_DEMIBOLD;
+    oblique_ = font.lfItalic && matchedSlant == FC_SLANT_ROMAN;
+    mono_ = font.lfQuality == NONANTIALIASED_QUALITY;
+
+    const FT_Size_Metrics& m = face_ft->size->metrics;
+    LONG ascent = LONG((m.ascender + 63) >> 6);
+    LONG descent = LONG((-m.descender + 63) >> 6);
+    metrics_.tmAscent = ascent;
+    metrics_.tmDescent = descent;
+    metrics_.tmHeight = ascent + descent;
+    metrics_.tmInternalLeading = std::max<LONG>(0, metrics_.tmHeight - pixels);
+    metrics_.tmExternalLeading = std::max<LONG>(0, LONG((m.height >> 6)) - metrics_.tmHeight);
+    metrics_.tmMaxCharWidth = LONG((m.max_advance + 63) >> 6);
+    metrics_.tmWeight = font.lfWeight ? font.lfWeight : FW_NORMAL;
+    metrics_.tmItalic = font.lfItalic;
+    metrics_.tmUnderlined = font.lfUnderline;
+    metrics_.tmStruckOut = font.lfStrikeOut;
+    metrics_.tmCharSet = font.lfCharSet;
+    metrics_.tmPitchAndFamily = FT_IS_FIXED_WIDTH(face_ft) ? FIXED_PITCH : VARIABLE_PITCH;
+    metrics_.tmFirstChar = 0x20;
+    metrics_.tmLastChar = 0xFFFD;
+    metrics_.tmDefaultChar = u'?';
+    metrics_.tmBreakChar = u' ';
+    metrics_.tmDigitizedAspectX = metrics_.tmDigitizedAspectY = 96;
+    underline_ = font.lfUnderline;
+    strikeOut_ = font.lfStrikeOut;
+    return true;
+  }
+
+  void FinishMetrics() { metrics_.tmAveCharWidth = Advance(U'x'); }
+
+ protected:
+  Glyph Render(char32_t c) override {
+    Glyph g;
+    if (c < 0x20) return g;
+    std::lock_guard guard(FreeTypeLock());
+    FT_UInt index = FT_Get_Char_Index(face_ft, c);
+    FT_Int32 flags = FT_LOAD_DEFAULT | (mono_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
+    if (FT_Load_Glyph(face_ft, index, flags) != 0) return g;
+    FT_GlyphSlot slot = face_ft->glyph;
+    if (embolden_) FT_GlyphSlot_Embolden(slot);
+    if (oblique_) FT_GlyphSlot_Oblique(slot);
+    if (FT_Render_Glyph(slot, mono_ ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
+    g.advance = int((slot->advance.x + 32) >> 6);
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = int(slot->bitmap.width);
+    g.height = int(slot->bitmap.rows);
+    g.coverage.assign(std::size_t(g.width) * std::size_t(g.height), 0);
+    for (int y = 0; y < g.height; ++y) {
+      const unsigned char* row = slot->bitmap.buffer + std::ptrdiff_t(y) * slot->bitmap.pitch;
+      for (int x = 0; x < g.width; ++x) {
+        std::uint8_t value = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                                 ? ((row[x / 8] >> (7 - (x & 7))) & 1 ? 255 : 0)
+                                 : row[x];
+        g.coverage[std::size_t(y * g.width + x)] = value;
+      }
+    }
+    return g;
+  }
+
+ private:
+  FT_Face face_ft = nullptr;
+  bool embolden_ = false;
+  bool oblique_ = false;
+  bool mono_ = false;
+};
+
+// The first family fontconfig puts after a name it knows nothing about.
+const std::string& FirstFallback() {
+  static const std::string first = [] {
+    std::string result;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("marlix unknown family"));
+    FcConfigSubstitute(Config(), pattern, FcMatchPattern);
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILY, 1, &name) == FcResultMatch) result = reinterpret_cast<const char*>(name);
+    FcPatternDestroy(pattern);
+    return result;
+  }();
+  return first;
+}
+
+}  // namespace
+
+std::shared_ptr<FontFace> CreateSystemFontFace(const LOGFONTW& font) {
+  auto face = std::make_shared<SystemFontFace>();
+  if (!face->Open(font)) return nullptr;
+  face->FinishMetrics();
+  return face;
+}
+
+void EnumerateSystemFamilies(const std::u16string& face, BYTE charSet,
+                             const std::function<bool(const std::u16string&)>& found) {
+  const char32_t sample = SampleCharacter(charSet);
+  const bool anySet = charSet == DEFAULT_CHARSET;
+  std::string wanted = ToUtf8(WideStringView(face));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, nullptr);
+  FcPattern* all = FcPatternCreate();
+  FcFontSet* set = FcFontList(Config(), all, objects);
+  FcPatternDestroy(all);
+  FcObjectSetDestroy(objects);
+  if (!set) return;
+  // Installed families with the sample character, by name.
+  std::set<std::string> families;
+  std::map<std::string, std::string> byLower;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcChar8* family = nullptr;
+    FcCharSet* chars = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
+    if (!anySet && (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars) != FcResultMatch ||
+                    !FcCharSetHasChar(chars, sample)))
+      continue;
+    std::string name = reinterpret_cast<const char*>(family);
+    families.insert(name);
+    std::string lower;
+    for (char c : name) lower.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    byLower[lower] = name;
+  }
+  FcFontSetDestroy(set);
+  if (wanted.empty()) {
+    for (const std::string& name : families)
+      if (!found(Utf16(name))) return;
+    return;
+  }
+  std::string lowerWanted;
+  for (char c : wanted) lowerWanted.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+  if (byLower.count(lowerWanted)) {
+    found(Utf16(byLower[lowerWanted]));
+    return;
+  }
+  // A name for which fontconfig's configuration knows substitutes (a common
+  // Windows face, say) counts as present: its text then renders in the
+  // substitute. An unknown name gets only the fallback list that any
+  // unknown name gets.
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
+  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
+  FcChar8* name = nullptr;
+  const bool aliased = FcPatternGetString(pattern, FC_FAMILY, 1, &name) == FcResultMatch &&
+                       reinterpret_cast<const char*>(name) != FirstFallback();
+  FcPatternDestroy(pattern);
+  if (aliased) found(face);
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#include "platform/screen/screen.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex& ScreenLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+std::unique_ptr<Screen>& TheScreen() {
+  static auto* screen = new std::unique_ptr<Screen>;
+  return *screen;
+}
+
+constexpr SIZE kPortrait{240, 320};
+
+}  // namespace
+
+void AttachScreen(std::unique_ptr<Screen> screen) {
+  std::lock_guard guard(ScreenLock());
+  TheScreen() = std::move(screen);
+}
+
+Screen* CurrentScreen() {
+  std::lock_guard guard(ScreenLock());
+  return TheScreen().get();
+}
+
+std::unique_ptr<Screen> DetachScreen() {
+  std::lock_guard guard(ScreenLock());
+  return std::move(TheScreen());
+}
+
+SIZE ScreenSize() {
+  std::lock_guard guard(ScreenLock());
+  return TheScreen() ? TheScreen()->Size() : kPortrait;
+}
+
+// The handset reports 96 dots per inch at this size.
+int ScreenDpi() { return 96; }
+
+std::unique_ptr<Screen> CreateDefaultScreen(const ScreenOptions& options, std::string* error) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x11 && *x11) || (wayland && *wayland)) {
+    if (auto screen = CreateSdlScreen(options, error)) return screen;
+  }
+  return CreateHeadlessScreen(options, error);
+}
+
+bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    if (error) *error = "cannot read script " + path;
+    return false;
+  }
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// The handset screen: one interface with two implementations (an SDL2
+// window and a headless screen driven by a script). The window manager
+// presents composed frames and takes input through it; nothing above the
+// platform layer knows which implementation runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/geometry.h"
+
+namespace platform {
+
+// A composed frame: rows top-down, pixels 0x00RRGGBB.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  const std::uint32_t* pixels = nullptr;
+  int stride = 0;  // in pixels
+};
+
+struct InputEvent {
+  enum class Kind { KeyDown, KeyUp, Char, PointerDown, PointerUp, PointerMove, Snapshot, Quit };
+  Kind kind = Kind::KeyDown;
+  UINT virtualKey = 0;   // key events
+  char16_t character = 0;  // Char
+  int x = 0;             // pointer events, frame pixels
+  int y = 0;
+  std::string path;      // Snapshot: where to write the frame as PNG
+};
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  virtual SIZE Size() const = 0;
+  // Shows a frame of Size().
+  virtual void Present(const Frame& frame) = 0;
+  // The next input event, if one is due now.
+  virtual bool PollInput(InputEvent& event) = 0;
+  // Milliseconds until PollInput may have something (INFINITE when only a
+  // new frame or outside input can change that); the window manager sleeps
+  // at most this long.
+  virtual DWORD NextInputDelay() = 0;
+  // What the screen shows now, rows top-down at Size() (for snapshots).
+  virtual bool Capture(std::vector<std::uint32_t>& pixels, SIZE& size) = 0;
+  // The program has nothing left to do: the headless screen writes its
+  // frame here when asked to.
+  virtual void Idle() = 0;
+};
+
+struct ScreenOptions {
+  bool landscape = false;  // 320x240 instead of 240x320
+  int scale = 2;           // SDL2: integer zoom of the window
+  std::vector<std::string> script;  // headless: one event per line
+  std::string idleSnapshot;         // headless: PNG written whenever the program goes idle
+};
+
+// Creates the headless screen; the script lines are checked here, and a bad
+// line answers null with `error` saying which line and why.
+std::unique_ptr<Screen> CreateHeadlessScreen(const ScreenOptions& options, std::string* error);
+// Creates the SDL2 window; null (with `error`) when there is no display.
+std::unique_ptr<Screen> CreateSdlScreen(const ScreenOptions& options, std::string* error);
+// SDL2 when a display is present (DISPLAY or WAYLAND_DISPLAY set), headless otherwise.
+std::unique_ptr<Screen> CreateDefaultScreen(const ScreenOptions& options, std::string* error);
+
+// The program's one screen. Without one the window manager composes as if
+// a headless 240x320 screen were there and shows nothing.
+void AttachScreen(std::unique_ptr<Screen> screen);
+Screen* CurrentScreen();
+std::unique_ptr<Screen> DetachScreen();
+SIZE ScreenSize();
+int ScreenDpi();
+
+// Reads a script file (one event per line) into lines.
+bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines, std::string* error);
+// Writes a frame as a PNG file.
+bool WriteFramePng(const Frame& frame, const std::string& path, std::string* error);
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+// The SDL2 screen: a window showing the frame scaled by an integer factor;
+// the handset keys and the mouse as input.
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+#include "platform/screen/screen.h"
+#include "platform/screen/virtual_keys.h"
+
+namespace platform {
+namespace {
+
+bool MapKey(SDL_Keycode key, UINT& vk) {
+  switch (key) {
+    case SDLK_UP: vk = VK_UP; return true;
+    case SDLK_DOWN: vk = VK_DOWN; return true;
+    case SDLK_LEFT: vk = VK_LEFT; return true;
+    case SDLK_RIGHT: vk = VK_RIGHT; return true;
+    case SDLK_RETURN: case SDLK_KP_ENTER: vk = VK_RETURN; return true;
+    case SDLK_F1: vk = VK_TSOFT1; return true;
+    case SDLK_F2: vk = VK_TSOFT2; return true;
+    case SDLK_ESCAPE: case SDLK_BACKSPACE: vk = VK_TBACK; return true;
+    case SDLK_ASTERISK: case SDLK_KP_MULTIPLY: vk = VK_TSTAR; return true;
+    case SDLK_HASH: vk = VK_TPOUND; return true;
+    default: break;
+  }
+  if (key >= SDLK_0 && key <= SDLK_9) {
+    vk = UINT('0' + (key - SDLK_0));
+    return true;
+  }
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
+    vk = UINT('1' + (key - SDLK_KP_1));
+    return true;
+  }
+  if (key == SDLK_KP_0) {
+    vk = UINT('0');
+    return true;
+  }
+  return false;
+}
+
+class SdlScreen : public Screen {
+ public:
+  ~SdlScreen() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool Open(const ScreenOptions& options, std::string* error) {
+    size_ = options.landscape ? SIZE{320, 240} : SIZE{240, 320};
+    scale_ = options.scale < 1 ? 1 : options.scale;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error);
+    window_ = SDL_CreateWindow("Marlix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size_.cx * scale_,
+                               size_.cy * scale_, 0);
+    if (!window_) return Fail(error);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return Fail(error);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size_.cx, size_.cy);
+    if (!texture_) return Fail(error);
+    SDL_StartTextInput();
+    return true;
+  }
+
+  SIZE Size() const override { return size_; }
+
+  void Present(const Frame& frame) override {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < size_.cy && y < frame.height; ++y)
+      std::memcpy(static_cast<char*>(pixels) + std::ptrdiff_t(y) * pitch, frame.pixels + std::ptrdiff_t(y) * frame.stride,
+                  std::size_t(std::min<int>(size_.cx, frame.width)) * 4);
+    SDL_UnlockTexture(texture_);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool Capture(std::vector<std::uint32_t>& pixels, SIZE& size) override {
+    // Reads what the window shows and takes one pixel of each scaled block.
+    const int width = size_.cx * scale_, height = size_.cy * scale_;
+    std::vector<std::uint32_t> shown(std::size_t(width) * std::size_t(height));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), width * 4) != 0) return false;
+    pixels.assign(std::size_t(size_.cx) * std::size_t(size_.cy), 0);
+    for (int y = 0; y < size_.cy; ++y)
+      for (int x = 0; x < size_.cx; ++x)
+        pixels[std::size_t(y * size_.cx + x)] = shown[std::size_t(y * scale_ * width + x * scale_)] & 0xFFFFFF;
+    size = size_;
+    return true;
+  }
+
+  bool PollInput(InputEvent& event) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          event.kind = InputEvent::Kind::Quit;
+          return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          UINT vk = 0;
+          if (!MapKey(e.key.keysym.sym, vk)) break;
+          event.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+          event.virtualKey = vk;
+          return true;
+        }
+        case SDL_TEXTINPUT: {
+          // Handset keys arrive as key presses; other typed characters as text.
+          unsigned char c = static_cast<unsigned char>(e.text.text[0]);
+          if (c < 0x20 || c >= 0x80 || (c >= '0' && c <= '9') || c == '*' || c == '#') break;
+          event.kind = InputEvent::Kind::Char;
+          event.character = char16_t(c);
+          return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button != SDL_BUTTON_LEFT) break;
+          event.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp;
+          event.x = e.button.x / scale_;
+          event.y = e.button.y / scale_;
+          return true;
+        case SDL_MOUSEMOTION:
+          event.kind = InputEvent::Kind::PointerMove;
+          event.x = e.motion.x / scale_;
+          event.y = e.motion.y / scale_;
+          return true;
+        default:
+          break;
+      }
+    }
+    return false;
+  }
+
+  // SDL has no wake-up we can wait on together with our queues: poll often.
+  DWORD NextInputDelay() override { return 10; }
+
+  void Idle() override {}
+
+ private:
+  static bool Fail(std::string* error) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+
+  SIZE size_{240, 320};
+  int scale_ = 2;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> CreateSdlScreen(const ScreenOptions& options, std::string* error) {
+  auto screen = std::make_unique<SdlScreen>();
+  if (!screen->Open(options, error)) return nullptr;
+  return screen;
+}
+
+}  // namespace platform
