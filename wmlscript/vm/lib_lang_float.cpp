@@ -1,0 +1,112 @@
+// The Lang and Float libraries.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "wmlscript/vm/library_call.h"
+
+namespace wsc {
+
+namespace {
+
+// A float as a 32-bit integer; false when it has none (beyond the range or not a number).
+bool FloatToInt(double d, int32_t& out) {
+  if (!(d >= -2147483648.0 && d <= 2147483647.0)) return false;
+  out = static_cast<int32_t>(d);
+  return true;
+}
+
+void SetIntFromFloat(LibCall& c, double d) {
+  int32_t n;
+  if (FloatToInt(d, n)) ValueSetInt(c.pool, c.result, n);
+  else ValueSetInvalid(c.pool, c.result);
+}
+
+}  // namespace
+
+void CallLang(LibCall& c, uint32_t fn) {
+  ScriptValue* a = c.args;
+  Pool& pool = c.pool;
+  EngineState& engine = *c.m.engine;
+  int32_t n;
+  float f, g;
+  switch (fn) {
+    case 0:  // abs
+      if (a[0].tag == kTagInt && ToInt(a[0], n) && n != INT32_MIN) ValueSetInt(pool, c.result, n < 0 ? -n : n);
+      else if (a[0].tag == kTagFloat && ToFloat(a[0], f)) ValueSetFloat(pool, c.result, std::fabs(f));
+      return;
+    case 1:
+    case 2:
+      if (FloatPair(c, a[0], a[1], f, g)) ValueSetFloat(pool, c.result, (fn == 1) == (f < g) ? f : g);
+      return;
+    case 3:
+      if (ToInt(a[0], n)) ValueSetInt(pool, c.result, n);
+      return;
+    case 4:
+      if (ToFloat(a[0], f)) ValueSetFloat(pool, c.result, f);
+      return;
+    case 5: ValueSetBool(pool, c.result, ToInt(a[0], n)); return;
+    case 6: ValueSetBool(pool, c.result, ToFloat(a[0], f)); return;
+    case 7: ValueSetInt(pool, c.result, INT32_MAX); return;
+    case 8: ValueSetInt(pool, c.result, INT32_MIN); return;
+    case 9: ValueSetBool(pool, c.result, true); return;
+    case 10:  // exit
+      if (engine.callbacks.exit.fn) engine.callbacks.exit.fn(TextOf(a[0]), engine.callbacks.exit.user);
+      SetError(engine, kErrProgrammedAbort);
+      return;
+    case 11: {  // abort
+      const char* text = a[0].tag == kTagInvalid || a[0].tag == kTagNone ? "Invalid" : TextOf(a[0]);
+      if (engine.callbacks.abort.fn) engine.callbacks.abort.fn(text, engine.callbacks.abort.user);
+      SetError(engine, kErrProgrammedAbort);
+      return;
+    }
+    case 12:  // random: 0..n; a negative bound has no result
+      if (ToInt(a[0], n) && n >= 0) {
+        int64_t r = n == 0 ? 0 : static_cast<int64_t>(std::rand()) % (static_cast<int64_t>(n) + 1);
+        ValueSetInt(pool, c.result, static_cast<int32_t>(r));
+      }
+      return;
+    case 13:
+      if (ToInt(a[0], n)) {
+        std::srand(static_cast<unsigned>(n));
+        ValueSet(pool, c.result, kTagEmpty, nullptr, 0);
+      }
+      return;
+    case 14: {
+      const Unit& unit = CurrentUnit(c.m);
+      ValueSetInt(pool, c.result, unit.charsetFlag ? static_cast<int32_t>(unit.charset) : 4);
+      return;
+    }
+    default: SetError(engine, kErrLibraryIndex);
+  }
+}
+
+void CallFloat(LibCall& c, uint32_t fn) {
+  ScriptValue* a = c.args;
+  Pool& pool = c.pool;
+  float f, g;
+  if (fn >= 6) {
+    ValueSetFloat(pool, c.result, fn == 6 ? FLT_MAX : FLT_MIN);
+    return;
+  }
+  if (fn == 3) {
+    if (!FloatPair(c, a[0], a[1], f, g)) return;
+    if ((f == 0.0f && g < 0.0f) || (f < 0.0f && g != std::trunc(g))) return;
+    ValueSetFloat(pool, c.result, std::pow(f, g));
+    return;
+  }
+  if (!ToFloat(a[0], f)) return;
+  switch (fn) {
+    case 0: SetIntFromFloat(c, std::trunc(static_cast<double>(f))); return;
+    case 1: SetIntFromFloat(c, std::floor(static_cast<double>(f))); return;
+    case 2: SetIntFromFloat(c, std::ceil(static_cast<double>(f))); return;
+    case 4: ValueSetFloat(pool, c.result, std::floor(f + 0.5f)); return;
+    case 5:
+      if (f >= 0.0f) ValueSetFloat(pool, c.result, std::sqrt(f));
+      return;
+    default: SetError(*c.m.engine, kErrLibraryIndex);
+  }
+}
+
+}  // namespace wsc

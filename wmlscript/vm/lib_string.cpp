@@ -1,0 +1,232 @@
+// The String library.
+#include <cstdio>
+#include <cstring>
+
+#include "wmlscript/vm/library_call.h"
+
+namespace wsc {
+
+namespace {
+
+struct Span {
+  const char* p;
+  size_t n;
+};
+
+// Elements are the pieces of `s` between separators; an empty text is one empty element.
+size_t CountElements(Span s, char sep) {
+  size_t count = 1;
+  for (size_t i = 0; i < s.n; ++i)
+    if (s.p[i] == sep) ++count;
+  return count;
+}
+
+// Element `index` (already clamped) of `s`.
+Span ElementAt(Span s, char sep, size_t index) {
+  size_t start = 0, k = 0;
+  for (size_t i = 0; i <= s.n; ++i) {
+    if (i == s.n || s.p[i] == sep) {
+      if (k == index) return Span{s.p + start, i - start};
+      ++k;
+      start = i + 1;
+    }
+  }
+  return Span{s.p + s.n, 0};
+}
+
+size_t Clamp(int32_t i, size_t count) {
+  if (i < 0) return 0;
+  return static_cast<size_t>(i) >= count ? count - 1 : static_cast<size_t>(i);
+}
+
+void Append(Pool& pool, PStr& out, Span s) { StrAppendN(pool, out, s.p, s.n); }
+
+void SetResultAndFree(LibCall& c, PStr& s) {
+  SetStringResult(c, s);
+  PoolFreeBlock(c.pool, s);
+}
+
+void Format(LibCall& c, const char* f, const ScriptValue& v) {
+  Pool& pool = c.pool;
+  PStr out = nullptr;
+  bool converted = false;
+  for (const char* p = f; *p;) {
+    if (*p != '%') {
+      StrAppendChar(pool, out, *p++);
+      continue;
+    }
+    if (p[1] == '%') {
+      StrAppendChar(pool, out, '%');
+      p += 2;
+      continue;
+    }
+    const char* q = p + 1;
+    int width = 0, precision = -1;
+    while (*q >= '0' && *q <= '9' && width < 1000) width = width * 10 + (*q++ - '0');
+    if (*q == '.') {
+      precision = 0;
+      ++q;
+      while (*q >= '0' && *q <= '9' && precision < 1000) precision = precision * 10 + (*q++ - '0');
+    }
+    char type = static_cast<char>(*q | 0x20);
+    if (type != 'd' && type != 'f' && type != 's') {
+      StrAppendChar(pool, out, *p++);  // not a conversion: kept as written
+      continue;
+    }
+    p = q + 1;
+    if (converted) continue;  // only the first conversion takes the value
+    converted = true;
+    char buf[2200];
+    int n = 0;
+    if (type == 'd') {
+      int32_t i;
+      if (!ToInt(v, i)) {
+        float fl;
+        if (!ToFloat(v, fl) || !(fl >= -2147483648.0f && fl < 2147483648.0f)) goto invalid;
+        i = static_cast<int32_t>(fl);
+      }
+      n = precision < 0 ? std::snprintf(buf, sizeof buf, "%*d", width, i)
+                        : std::snprintf(buf, sizeof buf, "%*.*d", width, precision, i);
+    } else if (type == 'f') {
+      float fl;
+      if (!ToFloat(v, fl)) goto invalid;
+      n = std::snprintf(buf, sizeof buf, "%*.*f", width, precision < 0 ? 6 : precision, static_cast<double>(fl));
+    } else {
+      const char* t = TextOf(v);
+      size_t len = v.len;
+      if (precision >= 0 && static_cast<size_t>(precision) < len) len = static_cast<size_t>(precision);
+      for (size_t pad = len; pad < static_cast<size_t>(width); ++pad) StrAppendChar(pool, out, ' ');
+      StrAppendN(pool, out, t, len);
+      continue;
+    }
+    if (n > 0) StrAppendN(pool, out, buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+  }
+  SetResultAndFree(c, out);
+  return;
+invalid:
+  PoolFreeBlock(pool, out);
+  ValueSetInvalid(pool, c.result);
+}
+
+}  // namespace
+
+void CallString(LibCall& c, uint32_t fn) {
+  ScriptValue* a = c.args;
+  Pool& pool = c.pool;
+  Span s{TextOf(a[0]), a[0].len};
+  int32_t i;
+  PStr out = nullptr;
+  switch (fn) {
+    case 0: ValueSetInt(pool, c.result, static_cast<int32_t>(s.n)); return;
+    case 1: ValueSetBool(pool, c.result, s.n == 0); return;
+    case 2:
+      if (!ToInt(a[1], i)) return;
+      if (i >= 0 && static_cast<size_t>(i) < s.n) SetStringResult(c, s.p + i, 1);
+      else SetStringResult(c, nullptr, 0);
+      return;
+    case 3: {
+      float start, length;
+      if (!FloatPair(c, a[1], a[2], start, length)) return;
+      double b = start < 0 ? 0 : start, e = static_cast<double>(start) + length;
+      if (e > static_cast<double>(s.n)) e = static_cast<double>(s.n);
+      if (b >= e) SetStringResult(c, nullptr, 0);
+      else SetStringResult(c, s.p + static_cast<size_t>(b), static_cast<size_t>(e) - static_cast<size_t>(b));
+      return;
+    }
+    case 4: {
+      const char* hit = s.n && a[1].len ? std::strstr(s.p, TextOf(a[1])) : nullptr;
+      ValueSetInt(pool, c.result, hit ? static_cast<int32_t>(hit - s.p) : -1);
+      return;
+    }
+    case 5: {
+      Span old{TextOf(a[1]), a[1].len};
+      if (old.n == 0) {
+        SetStringResult(c, s.p, s.n);
+        return;
+      }
+      for (size_t k = 0; k < s.n;) {
+        if (k + old.n <= s.n && std::memcmp(s.p + k, old.p, old.n) == 0) {
+          StrAppendN(pool, out, TextOf(a[2]), a[2].len);
+          k += old.n;
+        } else {
+          StrAppendChar(pool, out, s.p[k++]);
+        }
+      }
+      SetResultAndFree(c, out);
+      return;
+    }
+    case 6:
+      if (a[1].len == 0) return;
+      ValueSetInt(pool, c.result, static_cast<int32_t>(CountElements(s, TextOf(a[1])[0])));
+      return;
+    case 7:
+    case 8:
+    case 9:
+    case 10: {
+      const ScriptValue& sepValue = fn <= 8 ? a[2] : a[3];
+      const ScriptValue& indexValue = fn <= 8 ? a[1] : a[2];
+      if (sepValue.len == 0 || !ToInt(indexValue, i)) return;
+      char sep = TextOf(sepValue)[0];
+      size_t count = CountElements(s, sep);
+      if (fn == 7) {
+        Span e = ElementAt(s, sep, Clamp(i, count));
+        SetStringResult(c, e.p, e.n);
+        return;
+      }
+      if (fn == 10 && s.n == 0) {
+        SetStringResult(c, TextOf(a[1]), a[1].len);
+        return;
+      }
+      size_t target = fn == 10 ? (i < 0 ? 0 : static_cast<size_t>(i) > count ? count : static_cast<size_t>(i))
+                               : Clamp(i, count);
+      bool first = true;
+      for (size_t k = 0; k <= count; ++k) {
+        Span piece{nullptr, 0};
+        bool have = false;
+        if (k == target && fn == 10) {
+          piece = Span{TextOf(a[1]), a[1].len};
+          have = true;
+        }
+        if (have) {
+          if (!first) StrAppendChar(pool, out, sep);
+          Append(pool, out, piece);
+          first = false;
+        }
+        if (k == count) break;
+        if (k == target && fn == 8) continue;
+        piece = k == target && fn == 9 ? Span{TextOf(a[1]), a[1].len} : ElementAt(s, sep, k);
+        if (!first) StrAppendChar(pool, out, sep);
+        Append(pool, out, piece);
+        first = false;
+      }
+      SetResultAndFree(c, out);
+      return;
+    }
+    case 11:
+      for (size_t k = 0; k < s.n; ++k) {
+        if (IsTrimSpace(static_cast<unsigned char>(s.p[k])) && k > 0 &&
+            IsTrimSpace(static_cast<unsigned char>(s.p[k - 1])))
+          continue;
+        StrAppendChar(pool, out, s.p[k]);
+      }
+      SetResultAndFree(c, out);
+      return;
+    case 12: {
+      size_t b = 0, e = s.n;
+      while (b < e && IsTrimSpace(static_cast<unsigned char>(s.p[b]))) ++b;
+      while (e > b && IsTrimSpace(static_cast<unsigned char>(s.p[e - 1]))) --e;
+      SetStringResult(c, s.p + b, e - b);
+      return;
+    }
+    case 13: {
+      int r = StrCompare(ValueText(a[0]), ValueText(a[1]));
+      ValueSetInt(pool, c.result, r < 0 ? -1 : r > 0 ? 1 : 0);
+      return;
+    }
+    case 14: SetStringResult(c, s.p, s.n); return;
+    case 15: Format(c, s.p, a[1]); return;
+    default: SetError(*c.m.engine, kErrLibraryIndex);
+  }
+}
+
+}  // namespace wsc

@@ -1,0 +1,121 @@
+// The interpreter's machine state, the engine state and the step function.
+#pragma once
+
+#include <cstdint>
+
+#include "wmlscript/vm/host_callbacks.h"
+#include "wmlscript/vm/pool.h"
+#include "wmlscript/vm/script_value.h"
+#include "wmlscript/vm/unit.h"
+
+struct WscInterpreter;
+
+namespace wsc {
+
+constexpr int kStackCapacity = 1000;
+
+enum EngineError : int32_t {
+  kErrNone = 0,
+  kErrVerification = 1,
+  kErrLibrary = 2,
+  kErrFuncArg = 3,
+  kErrExternNotFound = 4,
+  kErrLoadUnit = 5,
+  kErrAccessViolation = 6,
+  kErrStackUnderflow = 7,
+  kErrProgrammedAbort = 8,
+  kErrStackOverflow = 9,
+  kErrOutOfMemory = 10,
+  kErrUser = 11,
+  kErrSystem = 12,
+  kErrInstanceAllocation = 13,
+  kErrFunctionNotFound = 14,
+  kErrFunctionIndex = 15,
+  kErrStackPointer = 16,
+  kErrInvalidCommand = 17,
+  kErrCommandCode = 18,
+  kErrConstantIndex = 19,
+  kErrConstantType = 20,
+  kErrVariableIndex = 21,
+  kErrVariableType = 22,
+  kErrLibraryIndex = 23,
+  kErrBadFormat = 24,
+  kErrBadUrlCall = 25,
+  kErrBadUrlArgument = 26,
+  kErrDivisionByZero = 27,
+};
+
+struct Instruction {
+  uint32_t position;
+  uint32_t function;
+  uint8_t opcode;
+  uint8_t group;
+  uint8_t operation;
+  uint8_t length;
+  uint8_t layout;
+  int32_t operand[3];
+};
+
+using StepHook = void (*)(EngineState* engine, const Instruction* instruction, const Unit* unit);
+
+struct EngineState {
+  Pool pool;
+  HostCallbacks callbacks;
+  StepHook stepHook = nullptr;
+  int32_t error = 0;
+};
+
+// Sticky: only the first error of a run is kept.
+inline void SetError(EngineState& engine, int32_t code) {
+  if (engine.error == 0) engine.error = code;
+}
+
+struct Frame {
+  uint32_t returnPc;
+  uint32_t function;
+  uint32_t unit;
+};
+
+struct UrlParts {
+  int valid = 0;
+  PStr scheme = nullptr, host = nullptr, port = nullptr, path = nullptr, parameters = nullptr,
+       query = nullptr, fragment = nullptr;
+};
+
+struct Machine {
+  ScriptValue* stack = nullptr;
+  int top = -1;
+  Frame* frames = nullptr;
+  int frameTop = -1;
+  ScriptValue* saved = nullptr;
+  uint32_t savedCount = 0;
+  uint32_t savedCapacity = 0;
+  uint32_t pc = 0;
+  uint32_t function = 0;
+  uint32_t unit = 0;
+  Unit* units = nullptr;
+  uint32_t unitCount = 0;
+  UrlParts url;
+  int inStep = 0;
+  EngineState* engine = nullptr;
+  WscInterpreter* owner = nullptr;  // for external calls, which run in a child interpreter
+};
+
+int InitMachine(Machine& m, EngineState& engine);
+void ReleaseMachine(Machine& m);
+// Appends the unit (taking over its contents) with its variables; returns the new count or 0.
+uint32_t AddUnit(Machine& m, Unit& unit);
+
+// Executes one instruction; true when it was the end of the run (RETURN with no caller).
+bool Step(Machine& m, Instruction& decoded);
+
+bool Push(Machine& m, ScriptValue& value);  // moves value in
+bool PushEmpty(Machine& m, ScriptValue*& slot);
+bool Pop(Machine& m, ScriptValue& out);     // moves the top value out
+// Pops `count` function arguments into `vars` (last argument first) and saves the
+// current function's variables; the call set-up shared by CALL and a host call.
+bool BindArguments(Machine& m, ScriptValue* vars, uint32_t argCount);
+
+inline Unit& CurrentUnit(Machine& m) { return m.units[m.unit]; }
+
+}  // namespace wsc

@@ -1,0 +1,329 @@
+#include "wmlscript/vm/operations.h"
+
+#include <climits>
+#include <cstring>
+
+#include "wmlscript/vm/opcodes.h"
+
+namespace wsc {
+
+namespace {
+
+bool IsNumber(uint8_t tag) { return tag == kTagInt || tag == kTagFloat; }
+bool IsNumberOrString(uint8_t tag) { return IsNumber(tag) || tag == kTagString; }
+bool IsStringKind(uint8_t tag) { return tag == kTagString || tag == kTagEmpty; }
+
+float FloatOrZero(const ScriptValue& v) {
+  float f = 0;
+  return ToFloat(v, f) ? f : 0.0f;
+}
+
+// Pops the right operand into `right`; the left stays on top and receives the result.
+bool TwoOperands(Machine& m, ScriptValue& right, ScriptValue*& left) {
+  if (!Pop(m, right)) return false;
+  if (m.top < 0) {
+    ValueClear(m.engine->pool, right);
+    SetError(*m.engine, kErrStackUnderflow);
+    return false;
+  }
+  left = &m.stack[m.top];
+  return true;
+}
+
+// SUB, MUL, DIV and the library functions that convert "as for SUB".
+enum class Conv { kOk, kInvalid, kError };
+Conv FloatOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, float& x, float& y) {
+  if (!IsNumberOrString(a.tag) || !IsNumberOrString(b.tag)) return Conv::kInvalid;
+  if (!ToFloat(a, x) || !ToFloat(b, y)) {
+    SetError(*m.engine, kErrVariableType);
+    return Conv::kError;
+  }
+  return Conv::kOk;
+}
+
+Conv IntOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, int32_t& x, int32_t& y) {
+  if (!IsNumber(a.tag) || !IsNumber(b.tag)) return Conv::kInvalid;
+  if (!ToInt(a, x) || !ToInt(b, y)) {
+    SetError(*m.engine, kErrVariableType);
+    return Conv::kError;
+  }
+  return Conv::kOk;
+}
+
+void Negate(Machine& m, ScriptValue& v) {
+  Pool& pool = m.engine->pool;
+  const char* t = ValueText(v);
+  if (!IsNumber(v.tag) || !t) {
+    ValueSetInvalid(pool, v);
+    return;
+  }
+  if (v.tag == kTagInt) {
+    int32_t n;
+    // -INT_MIN has no 32-bit integer; 0 stays 0.
+    if (!ToInt(v, n) || n == INT32_MIN) {
+      ValueSetInvalid(pool, v);
+      return;
+    }
+    if (n == 0) return;
+  }
+  char buf[64];
+  size_t len = v.len;
+  if (t[0] == '-') {
+    ValueSet(pool, v, v.tag, t + 1, len - 1);
+  } else if (len + 1 < sizeof buf) {
+    buf[0] = '-';
+    std::memcpy(buf + 1, t, len);
+    ValueSet(pool, v, v.tag, buf, len + 1);
+  } else {
+    PStr s = nullptr;
+    StrAppendChar(pool, s, '-');
+    StrAppendN(pool, s, t, len);
+    ValueSet(pool, v, v.tag, s, len + 1);
+    PoolFreeBlock(pool, s);
+  }
+}
+
+// Result of an integer operation; false when no 32-bit result exists.
+bool IntegerOp(Machine& m, uint8_t op, int32_t x, int32_t y, int32_t& r) {
+  uint32_t ux = static_cast<uint32_t>(x);
+  switch (op) {
+    case IDIV:
+      if (y == 0) {
+        SetError(*m.engine, kErrDivisionByZero);
+        return false;
+      }
+      if (x == INT32_MIN && y == -1) return false;
+      r = x / y;
+      return true;
+    case REM:
+      r = (y == 0 || y == -1) ? 0 : x % y;
+      return true;
+    case B_AND: r = x & y; return true;
+    case B_OR: r = x | y; return true;
+    case B_XOR: r = x ^ y; return true;
+    case B_LSHIFT: {
+      uint32_t c = static_cast<uint32_t>(y) & 0xFF;
+      r = c < 32 ? static_cast<int32_t>(ux << c) : 0;
+      return true;
+    }
+    case B_RSSHIFT:
+      if (y < 0) r = x;
+      else if (y >= 32) r = x < 0 ? -1 : 0;
+      else r = x >> y;
+      return true;
+    case B_RSZSHIFT: {
+      uint32_t c = static_cast<uint32_t>(y) & 0xFF;
+      r = c < 32 ? static_cast<int32_t>(ux >> c) : 0;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool AddValues(Machine& m, const ScriptValue& left, const ScriptValue& right, ScriptValue& result) {
+  Pool& pool = m.engine->pool;
+  if (left.tag == kTagBool || left.tag == kTagInvalid || right.tag == kTagBool || right.tag == kTagInvalid) {
+    ValueSetInvalid(pool, result);
+    return false;
+  }
+  if (IsStringKind(left.tag) || IsStringKind(right.tag)) {
+    size_t total = left.len + right.len;
+    if (total == 0) return ValueSet(pool, result, kTagEmpty, nullptr, 0), true;
+    if (&result == &left && left.heap) {
+      // Appending to a long text in place keeps string-building loops linear in copies.
+      StrAppendN(pool, result.heap, ValueText(right), right.len);
+      result.len = static_cast<uint32_t>(total);
+      result.tag = kTagString;
+      return true;
+    }
+    char buf[ScriptValue::kInline + 1];
+    if (total <= ScriptValue::kInline) {
+      if (left.len) std::memcpy(buf, ValueText(left), left.len);
+      if (right.len) std::memcpy(buf + left.len, ValueText(right), right.len);
+      ValueSet(pool, result, kTagString, buf, total);
+      return true;
+    }
+    PStr s = nullptr;
+    StrAppendN(pool, s, ValueText(left), left.len);
+    StrAppendN(pool, s, ValueText(right), right.len);
+    if (result.heap) PoolFreeBlock(pool, result.heap);
+    result.heap = s;
+    result.len = static_cast<uint32_t>(total);
+    result.tag = kTagString;
+    return true;
+  }
+  ValueSetFloat(pool, result, FloatOrZero(left) + FloatOrZero(right));
+  return true;
+}
+
+void ExecuteArithmetic(Machine& m, const Instruction& in) {
+  Pool& pool = m.engine->pool;
+  uint8_t op = in.opcode;
+  if (op == UMINUS || op == B_NOT) {
+    if (m.top < 0) {
+      SetError(*m.engine, kErrStackUnderflow);
+      return;
+    }
+    ScriptValue& v = m.stack[m.top];
+    if (v.tag == kTagNone) {
+      SetError(*m.engine, kErrVariableType);
+      return;
+    }
+    if (op == UMINUS) {
+      Negate(m, v);
+      return;
+    }
+    int32_t n;
+    if (v.tag == kTagInt && ToInt(v, n)) ValueSetInt(pool, v, ~n);
+    else ValueSetInvalid(pool, v);
+    return;
+  }
+  if (op == ADD_ASG || op == SUB_ASG) {
+    Function& f = CurrentUnit(m).functions[m.function];
+    int32_t index = in.operand[0];
+    if (index < 0 || index >= static_cast<int32_t>(f.argCount) + f.localCount) {
+      SetError(*m.engine, kErrVariableIndex);
+      return;
+    }
+    ScriptValue& var = f.vars[index];
+    ScriptValue x;
+    if (!Pop(m, x)) return;
+    if (x.tag == kTagNone || var.tag == kTagNone) {
+      SetError(*m.engine, kErrVariableType);
+    } else if (op == ADD_ASG) {
+      ScriptValue sum;
+      if (AddValues(m, var, x, sum)) ValueMove(pool, var, sum);
+      ValueClear(pool, sum);
+    } else if (IsNumber(x.tag)) {
+      if (IsNumber(var.tag)) ValueSetFloat(pool, var, FloatOrZero(var) - FloatOrZero(x));
+      else if (var.tag == kTagEmpty || var.tag == kTagBool) SetError(*m.engine, kErrVariableType);
+    }
+    ValueClear(pool, x);
+    return;
+  }
+  ScriptValue right;
+  ScriptValue* left;
+  if (!TwoOperands(m, right, left)) return;
+  if (left->tag == kTagNone || right.tag == kTagNone) {
+    SetError(*m.engine, kErrVariableType);
+  } else if (op == ADD) {
+    AddValues(m, *left, right, *left);
+  } else if (op == SUB || op == MUL || op == DIV) {
+    float x, y;
+    Conv c = FloatOperands(m, *left, right, x, y);
+    if (c == Conv::kInvalid) ValueSetInvalid(pool, *left);
+    else if (c == Conv::kOk) {
+      if (op == DIV && y == 0.0f) SetError(*m.engine, kErrDivisionByZero);
+      else ValueSetFloat(pool, *left, op == SUB ? x - y : op == MUL ? x * y : x / y);
+    }
+  } else {
+    int32_t x, y, r;
+    Conv c = IntOperands(m, *left, right, x, y);
+    if (c == Conv::kInvalid) ValueSetInvalid(pool, *left);
+    else if (c == Conv::kOk) {
+      if (IntegerOp(m, op, x, y, r)) ValueSetInt(pool, *left, r);
+      else if (m.engine->error == 0) ValueSetInvalid(pool, *left);
+    }
+  }
+  ValueClear(pool, right);
+}
+
+void ExecuteIncDec(Machine& m, const Instruction& in) {
+  Pool& pool = m.engine->pool;
+  if (in.operation == kOpIncrVar || in.operation == kOpDecrVar) {
+    Function& f = CurrentUnit(m).functions[m.function];
+    int32_t index = in.operand[0];
+    if (index < 0 || index >= static_cast<int32_t>(f.argCount) + f.localCount) {
+      SetError(*m.engine, kErrVariableIndex);
+      return;
+    }
+    ScriptValue& v = f.vars[index];
+    float x;
+    if (ToFloat(v, x)) ValueSetFloat(pool, v, in.operation == kOpIncrVar ? x + 1.0f : x - 1.0f);
+    else ValueSetInvalid(pool, v);
+    return;
+  }
+  if (m.top < 0) {
+    SetError(*m.engine, kErrStackUnderflow);
+    return;
+  }
+  ScriptValue& v = m.stack[m.top];
+  float x;
+  if (v.tag == kTagNone) SetError(*m.engine, kErrVariableType);
+  else if (IsNumberOrString(v.tag) && ToFloat(v, x)) ValueSetFloat(pool, v, in.opcode == INCR ? x + 1.0f : x - 1.0f);
+  else ValueSetInvalid(pool, v);
+}
+
+void ExecuteCompare(Machine& m, const Instruction& in) {
+  Pool& pool = m.engine->pool;
+  uint8_t op = in.opcode;
+  if (op >= NOT && op != EQ && op != NE && op != LT && op != LE && op != GT && op != GE) {
+    if (m.top < 0) {
+      SetError(*m.engine, kErrStackUnderflow);
+      return;
+    }
+    ScriptValue& v = m.stack[m.top];
+    int truth = ToBool(v);
+    switch (op) {
+      case NOT:
+        if (v.tag == kTagBool) ValueSetBool(pool, v, truth == 0);
+        else ValueSetInvalid(pool, v);
+        return;
+      case TOBOOL:
+        if (truth < 0) ValueSetInvalid(pool, v);
+        else ValueSetBool(pool, v, truth == 1);
+        return;
+      case TYPEOF: {
+        int type = v.tag == kTagInt ? 0 : v.tag == kTagFloat ? 1 : IsStringKind(v.tag) ? 2 : v.tag == kTagBool ? 3 : 4;
+        ValueSetInt(pool, v, type);
+        return;
+      }
+      case ISVALID:
+        ValueSetBool(pool, v, v.tag != kTagInvalid && v.tag != kTagNone);
+        return;
+      case SCAND:
+      case SCOR: {
+        // The value that decides stays as the expression's result, then the
+        // jump flag: false jumps past the right operand.
+        bool decides = op == SCAND ? truth != 1 : truth != 0;
+        if (!decides) {
+          ValueSetBool(pool, v, true);
+          return;
+        }
+        if (truth < 0) ValueSetInvalid(pool, v);
+        else ValueSetBool(pool, v, truth == 1);
+        ScriptValue* slot;
+        if (PushEmpty(m, slot)) ValueSetBool(pool, *slot, false);
+        return;
+      }
+      default: SetError(*m.engine, kErrCommandCode); return;
+    }
+  }
+  ScriptValue right;
+  ScriptValue* left;
+  if (!TwoOperands(m, right, left)) return;
+  int cmp;
+  if (left->len == 0 || right.len == 0) {
+    cmp = (left->len != 0) - (right.len != 0);
+  } else if (IsStringKind(left->tag) || (IsNumber(left->tag) && right.tag == kTagString)) {
+    cmp = StrCompare(ValueText(*left), ValueText(right));
+  } else {
+    float x = FloatOrZero(*left), y = FloatOrZero(right);
+    cmp = x < y ? -1 : x > y ? 1 : 0;
+  }
+  bool r = false;
+  switch (op) {
+    case EQ: r = cmp == 0; break;
+    case NE: r = cmp != 0; break;
+    case LT: r = cmp < 0; break;
+    case LE: r = cmp <= 0; break;
+    case GT: r = cmp > 0; break;
+    case GE: r = cmp >= 0; break;
+  }
+  ValueSetBool(pool, *left, r);
+  ValueClear(pool, right);
+}
+
+}  // namespace wsc

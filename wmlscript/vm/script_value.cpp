@@ -1,0 +1,330 @@
+#include "wmlscript/vm/script_value.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+namespace wsc {
+
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool EqualsNoCase(const ScriptValue& v, const char* word, size_t n) {
+  if (v.len != n) return false;
+  const char* t = ValueText(v);
+  for (size_t i = 0; i < n; ++i) {
+    char c = t[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
+int ValueSet(Pool& pool, ScriptValue& v, uint8_t tag, const char* text, size_t len) {
+  v.tag = tag;
+  if (!text || len == 0) {
+    if (v.heap) PoolFreeBlock(pool, v.heap);
+    v.len = 0;
+    return 1;
+  }
+  if (len <= ScriptValue::kInline) {
+    if (v.heap) PoolFreeBlock(pool, v.heap);
+    std::memmove(v.small, text, len);
+    v.small[len] = 0;
+    v.len = static_cast<uint32_t>(len);
+    return 1;
+  }
+  if (!StrCopyN(pool, v.heap, text, len)) {
+    v.len = 0;
+    return 0;
+  }
+  v.len = static_cast<uint32_t>(len);
+  return 1;
+}
+
+int ValueSetText(Pool& pool, ScriptValue& v, uint8_t tag, const char* text) {
+  return ValueSet(pool, v, tag, text, StrLen(text));
+}
+
+int ValueCopy(Pool& pool, ScriptValue& dst, const ScriptValue& src) {
+  if (&dst == &src) return 1;
+  return ValueSet(pool, dst, src.tag, ValueText(src), src.len);
+}
+
+void ValueClear(Pool& pool, ScriptValue& v) {
+  if (v.heap) PoolFreeBlock(pool, v.heap);
+  v.len = 0;
+  v.tag = kTagNone;
+}
+
+void ValueMove(Pool& pool, ScriptValue& dst, ScriptValue& src) {
+  if (&dst == &src) return;
+  if (dst.heap) PoolFreeBlock(pool, dst.heap);
+  dst.tag = src.tag;
+  dst.len = src.len;
+  dst.heap = src.heap;
+  if (!src.heap && src.len) std::memcpy(dst.small, src.small, src.len + 1);
+  src.heap = nullptr;
+  src.len = 0;
+  src.tag = kTagNone;
+}
+
+size_t FormatInt(int32_t n, char* buf) {
+  char tmp[12];
+  size_t i = 0;
+  uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  do {
+    tmp[i++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  size_t len = 0;
+  if (n < 0) buf[len++] = '-';
+  while (i) buf[len++] = tmp[--i];
+  buf[len] = 0;
+  return len;
+}
+
+size_t FormatFloat(float f, char* buf, size_t size) {
+  double d = f;
+  // Whole numbers print as their digits under "%f" once the zeros are dropped.
+  if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e9) {
+    int32_t n = static_cast<int32_t>(d);
+    if (n == 0 && std::signbit(d)) {
+      std::snprintf(buf, size, "-0");
+      return 2;
+    }
+    return FormatInt(n, buf);
+  }
+  int written = std::snprintf(buf, size, "%f", d);
+  if (written < 0) return 0;
+  size_t len = static_cast<size_t>(written) < size ? static_cast<size_t>(written) : size - 1;
+  if (!std::strchr(buf, 'E') && std::strchr(buf, '.')) {
+    while (len && buf[len - 1] == '0') --len;
+    if (len && buf[len - 1] == '.') --len;
+    buf[len] = 0;
+  }
+  return len;
+}
+
+int ValueSetInt(Pool& pool, ScriptValue& v, int32_t n) {
+  char buf[16];
+  size_t len = FormatInt(n, buf);
+  return ValueSet(pool, v, kTagInt, buf, len);
+}
+
+int ValueSetFloat(Pool& pool, ScriptValue& v, float f) {
+  char buf[64];
+  size_t len = FormatFloat(f, buf, sizeof buf);
+  return ValueSet(pool, v, kTagFloat, buf, len);
+}
+
+int ValueSetBool(Pool& pool, ScriptValue& v, bool b) {
+  return b ? ValueSet(pool, v, kTagBool, "true", 4) : ValueSet(pool, v, kTagBool, "false", 5);
+}
+
+int ValueSetInvalid(Pool& pool, ScriptValue& v) { return ValueSet(pool, v, kTagInvalid, nullptr, 0); }
+
+bool IsDecimalText(const char* s) {
+  if (!s || !*s) return false;
+  for (; *s; ++s)
+    if (!IsDigit(*s)) return false;
+  return true;
+}
+
+bool IsOctalText(const char* s) {
+  if (!s || !*s) return false;
+  for (; *s; ++s)
+    if (*s < '0' || *s > '7') return false;
+  return true;
+}
+
+bool IsHexText(const char* s) {
+  if (!s || !*s) return false;
+  for (; *s; ++s)
+    if (!std::isxdigit(static_cast<unsigned char>(*s))) return false;
+  return true;
+}
+
+bool IsSignedDecimalText(const char* s) {
+  if (!s) return false;
+  if (*s == '+' || *s == '-') ++s;
+  return IsDecimalText(s);
+}
+
+bool IsFloatText(const char* s) {
+  if (!s) return false;
+  auto integer = [](const char*& p, bool signOk) {
+    if (signOk && (*p == '+' || *p == '-')) ++p;
+    const char* start = p;
+    while (IsDigit(*p)) ++p;
+    return p != start;
+  };
+  const char* p = s;
+  if (!integer(p, true)) return false;
+  if (*p == '.') {
+    ++p;
+    const char* start = p;
+    while (IsDigit(*p)) ++p;
+    if (p == start) return false;
+  }
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (!integer(p, true)) return false;
+  }
+  return *p == 0;
+}
+
+bool ReadDecimal(const char* s, size_t len, int32_t& out) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < len && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == len) return false;
+  int64_t value = 0;
+  for (; i < len; ++i) {
+    if (!IsDigit(s[i])) return false;
+    value = value * 10 + (s[i] - '0');
+    if (value > 2147483648LL) return false;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX || value < INT32_MIN) return false;
+  out = static_cast<int32_t>(value);
+  return true;
+}
+
+static bool RadixToDecimalText(const char* s, unsigned radix, char* out, size_t size) {
+  uint64_t value = 0;
+  for (; *s; ++s) {
+    unsigned digit = IsDigit(*s) ? static_cast<unsigned>(*s - '0')
+                                 : static_cast<unsigned>(std::tolower(static_cast<unsigned char>(*s)) - 'a' + 10);
+    value = value * radix + digit;
+    if (value > INT32_MAX) return false;  // a negative or oversized result gives no text
+  }
+  return UintToDecimalText(static_cast<uint32_t>(value), 0, out, size) != 0;
+}
+
+bool OctalToDecimalText(const char* s, char* out, size_t size) {
+  return IsOctalText(s) && RadixToDecimalText(s, 8, out, size);
+}
+
+bool HexToDecimalText(const char* s, char* out, size_t size) {
+  return IsHexText(s) && RadixToDecimalText(s, 16, out, size);
+}
+
+size_t UintToDecimalText(uint32_t n, size_t minWidth, char* out, size_t size) {
+  int len = std::snprintf(out, size, "%0*u", static_cast<int>(minWidth), n);
+  return len < 0 || static_cast<size_t>(len) >= size ? 0 : static_cast<size_t>(len);
+}
+
+size_t UintToRadixText(uint32_t n, unsigned radix, size_t zeros, char* out, size_t size) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  char tmp[40];
+  size_t i = 0;
+  do {
+    tmp[i++] = kDigits[n % radix];
+    n /= radix;
+  } while (n);
+  if (zeros + i + 1 > size) return 0;
+  size_t len = 0;
+  for (size_t z = 0; z < zeros; ++z) out[len++] = '0';
+  while (i) out[len++] = tmp[--i];
+  out[len] = 0;
+  return len;
+}
+
+int ValueFromBareText(Pool& pool, ScriptValue& v, const char* text) {
+  size_t len = StrLen(text);
+  if (len == 0 || std::strcmp(text, "INVALID") == 0) return ValueSetInvalid(pool, v);
+  if (strcasecmp(text, "true") == 0) return ValueSetBool(pool, v, true);
+  if (strcasecmp(text, "false") == 0) return ValueSetBool(pool, v, false);
+  if (IsDecimalText(text)) return ValueSet(pool, v, kTagInt, text, len);
+  if (IsFloatText(text)) return ValueSet(pool, v, kTagFloat, text, len);
+  if (text[0] == '\'' || text[0] == '"') {
+    const char* last = std::strrchr(text + 1, text[0]);
+    size_t end = last ? static_cast<size_t>(last - text) : len;
+    return ValueSet(pool, v, end > 1 ? kTagString : kTagEmpty, text + 1, end - 1);
+  }
+  return ValueSet(pool, v, kTagString, text, len);
+}
+
+bool ToFloat(const ScriptValue& v, float& out) {
+  switch (v.tag) {
+    case kTagBool:
+      out = ValueTextIs(v, "true", 4) ? 1.0f : 0.0f;
+      return true;
+    case kTagInt:
+    case kTagFloat:
+    case kTagString: {
+      const char* t = ValueText(v);
+      if (!t) return false;
+      // Fast path: short plain integers (the usual case for computed values).
+      size_t i = t[0] == '-' ? 1 : 0;
+      if (v.len > i && v.len - i <= 9) {
+        int32_t n = 0;
+        size_t k = i;
+        for (; k < v.len && IsDigit(t[k]); ++k) n = n * 10 + (t[k] - '0');
+        if (k == v.len) {
+          out = i ? (n == 0 ? -0.0f : -static_cast<float>(n)) : static_cast<float>(n);
+          return true;
+        }
+      }
+      if (EqualsNoCase(v, "true", 4)) {
+        out = 1.0f;
+        return true;
+      }
+      if (EqualsNoCase(v, "false", 5)) {
+        out = 0.0f;
+        return true;
+      }
+      char* end = nullptr;
+      float f = std::strtof(t, &end);
+      if (end == t) return false;
+      out = f;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool ToInt(const ScriptValue& v, int32_t& out) {
+  switch (v.tag) {
+    case kTagBool:
+      out = ValueTextIs(v, "true", 4) ? 1 : 0;
+      return true;
+    case kTagInt:
+    case kTagFloat:
+    case kTagString: {
+      const char* t = ValueText(v);
+      if (!t) return false;
+      const char* dot = static_cast<const char*>(std::memchr(t, '.', v.len));
+      size_t len = dot ? static_cast<size_t>(dot - t) : v.len;
+      return ReadDecimal(t, len, out);
+    }
+    default:
+      return false;
+  }
+}
+
+int ToBool(const ScriptValue& v) {
+  switch (v.tag) {
+    case kTagBool:
+      return ValueTextIs(v, "true", 4) ? 1 : 0;
+    case kTagInt:
+      return ValueTextIs(v, "0", 1) ? 0 : 1;
+    case kTagFloat: {
+      float f = 0;
+      return ToFloat(v, f) && f != 0.0f ? 1 : 0;
+    }
+    case kTagString:
+      return EqualsNoCase(v, "false", 5) ? 0 : 1;
+    case kTagEmpty:
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace wsc

@@ -1,0 +1,82 @@
+// Script values: a type tag and an 8-bit text. Numbers live as their decimal
+// text and are converted on use; short texts are held inside the value so the
+// common arithmetic path takes nothing from the pool.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "wmlscript/vm/pool.h"
+
+namespace wsc {
+
+enum ValueTag : uint8_t {
+  kTagEmpty = 0,
+  kTagBool = 1,
+  kTagInt = 2,
+  kTagFloat = 3,
+  kTagString = 4,
+  kTagInvalid = 5,
+  kTagNone = 6,
+};
+
+struct ScriptValue {
+  static constexpr uint32_t kInline = 23;
+  uint8_t tag = kTagNone;
+  uint32_t len = 0;
+  char* heap = nullptr;  // pool string when len > kInline
+  char small[kInline + 1] = {};
+};
+
+// The value's text, or nullptr for the empty text.
+inline const char* ValueText(const ScriptValue& v) {
+  return v.len == 0 ? nullptr : (v.heap ? v.heap : v.small);
+}
+inline bool ValueTextIs(const ScriptValue& v, const char* s, size_t n) {
+  if (v.len != n) return false;
+  const char* t = ValueText(v);
+  for (size_t i = 0; i < n; ++i)
+    if (t[i] != s[i]) return false;
+  return true;
+}
+
+int ValueSet(Pool& pool, ScriptValue& v, uint8_t tag, const char* text, size_t len);
+int ValueSetText(Pool& pool, ScriptValue& v, uint8_t tag, const char* text);  // NUL-terminated or null
+int ValueCopy(Pool& pool, ScriptValue& dst, const ScriptValue& src);
+void ValueClear(Pool& pool, ScriptValue& v);
+// Moves src into dst (dst's text is freed first); src becomes no value.
+void ValueMove(Pool& pool, ScriptValue& dst, ScriptValue& src);
+
+int ValueSetInt(Pool& pool, ScriptValue& v, int32_t n);
+int ValueSetFloat(Pool& pool, ScriptValue& v, float f);
+int ValueSetBool(Pool& pool, ScriptValue& v, bool b);
+int ValueSetInvalid(Pool& pool, ScriptValue& v);
+
+// Typing of a bare text (call arguments).
+int ValueFromBareText(Pool& pool, ScriptValue& v, const char* text);
+
+// Conversions; false when the value does not convert.
+bool ToFloat(const ScriptValue& v, float& out);
+bool ToInt(const ScriptValue& v, int32_t& out);
+// 1 true, 0 false, -1 invalid.
+int ToBool(const ScriptValue& v);
+
+// Writes a float the way results are written ("%f", trailing zeros dropped); returns the length.
+size_t FormatFloat(float f, char* buf, size_t size);
+size_t FormatInt(int32_t n, char* buf);
+
+// Number-text routines.
+bool IsDecimalText(const char* s);
+bool IsOctalText(const char* s);
+bool IsHexText(const char* s);
+bool IsSignedDecimalText(const char* s);
+bool IsFloatText(const char* s);
+// Optionally signed decimal with 32-bit overflow check, over [s, s+len).
+bool ReadDecimal(const char* s, size_t len, int32_t& out);
+// Decimal text of an octal or hexadecimal digit text; false when it does not fit.
+bool OctalToDecimalText(const char* s, char* out, size_t size);
+bool HexToDecimalText(const char* s, char* out, size_t size);
+size_t UintToDecimalText(uint32_t n, size_t minWidth, char* out, size_t size);
+size_t UintToRadixText(uint32_t n, unsigned radix, size_t zeros, char* out, size_t size);
+
+}  // namespace wsc
