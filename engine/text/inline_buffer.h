@@ -35,7 +35,7 @@ class InlineBuffer {
     }
     Allocate(static_cast<std::uint32_t>(length + 1));
     if (capacity_ > length) {
-      std::memcpy(data_, text, length * sizeof(T));
+      if (length > 0) std::memcpy(data_, text, length * sizeof(T));
       data_[length] = T();
     }
   }
@@ -78,7 +78,7 @@ class InlineBuffer {
   // when they do not fit.
   bool Assign(std::basic_string_view<T> text) {
     if (text.size() < limit_ && Reserve(static_cast<std::uint32_t>(text.size() + 1))) {
-      std::memmove(data_, text.data(), text.size() * sizeof(T));
+      if (!text.empty()) std::memmove(data_, text.data(), text.size() * sizeof(T));
       data_[text.size()] = T();
       return true;
     }
