@@ -24,15 +24,13 @@ enum WpsMode : int {
 };
 
 // Result codes of every wps_ function; 1 to 6 name the position of a bad argument.
-enum WpsResult : unsigned {
-  kWpsOk = 0,
-  kWpsNotAvailable = 16,
-  kWpsNoObject = 18,
-  kWpsSocketLibrary = 19,
-  kWpsNotRegistered = 20,
-  kWpsFailed = 21,
-  kWpsTlsRefused = 22,
-};
+constexpr unsigned kWpsOk = 0;
+constexpr unsigned kWpsNotAvailable = 16;
+constexpr unsigned kWpsNoObject = 18;
+constexpr unsigned kWpsSocketLibrary = 19;
+constexpr unsigned kWpsNotRegistered = 20;
+constexpr unsigned kWpsFailed = 21;
+constexpr unsigned kWpsTlsRefused = 22;
 
 // Callback identifiers of wps_reg_callback_func.
 enum WpsCallbackId : int {

@@ -1,0 +1,23 @@
+// Raising the client's callbacks, and the HTTP-to-WSP status rule.
+#pragma once
+
+#include <cstdint>
+
+#include "stack/core/stack_objects.h"
+
+void RaiseResult(const CallbackBlock* block, IntRequest* request, const std::uint8_t* data, std::uint32_t size,
+                 const char* contentType, const char* headers, std::uint32_t status);
+// Answers whether a result function (identifier 1) is registered.
+bool RaisePush(const CallbackBlock* block, IntSession* session, const std::uint8_t* data, std::uint32_t size,
+               const char* contentType, const char* headers, std::uint32_t value);
+void RaiseHttpEvent(const CallbackBlock* block, IntRequest* request, const WpsHttpEvent& record);
+// With no function registered the accept flag keeps the TLS library's verdict.
+void RaiseCertCheck(const CallbackBlock* block, IntRequest* request, WpsCertCheck* record);
+void RaiseClientCertQuery(const CallbackBlock* block, IntRequest* request, WpsClientCertQuery* record);
+
+// 416 -> 0x50, 417 -> 0x51, else 16 * (s / 100) + s % 100, plus 16 from 500 on.
+std::uint32_t HttpToWspStatus(std::uint32_t status);
+
+// The WSP status bytes of the HTTP transports' failures (408 and 503).
+constexpr std::uint32_t kWspStatusTimeout = 0x48;
+constexpr std::uint32_t kWspStatusUnavailable = 0x63;

@@ -1,0 +1,62 @@
+// One request of the HTTPS transport: TCP connect, the tunnel through the
+// proxy, a non-blocking TLS handshake, then the request and response as
+// over plain HTTP, through TLS.
+#pragma once
+
+#include <openssl/ssl.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "stack/whttp/http_request.h"
+
+class WHTTPS;
+
+// The server's chain as the handshake reported it: per depth the DER form,
+// the verification codes reported and the library's last verdict.
+struct CertChainRecord {
+  struct Element {
+    std::vector<std::uint8_t> der;
+    std::vector<std::int32_t> errors;
+    int ok = 0;
+  };
+  std::vector<Element> elements;
+  bool sized = false;
+  bool broken = false;  // a certificate could not be encoded
+};
+
+class HTTPSRequest : public HTTPRequestBasic {
+ public:
+  HTTPSRequest(IntSession* session, std::int32_t id, WHTTPS* owner);
+  ~HTTPSRequest() override;
+
+  std::uint32_t Progress(std::vector<HttpEventNote>* events) override;
+  int ReadStep() override;
+  bool WantsRead() const override;
+  bool WantsWrite() const override;
+  std::unique_ptr<CertificateQuestions> TakeQuestions() override;
+
+  // From the OpenSSL callbacks during the handshake.
+  int OnVerify(int ok, X509_STORE_CTX* store);
+  int OnClientCertificate(X509** cert, EVP_PKEY** key);
+
+ protected:
+  void OnConnected() override;
+  int SendSome(const std::uint8_t* data, std::uint32_t length, std::uint32_t* sent) override;
+  int Receive(std::uint8_t* buffer, std::uint32_t room, std::int32_t* got) override;
+
+ private:
+  std::uint32_t AdvanceTunnel();
+  std::uint32_t StartTls();
+  std::uint32_t AdvanceHandshake();
+  // Records what OpenSSL waits for; answers 0 to wait, else the failure status.
+  std::uint32_t Judge(int result);
+
+  WHTTPS* m_tlsOwner;
+  SSL* m_ssl = nullptr;
+  int m_want = 0;  // SSL_ERROR_WANT_READ or SSL_ERROR_WANT_WRITE while waiting
+  std::uint32_t m_tunnelSent = 0;
+  std::string m_tunnelReply;
+  CertChainRecord m_chain;
+};

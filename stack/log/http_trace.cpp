@@ -1,0 +1,84 @@
+#include "stack/log/http_trace.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "stack/log/stack_log.h"
+
+namespace {
+
+constexpr const char* kSecretHeaders[] = {"authorization", "proxy-authorization", "cookie", "set-cookie"};
+
+bool TracePasses() {
+  StackLog* log = GetStackLog();
+  return log != nullptr && log->Passes(kLogInformation);
+}
+
+void Write(const LogRecord& record, bool rotateFirst = false) {
+  if (StackLog* log = GetStackLog()) log->Write(record, rotateFirst);
+}
+
+}  // namespace
+
+std::string MaskSecretHeaders(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    const std::size_t colon = line.find(':');
+    bool secret = false;
+    if (colon != std::string::npos) {
+      std::size_t nameEnd = colon;
+      while (nameEnd > 0 && (line[nameEnd - 1] == ' ' || line[nameEnd - 1] == '\t')) --nameEnd;
+      for (const char* name : kSecretHeaders) {
+        if (nameEnd == std::strlen(name) && strncasecmp(line.c_str(), name, nameEnd) == 0) secret = true;
+      }
+    }
+    if (secret) {
+      std::size_t lineEnd = line.find_first_of("\r\n");
+      out.append(line, 0, colon + 1).append(" ****").append(line, lineEnd == std::string::npos ? line.size() : lineEnd);
+    } else {
+      out.append(line);
+    }
+    // The head of a request ends at its empty line: the body is not a header text.
+    if (line == "\r\n" || line == "\n") {
+      out.append(text, end, std::string::npos);
+      break;
+    }
+    at = end;
+  }
+  return out;
+}
+
+void TraceSocketBound(bool bound, const char* localAddress, std::uint16_t localPort) {
+  LogRecord record(kLogInformation);
+  record << (bound ? "HTTP socket bound on " : "HTTP socket bind failed on ") << localAddress << ":"
+         << static_cast<unsigned>(localPort) << "\n";
+  Write(record, true);
+}
+
+void TraceSent(const char* remote, std::uint16_t remotePort, const char* local, std::uint16_t localPort,
+               const std::uint8_t* data, std::uint32_t size) {
+  if (!TracePasses()) return;
+  const std::string masked = MaskSecretHeaders(std::string(reinterpret_cast<const char*>(data), size));
+  LogRecord record(kLogInformation);
+  record << "sending to " << remote << ":" << static_cast<unsigned>(remotePort) << " from " << local << ":"
+         << static_cast<unsigned>(localPort) << "\t" << size << " bytes\n";
+  record.Dump(masked.data(), masked.size());
+  Write(record);
+}
+
+void TraceReceived(const char* remote, std::uint16_t remotePort, const char* local, std::uint16_t localPort,
+                   std::uint32_t count, const std::string& headers, const std::uint8_t* body, std::uint32_t bodySize) {
+  if (!TracePasses()) return;
+  LogRecord record(kLogInformation);
+  record << "recieved from " << remote << ":" << static_cast<unsigned>(remotePort) << " on " << local << ":"
+         << static_cast<unsigned>(localPort) << "\t" << static_cast<unsigned>(count) << " bytes\n"
+         << "Headers:\n" << MaskSecretHeaders(headers).c_str() << "\r\n";
+  if (body != nullptr && bodySize > 0) record.Dump(body, bodySize);
+  Write(record);
+}

@@ -1,0 +1,137 @@
+// One HTTP request of the W-HTTP transport: its own TCP connection, the
+// request text to send, and the response as it arrives. Every method runs
+// with the registry lock held, on the stack's worker thread unless noted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <string>
+#include <utility>
+
+#include "stack/core/stack_objects.h"
+#include "stack/sys/byte_buffer.h"
+#include "stack/sys/sockets.h"
+#include "stack/sys/timer.h"
+#include "stack/whttp/http_head.h"
+
+class WHTTPBasic;
+
+enum class RequestPhase {
+  kPending,     // waiting for the worker to connect it
+  kConnecting,  // TCP connect under way
+  kTunnel,      // CONNECT through the proxy (TLS only)
+  kHandshake,   // TLS handshake
+  kCertCheck,   // the client is asked about the server's certificates
+  kSending,
+  kReceiving,
+};
+
+// The transport state of one request.
+struct HttpConnection {
+  SOCKET socket = INVALID_SOCKET;
+  std::int32_t lastError = 0;
+  std::uint16_t localPort = 0;
+  char remoteAddress[16] = {};
+  std::uint16_t remotePort = 0;
+  std::string resolvedName;
+  bool viaProxy = false;
+  HttpResponseInfo response;
+  std::int32_t bytesReceived = 0;
+  std::int32_t decodePos = 0;
+  std::int32_t chunkLimit = 0;
+};
+
+// What the worker raises for a request once the registry lock is released.
+struct HttpEventNote {
+  IntRequest* request;
+  WpsHttpEvent event;
+};
+
+// The server certificates of a finished TLS handshake, put to the client
+// (without the registry lock held) before anything is sent.
+class CertificateQuestions {
+ public:
+  virtual ~CertificateQuestions() = default;
+  // Answers whether the client (or, with no client function, the TLS library) accepts the chain.
+  virtual bool Ask(const CallbackBlock* callbacks, IntRequest* request) = 0;
+};
+
+class HTTPRequestBasic : public IntRequest, public timer_handler {
+ public:
+  HTTPRequestBasic(IntSession* session, std::int32_t id, WHTTPBasic* owner);
+  ~HTTPRequestBasic() override;
+
+  // Set up by the stack when the request starts.
+  bool Prepare(const char* localAddress);
+  void SetTarget(const char* host, std::uint16_t port, bool viaProxy, const char* proxyAddress,
+                 std::uint16_t proxyPort);
+
+  // The CONNECT request that opens a tunnel through the proxy.
+  void SetTunnelText(std::string text) { m_tunnelText = std::move(text); }
+
+  // Starts the non-blocking connect to the resolved remote address.
+  int StartConnect();
+  // The socket can make progress (writable, or readable during a handshake).
+  // 0 to go on; otherwise the WSP status byte of the failure.
+  virtual std::uint32_t Progress(std::vector<HttpEventNote>* events);
+  // One receive step: 11 more expected, 0 complete, another code a failure.
+  virtual int ReadStep();
+  virtual bool WantsRead() const;
+  virtual bool WantsWrite() const;
+  // The body so far, for wps_read: 16 with a content coding, 17 when `size` is too small.
+  unsigned ReadBody(void* buffer, std::uint32_t* size);
+
+  // After the handshake: the questions to put to the client, once.
+  virtual std::unique_ptr<CertificateQuestions> TakeQuestions() { return nullptr; }
+  void CertificatesAccepted() { EnterSending(); }
+
+  RequestPhase Phase() const { return m_phase; }
+  SOCKET Socket() const { return m_connection.socket; }
+  const HttpConnection& Connection() const { return m_connection; }
+  HttpConnection& Connection() { return m_connection; }
+  const std::string& Host() const { return m_host; }
+  std::uint16_t Port() const { return m_port; }
+  const std::string& Head() const { return m_head; }
+  ByteBuffer* Data() const { return m_data; }
+  // Hands the body buffer over; the request keeps an empty one.
+  ByteBuffer* TakeData();
+  std::uint32_t StatusByte() const;
+  CallbackBlock* Callbacks() const { return m_callbacks; }
+  void ArmTimeout();
+  // The status a time-out reports: 503 while the budget runs, else 408.
+  std::uint32_t TimeoutStatus() const;
+
+ protected:
+  void OnTimer() override;
+  // The connection is made: what comes next (TLS adds the tunnel and handshake).
+  virtual void OnConnected();
+  virtual int SendSome(const std::uint8_t* data, std::uint32_t length, std::uint32_t* sent);
+  virtual int Receive(std::uint8_t* buffer, std::uint32_t room, std::int32_t* got);
+  // Parses received bytes already in the data buffer; the common part of ReadStep.
+  int Absorb(std::uint32_t count);
+  int Complete(bool closed);
+  void EnterSending();
+
+  WHTTPBasic* m_owner;
+  CallbackBlock* m_callbacks;
+  std::string m_head;
+  ByteBuffer* m_data = nullptr;
+  bool m_connected = false;
+  std::uint32_t m_budget = 0;
+  std::uint32_t m_responseTimeout = 60000;
+  std::uint32_t m_chunkLimit = 0;
+  std::string m_host;
+  std::uint16_t m_port = 0;
+  HttpConnection m_connection;
+  RequestPhase m_phase = RequestPhase::kPending;
+  std::uint32_t m_sent = 0;
+  bool m_announced = false;
+  bool m_closed = false;
+  std::string m_tunnelText;
+};
+
+class HTTPRequest : public HTTPRequestBasic {
+ public:
+  using HTTPRequestBasic::HTTPRequestBasic;
+};

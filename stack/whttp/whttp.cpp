@@ -1,0 +1,532 @@
+#include "stack/whttp/whttp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "stack/core/callbacks.h"
+#include "stack/core/handle_registry.h"
+#include "stack/log/http_trace.h"
+#include "stack/log/stack_log.h"
+#include "stack/whttp/request_text.h"
+#include "stack/whttp/url_split.h"
+
+namespace {
+
+
+constexpr const char* kProxyCredentials = "proxy-authorization";
+
+IntSession* MakeHttpSession(const SessionKey& key) {
+  return new (std::nothrow) HTTPSession(key, static_cast<WHTTPBasic*>(key.transport));
+}
+
+// The session header text without its Proxy-Authorization lines: what may
+// go to a server that is not the proxy.
+std::string WithoutProxyCredentials(const std::string& text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    if (!HasHeaderLine(line.c_str(), kProxyCredentials)) out += line;
+    at = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::int32_t NextHttpRequestId() {
+  static std::atomic<std::int32_t> next{1};
+  return next++;
+}
+
+IntRequest* HTTPSession::CreateRequest(std::int32_t) { return IntSession::CreateRequest(NextHttpRequestId()); }
+
+IntRequest* HTTPSession::MakeRequest(std::int32_t id) { return new (std::nothrow) HTTPRequest(this, id, m_owner); }
+
+WHTTPBasic::WHTTPBasic(std::uint32_t client, WpsHandle* handle, bool secure)
+    : Stack(client, handle), m_secure(secure) {
+  MutexInit(&m_retireLock);
+  HandleRegistry* registry = GetHandleRegistry();
+  bool ok = registry != nullptr && MakeWakePair(&m_wake) == 0 && SetNonBlocking(m_wake.wait, true) == 0;
+  if (ok) {
+    ok = ThreadCreate(&m_worker, nullptr, &WHTTPBasic::WorkerMain, this) == 0;
+    m_workerRunning = ok;
+  }
+  if (ok) {
+    // Time-outs fire under the registry lock, so a request freed meanwhile is never touched.
+    ok = m_timers.Init(registry->Lock()) == 0;
+    if (ok) {
+      m_timersRunning = m_timers.Start() == 0;
+      ok = m_timersRunning;
+    }
+  }
+  if (!ok) {
+    LogRecord record(kLogError, "UNRECOVERABLE ERROR: [W-HTTP]\nW-HTTP could not be initialized.\n");
+    if (StackLog* log = GetStackLog()) log->Write(record);
+    if (m_workerRunning) {
+      m_stop = true;
+      Wake();
+      ThreadJoin(m_worker.handle, nullptr, nullptr);
+      m_workerRunning = false;
+    }
+    CloseWakePair(&m_wake);
+  }
+}
+
+WHTTPBasic::~WHTTPBasic() {
+  ShutDown();
+  CloseWakePair(&m_wake);
+  MutexDestroy(&m_retireLock);
+}
+
+void WHTTPBasic::ShutDown() {
+  if (m_workerRunning) {
+    m_stop = true;
+    Wake();
+    ThreadJoin(m_worker.handle, nullptr, nullptr);
+    m_workerRunning = false;
+  }
+  if (HandleRegistry* registry = GetHandleRegistry()) {
+    IntSession* session = nullptr;
+    {
+      ScopedLock hold(registry->Lock());
+      session = m_session;
+      m_session = nullptr;
+    }
+    if (session != nullptr) registry->CloseSession(session);
+  }
+  if (m_timersRunning) {
+    m_timers.Stop();
+    m_timers.Destroy();
+    m_timersRunning = false;
+  }
+  CloseRetired();
+}
+
+bool WHTTPBasic::Wake() {
+  if (m_wake.send == INVALID_SOCKET) return false;
+  const char byte = 0;
+  return send(m_wake.send, &byte, 1, MSG_NOSIGNAL) == 1;
+}
+
+void WHTTPBasic::RetireSocket(SOCKET socket) {
+  if (!m_workerRunning) {
+    closesocket(socket);
+    return;
+  }
+  {
+    ScopedLock hold(&m_retireLock);
+    m_retired.push_back(socket);
+  }
+  Wake();
+}
+
+void WHTTPBasic::CloseRetired() {
+  std::vector<SOCKET> retired;
+  {
+    ScopedLock hold(&m_retireLock);
+    retired.swap(m_retired);
+  }
+  for (SOCKET s : retired) closesocket(s);
+}
+
+void WHTTPBasic::ForgetPending(IntRequest* request) {
+  // Called with the registry lock held (the request is being finished).
+  m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                 [request](const Ticket& t) { return t.request == request; }),
+                  m_pending.end());
+}
+
+int WHTTPBasic::Bind(const char* ip, std::uint16_t) {
+  if (ip != nullptr && std::strlen(ip) > 15) return 0;
+  m_localAddress = ip != nullptr ? ip : "";
+  return 1;
+}
+
+IntSession* WHTTPBasic::Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) {
+  HandleRegistry* registry = GetHandleRegistry();
+  if (registry == nullptr) return nullptr;
+  ScopedLock hold(registry->Lock());
+  if (m_session != nullptr && registry->IsSession(m_session)) return nullptr;
+  m_proxyAddress = ga != nullptr ? std::string(ga).substr(0, 15) : "";
+  m_proxyPort = gp;
+  m_sessionHeaders = sessionHeaders != nullptr ? sessionHeaders : "";
+  m_session = CreateSession();
+  return m_session;
+}
+
+IntSession* WHTTPBasic::CreateSession() { return OpenSessionWith(&MakeHttpSession); }
+
+IntSession* WHTTPBasic::OpenSessionWith(SessionMaker make) {
+  SessionKey key;
+  key.handle = m_handle;
+  key.peer = PeerAddress(m_proxyAddress.c_str(), m_proxyPort);
+  key.transport = this;
+  return GetHandleRegistry()->OpenSession(make, key);
+}
+
+int WHTTPBasic::Disconnect(IntSession* session) {
+  HandleRegistry* registry = GetHandleRegistry();
+  if (registry == nullptr) return 0;
+  {
+    ScopedLock hold(registry->Lock());
+    if (session == nullptr || session != m_session) return 0;
+    m_session = nullptr;
+  }
+  return registry->CloseSession(session) ? 1 : 0;
+}
+
+unsigned WHTTPBasic::Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) {
+  return StartRequest(session, uri, kMethodGet, nullptr, 0, nullptr, headers, request);
+}
+
+unsigned WHTTPBasic::Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
+                          const char* contentType, const char* headers, IntRequest** request) {
+  return StartRequest(session, uri, kMethodPost, data != nullptr ? data : "", data != nullptr ? size : 0,
+                      contentType, headers, request);
+}
+
+unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int method, const void* data,
+                                  std::uint32_t size, const char* contentType, const char* headers,
+                                  IntRequest** out) {
+  while (headers != nullptr && (*headers == '\r' || *headers == '\n')) ++headers;
+  // Nothing from the URL may end the request line or add a header line.
+  std::string safeUri;
+  if (!SanitizeUri(uri, &safeUri)) return 2;
+  char scheme[8] = {};
+  char host[256] = {};
+  std::uint16_t port = 0;
+  const char* path = nullptr;
+  if (SplitUrl(safeUri.c_str(), scheme, host, sizeof host, &port, &path) != 0) return 2;
+  if (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0) return 2;
+
+  HandleRegistry* registry = GetHandleRegistry();
+  if (registry == nullptr) return kWpsFailed;
+  ScopedLock hold(registry->Lock());
+  auto* request = static_cast<HTTPRequestBasic*>(registry->CreateRequest(session, 0));
+  if (request == nullptr) return kWpsFailed;
+  bool viaProxy = !m_proxyAddress.empty();
+  if (!request->Prepare(m_localAddress.c_str())) {
+    TraceSocketBound(false, m_localAddress.empty() ? "0.0.0.0" : m_localAddress.c_str(), 0);
+    registry->RemoveRequest(request);
+    return kWpsSocketLibrary;
+  }
+  TraceSocketBound(true, m_localAddress.empty() ? "0.0.0.0" : m_localAddress.c_str(),
+                   request->Connection().localPort);
+  if (viaProxy && m_bypass.IsBypassed(host)) viaProxy = false;
+  const std::uint16_t targetPort = port != 0 ? port : (m_secure ? 443 : 80);
+  request->SetTarget(host, targetPort, viaProxy, m_proxyAddress.c_str(), m_proxyPort);
+
+  // The proxy's credentials go to the proxy only: on absolute-URI requests
+  // and on the CONNECT line of a tunnel, never inside the tunnel.
+  const bool toProxy = viaProxy && !m_secure;
+  const std::string sessionHeaders = toProxy ? m_sessionHeaders : WithoutProxyCredentials(m_sessionHeaders);
+  if (viaProxy && m_secure) {
+    HttpRequestSpec tunnel;
+    tunnel.method = kMethodConnect;
+    tunnel.secure = true;
+    tunnel.sessionHeaders = m_sessionHeaders.c_str();
+    tunnel.host = host;
+    tunnel.port = targetPort;
+    ByteBuffer* text = ByteBuffer::Create(256);
+    const bool built = text != nullptr && BuildRequestText(tunnel, false, *text) == 0;
+    if (built) request->SetTunnelText(std::string(reinterpret_cast<const char*>(text->Data()), text->Size()));
+    ByteBuffer::Release(nullptr, text);
+    if (!built) {
+      registry->RemoveRequest(request);
+      return kWpsFailed;
+    }
+  }
+  HttpRequestSpec spec;
+  spec.method = method;
+  spec.secure = m_secure;
+  spec.sessionHeaders = sessionHeaders.c_str();
+  spec.requestHeaders = headers;
+  spec.body = data;
+  spec.bodySize = size;
+  spec.contentType = contentType;
+  spec.path = path;
+  spec.host = host;
+  spec.port = port;
+  if (BuildRequestText(spec, viaProxy, *request->Data()) != 0) {
+    registry->RemoveRequest(request);
+    return kWpsFailed;
+  }
+  const char* local = m_localAddress.empty() ? "0.0.0.0" : m_localAddress.c_str();
+  TraceSent(viaProxy ? m_proxyAddress.c_str() : host, viaProxy ? m_proxyPort : targetPort, local,
+            request->Connection().localPort, request->Data()->Data(), request->Data()->Size());
+  *out = request;
+  request->ArmTimeout();
+  m_pending.push_back({request, request->Id(), 0});
+  if (!Wake()) {
+    registry->RemoveRequest(request);
+    *out = nullptr;
+    return kWpsFailed;
+  }
+  return 0;
+}
+
+int WHTTPBasic::Abort(IntRequest* request) {
+  HandleRegistry* registry = GetHandleRegistry();
+  return registry != nullptr && registry->RemoveRequest(request) ? 1 : 0;
+}
+
+unsigned WHTTPBasic::GetPrm(int layer, int prmId, std::uint32_t* value) {
+  if (layer != kWpsLayerHttp) return 1;
+  switch (prmId) {
+    case kWpsHttpBudget: *value = m_budget; return 0;
+    case kWpsHttpResponseTimeout: *value = m_responseTimeout; return 0;
+    case kWpsHttpChunkLimit: *value = m_chunkLimit; return 0;
+    default: return 2;
+  }
+}
+
+unsigned WHTTPBasic::SetPrm(int layer, int prmId, std::uint32_t value) {
+  if (layer != kWpsLayerHttp) return 1;
+  switch (prmId) {
+    case kWpsHttpBudget: m_budget = value; return 0;
+    case kWpsHttpResponseTimeout: m_responseTimeout = value; return 0;
+    case kWpsHttpChunkLimit: m_chunkLimit = value; return 0;
+    default: return 2;
+  }
+}
+
+unsigned WHTTPBasic::SetPrmPtr(int layer, int prmId, const void* pointer, std::uint32_t size) {
+  if (layer != kWpsLayerHttp) return 1;
+  if (prmId != kWpsHttpProxyBypass || pointer == nullptr) return 2;
+  HandleRegistry* registry = GetHandleRegistry();
+  ScopedLock hold(registry != nullptr ? registry->Lock() : nullptr);
+  return static_cast<unsigned>(m_bypass.Add(static_cast<const char*>(pointer), size));
+}
+
+unsigned WHTTPBasic::GetRequestPrm(IntRequest* request, int, std::uint32_t* value) {
+  HandleRegistry* registry = GetHandleRegistry();
+  if (registry == nullptr) return 1;
+  ScopedLock hold(registry->Lock());
+  if (!registry->IsRequest(request)) return 1;
+  *value = static_cast<HTTPRequestBasic*>(request)->Connection().localPort;
+  return 0;
+}
+
+unsigned WHTTPBasic::ReadRequestData(IntRequest* request, void* buffer, std::uint32_t* size) {
+  HandleRegistry* registry = GetHandleRegistry();
+  if (registry == nullptr) return 1;
+  ScopedLock hold(registry->Lock());
+  if (!registry->IsRequest(request)) return 1;
+  return static_cast<HTTPRequestBasic*>(request)->ReadBody(buffer, size);
+}
+
+int WHTTPBasic::RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) {
+  const unsigned accepted = m_secure ? 0xE2u : 0x22u;  // 1, 5 (and 6, 7 for TLS)
+  return StoreCallback(accepted, id, function, previous);
+}
+
+DWORD WHTTPBasic::WorkerMain(void* self) {
+  static_cast<WHTTPBasic*>(self)->WorkerThread();
+  return 0;
+}
+
+IntRequest* WHTTPBasic::Lookup(const Ticket& ticket) {
+  // Ids are unique in the process, so a reused address is never mistaken.
+  IntRequest* found = GetHandleRegistry()->FindRequest(m_session, ticket.id);
+  return found == ticket.request ? found : nullptr;
+}
+
+void WHTTPBasic::WorkerThread() {
+  HandleRegistry* registry = GetHandleRegistry();
+  while (!m_stop) {
+    CloseRetired();
+    fd_set readSet;
+    fd_set writeSet;
+    fd_set errorSet;
+    FD_ZERO(&readSet);
+    FD_ZERO(&writeSet);
+    FD_ZERO(&errorSet);
+    FD_SET(m_wake.wait, &readSet);
+    SOCKET highest = m_wake.wait;
+    {
+      ScopedLock hold(registry->Lock());
+      if (m_session != nullptr && registry->IsSession(m_session)) {
+        const auto& requests = m_session->Requests();
+        for (std::uint32_t i = 0; i < requests.Size(); ++i) {
+          auto* request = static_cast<HTTPRequestBasic*>(requests.At(i));
+          const SOCKET s = request->Socket();
+          if (request->Phase() == RequestPhase::kPending || s == INVALID_SOCKET || s >= FD_SETSIZE) continue;
+          const bool read = request->WantsRead();
+          const bool write = request->WantsWrite();
+          if (!read && !write) continue;
+          if (read) FD_SET(s, &readSet);
+          if (write) FD_SET(s, &writeSet);
+          FD_SET(s, &errorSet);
+          highest = std::max(highest, s);
+        }
+      }
+    }
+    if (select(highest + 1, &readSet, &writeSet, &errorSet, nullptr) < 0) {
+      if (WSAGetLastError() != WSAEINTR) Sleep(1);
+      continue;
+    }
+    if (m_stop) break;
+    if (FD_ISSET(m_wake.wait, &readSet)) {
+      char drain[64];
+      while (recv(m_wake.wait, drain, sizeof drain, 0) > 0) {
+      }
+    }
+
+    std::vector<Ticket> ready;
+    std::vector<Ticket> failures;
+    std::vector<Ticket> pending;
+    std::vector<Questions> checks;
+    std::vector<HttpEventNote> events;
+    {
+      ScopedLock hold(registry->Lock());
+      if (m_session != nullptr && registry->IsSession(m_session)) {
+        const auto& requests = m_session->Requests();
+        for (std::uint32_t i = 0; i < requests.Size(); ++i) {
+          auto* request = static_cast<HTTPRequestBasic*>(requests.At(i));
+          const SOCKET s = request->Socket();
+          if (request->Phase() == RequestPhase::kPending || s == INVALID_SOCKET || s >= FD_SETSIZE) continue;
+          const Ticket ticket{request, request->Id(), 0};
+          if (request->Phase() == RequestPhase::kReceiving && FD_ISSET(s, &readSet)) {
+            ready.push_back(ticket);
+          } else if (FD_ISSET(s, &writeSet) || FD_ISSET(s, &readSet) || FD_ISSET(s, &errorSet)) {
+            const std::uint32_t status = request->Progress(&events);
+            if (status != 0) {
+              failures.push_back({request, request->Id(), status});
+            } else if (request->Phase() == RequestPhase::kCertCheck) {
+              checks.push_back({ticket, request->TakeQuestions()});
+            }
+          }
+        }
+      }
+      pending.swap(m_pending);
+    }
+    ConnectPending(pending, failures);
+    RaiseEvents(events);
+    ProcessCertificates(checks, failures);
+    ProcessReadable(ready);
+    ProcessFailures(failures);
+  }
+}
+
+void WHTTPBasic::ConnectPending(std::vector<Ticket>& pending, std::vector<Ticket>& failures) {
+  HandleRegistry* registry = GetHandleRegistry();
+  for (const Ticket& ticket : pending) {
+    std::string host;
+    bool viaProxy = false;
+    std::string lastName;
+    {
+      ScopedLock hold(registry->Lock());
+      auto* request = static_cast<HTTPRequestBasic*>(Lookup(ticket));
+      if (request == nullptr) continue;
+      host = request->Host();
+      viaProxy = request->Connection().viaProxy;
+      lastName = request->Connection().resolvedName;
+    }
+    // The look-up may take long: the lock stays free meanwhile.
+    char address[16] = {};
+    int error = 0;
+    if (!viaProxy) error = ResolveHost(host.c_str(), address);
+    ScopedLock hold(registry->Lock());
+    auto* request = static_cast<HTTPRequestBasic*>(Lookup(ticket));
+    if (request == nullptr) continue;
+    if (!viaProxy) {
+      if (error != 0) {
+        failures.push_back({request, ticket.id, kWspStatusUnavailable});
+        continue;
+      }
+      std::memcpy(request->Connection().remoteAddress, address, sizeof address);
+      request->Connection().resolvedName = host;
+    }
+    error = request->StartConnect();
+    if (error != 0) failures.push_back({request, ticket.id, kWspStatusUnavailable});
+  }
+}
+
+void WHTTPBasic::RaiseEvents(const std::vector<HttpEventNote>& events) {
+  for (const HttpEventNote& note : events) RaiseHttpEvent(&m_callbacks, note.request, note.event);
+}
+
+void WHTTPBasic::ProcessCertificates(std::vector<Questions>& checks, std::vector<Ticket>& failures) {
+  HandleRegistry* registry = GetHandleRegistry();
+  for (Questions& check : checks) {
+    const bool accepted = check.questions != nullptr && check.questions->Ask(&m_callbacks, check.ticket.request);
+    ScopedLock hold(registry->Lock());
+    auto* request = static_cast<HTTPRequestBasic*>(Lookup(check.ticket));
+    if (request == nullptr) continue;
+    if (accepted) {
+      request->CertificatesAccepted();
+      Wake();
+    } else {
+      failures.push_back({request, check.ticket.id, kWspStatusUnavailable});
+    }
+  }
+}
+
+void WHTTPBasic::ProcessReadable(const std::vector<Ticket>& ready) {
+  HandleRegistry* registry = GetHandleRegistry();
+  for (const Ticket& ticket : ready) {
+    MutexLock(registry->Lock());
+    auto* request = static_cast<HTTPRequestBasic*>(Lookup(ticket));
+    if (request == nullptr) {
+      MutexUnlock(registry->Lock());
+      continue;
+    }
+    request->Cancel();
+    int rc = request->ReadStep();
+    const HttpConnection& connection = request->Connection();
+    if (rc != 11 && connection.bytesReceived == 0 && connection.response.headerLength == 0) rc = WSAECONNABORTED;
+    const std::uint32_t received = static_cast<std::uint32_t>(connection.bytesReceived);
+    const std::uint32_t headLength = static_cast<std::uint32_t>(connection.response.headerLength);
+    const std::string head = request->Head();
+    if (rc == 11) {
+      request->ArmTimeout();
+      MutexUnlock(registry->Lock());
+      RaiseHttpEvent(&m_callbacks, ticket.request,
+                     WpsHttpEvent{kWpsHttpReceived, received, headLength, head.empty() ? nullptr : head.c_str()});
+      continue;
+    }
+    ByteBuffer* body = rc == 0 ? request->TakeData() : nullptr;
+    const std::string contentType = connection.response.contentType;
+    const std::uint32_t status = request->StatusByte();
+    const std::string peer = connection.remoteAddress;
+    const std::uint16_t peerPort = connection.remotePort;
+    const std::uint16_t localPort = connection.localPort;
+    // Only the thread that takes the request out raises its result.
+    const bool mine = registry->RemoveRequest(request);
+    MutexUnlock(registry->Lock());
+    if (!mine) {
+      ByteBuffer::Release(nullptr, body);
+      continue;
+    }
+    if (rc == 0 && body == nullptr) rc = 12;
+    TraceReceived(peer.c_str(), peerPort, m_localAddress.empty() ? "0.0.0.0" : m_localAddress.c_str(), localPort,
+                  received, head, body != nullptr ? body->Data() : nullptr, body != nullptr ? body->Size() : 0);
+    RaiseHttpEvent(&m_callbacks, ticket.request,
+                   WpsHttpEvent{kWpsHttpReceived, received, headLength, head.empty() ? nullptr : head.c_str()});
+    if (rc == 0) {
+      RaiseResult(&m_callbacks, ticket.request, body->Data(), body->Size(), contentType.c_str(), head.c_str(),
+                  status);
+    } else {
+      RaiseResult(&m_callbacks, ticket.request, nullptr, 0, "text/plain", "",
+                  rc == WSAETIMEDOUT ? kWspStatusTimeout : kWspStatusUnavailable);
+    }
+    ByteBuffer::Release(nullptr, body);
+  }
+}
+
+void WHTTPBasic::ProcessFailures(const std::vector<Ticket>& failures) {
+  HandleRegistry* registry = GetHandleRegistry();
+  for (const Ticket& ticket : failures) {
+    bool mine = false;
+    {
+      ScopedLock hold(registry->Lock());
+      if (Lookup(ticket) != nullptr) mine = registry->RemoveRequest(ticket.request);
+    }
+    if (mine) RaiseResult(&m_callbacks, ticket.request, nullptr, 0, "text/plain", "", ticket.status);
+  }
+}
