@@ -1,0 +1,218 @@
+#include "markup/tree/element.h"
+
+#include <climits>
+#include <cstdint>
+#include <new>
+
+#include "markup/parser/char_source.h"
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+// The elements WML 1.x shares with XHTML take the context of their parent.
+bool SharedWithWml(ElementId id) {
+  switch (id) {
+    case ElemText: case ElemA: case ElemB: case ElemBig: case ElemBr: case ElemEm:
+    case ElemFieldset: case ElemHead: case ElemI: case ElemImg: case ElemInput: case ElemMeta:
+    case ElemOptgroup: case ElemOption: case ElemP: case ElemPre: case ElemSelect:
+    case ElemSmall: case ElemStrong: case ElemTable: case ElemTd: case ElemTr: case ElemU:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
+constexpr std::string_view kKnownVersions[] = {"-//WAPFORUM//DTD XHTML Mobile 1.0//EN",
+                                               "-//WAPFORUM//DTD WML 2.0//EN",
+                                               "-//W3C//DTD XHTML Basic 1.0//EN"};
+
+bool ValueIsAccepted(ElementId element, AttributeId id, std::string_view value) {
+  switch (id) {
+    case AttrVersion:
+      if (element != ElemHtml) return false;
+      for (std::string_view known : kKnownVersions)
+        if (value == known) return true;
+      return false;
+    case AttrXmlSpace:
+      return value == "preserve";
+    case AttrXmlns:
+      return value == kXhtmlNamespace;
+    default:
+      return true;
+  }
+}
+
+bool IsWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+Element::Element(ElementId id, Element* parent) : m_id(id), m_parent(parent) {
+  if (IsWmlElementId(id)) m_wmlContext = 1;
+  else if (parent && SharedWithWml(id)) m_wmlContext = parent->m_wmlContext;
+  if (parent) m_depth = parent->m_depth + 1;
+}
+
+Element::~Element() {
+  std::vector<std::unique_ptr<Element>> pending = std::move(m_children);
+  while (!pending.empty()) {
+    std::unique_ptr<Element> element = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : element->m_children) pending.push_back(std::move(child));
+    element->m_children.clear();
+  }
+}
+
+bool Element::ReadRawContent(CharSource&) { return false; }
+
+Element* Element::Append(ElementId id, CreateStatus* status) {
+  std::unique_ptr<Element> child = CreateElement(id, this);
+  Element* result = child.get();
+  if (result) {
+    try {
+      m_children.push_back(std::move(child));
+    } catch (const std::bad_alloc&) {
+      result = nullptr;
+    }
+  }
+  if (status) *status = result ? CreateStatus::kCreated : CreateStatus::kFailed;
+  return result;
+}
+
+Element* Element::CreateChild(std::string_view lowerName, CreateStatus* status) {
+  const ElementId id = ElementIdFromName(m_wmlContext ? MapWmlElementName(lowerName) : lowerName);
+  if (id == ElemUnknown || IsAllowedChild(m_id, id) < 0) {
+    if (status) *status = id == ElemUnknown ? CreateStatus::kUnknown : CreateStatus::kRefused;
+    return nullptr;
+  }
+  return Append(id, status);
+}
+
+Element* Element::AppendChild(ElementId id) { return Append(id, nullptr); }
+
+bool Element::SetAttribute(std::string_view lowerName, std::string_view value) {
+  const AttributeId id =
+      AttributeIdFromName(m_wmlContext ? MapWmlAttributeName(lowerName) : lowerName);
+  if (id == AttrUnknown || IsAllowedAttribute(m_id, id) < 0) return false;
+  if (!ValueIsAccepted(m_id, id, value)) return false;
+  try {
+    m_attributes.push_back({id, std::string(value)});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool Element::AddText(const char* bytes, std::size_t length) {
+  if (IsAllowedChild(m_id, ElemText) < 0) return false;
+  auto* text = static_cast<TextElement*>(Append(ElemText, nullptr));
+  if (!text) return false;
+  try {
+    text->SetText(std::string_view(bytes, length));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void Element::AppendImpliedParagraph() {
+  if (m_id == ElemWmlCard || m_id == ElemBody) CreateChild("p");
+}
+
+int Element::IsNamed(std::string_view lowerName) const {
+  const ElementId id = ElementIdFromName(m_wmlContext ? MapWmlElementName(lowerName) : lowerName);
+  if (id == ElemUnknown) return -1;
+  return id == m_id ? 0 : 1;
+}
+
+const ElementAttribute* Element::FindAttribute(AttributeId id) const {
+  if (m_wmlContext) id = static_cast<AttributeId>(RemapWmlAttributeId(id));
+  for (const ElementAttribute& attribute : m_attributes)
+    if (attribute.id == id) return &attribute;
+  return nullptr;
+}
+
+const char* Element::GetAttribute(AttributeId id, const char* defaultValue) const {
+  const ElementAttribute* attribute = FindAttribute(id);
+  return attribute ? attribute->value.c_str() : defaultValue;
+}
+
+int Element::GetIntAttribute(AttributeId id, int defaultValue) const {
+  const ElementAttribute* attribute = FindAttribute(id);
+  if (!attribute) return defaultValue;
+  const char* p = attribute->value.c_str();
+  while (IsWhiteSpace(*p)) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  std::int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > std::int64_t{INT_MAX} + 1) value = std::int64_t{INT_MAX} + 1;  // saturate
+  }
+  if (*p != '\0') return defaultValue;
+  if (negative) value = -value;
+  if (value == 0 || value >= INT_MAX || value <= INT_MIN) return defaultValue;
+  return static_cast<int>(value);
+}
+
+bool Element::GetBoolAttribute(AttributeId id, bool defaultValue) const {
+  const ElementAttribute* attribute = FindAttribute(id);
+  if (!attribute) return defaultValue;
+  const std::string_view value = attribute->value;
+  if (value.empty() || EqualsNoCase(value, "true") || EqualsNoCase(value, AttributeName(id)))
+    return true;
+  if (EqualsNoCase(value, "false")) return false;
+  return defaultValue;
+}
+
+bool Element::IsStyleSheetLink() const {
+  const char* none = "";
+  return std::string_view(GetAttribute(AttrRel, none)) == "stylesheet" &&
+         std::string_view(GetAttribute(AttrType, none)) == "text/css" &&
+         *GetAttribute(AttrHref, none) != '\0';
+}
+
+TextElement::TextElement(Element* parent, std::string_view text)
+    : Element(ElemText, parent), m_text(text) {}
+
+void FormElement::AddControl(Element* control) {
+  control->m_ownerForm = this;
+  m_controls.push_back(control);
+}
+
+bool RawTextElement::ReadRawContent(CharSource& source) {
+  const std::string terminator = "</" + std::string(ElementName(Id())) + ">";
+  const std::size_t n = terminator.size();
+  std::string collected;
+  for (signed char c; (c = source.Next()) != 0;) {
+    collected += static_cast<char>(c);
+    if (c == '>' && collected.size() >= n &&
+        EqualsNoCase(std::string_view(collected).substr(collected.size() - n), terminator)) {
+      collected.resize(collected.size() - n);
+      break;
+    }
+  }
+  // Without its end tag, the rest of the input is the element's text.
+  if (!collected.empty()) AddText(collected.data(), collected.size());
+  return true;
+}
+
+std::unique_ptr<Element> CreateElement(ElementId id, Element* parent) {
+  switch (id) {
+    case ElemText: return std::unique_ptr<Element>(new (std::nothrow) TextElement(parent));
+    case ElemForm: return std::unique_ptr<Element>(new (std::nothrow) FormElement(parent));
+    case ElemScript: return std::unique_ptr<Element>(new (std::nothrow) ScriptElement(parent));
+    case ElemStyle: return std::unique_ptr<Element>(new (std::nothrow) StyleElement(parent));
+    default: return std::unique_ptr<Element>(new (std::nothrow) Element(id, parent));
+  }
+}

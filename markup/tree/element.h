@@ -1,0 +1,127 @@
+// The parse tree: one Element record per element of a page or deck, with its
+// children and attributes, kept to the content model of the element table.
+// Text stays in the bytes of the document.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markup/element_tables.h"
+
+class CharSource;
+
+struct ElementAttribute {
+  AttributeId id;
+  std::string value;
+};
+
+enum class CreateStatus { kCreated, kUnknown, kRefused, kFailed };
+
+class Element {
+ public:
+  Element(ElementId id, Element* parent);
+  // Deletes the whole subtree without recursion, however deep it is.
+  virtual ~Element();
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+
+  // Reads raw content straight from the parser's input (script and style
+  // text); true when the element is complete afterwards.
+  virtual bool ReadRawContent(CharSource& source);
+
+  ElementId Id() const { return m_id; }
+  Element* Parent() const { return m_parent; }
+  const std::vector<std::unique_ptr<Element>>& Children() const { return m_children; }
+  // In the order they were added; duplicates are kept and the first wins.
+  const std::vector<ElementAttribute>& Attributes() const { return m_attributes; }
+  // Set for the elements of a WML 1.x deck: the names of their children and
+  // attributes are looked up in their WML 2.0 form.
+  bool InWmlContext() const { return m_wmlContext != 0; }
+  Element* OwnerForm() const { return m_ownerForm; }
+  // 0 for an element without a parent.
+  int Depth() const { return m_depth; }
+
+  // Creates a child when the content model allows it (status kCreated),
+  // else null with kUnknown, kRefused or kFailed (no memory).
+  Element* CreateChild(std::string_view lowerName, CreateStatus* status = nullptr);
+  // Appends a child of the given kind whatever the content model says; the
+  // tree builder keeps misplaced forms this way. Null when memory runs out.
+  Element* AppendChild(ElementId id);
+  // Drops unknown and disallowed attributes and invalid values of version,
+  // xml:space and xmlns.
+  bool SetAttribute(std::string_view lowerName, std::string_view value);
+  // Appends a text child when text is allowed here.
+  bool AddText(const char* bytes, std::size_t length);
+  // Gives a card or body an empty paragraph at its end.
+  void AppendImpliedParagraph();
+  bool IsEmpty() const { return IsEmptyElement(m_id); }
+  // -1 for an unknown name, 0 when this element has it, 1 for another name.
+  int IsNamed(std::string_view lowerName) const;
+
+  const ElementAttribute* FindAttribute(AttributeId id) const;
+  // The value, or defaultValue itself (the same pointer) when absent.
+  const char* GetAttribute(AttributeId id, const char* defaultValue) const;
+  // defaultValue when absent, not a whole base-10 number, 0 or out of range.
+  int GetIntAttribute(AttributeId id, int defaultValue) const;
+  // True for "", "true" or the attribute's own name, false for "false"
+  // (ignoring case); defaultValue otherwise.
+  bool GetBoolAttribute(AttributeId id, bool defaultValue) const;
+  bool IsStyleSheetLink() const;
+
+ private:
+  friend class FormElement;
+  Element* Append(ElementId id, CreateStatus* status);
+
+  ElementId m_id;
+  Element* m_parent;
+  std::vector<std::unique_ptr<Element>> m_children;
+  std::vector<ElementAttribute> m_attributes;
+  int m_wmlContext = 0;
+  Element* m_ownerForm = nullptr;
+  int m_depth = 0;
+};
+
+class TextElement : public Element {
+ public:
+  explicit TextElement(Element* parent, std::string_view text = {});
+  // Zero-terminated copy of the bytes of one text run.
+  const std::string& Text() const { return m_text; }
+  void SetText(std::string_view text) { m_text.assign(text); }
+
+ private:
+  std::string m_text;
+};
+
+class FormElement : public Element {
+ public:
+  explicit FormElement(Element* parent) : Element(ElemForm, parent) {}
+  // Registers an input, select or textarea with this form.
+  void AddControl(Element* control);
+  const std::vector<Element*>& Controls() const { return m_controls; }
+
+ private:
+  std::vector<Element*> m_controls;
+};
+
+// script and style: their text is read raw, up to their own end tag.
+class RawTextElement : public Element {
+ public:
+  using Element::Element;
+  bool ReadRawContent(CharSource& source) override;
+};
+
+class ScriptElement : public RawTextElement {
+ public:
+  explicit ScriptElement(Element* parent) : RawTextElement(ElemScript, parent) {}
+};
+
+class StyleElement : public RawTextElement {
+ public:
+  explicit StyleElement(Element* parent) : RawTextElement(ElemStyle, parent) {}
+};
+
+// The record for an element id; null when memory runs out.
+std::unique_ptr<Element> CreateElement(ElementId id, Element* parent);
