@@ -1,0 +1,152 @@
+// Scripts compiled by the reference compiler (wmlsc) and by ours run in our
+// interpreter with the same, expected results; our units pass wmlsdasm.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "wmlscript/tests/wmls_test_support.h"
+
+using namespace wsctest;
+
+namespace {
+
+std::string ReadSource(const char* name) {
+  std::ifstream in(std::string(MARLIX_SOURCE_DIR) + "/wmlscript/tests/data/" + name);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Case {
+  const char* call;
+  bool ok;
+  int32_t error;  // when !ok
+  uint8_t tag;
+  const char* text;
+  const char* hostCalls = "";  // joined with ";"
+};
+
+constexpr uint8_t kInt = 2, kFloat = 3, kStr = 4, kBool = 1, kInv = 5;
+
+const Case kCases[] = {
+    {"addInt()", true, 0, kFloat, "3"},
+    {"addIntString()", true, 0, kStr, "12"},
+    {"addEmpty()", true, 0, kStr, "a"},
+    {"addBool()", true, 0, kInv, ""},
+    {"subMulDiv()", true, 0, kFloat, "7.5"},
+    {"idiv()", true, 0, kInt, "3"},
+    {"remNegative()", true, 0, kInt, "-1"},
+    {"remZero()", true, 0, kInt, "0"},
+    {"idivZero()", false, 27, 0, ""},
+    {"divZero()", false, 27, 0, ""},
+    {"shifts()", true, 0, kStr, "-4,2147483644,0,-16"},
+    {"bitwise()", true, 0, kStr, "8,15,6,-6"},
+    {"typeOfs()", true, 0, kStr, "2,1,1,3,4"},
+    {"compareEmpty()", true, 0, kStr, "xle"},
+    {"compareMixed()", true, 0, kStr, "se"},
+    {"logic()", true, 0, kStr, "aon"},
+    {"conditional(2)", true, 0, kStr, "big"},
+    {"conditional(1)", true, 0, kStr, "small"},
+    // Integer edge cases have defined results.
+    {"intMinDiv()", true, 0, kInv, ""},
+    {"intMinRem()", true, 0, kInt, "0"},
+    {"absIntMin()", true, 0, kInv, ""},
+    {"negIntMin()", true, 0, kInv, ""},
+    {"randomZero()", true, 0, kInt, "0"},
+    {"randomNegative()", true, 0, kInv, ""},
+    {"randomMax()", true, 0, kBool, "true"},
+    {"floatBeyond()", true, 0, kBool, "false"},
+    {"parseInts()", true, 0, kStr, "12,false,false"},
+    {"parseFloat12abc()", true, 0, kFloat, "12"},
+    {"stringFalse()", true, 0, kStr, "n"},
+    {"whileLoop()", true, 0, kFloat, "25"},
+    {"forLoop()", true, 0, kStr, "01234"},
+    {"nestedLoops()", true, 0, kFloat, "6"},
+    {"localCall()", true, 0, kFloat, "610"},
+    {"externalCall()", true, 0, kFloat, "42", "loadUnit:http://127.0.0.1/lib.wmlsc"},
+    {"externalString()", true, 0, kStr, "hello Ann", "loadUnit:http://127.0.0.1/lib.wmlsc"},
+    // A unit that cannot be had: the arguments are taken off and the value is invalid.
+    {"externalMissing()", true, 0, kBool, "false", "loadUnit:http://127.0.0.1/missing.wmlsc"},
+    {"langMisc()", true, 0, kStr, "4.5,3,2147483647,true,106"},
+    {"langMinBad()", false, 22, 0, ""},
+    {"floats()", true, 0, kStr, "-2,3,-2,-1,-3"},
+    {"floatPow()", true, 0, kStr, "1024,false,false,4"},
+    {"floatLimits()", true, 0, kStr, "0,true"},
+    {"stringFind()", true, 0, kStr, "0,-1,-1"},
+    {"stringElements()", true, 0, kStr, "ca1"},
+    {"stringInsertRemove()", true, 0, kStr, "a,x,b;a,b;a,y,c"},
+    {"stringReplace()", true, 0, kStr, "aaaaaa"},
+    {"stringSqueeze()", true, 0, kStr, "a b"},
+    {"stringMisc()", true, 0, kStr, "5,true,b,cde,-1,x"},
+    {"stringFormat()", true, 0, kStr, "v= 3.14!"},
+    {"urlParts()", true, 0, kStr, "http,h,8080,p,p,q,f"},
+    {"urlResolve()", true, 0, kStr, "http://h/x http://h/x"},
+    {"urlEscape()", true, 0, kStr, "a b%,false"},
+    {"urlBase()", true, 0, kStr, "http://127.0.0.1/test.wmlsc"},
+    {"browserCalls()", true, 0, kStr, "v", "setVar:n=v;getVar:n;go:next.wml"},
+    {"dialogs()", true, 0, kStr, "ybob", "confirm:sure?|yes|no;prompt:name?|bob;alert:hi"},
+    {"abortInvalid()", false, 8, 0, "", "abort:Invalid"},
+    {"exitValue()", false, 8, 0, "", "exit:bye"},
+};
+
+class PeerCompiler : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string cases = ReadSource("cases.wmls");
+    std::string lib = ReadSource("lib.wmls");
+    units_[0] = CompileWithWmlsc(cases);
+    libs_[0] = CompileWithWmlsc(lib);
+    Compiled ours = CompileOurs(cases);
+    Compiled oursLib = CompileOurs(lib);
+    EXPECT_EQ(ours.code, 0) << ours.message;
+    EXPECT_EQ(oursLib.code, 0) << oursLib.message;
+    units_[1] = ours.unit;
+    libs_[1] = oursLib.unit;
+  }
+  static Bytes units_[2];
+  static Bytes libs_[2];
+};
+Bytes PeerCompiler::units_[2];
+Bytes PeerCompiler::libs_[2];
+
+TEST_F(PeerCompiler, BothCompilersGiveTheExpectedResults) {
+  const char* names[] = {"wmlsc", "ours"};
+  for (int which = 0; which < 2; ++which) {
+    ASSERT_FALSE(units_[which].empty()) << names[which];
+    for (const Case& c : kCases) {
+      RecordingHost host;
+      host.units["http://127.0.0.1/lib.wmlsc"] = libs_[which];
+      RunResult r = RunScript(units_[which], c.call, &host);
+      SCOPED_TRACE(std::string(names[which]) + " " + c.call);
+      EXPECT_EQ(r.ok, c.ok) << r.error << " " << r.errorText;
+      if (c.ok) {
+        EXPECT_EQ(r.tag, c.tag);
+        EXPECT_EQ(r.text, c.text);
+      } else {
+        EXPECT_EQ(r.error, c.error);
+      }
+      std::string calls;
+      for (const std::string& call : host.calls) calls += (calls.empty() ? "" : ";") + call;
+      EXPECT_EQ(calls, c.hostCalls);
+    }
+  }
+}
+
+TEST_F(PeerCompiler, OurUnitsAreAcceptedByTheDisassembler) {
+  for (const Bytes* unit : {&units_[1], &libs_[1]}) {
+    std::string output;
+    EXPECT_TRUE(WmlsdasmAccepts(*unit, &output)) << output;
+  }
+  // The check itself tells a broken unit apart.
+  Bytes truncated(units_[1].begin(), units_[1].begin() + static_cast<long>(units_[1].size() / 2));
+  EXPECT_FALSE(WmlsdasmAccepts(truncated));
+}
+
+TEST_F(PeerCompiler, DisassemblerSeesOurFunctionNamesAndConstants) {
+  std::string output;
+  ASSERT_TRUE(WmlsdasmAccepts(units_[1], &output));
+  for (const char* name : {"addInt", "urlBase", "exitValue", "\"http://127.0.0.1/lib.wmlsc\""}) {
+    EXPECT_NE(output.find(name), std::string::npos) << name;
+  }
+}
+
+}  // namespace

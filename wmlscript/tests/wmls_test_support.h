@@ -1,0 +1,71 @@
+// Helpers shared by the WMLScript tests: compiling with our compiler and with
+// the reference compiler (wmlsc), running a function with a recording host,
+// and building units byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "wmlscript/wsc.h"
+
+namespace wsctest {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Compiled {
+  int code = -1;
+  std::string message;
+  Bytes unit;
+};
+Compiled CompileOurs(const std::string& source);
+// Runs the installed wmlsc on the source; records a test failure when it is missing or fails.
+Bytes CompileWithWmlsc(const std::string& source);
+// Runs wmlsdasm over the unit; true when it disassembles it without complaint.
+bool WmlsdasmAccepts(const Bytes& unit, std::string* output = nullptr);
+// Runs a program, giving its exit status and standard output (with standard error).
+int RunProgram(const std::string& command, std::string* output);
+
+// A host that records each call as text and answers from its fields.
+struct RecordingHost {
+  std::vector<std::string> calls;
+  std::map<std::string, std::string> vars;
+  std::string confirmAnswer = "1";
+  std::string referer;  // empty: the unit's own URL
+  std::map<std::string, Bytes> units;  // served to external calls by URL
+  std::string reply;
+  void Install(wscHandle h);
+};
+
+struct RunResult {
+  bool ok = false;
+  int32_t error = 0;
+  std::string errorText;
+  uint8_t tag = 6;
+  std::string text;
+};
+RunResult RunScript(const Bytes& unit, const std::string& call, RecordingHost* host = nullptr,
+              const std::string& url = "http://127.0.0.1/test.wmlsc");
+
+// Unit builder: version 1.1, UTF-8 constants, then pragmas and functions as given.
+struct UnitBuilder {
+  Bytes constants;
+  uint32_t constantCount = 0;
+  Bytes pragmas;
+  uint32_t pragmaCount = 0;
+  struct Fn {
+    uint8_t args, locals;
+    Bytes code;
+    std::string name;
+  };
+  std::vector<Fn> functions;
+  UnitBuilder& Int8(int8_t v);
+  UnitBuilder& String(const std::string& s);
+  UnitBuilder& RawConstant(const Bytes& bytes);
+  UnitBuilder& Function(const std::string& name, uint8_t args, uint8_t locals, const Bytes& code);
+  Bytes Build() const;
+};
+void AppendMb(Bytes& out, uint32_t v);
+
+}  // namespace wsctest
