@@ -612,11 +612,11 @@ void Parser::Identifier(const Token& name) {
     return;
   }
   if (IsOp(p, kOpHash)) {
-    Next();
     int url = -1;
     for (const auto& u : useUrls_)
       if (u.first == name.text) url = static_cast<int>(u.second);
     if (url < 0) Fail(kMsgUseUrlNotFound);
+    Next();
     Token fn = Next();
     if (fn.kind != Tok::kIdentifier) Fail(kMsgFunctionNotFound);
     int argc = Arguments();
