@@ -1,0 +1,76 @@
+#include "style/cascade_table.h"
+
+#include "style/computed_style.h"
+#include "style/css_property_table.h"
+#include "style/property_functions.h"
+
+namespace {
+
+std::uint32_t Weight(StyleOrigin origin, bool important) {
+  switch (origin) {
+    case kOriginAuthor: return important ? 0x300000 : 0x200000;
+    case kOriginUser: return important ? 0x400000 : 0x100000;
+    default: return 0;
+  }
+}
+
+bool NeedsComputing(std::int32_t kind) {
+  return kind == CssKind::kRelative || kind == CssKind::kEm || kind == CssKind::kEx ||
+         kind == CssKind::kPercentage || kind == CssKind::kElementColor;
+}
+
+}  // namespace
+
+CascadeTable::CascadeTable() { m_layers[0] = {}; }
+
+void CascadeTable::AddDeclarations(const DeclarationBlock& block, StyleOrigin origin, std::uint32_t specificity,
+                                   std::uint32_t mask) {
+  auto& layer = m_layers[mask];
+  for (const auto& [id, declaration] : block.Declarations()) {
+    // Saturates: a very specific selector must not wrap round to a low priority.
+    std::uint64_t sum = std::uint64_t{specificity} + Weight(origin, declaration.important);
+    std::uint32_t priority = sum > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<std::uint32_t>(sum);
+    Entry& entry = layer[id];
+    if (!entry.value || priority >= entry.priority) entry = {priority, declaration.value.get()};
+  }
+}
+
+const CssValue* CascadeTable::Winner(std::uint32_t mask, CssPropertyId id) const {
+  auto it = m_layers.find(mask);
+  return it == m_layers.end() ? nullptr : it->second[id].value;
+}
+
+std::unique_ptr<ComputedStyle> CascadeTable::ComputeStyle(const StyleNode& node) const {
+  auto style = std::make_unique<ComputedStyle>();
+  const std::vector<CssProperty>& properties = GetCssProperties();
+  for (const auto& [mask, layer] : m_layers) {
+    // color and font-size come before the properties that compute against them.
+    for (int i = 0; i < kCssLonghandCount; ++i) {
+      auto id = static_cast<CssPropertyId>((i + kColor) % kCssLonghandCount);
+      const CssProperty& property = properties[id];
+      const CssValue* value = layer[id].value;
+      if (!value || value->m_kind == CssKind::kInherit) {
+        const bool declaredInherit = value != nullptr;
+        // A declared inherit takes the parent's value for every property,
+        // not only for those that inherit by default.
+        if (property.inherit || declaredInherit) {
+          CssInheritFunction inherit = property.inherit ? property.inherit : InheritFromParent;
+          if (const CssValue* inherited = inherit(property, node, id, mask)) {
+            style->SetLayerValue(id, inherited, mask);
+            continue;
+          }
+        }
+        // State layers record only what they declare.
+        if (mask != 0 && !(declaredInherit && !property.inherit)) continue;
+        value = property.initial.get();
+      }
+      if (NeedsComputing(value->m_kind) && property.compute) {
+        if (std::unique_ptr<CssValue> computed = property.compute(property, *value, node, *style)) {
+          value = style->AdoptValue(std::move(computed));
+        }
+      }
+      style->SetLayerValue(id, value, mask);
+    }
+  }
+  return style;
+}

@@ -1,0 +1,98 @@
+// A node's computed style: the current value of every longhand property,
+// and the values of the dynamic states (link, visited, focus) kept in
+// separate layers so that a change of state never runs the cascade again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "style/css_value.h"
+
+class DeclarationBlock;
+class FontObject;  // made by the document view for a style
+
+// Dynamic pseudo-class bits of a selector and of a node.
+namespace StyleState {
+constexpr std::uint32_t kLink = 4;
+constexpr std::uint32_t kVisited = 8;
+constexpr std::uint32_t kFocus = 16;
+constexpr std::uint32_t kHover = 32;
+constexpr std::uint32_t kActive = 64;
+// A selector with any other pseudo-class: its layer never applies.
+constexpr std::uint32_t kUnknown = 0x80;
+}  // namespace StyleState
+
+class StyleCursor {
+ public:
+  virtual ~StyleCursor() = default;
+  // A cursor keyword index plus one; 0 when not set.
+  void SetCursor(int cursor) { m_cursor = cursor; }
+  int GetCursor() const { return m_cursor; }
+
+ private:
+  int m_cursor = 0;
+};
+
+class PropertyValueSet {
+ public:
+  using Layer = std::array<const CssValue*, kCssLonghandCount>;
+
+  PropertyValueSet();
+  virtual ~PropertyValueSet();
+  PropertyValueSet(const PropertyValueSet&) = delete;
+  PropertyValueSet& operator=(const PropertyValueSet&) = delete;
+
+  const CssValue* GetValue(CssPropertyId id) const { return m_current[id]; }
+  void SetLayerValue(CssPropertyId id, const CssValue* value, std::uint32_t mask);
+  const CssValue* GetLayerValue(CssPropertyId id, std::uint32_t mask) const;
+  void AddState(std::uint32_t bit);
+  void RemoveState(std::uint32_t bit);
+  std::uint32_t GetActiveMask() const { return m_activeMask; }
+
+  // Takes ownership of a value the computation created; answers it.
+  const CssValue* AdoptValue(std::unique_ptr<CssValue> value);
+  void AdoptDeclarationBlocks(std::vector<std::unique_ptr<DeclarationBlock>> blocks);
+
+ private:
+  bool Applies(std::uint32_t mask) const;
+  // Applies, in ascending order, every applying layer from `lowest` up.
+  void ApplyLayersFrom(std::uint32_t lowest);
+
+  Layer m_current{};
+  std::vector<std::unique_ptr<CssValue>> m_ownedValues;
+  std::vector<std::unique_ptr<DeclarationBlock>> m_ownedBlocks;
+  std::uint32_t m_activeMask = 0;
+  std::map<std::uint32_t, Layer> m_layers;
+};
+
+class ComputedStyle : public StyleCursor, public PropertyValueSet {
+ public:
+  ComputedStyle() = default;
+  ~ComputedStyle() override;
+
+  // Stores the font the view made for this style; the previous one is
+  // deleted when asked. Instantiated where FontObject is a complete type.
+  template <typename Font>
+  void SetFontObject(Font* font, bool deletePrevious) {
+    if (deletePrevious) DeleteFont();
+    m_font = font;
+    m_fontDeleter = [](FontObject* f) { delete static_cast<Font*>(f); };
+  }
+  FontObject* GetFontObject() const { return m_font; }
+
+  // 0 when background-image is a URI, 1 when the background is
+  // transparent, else 2 (painted opaque in the background colour).
+  int GetBackgroundKind() const;
+  // 0xRRGGBB; 0 when the current value is not a colour.
+  std::uint32_t GetColor() const;
+  std::uint32_t GetBackgroundColor() const;
+
+ private:
+  void DeleteFont();
+
+  FontObject* m_font = nullptr;
+  void (*m_fontDeleter)(FontObject*) = nullptr;
+};

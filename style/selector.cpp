@@ -1,0 +1,80 @@
+#include "style/selector.h"
+
+#include <bit>
+#include <set>
+#include <utility>
+
+#include "style/style_node.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxSpecificity = 0xFFFFFFFF;
+
+std::uint32_t SaturatingAdd(std::uint32_t a, std::uint64_t b) {
+  std::uint64_t sum = a + b;
+  return sum > kMaxSpecificity ? kMaxSpecificity : static_cast<std::uint32_t>(sum);
+}
+
+bool MatchCompound(const SimpleSelector& c, const StyleNode& node, bool caseInsensitive) {
+  if (c.m_element != kAnyElement && c.m_element != node.GetElementId()) return false;
+  for (const WideString& name : c.m_classes) {
+    if (!HasClassWord(node.GetClassText(), name)) return false;
+  }
+  for (const WideString& id : c.m_ids) {
+    WideStringView nodeId = node.GetIdText();
+    if (caseInsensitive ? !platform::EqualsNoCase16(nodeId, id) : nodeId != WideStringView(id)) return false;
+  }
+  return true;
+}
+
+// Matches the chain from compound `c` at `node`. Failures of descendant
+// searches are remembered, so a chain of many descendant steps over a deep
+// tree is not tried again from the same place.
+class ChainMatcher {
+ public:
+  explicit ChainMatcher(bool caseInsensitive) : m_caseInsensitive(caseInsensitive) {}
+
+  bool Match(const SimpleSelector& c, const StyleNode& node) {
+    if (!MatchCompound(c, node, m_caseInsensitive)) return false;
+    const SimpleSelector* left = c.m_next.get();
+    if (!left) return true;
+    const StyleNode* parent = node.GetParent();
+    if (!parent) return false;
+    switch (left->m_combinator) {
+      case CssCombinator::kAdjacent: {
+        const StyleNode* sibling = parent->GetPreviousElementSibling(&node);
+        return sibling && Match(*left, *sibling);
+      }
+      case CssCombinator::kChild: return Match(*left, *parent);
+      default:
+        for (const StyleNode* ancestor = parent; ancestor; ancestor = ancestor->GetParent()) {
+          if (m_failed.count({left, ancestor})) continue;
+          if (Match(*left, *ancestor)) return true;
+          m_failed.insert({left, ancestor});
+        }
+        return false;
+    }
+  }
+
+ private:
+  bool m_caseInsensitive;
+  std::set<std::pair<const SimpleSelector*, const StyleNode*>> m_failed;
+};
+
+}  // namespace
+
+std::uint32_t SimpleSelector::Specificity() const {
+  std::uint32_t value = m_element != kAnyElement ? 1 : 0;
+  value = SaturatingAdd(value, 0x100ull * (m_classes.size() + std::popcount(m_stateMask)));
+  return SaturatingAdd(value, 0x10000ull * m_ids.size());
+}
+
+Selector::~Selector() {
+  std::unique_ptr<Selector> rest = std::move(m_next);
+  while (rest) rest = std::move(rest->m_next);
+}
+
+bool MatchSelector(const SimpleSelector& chain, const StyleNode& node, bool caseInsensitive) {
+  ChainMatcher matcher(caseInsensitive);
+  return matcher.Match(chain, node);
+}

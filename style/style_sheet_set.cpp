@@ -1,0 +1,79 @@
+#include "style/style_sheet_set.h"
+
+#include <algorithm>
+
+#include "engine/text/text_conversion.h"
+#include "style/cascade_table.h"
+#include "style/computed_style.h"
+#include "style/css_parser.h"
+#include "style/style_node.h"
+
+namespace {
+
+// Shared by every set; touched only on the UI thread.
+std::unique_ptr<StyleSheet> g_defaultSheet;
+int g_setCount = 0;
+
+struct PresentationalAttribute {
+  AttributeId attribute;
+  CssPropertyId property;
+};
+constexpr PresentationalAttribute kPresentational[] = {
+    {AttrAlign, kTextAlign}, {AttrValign, kVerticalAlign}, {AttrWidth, kWidth}, {AttrHeight, kHeight}};
+
+}  // namespace
+
+StyleSheetSet::StyleSheetSet() {
+  if (!g_defaultSheet) g_defaultSheet = LoadDefaultStyleSheet();
+  ++g_setCount;
+}
+
+StyleSheetSet::~StyleSheetSet() {
+  Clear();
+  m_userSheet.reset();
+  if (--g_setCount == 0) g_defaultSheet.reset();
+}
+
+const StyleSheet* StyleSheetSet::DefaultSheet() { return g_defaultSheet.get(); }
+
+void StyleSheetSet::Add(std::unique_ptr<StyleSheet> sheet) {
+  if (!sheet) return;
+  auto at = std::find_if(m_sheets.begin(), m_sheets.end(),
+                         [&](const auto& existing) { return existing->Order() >= sheet->Order(); });
+  m_sheets.insert(at, std::move(sheet));
+}
+
+void StyleSheetSet::Clear() { m_sheets.clear(); }
+
+void StyleSheetSet::SetUserSheet(std::unique_ptr<StyleSheet> sheet) { m_userSheet = std::move(sheet); }
+
+std::unique_ptr<ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
+  if (node.GetElementId() == ElemText) return nullptr;
+  CascadeTable table;
+  std::vector<std::unique_ptr<DeclarationBlock>> blocks;
+  for (const PresentationalAttribute& hint : kPresentational) {
+    std::string text = node.GetElementAttribute(hint.attribute);
+    if (text.empty()) continue;
+    CssParser parser;
+    if (auto block = parser.ParsePropertyValue(hint.property, NarrowToWide(text))) {
+      table.AddDeclarations(*block, kOriginAuthor, 0, 0);
+      blocks.push_back(std::move(block));
+    }
+  }
+  if (g_defaultSheet) g_defaultSheet->Apply(medium, node, m_caseInsensitive, table);
+  if (m_userSheet) m_userSheet->Apply(medium, node, m_caseInsensitive, table);
+  for (const auto& sheet : m_sheets) sheet->Apply(medium, node, m_caseInsensitive, table);
+  std::string style = node.GetElementAttribute(AttrStyle);
+  if (!style.empty()) {
+    WideString text = NarrowToWide(style);
+    WideTextStream stream(text);
+    CssParser parser;
+    if (auto block = parser.ParseStyleAttribute(stream, node.GetDocumentUrl())) {
+      table.AddDeclarations(*block, kOriginAuthor, 0x10000, 0);
+      blocks.push_back(std::move(block));
+    }
+  }
+  std::unique_ptr<ComputedStyle> computed = table.ComputeStyle(node);
+  computed->AdoptDeclarationBlocks(std::move(blocks));
+  return computed;
+}

@@ -1,0 +1,48 @@
+// A document's style sheets: its author sheets in cascade order and its
+// user sheet, with the program's default sheet, which all sets share.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "style/style_sheet.h"
+
+class ComputedStyle;
+class StyleNode;
+
+class StyleSheetSet {
+ public:
+  StyleSheetSet();
+  ~StyleSheetSet();
+  StyleSheetSet(const StyleSheetSet&) = delete;
+  StyleSheetSet& operator=(const StyleSheetSet&) = delete;
+
+  // Inserts before the first sheet whose order is not smaller.
+  void Add(std::unique_ptr<StyleSheet> sheet);
+  // Deletes the author sheets; the user and default sheets stay.
+  void Clear();
+  void SetUserSheet(std::unique_ptr<StyleSheet> sheet);
+
+  // The case rule of this document's selectors: on for HTML documents
+  // (element names and ids compared without regard to case), off for XML.
+  // Each document keeps its own, set on the UI thread before it is styled.
+  void SetCssCaseInsensitive(bool on) { m_caseInsensitive = on; }
+  bool IsCssCaseInsensitive() const { return m_caseInsensitive; }
+
+  // A new style for the node (none for a text node), computed for `medium`.
+  std::unique_ptr<ComputedStyle> ComputeStyle(const StyleNode& node, std::uint32_t medium) const;
+
+  const std::list<std::unique_ptr<StyleSheet>>& Sheets() const { return m_sheets; }
+  const StyleSheet* UserSheet() const { return m_userSheet.get(); }
+  // The shared default sheet, or none when it could not be loaded.
+  static const StyleSheet* DefaultSheet();
+
+ private:
+  std::list<std::unique_ptr<StyleSheet>> m_sheets;
+  std::unique_ptr<StyleSheet> m_userSheet;
+  bool m_caseInsensitive = false;
+};
+
+// Parses the program's default style sheet resource; none when it is missing.
+std::unique_ptr<StyleSheet> LoadDefaultStyleSheet();
