@@ -1,5 +1,7 @@
 #include "platform/screen/screen.h"
 
+#include "platform/sys/threads.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -19,11 +21,23 @@ std::unique_ptr<Screen>& TheScreen() {
 
 constexpr SIZE kPortrait{240, 320};
 
+
+DWORD& Owner() {
+  static DWORD owner = 0;
+  return owner;
+}
+
 }  // namespace
 
 void AttachScreen(std::unique_ptr<Screen> screen) {
   std::lock_guard guard(ScreenLock());
   TheScreen() = std::move(screen);
+  Owner() = GetCurrentThreadId();
+}
+
+DWORD ScreenThreadId() {
+  std::lock_guard guard(ScreenLock());
+  return Owner();
 }
 
 Screen* CurrentScreen() {

@@ -69,6 +69,9 @@ std::unique_ptr<Screen> CreateDefaultScreen(const ScreenOptions& options, std::s
 // a headless 240x320 screen were there and shows nothing.
 void AttachScreen(std::unique_ptr<Screen> screen);
 Screen* CurrentScreen();
+// The thread that attached the screen: it takes the screen's input and shows
+// its frames (SDL2 wants one thread for both).
+DWORD ScreenThreadId();
 std::unique_ptr<Screen> DetachScreen();
 SIZE ScreenSize();
 int ScreenDpi();

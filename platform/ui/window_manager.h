@@ -1,0 +1,75 @@
+// Inside the platform layer: window records, classes and the lock that
+// guards the window tree. Window procedures are never called while the
+// lock is held.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/bitmap.h"
+#include "platform/sys/kernel_object.h"
+#include "platform/ui/windows.h"
+
+namespace platform {
+
+struct WindowClass {
+  std::u16string name;
+  ATOM atom = 0;
+  WNDCLASSW info{};
+  std::vector<BYTE> extra;  // class extra bytes
+};
+
+class Window : public KernelObject {
+ public:
+  HWND handle = nullptr;
+  std::shared_ptr<WindowClass> windowClass;
+  WNDPROC procedure = nullptr;
+  HINSTANCE instance = nullptr;
+  HWND parent = nullptr;  // child windows
+  HWND owner = nullptr;   // pop-up and overlapped windows
+  std::vector<HWND> children;  // topmost first
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  RECT rect{0, 0, 0, 0};  // in the parent's client area (the screen for top-level windows)
+  std::u16string text;
+  DWORD threadId = 0;
+  std::vector<BYTE> extra;  // window extra bytes
+  RECT update{0, 0, 0, 0};  // the part to repaint (client coordinates)
+  bool erase = false;
+  bool internalPaint = false;
+  bool destroying = false;
+  std::shared_ptr<Bitmap> surface;  // top-level windows own the pixels their children share
+
+  bool IsChild() const { return (style & WS_CHILD) != 0; }
+  int Width() const { return rect.right - rect.left; }
+  int Height() const { return rect.bottom - rect.top; }
+};
+
+std::recursive_mutex& WindowLock();
+std::shared_ptr<Window> FindWindowRecord(HWND window);
+// The live top-level windows, topmost first.
+std::vector<HWND>& TopLevelWindows();
+// Windows of a thread (for clean-up when it ends).
+std::vector<HWND> WindowsOfThread(DWORD threadId);
+// The top-level window a window belongs to, and the window's client origin
+// in that window's surface. Call with WindowLock held.
+std::shared_ptr<Window> TopLevelOf(const std::shared_ptr<Window>& window, POINT* origin);
+// The window's area that can be seen inside its top-level surface
+// (surface coordinates); empty when it or an ancestor is hidden.
+RECT VisibleSurfaceRect(const std::shared_ptr<Window>& window);
+bool IsVisibleLocked(const Window& window);
+
+// Something on screen changed: the desktop composes a new frame when idle.
+void MarkFrameDirty();
+
+// Whether a live window uses the class.
+bool ClassInUse(const WindowClass& cls);
+
+// Gives up a window without messages (its thread has ended).
+void AbandonWindow(HWND window);
+
+}  // namespace platform

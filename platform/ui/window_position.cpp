@@ -1,0 +1,244 @@
+// Window position, size, z-order, visibility and enabling.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/sys/threads.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/window_manager.h"
+
+namespace platform {
+namespace {
+
+void Reorder(Window& w, HWND insertAfter) {
+  auto& siblings = w.IsChild() ? FindWindowRecord(w.parent)->children : TopLevelWindows();
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
+  if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+    siblings.insert(siblings.begin(), w.handle);
+    return;
+  }
+  if (insertAfter == HWND_BOTTOM) {
+    siblings.push_back(w.handle);
+    return;
+  }
+  auto it = std::find(siblings.begin(), siblings.end(), insertAfter);
+  siblings.insert(it == siblings.end() ? siblings.begin() : it + 1, w.handle);
+}
+
+// The parent's (or, for top-level windows, the screen's) area that the
+// window covered must be drawn again.
+void ExposeLocked(const Window& w, const RECT& area) {
+  if (w.IsChild()) {
+    if (auto parent = FindWindowRecord(w.parent)) {
+      RECT r = area;
+      // InvalidateRect without the children rule: only the uncovered area.
+      std::lock_guard guard(WindowLock());
+      RECT client{0, 0, parent->Width(), parent->Height()};
+      if (IntersectRect(&r, &r, &client) && IsVisibleLocked(*parent)) {
+        UnionRect(&parent->update, &parent->update, &r);
+        parent->erase = true;
+        HintPaint(parent->threadId);
+      }
+    }
+  }
+  MarkFrameDirty();
+}
+
+std::shared_ptr<Bitmap> Resized(const std::shared_ptr<Bitmap>& old, int width, int height) {
+  auto surface = Bitmap::Create(width, height, 32, true);
+  if (!surface || !old) return surface;
+  for (int y = 0; y < std::min(height, old->Height()); ++y)
+    std::memcpy(surface->Row32(y), old->Row32(y), std::size_t(std::min(width, old->Width())) * 4);
+  return surface;
+}
+
+}  // namespace
+}  // namespace platform
+
+using namespace platform;
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+  WINDOWPOS pos{window, insertAfter, x, y, width, height, flags};
+  bool changed = false, activate = false;
+  {
+    std::lock_guard guard(WindowLock());
+    auto w = FindWindowRecord(window);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    const RECT old = w->rect;
+    const bool wasVisible = w->style & WS_VISIBLE;
+    RECT next = old;
+    if (!(flags & SWP_NOMOVE)) OffsetRect(&next, x - old.left, y - old.top);
+    if (!(flags & SWP_NOSIZE)) {
+      next.right = next.left + std::clamp(width, 0, kMaxBitmapSide);
+      next.bottom = next.top + std::clamp(height, 0, kMaxBitmapSide);
+    }
+    const bool moved = next.left != old.left || next.top != old.top;
+    const bool sized = next.right - next.left != old.right - old.left || next.bottom - next.top != old.bottom - old.top;
+    if (!moved) pos.flags |= SWP_NOMOVE;
+    if (!sized) pos.flags |= SWP_NOSIZE;
+    pos.x = next.left;
+    pos.y = next.top;
+    pos.cx = next.right - next.left;
+    pos.cy = next.bottom - next.top;
+    if (sized && !w->IsChild()) {
+      auto surface = Resized(w->surface, pos.cx, pos.cy);
+      if (!surface) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+      }
+      w->surface = surface;
+    }
+    w->rect = next;
+    if (!(flags & SWP_NOZORDER)) Reorder(*w, insertAfter);
+    if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
+    if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+    const bool visible = w->style & WS_VISIBLE;
+    changed = moved || sized || !(flags & SWP_NOZORDER) || visible != wasVisible;
+    activate = !w->IsChild() && visible && !(flags & SWP_NOACTIVATE) && !(w->exStyle & WS_EX_NOACTIVATE) &&
+               ((flags & SWP_SHOWWINDOW) || !(flags & SWP_NOZORDER));
+    if (!(flags & SWP_NOREDRAW) && changed) {
+      if (wasVisible && (moved || sized || !visible)) ExposeLocked(*w, old);
+      if (visible && (moved || sized || !wasVisible || !(flags & SWP_NOZORDER))) {
+        w->update = RECT{0, 0, w->Width(), w->Height()};
+        w->erase = true;
+        HintPaint(w->threadId);
+        // The children move with the window and are drawn again too.
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      }
+      MarkFrameDirty();
+    }
+  }
+  if (changed) SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  if (activate) SetActiveWindow(window);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(window, nullptr, x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL ShowWindow(HWND window, int command) {
+  auto w = FindWindowRecord(window);
+  if (!w) return FALSE;
+  const bool wasVisible = w->style & WS_VISIBLE;
+  const bool show = command != SW_HIDE && command != SW_MINIMIZE;
+  if (show != wasVisible) SendMessageW(window, WM_SHOWWINDOW, show, 0);
+  UINT flags = SWP_NOMOVE | SWP_NOSIZE;
+  if (!show) {
+    flags |= SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOACTIVATE;
+  } else {
+    flags |= SWP_SHOWWINDOW;
+    if (command == SW_SHOWNA || command == SW_SHOWNOACTIVATE || w->IsChild()) flags |= SWP_NOZORDER | SWP_NOACTIVATE;
+  }
+  int x = 0, y = 0, width = 0, height = 0;
+  if (command == SW_MAXIMIZE && !w->IsChild()) {
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
+    x = work.left;
+    y = work.top;
+    width = work.right - work.left;
+    height = work.bottom - work.top;
+  }
+  if (show == wasVisible && (flags & SWP_NOZORDER) && command != SW_MAXIMIZE) return wasVisible;
+  SetWindowPos(window, HWND_TOP, x, y, width, height, flags);
+  return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND window) {
+  std::lock_guard guard(WindowLock());
+  auto w = FindWindowRecord(window);
+  return w && IsVisibleLocked(*w);
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+  std::lock_guard guard(WindowLock());
+  auto w = FindWindowRecord(window);
+  if (!w || !rect) return FALSE;
+  POINT origin;
+  auto top = TopLevelOf(w, &origin);
+  *rect = RECT{0, 0, w->Width(), w->Height()};
+  OffsetRect(rect, origin.x + top->rect.left, origin.y + top->rect.top);
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect) {
+  auto w = FindWindowRecord(window);
+  if (!w || !rect) return FALSE;
+  std::lock_guard guard(WindowLock());
+  *rect = RECT{0, 0, w->Width(), w->Height()};
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, LPPOINT point) {
+  RECT r;
+  if (!point || !GetWindowRect(window, &r)) return FALSE;
+  point->x += r.left;
+  point->y += r.top;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, LPPOINT point) {
+  RECT r;
+  if (!point || !GetWindowRect(window, &r)) return FALSE;
+  point->x -= r.left;
+  point->y -= r.top;
+  return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+  POINT a{0, 0}, b{0, 0};
+  if (from) ClientToScreen(from, &a);
+  if (to) ClientToScreen(to, &b);
+  const int dx = a.x - b.x, dy = a.y - b.y;
+  for (UINT i = 0; points && i < count; ++i) {
+    points[i].x += dx;
+    points[i].y += dy;
+  }
+  return MAKELPARAM(WORD(dx), WORD(dy));
+}
+
+namespace {
+HWND DeepestAt(HWND window, POINT inParent) {
+  auto w = FindWindowRecord(window);
+  if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, inParent)) return nullptr;
+  POINT inside{inParent.x - w->rect.left, inParent.y - w->rect.top};
+  for (HWND child : w->children)
+    if (HWND found = DeepestAt(child, inside)) return found;
+  return window;
+}
+}  // namespace
+
+HWND WindowFromPoint(POINT point) {
+  std::lock_guard guard(WindowLock());
+  for (HWND top : TopLevelWindows())
+    if (HWND found = DeepestAt(top, point)) return found;
+  return nullptr;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  bool wasDisabled;
+  {
+    std::lock_guard guard(WindowLock());
+    auto w = FindWindowRecord(window);
+    if (!w) return FALSE;
+    wasDisabled = w->style & WS_DISABLED;
+    if (bool(enable) == !wasDisabled) return wasDisabled;
+    if (enable) w->style &= ~WS_DISABLED;
+    else w->style |= WS_DISABLED;
+  }
+  if (!enable) {
+    HWND focus = GetFocus();
+    if (focus == window || IsChild(window, focus)) SetFocus(nullptr);
+  }
+  SendMessageW(window, WM_ENABLE, enable, 0);
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  auto w = FindWindowRecord(window);
+  return w && !(w->style & WS_DISABLED);
+}

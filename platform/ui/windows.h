@@ -1,0 +1,112 @@
+// The window manager: window classes, windows, per-thread message queues,
+// cross-thread sends, timers, painting, focus and the handset screen's
+// metrics, with Win32 names and semantics.
+#pragma once
+
+#include "platform/gdi/gdi.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/ui_types.h"
+
+// Classes. Names compare without case; a class registered again fails.
+ATOM RegisterClassW(const WNDCLASSW* windowClass);
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
+BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* windowClass);
+int GetClassNameW(HWND window, LPWSTR name, int count);
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Windows.
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
+inline HWND CreateWindowW(LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
+                          HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param) {
+  return CreateWindowExW(0, className, windowName, style, x, y, width, height, parent, menuOrId, instance, param);
+}
+BOOL DestroyWindow(HWND window);  // only from the window's own thread
+BOOL IsWindow(HWND window);
+HWND GetParent(HWND window);  // the parent of a child, the owner of a pop-up
+HWND GetWindow(HWND window, UINT relation);
+BOOL IsChild(HWND parent, HWND window);
+HWND GetDlgItem(HWND parent, int id);
+int GetDlgCtrlID(HWND window);
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
+
+LONG_PTR GetWindowLongPtrW(HWND window, int index);
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+LONG GetWindowLongW(HWND window, int index);
+LONG SetWindowLongW(HWND window, int index, LONG value);
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+int GetWindowTextW(HWND window, LPWSTR text, int count);
+int GetWindowTextLengthW(HWND window);
+
+// Position, size, z-order and visibility. Windows have no frame here: the
+// client area is the whole window.
+BOOL ShowWindow(HWND window, int command);  // answers whether it was visible
+BOOL IsWindowVisible(HWND window);
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL GetWindowRect(HWND window, LPRECT rect);  // screen coordinates
+BOOL GetClientRect(HWND window, LPRECT rect);
+BOOL ClientToScreen(HWND window, LPPOINT point);
+BOOL ScreenToClient(HWND window, LPPOINT point);
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+HWND WindowFromPoint(POINT point);
+BOOL EnableWindow(HWND window, BOOL enable);  // answers whether it was disabled
+BOOL IsWindowEnabled(HWND window);
+
+// Focus, activation and capture.
+HWND SetFocus(HWND window);
+HWND GetFocus();
+HWND SetActiveWindow(HWND window);
+HWND GetActiveWindow();
+BOOL SetForegroundWindow(HWND window);  // the low bit of the handle may be set, as on the device
+HWND GetForegroundWindow();
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// Messages.
+UINT RegisterWindowMessageW(LPCWSTR name);
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageW(const MSG* msg);
+BOOL WaitMessage();
+BOOL InSendMessage();
+// Waits for the handles or for queue input of the kinds in wakeMask
+// (answering WAIT_OBJECT_0 + count); messages sent from other threads are
+// handled while it waits.
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD wakeMask,
+                                  DWORD flags);
+
+// Timers. A timer without a window gets a fresh id; its procedure is
+// called by DispatchMessage.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Painting.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND window, const RECT* rect);
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+BOOL UpdateWindow(HWND window);
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+HDC GetDC(HWND window);  // null: the whole screen
+int ReleaseDC(HWND window, HDC dc);
+
+// Cursors and sounds.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+BOOL MessageBeep(UINT kind);
+
+// The handset screen.
+int GetSystemMetrics(int index);
+BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT winIni);
