@@ -1,0 +1,125 @@
+// The paint cycle: update areas, WM_ERASEBKGND, child windows drawing into
+// their parent's surface clipped to their rectangle.
+#include <gtest/gtest.h>
+
+#include "platform/ui/tests/test_window.h"
+
+using namespace ui_test;
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+Handler Painter(COLORREF color, int* paints = nullptr, RECT* lastPaint = nullptr) {
+  return [=](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m != WM_PAINT) return DefWindowProcW(h, m, wp, lp);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH brush = CreateSolidBrush(color);
+    RECT all{-100, -100, 1000, 1000};  // more than the window: the DC clips
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    EndPaint(h, &ps);
+    if (paints) ++*paints;
+    if (lastPaint) *lastPaint = ps.rcPaint;
+    return 0;
+  };
+}
+
+COLORREF PixelOf(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return c;
+}
+
+TEST(Paint, ChildDrawsIntoItsParentClippedToItsRectangle) {
+  TestWindow parent(Painter(kRed));
+  TestWindow child(Painter(kBlue), WS_CHILD | WS_VISIBLE, parent.hwnd, {10, 10, 30, 30});
+  Drain();
+  EXPECT_EQ(PixelOf(parent.hwnd, 5, 5), kRed);
+  EXPECT_EQ(PixelOf(parent.hwnd, 15, 15), kBlue);
+  EXPECT_EQ(PixelOf(parent.hwnd, 29, 29), kBlue);
+  EXPECT_EQ(PixelOf(parent.hwnd, 30, 30), kRed);
+  EXPECT_EQ(PixelOf(child.hwnd, 0, 0), kBlue);  // the child's DC starts at its own corner
+  EXPECT_EQ(PixelOf(child.hwnd, 25, 25), CLR_INVALID);  // outside the child
+}
+
+TEST(Paint, ParentThatClipsChildrenLeavesThemAlone) {
+  int childPaints = 0;
+  TestWindow parent(Painter(kRed), WS_VISIBLE | WS_CLIPCHILDREN);
+  TestWindow child(Painter(kBlue, &childPaints), WS_CHILD | WS_VISIBLE, parent.hwnd, {10, 10, 30, 30});
+  Drain();
+  childPaints = 0;
+  InvalidateRect(parent.hwnd, nullptr, TRUE);
+  Drain();
+  EXPECT_EQ(childPaints, 0);
+  EXPECT_EQ(PixelOf(parent.hwnd, 15, 15), kBlue);
+  // Without the style the children are invalidated with their parent.
+  SetWindowLongW(parent.hwnd, GWL_STYLE, WS_VISIBLE);
+  InvalidateRect(parent.hwnd, nullptr, TRUE);
+  Drain();
+  EXPECT_EQ(childPaints, 1);
+}
+
+TEST(Paint, UpdateAreaIsTheUnionAndEraseComesFirst) {
+  std::vector<UINT> seen;
+  RECT painted{};
+  TestWindow w([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_ERASEBKGND) seen.push_back(m);
+    if (m == WM_PAINT) {
+      seen.push_back(m);
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      painted = ps.rcPaint;
+      EXPECT_FALSE(ps.fErase);  // the default handling erased with the class brush
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return DefWindowProcW(h, m, wp, lp);
+  });
+  Drain();
+  seen.clear();
+  RECT a{1, 2, 5, 6}, b{10, 3, 12, 8};
+  InvalidateRect(w.hwnd, &a, FALSE);
+  InvalidateRect(w.hwnd, &b, TRUE);
+  EXPECT_TRUE(UpdateWindow(w.hwnd));  // paints at once, without the loop
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+  EXPECT_EQ(painted.left, 1);
+  EXPECT_EQ(painted.top, 2);
+  EXPECT_EQ(painted.right, 12);
+  EXPECT_EQ(painted.bottom, 8);
+  RECT left;
+  EXPECT_FALSE(GetUpdateRect(w.hwnd, &left, FALSE));
+  seen.clear();
+  Drain();
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST(Paint, HiddenWindowsGetNoPaint) {
+  int paints = 0;
+  TestWindow w(Painter(kRed, &paints), 0);
+  InvalidateRect(w.hwnd, nullptr, TRUE);
+  Drain();
+  EXPECT_EQ(paints, 0);
+  ShowWindow(w.hwnd, SW_SHOW);
+  Drain();
+  EXPECT_EQ(paints, 1);
+}
+
+TEST(Paint, MovingAChildRepaintsTheAreaItLeft) {
+  RECT parentPaint{};
+  int parentPaints = 0;
+  TestWindow parent(Painter(kRed, &parentPaints, &parentPaint));
+  TestWindow child(Painter(kBlue), WS_CHILD | WS_VISIBLE, parent.hwnd, {10, 10, 30, 30});
+  Drain();
+  parentPaints = 0;
+  MoveWindow(child.hwnd, 50, 50, 20, 20, TRUE);
+  Drain();
+  EXPECT_EQ(parentPaints, 1);
+  EXPECT_EQ(PixelOf(parent.hwnd, 15, 15), kRed);
+  EXPECT_EQ(PixelOf(parent.hwnd, 55, 55), kBlue);
+}
+
+}  // namespace
