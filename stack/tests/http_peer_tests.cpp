@@ -1,0 +1,252 @@
+// The HTTP transport against a local HTTP server started by the test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "stack/core/callbacks.h"
+#include "stack/tests/peer_process.h"
+#include "stack/tests/stack_client.h"
+
+namespace {
+
+std::string Page(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) text += "line " + std::to_string(i) + " of the Marlix test page\n";
+  return text;
+}
+
+class HttpPeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.Start({"python3", PeerScript("http_peer.py")}));
+    const std::string line = m_server.WaitForLine("PORT ", 10000);
+    ASSERT_FALSE(line.empty()) << "the HTTP test server did not start";
+    m_base = "http://127.0.0.1:" + line.substr(5);
+    ASSERT_EQ(m_client.Connect(), 0u);
+  }
+
+  ResultRecord Fetch(const std::string& path, int timeoutMs = 10000) {
+    hreq request = m_client.Get(m_base + path);
+    EXPECT_NE(request, nullptr);
+    ResultRecord result;
+    EXPECT_TRUE(m_client.WaitResult(request, &result, timeoutMs)) << path;
+    return result;
+  }
+
+  PeerProcess m_server;
+  StackClient m_client{kWpsModeHttp};
+  std::string m_base;
+};
+
+struct BodyCase {
+  const char* path;
+  std::uint32_t status;
+  bool pageBody;           // the body is the test page
+  const char* headerHas;   // text the delivered header text contains, or null
+  const char* headerLacks; // text it must not contain, or null
+};
+
+class HttpBodyTest : public HttpPeerTest, public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(HttpBodyTest, DeliversTheDecodedBody) {
+  const BodyCase& c = GetParam();
+  const ResultRecord r = Fetch(c.path);
+  EXPECT_EQ(r.status, c.status);
+  if (c.pageBody) {
+    EXPECT_EQ(r.body, Page(300));
+  }
+  if (c.headerHas != nullptr) {
+    EXPECT_NE(r.headers.find(c.headerHas), std::string::npos) << r.headers;
+  }
+  if (c.headerLacks != nullptr) {
+    EXPECT_EQ(r.headers.find(c.headerLacks), std::string::npos) << r.headers;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, HttpBodyTest,
+    ::testing::Values(BodyCase{"/plain", 0x20, true, "Content-Length", nullptr},
+                      BodyCase{"/chunked", 0x20, true, nullptr, "Transfer-Encoding"},
+                      BodyCase{"/gzip", 0x20, true, nullptr, "Content-Encoding"},
+                      BodyCase{"/zlib-deflate", 0x20, true, nullptr, "Content-Encoding"},
+                      BodyCase{"/raw-deflate", 0x20, true, nullptr, "Content-Encoding"},
+                      BodyCase{"/nolength", 0x20, true, nullptr, nullptr},
+                      BodyCase{"/redirect/301", 0x31, false, "Location: /plain", nullptr},
+                      BodyCase{"/redirect/302", 0x32, false, "Location: /plain", nullptr},
+                      BodyCase{"/redirect/303", 0x33, false, "Location: /plain", nullptr},
+                      BodyCase{"/redirect/307", 0x37, false, "Location: /plain", nullptr},
+                      BodyCase{"/missing", 0x44, false, nullptr, nullptr}));
+
+TEST_F(HttpPeerTest, ContentTypeIsLowerCasedAndHeadersStayAsReceived) {
+  const ResultRecord r = Fetch("/plain");
+  EXPECT_EQ(r.contentType, "text/html; charset=utf-8");
+  EXPECT_NE(r.headers.find("Content-Type: Text/HTML; Charset=UTF-8"), std::string::npos);
+}
+
+TEST_F(HttpPeerTest, BodyThatFailsToDecodeKeepsItsCodingLine) {
+  const ResultRecord r = Fetch("/bad-gzip");
+  EXPECT_EQ(r.status, 0x20u);
+  EXPECT_NE(r.headers.find("Content-Encoding: gzip"), std::string::npos) << r.headers;
+  EXPECT_NE(r.body, Page(300));
+  EXPECT_FALSE(r.body.empty());
+}
+
+TEST_F(HttpPeerTest, InterimContinueIsSkipped) {
+  const ResultRecord r = Fetch("/continue");
+  EXPECT_EQ(r.status, 0x20u);
+  EXPECT_EQ(r.body, "final");
+}
+
+TEST_F(HttpPeerTest, ResponsesEndAtTheirLengthWithoutWaitingForTheClose) {
+  // The server keeps these connections open for seconds after the response.
+  for (const char* path : {"/keepalive", "/chunked", "/nocontent"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const ResultRecord r = Fetch(path);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << path;
+    EXPECT_NE(r.status, kWspStatusUnavailable) << path;
+  }
+  EXPECT_EQ(Fetch("/nocontent").status, 0x24u);
+}
+
+TEST_F(HttpPeerTest, BrokenResponsesFailWith503) {
+  for (const char* path : {"/both", "/short", "/long", "/badchunk", "/cutchunk", "/drop"}) {
+    const ResultRecord r = Fetch(path);
+    EXPECT_EQ(r.status, kWspStatusUnavailable) << path;
+    EXPECT_TRUE(r.dataNull) << path;
+    EXPECT_EQ(r.contentType, "text/plain") << path;
+    EXPECT_EQ(r.headers, "") << path;
+  }
+}
+
+TEST_F(HttpPeerTest, ServerThatNeverAnswersTimesOutWith408) {
+  ASSERT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerHttp, kWpsHttpResponseTimeout, 500), 0u);
+  const auto start = std::chrono::steady_clock::now();
+  const ResultRecord r = Fetch("/never", 5000);
+  EXPECT_EQ(r.status, kWspStatusTimeout);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(450));
+}
+
+TEST_F(HttpPeerTest, RefusedConnectionFailsWith503) {
+  const ResultRecord r = [&] {
+    hreq request = m_client.Get("http://127.0.0.1:" + std::to_string(FreeLocalPort()) + "/x");
+    ResultRecord out;
+    EXPECT_TRUE(m_client.WaitResult(request, &out));
+    return out;
+  }();
+  EXPECT_EQ(r.status, kWspStatusUnavailable);
+}
+
+TEST_F(HttpPeerTest, LargePostToSlowReaderArrivesWhole) {
+  std::string body(4 * 1024 * 1024, 'x');
+  for (std::size_t i = 0; i < body.size(); i += 4096) body[i] = static_cast<char>('a' + (i / 4096) % 26);
+  hreq request = m_client.Post(m_base + "/slowpost", body, "application/octet-stream");
+  ResultRecord r;
+  ASSERT_TRUE(m_client.WaitResult(request, &r, 30000));
+  EXPECT_EQ(r.status, 0x20u);
+  ASSERT_GE(r.body.size(), body.size());
+  EXPECT_EQ(r.body.substr(r.body.size() - body.size()), body);
+  EXPECT_NE(r.body.find("Content-Length: 4194304"), std::string::npos);
+  const auto kinds = m_client.EventKinds(request);
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.front(), kWpsHttpAboutToSend);
+}
+
+TEST_F(HttpPeerTest, PeerThatStopsReadingFreezesNoOtherRequest) {
+  ASSERT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerHttp, kWpsHttpResponseTimeout, 1500), 0u);
+  const std::string body(16 * 1024 * 1024, 'y');
+  hreq stuck = m_client.Post(m_base + "/never", body, "application/octet-stream");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Another request on the same handle, and any wps_ call, go on meanwhile.
+  const auto start = std::chrono::steady_clock::now();
+  const ResultRecord other = Fetch("/plain");
+  EXPECT_EQ(other.status, 0x20u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  ResultRecord r;
+  ASSERT_TRUE(m_client.WaitResult(stuck, &r, 10000));
+  EXPECT_EQ(r.status, kWspStatusTimeout);
+}
+
+TEST_F(HttpPeerTest, AbortedRequestGetsNoCallbackAndIsUnknownAfterwards) {
+  hreq request = m_client.Get(m_base + "/never");
+  ASSERT_NE(request, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(wps_abort(request), 0u);
+  EXPECT_EQ(wps_abort(request), kWpsNotRegistered);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(m_client.ResultCount(request), 0);
+}
+
+TEST_F(HttpPeerTest, FinishedRequestIsRaisedOnceAndThenUnknown) {
+  hreq request = m_client.Get(m_base + "/plain");
+  ResultRecord r;
+  ASSERT_TRUE(m_client.WaitResult(request, &r));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(m_client.ResultCount(request), 1);
+  EXPECT_EQ(wps_abort(request), kWpsNotRegistered);
+}
+
+TEST_F(HttpPeerTest, AbortRacingTimeoutsRaisesEachResultAtMostOnce) {
+  ASSERT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerHttp, kWpsHttpResponseTimeout, 50), 0u);
+  std::vector<hreq> requests;
+  for (int i = 0; i < 40; ++i) requests.push_back(m_client.Get(m_base + "/never"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(45));
+  std::vector<unsigned> aborted;
+  for (hreq r : requests) aborted.push_back(wps_abort(r));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    // Aborted: no result ever; otherwise exactly one time-out.
+    EXPECT_EQ(m_client.ResultCount(requests[i]), aborted[i] == 0 ? 0 : 1) << i;
+  }
+}
+
+TEST_F(HttpPeerTest, UrlCannotAddHeaderLines) {
+  unsigned code = 0;
+  EXPECT_EQ(m_client.Get(m_base + "/headers\r\nX-Injected: 1", "", &code), nullptr);
+  EXPECT_EQ(code, 3u);
+  const ResultRecord r = Fetch("/headers?a b");
+  EXPECT_NE(r.body.find("GET /headers?a%20b HTTP/1.1"), std::string::npos) << r.body;
+}
+
+TEST_F(HttpPeerTest, DirectRequestCarriesNoProxyCredentials) {
+  StackClient direct(kWpsModeHttp);
+  ASSERT_EQ(direct.Connect(nullptr, 0, "Proxy-Authorization: Basic dXNlcjpwYXNz\r\nX-Session: yes"), 0u);
+  hreq request = direct.Get(m_base + "/headers");
+  ResultRecord r;
+  ASSERT_TRUE(direct.WaitResult(request, &r));
+  EXPECT_EQ(r.body.find("Proxy-Authorization"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find("X-Session: yes"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find("GET /headers HTTP/1.1"), std::string::npos);
+}
+
+TEST_F(HttpPeerTest, PostWithoutBodySendsLengthZero) {
+  hreq request = nullptr;
+  ASSERT_EQ(wps_post(&request, m_client.Session(), (m_base + "/echo").c_str(), nullptr, 0, nullptr, ""), 0u);
+  ResultRecord r;
+  ASSERT_TRUE(m_client.WaitResult(request, &r));
+  EXPECT_NE(r.body.find("POST /echo HTTP/1.1"), std::string::npos);
+  EXPECT_NE(r.body.find("Content-Length: 0"), std::string::npos);
+  EXPECT_NE(r.body.find("Content-Type: application/x-www-form-urlencoded"), std::string::npos);
+}
+
+TEST_F(HttpPeerTest, DefaultHeaderBlockIsSentWithoutHeaderText) {
+  hreq request = nullptr;
+  ASSERT_EQ(wps_get(&request, m_client.Session(), (m_base + "/headers").c_str(), nullptr), 0u);
+  ResultRecord r;
+  ASSERT_TRUE(m_client.WaitResult(request, &r));
+  EXPECT_NE(r.body.find("\r\nUser-Agent: WAP-Stack-Client/2.6.71.1"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find("Accept-Charset: utf-8, iso-8859-1, iso-10646-ucs-2\r\n"), std::string::npos);
+}
+
+TEST_F(HttpPeerTest, ManyRequestsInFlightAllComplete) {
+  std::vector<hreq> requests;
+  for (int i = 0; i < 50; ++i) requests.push_back(m_client.Get(m_base + (i % 2 ? "/gzip" : "/chunked")));
+  for (hreq request : requests) {
+    ResultRecord r;
+    ASSERT_TRUE(m_client.WaitResult(request, &r, 20000));
+    EXPECT_EQ(r.body, Page(300));
+  }
+}
+
+}  // namespace

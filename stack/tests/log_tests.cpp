@@ -1,0 +1,174 @@
+// The stack log: filter, file format, rotation, dumps and masking.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "stack/log/http_trace.h"
+#include "stack/log/pdu_trace.h"
+#include "stack/log/stack_log.h"
+#include "stack/tests/peer_process.h"
+#include "stack/wps.h"
+
+namespace {
+
+constexpr const char* kVersionLine = "WAP Stack version: 2.6.71.1; X-Version-DateTime: DD?MM?YYYY?HH?MM?SS?ZZZ\n";
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = MakeTempDir();
+    m_path = m_dir + "/marlix.log";
+  }
+  void TearDown() override {
+    WpsLogPrm off{"", 0, 0};
+    wps_init_log(&off);
+    RemoveTree(m_dir);
+  }
+  void Open(int level, std::uint32_t split = 0) {
+    WpsLogPrm prm{m_path.c_str(), level, split};
+    ASSERT_EQ(wps_init_log(&prm), 0u);
+  }
+  std::string Contents() const { return ReadFileText(m_path); }
+
+  std::string m_dir;
+  std::string m_path;
+};
+
+struct LevelCase {
+  int level;
+  bool error;
+  bool warning;
+  bool information;
+};
+
+class LogLevelTest : public LogTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(LogLevelTest, RecordsPassByLevel) {
+  Open(GetParam().level);
+  for (int index : {kLogError, kLogWarning, kLogInformation}) {
+    LogRecord record(index, "record at index ");
+    record << index << "\n";
+    const bool passes = index == kLogError ? GetParam().error : index == kLogWarning ? GetParam().warning : GetParam().information;
+    EXPECT_EQ(record.Active(), passes) << index;  // a filtered record holds no buffer
+    GetStackLog()->Write(record);
+  }
+  const std::string text = Contents();
+  EXPECT_EQ(text.find("record at index 1") != std::string::npos, GetParam().error);
+  EXPECT_EQ(text.find("record at index 2") != std::string::npos, GetParam().warning);
+  EXPECT_EQ(text.find("record at index 3") != std::string::npos, GetParam().information);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LogLevelTest,
+                         ::testing::Values(LevelCase{1, true, false, false}, LevelCase{2, true, true, false},
+                                           LevelCase{3, true, true, true}, LevelCase{4, true, true, true}));
+
+TEST_F(LogTest, RecordFormatAndVersionLineOnEveryOpen) {
+  Open(4);
+  GetStackLog()->Write(LogRecord(kLogError, "first text\n"));
+  Open(0);
+  Open(4);
+  GetStackLog()->Write(LogRecord(kLogWarning, "second text\n"));
+  const std::string text = Contents();
+  const std::regex record(
+      "\n\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\t(ERROR|WARNING) \\(Thread-ID: \\d+\\)\n(first|second) text\n");
+  EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), record), std::sregex_iterator()), 2);
+  EXPECT_EQ(text.rfind(kVersionLine, 0), 0u);
+  EXPECT_NE(text.find(kVersionLine, 1), std::string::npos);  // the reopened file starts again with it
+}
+
+TEST_F(LogTest, RotationMovesTheFileToDotOne) {
+  Open(4, 200);
+  GetStackLog()->Write(LogRecord(kLogError, "old text that fills the file beyond its split size ......\n"));
+  GetStackLog()->Write(LogRecord(kLogError, "more old text ......................................\n"));
+  GetStackLog()->Rotate();
+  GetStackLog()->Write(LogRecord(kLogError, "new text\n"));
+  const std::string old = ReadFileText(m_path + ".1");
+  EXPECT_NE(old.find("old text"), std::string::npos);
+  EXPECT_EQ(old.find("new text"), std::string::npos);
+  const std::string now = Contents();
+  EXPECT_EQ(now.rfind(kVersionLine, 0), 0u);
+  EXPECT_NE(now.find("new text"), std::string::npos);
+  EXPECT_EQ(now.find("old text"), std::string::npos);
+}
+
+TEST_F(LogTest, SplitSizeWithTopBitRotatesOnce) {
+  Open(4, 0x80000000u);
+  GetStackLog()->Write(LogRecord(kLogError, "one\n"));
+  GetStackLog()->Rotate();
+  GetStackLog()->Write(LogRecord(kLogError, "two\n"));
+  GetStackLog()->Rotate();
+  EXPECT_NE(ReadFileText(m_path + ".1").find("one"), std::string::npos);
+  EXPECT_NE(Contents().find("two"), std::string::npos);
+}
+
+TEST_F(LogTest, RefusedPaths) {
+  const std::string longPath(259, 'a');
+  WpsLogPrm tooLong{longPath.c_str(), 2, 0};
+  EXPECT_EQ(wps_init_log(&tooLong), kWpsFailed);
+  WpsLogPrm empty{"", 2, 0};
+  EXPECT_EQ(wps_init_log(&empty), kWpsFailed);
+  WpsLogPrm nullPath{nullptr, 2, 0};
+  EXPECT_EQ(wps_init_log(&nullPath), 1u);
+  EXPECT_EQ(wps_init_log(nullptr), 0u);
+  EXPECT_EQ(GetStackLog()->Level(), 0);
+}
+
+TEST_F(LogTest, InvalidParameterRecordNamesTheArguments) {
+  Open(3);
+  hreq request = nullptr;
+  EXPECT_EQ(wps_get(&request, nullptr, "http://a/", nullptr), 2u);
+  const std::string text = Contents();
+  EXPECT_NE(text.find("Invalid parameter value in function wps_get(2):\n    hreq: ("), std::string::npos) << text;
+  EXPECT_NE(text.find("    session: (0)\n    uri: \"http://a/\"\n    headers: (null)\n\n"), std::string::npos) << text;
+}
+
+TEST(LogDump, TwentyBytesGiveTwoLinesWithCharactersFromColumnSixty) {
+  const std::string dir = MakeTempDir();
+  WpsLogPrm prm{(dir + "/dump.log").c_str(), 4, 0};
+  const std::string path = dir + "/dump.log";
+  prm.path = path.c_str();
+  ASSERT_EQ(wps_init_log(&prm), 0u);
+  LogRecord record(kLogInformation);
+  record.Dump("ABCDEFGHIJKLMNOP\x01qrs", 20);
+  const std::string text = record.GetText();
+  ASSERT_EQ(text.size(), 77u + 60u + 4u + 1u);
+  EXPECT_EQ(text.substr(0, 10), "00000000  ");
+  EXPECT_EQ(text.substr(10, 6), "41 42 ");
+  EXPECT_EQ(text.substr(60, 17), "ABCDEFGHIJKLMNOP\n");
+  EXPECT_EQ(text.substr(77, 10), "00000010  ");
+  EXPECT_EQ(text.substr(77 + 60, 5), ".qrs\n");
+  WpsLogPrm off{"", 0, 0};
+  wps_init_log(&off);
+  RemoveTree(dir);
+}
+
+TEST_F(LogTest, WspGetAndWtpAbortDumps) {
+  Open(4);
+  const std::uint8_t get[] = {0x40, 0x08, 'h', 't', 't', 'p', ':', '/', '/', 'a', 0x80, 0x81};
+  TraceWspPdu(get, sizeof get, "Sent ");
+  const std::uint8_t abort[] = {0x21, 0x80, 0x05, 0x08};  // type 4, user abort, tid 0x8005
+  TraceWtpPdu(abort, sizeof abort, "Received ", true);
+  const std::string text = Contents();
+  EXPECT_NE(text.find("Sent WSP PDU\n00000000  40 08"), std::string::npos) << text;
+  EXPECT_NE(text.find("PDU Type: Get; URI: http://a; HeadersLen: 2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Received WTP PDU:\n"), std::string::npos);
+  EXPECT_NE(text.find("PDU Type: Abort; Transaction ID: 5; Abort Type: USER; Abort Reason: No Response\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(LogMasking, SecretHeaderValuesNeverReachTheLog) {
+  const std::string head =
+      "GET / HTTP/1.1\r\nAuthorization: Basic dXNlcjpwYXNz\r\nproxy-authorization : Basic c2VjcmV0\r\n"
+      "Cookie: id=1\r\nSet-Cookie: id=2\r\nX-Cookie-Note: kept\r\n\r\nbody Cookie: stays";
+  const std::string masked = MaskSecretHeaders(head);
+  for (const char* secret : {"dXNlcjpwYXNz", "c2VjcmV0", "id=1", "id=2"}) {
+    EXPECT_EQ(masked.find(secret), std::string::npos) << secret;
+  }
+  EXPECT_NE(masked.find("Authorization: ****\r\n"), std::string::npos);
+  EXPECT_NE(masked.find("X-Cookie-Note: kept\r\n"), std::string::npos);
+  EXPECT_NE(masked.find("body Cookie: stays"), std::string::npos);
+}
+
+}  // namespace
