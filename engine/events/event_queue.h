@@ -29,6 +29,8 @@ class EventQueue {
   template <typename T>
   bool PostObject(std::int32_t code, std::unique_ptr<T>& object) {
     ScopedLock lock(&mutex_);
+    // The allocation comes before the argument is built, so a failed one
+    // leaves `object` untouched.
     std::unique_ptr<LoaderEvent> event(new (std::nothrow) ObjectEvent(code, std::move(object)));
     if (!event) return false;
     if (Append(event)) return true;

@@ -141,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReplaceAllTest,
                                          ReplaceCase{u"abc", u"x", u"y", u"abc", false},
                                          ReplaceCase{u"abab", u"ab", u"", u"", true},
                                          ReplaceCase{u"abc", u"", u"y", u"abc", false},
+                                         ReplaceCase{u"abc", u"", u"", u"abc", false},
                                          ReplaceCase{u"", u"a", u"b", u"", false}));
 
 struct CollapseCase {
