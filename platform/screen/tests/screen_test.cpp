@@ -1,0 +1,151 @@
+// The screens: the headless script's timing, PNG frames, and the SDL2
+// window under Xvfb showing what it was given.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/screen/screen.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::uint32_t> TestPattern(SIZE size) {
+  std::vector<std::uint32_t> pixels(std::size_t(size.cx * size.cy));
+  for (int y = 0; y < size.cy; ++y)
+    for (int x = 0; x < size.cx; ++x)
+      pixels[std::size_t(y * size.cx + x)] = (std::uint32_t(x) << 16) | (std::uint32_t(y & 0xFF) << 8) | ((x ^ y) & 0xFF);
+  return pixels;
+}
+
+TEST(Headless, EventsComeAtTheirScriptedTimes) {
+  ScreenOptions options;
+  options.script = {"key UP", "wait 60", "text é", "tap 3 4"};
+  auto screen = CreateHeadlessScreen(options, nullptr);
+  ASSERT_TRUE(screen);
+  InputEvent e;
+  ASSERT_TRUE(screen->PollInput(e));
+  EXPECT_EQ(e.kind, InputEvent::Kind::KeyDown);
+  EXPECT_EQ(e.virtualKey, 0x26u);
+  ASSERT_TRUE(screen->PollInput(e));
+  EXPECT_EQ(e.kind, InputEvent::Kind::KeyUp);
+  EXPECT_FALSE(screen->PollInput(e));
+  DWORD delay = screen->NextInputDelay();
+  EXPECT_GT(delay, 20u);
+  EXPECT_LE(delay, 60u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay + 5));
+  ASSERT_TRUE(screen->PollInput(e));
+  EXPECT_EQ(e.kind, InputEvent::Kind::Char);
+  EXPECT_EQ(e.character, u'é');
+  ASSERT_TRUE(screen->PollInput(e));
+  EXPECT_EQ(e.kind, InputEvent::Kind::PointerDown);
+  EXPECT_EQ(e.x, 3);
+  EXPECT_EQ(e.y, 4);
+  ASSERT_TRUE(screen->PollInput(e));
+  EXPECT_FALSE(screen->PollInput(e));
+  EXPECT_EQ(screen->NextInputDelay(), INFINITE);
+}
+
+TEST(Headless, LandscapeAndCaptureOfThePresentedFrame) {
+  ScreenOptions options;
+  options.landscape = true;
+  auto screen = CreateHeadlessScreen(options, nullptr);
+  ASSERT_TRUE(screen);
+  SIZE size = screen->Size();
+  EXPECT_EQ(size.cx, 320);
+  EXPECT_EQ(size.cy, 240);
+  auto pattern = TestPattern(size);
+  screen->Present(Frame{size.cx, size.cy, pattern.data(), size.cx});
+  std::vector<std::uint32_t> shown;
+  SIZE shownSize;
+  ASSERT_TRUE(screen->Capture(shown, shownSize));
+  EXPECT_EQ(shown, pattern);
+}
+
+TEST(Png, FramesRoundTripThroughLibpng) {
+  const auto path = std::filesystem::temp_directory_path() / ("marlix_frame_" + std::to_string(::getpid()) + ".png");
+  SIZE size{7, 5};
+  auto pattern = TestPattern(size);
+  std::string error;
+  ASSERT_TRUE(WriteFramePng(Frame{size.cx, size.cy, pattern.data(), size.cx}, path.string(), &error)) << error;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.string().c_str()));
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<std::uint32_t> back(std::size_t(size.cx * size.cy));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
+  for (auto& p : back) p &= 0xFFFFFF;
+  EXPECT_EQ(back, pattern);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(WriteFramePng(Frame{size.cx, size.cy, pattern.data(), size.cx}, "/nonexistent/dir/x.png", &error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos);
+}
+
+// Xvfb on a display number it picks itself; stopped when the test ends.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x800x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buffer[32] = {};
+    ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    if (n > 0) display_ = ":" + std::string(buffer, std::size_t(n)).substr(0, std::string(buffer).find('\n'));
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+TEST(Sdl, WindowUnderXvfbShowsTheFrameScaled) {
+  VirtualDisplay xvfb;
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb (Debian xvfb) is needed";
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  ScreenOptions options;
+  options.scale = 2;
+  std::string error;
+  auto screen = CreateDefaultScreen(options, &error);  // a display is present: SDL2
+  ASSERT_TRUE(screen) << error;
+  SIZE size = screen->Size();
+  EXPECT_EQ(size.cx, 240);
+  auto pattern = TestPattern(size);
+  screen->Present(Frame{size.cx, size.cy, pattern.data(), size.cx});
+  std::vector<std::uint32_t> shown;
+  SIZE shownSize;
+  ASSERT_TRUE(screen->Capture(shown, shownSize));
+  EXPECT_EQ(shownSize.cy, 320);
+  EXPECT_EQ(shown, pattern);
+  InputEvent e;
+  while (screen->PollInput(e)) {
+  }
+  screen.reset();
+  unsetenv("DISPLAY");
+}
+
+}  // namespace
