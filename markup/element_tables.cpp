@@ -302,6 +302,14 @@ AttributeId AttributeIdFromName(std::string_view name) {
   return static_cast<AttributeId>(it - kAttributes.begin());
 }
 
+ElementId ElementIdFromName(const char* name) {
+  return ElementIdFromName(name ? std::string_view(name) : std::string_view());
+}
+
+AttributeId AttributeIdFromName(const char* name) {
+  return AttributeIdFromName(name ? std::string_view(name) : std::string_view());
+}
+
 std::string_view ElementName(int id) { return ValidElement(id) ? kElements[id].name : ""; }
 
 std::string_view AttributeName(int id) {

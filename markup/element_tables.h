@@ -207,6 +207,9 @@ inline constexpr int kAttributeCount = 96;
 // AttrUnknown when the name is not in the table. An empty name is the text id.
 ElementId ElementIdFromName(std::string_view name);
 AttributeId AttributeIdFromName(std::string_view name);
+// The same for zero-terminated names; a null name counts as "".
+ElementId ElementIdFromName(const char* name);
+AttributeId AttributeIdFromName(const char* name);
 
 // "" for an id outside the table.
 std::string_view ElementName(int id);

@@ -32,8 +32,11 @@ TEST(ElementTables, LookupIsExactAndLowerCase) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ElementIdFromName(c.name), c.element) << c.name;
+    EXPECT_EQ(ElementIdFromName(std::string(c.name)), c.element) << c.name;
     EXPECT_EQ(AttributeIdFromName(c.name), c.attribute) << c.name;
   }
+  EXPECT_EQ(ElementIdFromName(static_cast<const char*>(nullptr)), ElemText);
+  EXPECT_EQ(AttributeIdFromName(static_cast<const char*>(nullptr)), AttrUnknown);
 }
 
 struct ContentCase {
