@@ -29,12 +29,12 @@ class ChainQuestions : public CertificateQuestions {
     const auto count = static_cast<std::int32_t>(m_chain.elements.size());
     for (std::int32_t depth = count - 1; depth >= 0; --depth) {
       const CertChainRecord::Element& element = m_chain.elements[static_cast<std::size_t>(depth)];
-      for (const std::int32_t error : element.errors) {
+      for (const CertChainRecord::Report& report : element.reports) {
         WpsCertCheck check{0,
                            element.der.data(),
                            static_cast<std::uint32_t>(element.der.size()),
-                           element.ok != 0 ? 1u : 0u,
-                           error,
+                           report.ok != 0 ? 1u : 0u,
+                           report.error,
                            depth,
                            count};
         // With no client function the library's verdict stands.
@@ -202,8 +202,8 @@ int HTTPSRequest::OnVerify(int ok, X509_STORE_CTX* store) {
     m_chain.broken = true;
     return 0;
   }
-  element.ok = ok;
-  element.errors.push_back(error);
+  // A report that passes carries no error, whatever an earlier one left behind.
+  element.reports.push_back({ok != 0 ? 0 : error, ok});
   // The handshake goes on; the decision is taken with the client afterwards.
   return 1;
 }

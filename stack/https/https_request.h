@@ -16,10 +16,13 @@ class WHTTPS;
 // The server's chain as the handshake reported it: per depth the DER form,
 // the verification codes reported and the library's last verdict.
 struct CertChainRecord {
+  struct Report {
+    std::int32_t error;  // 0 when the report found no error
+    int ok;              // the library's verdict at this report
+  };
   struct Element {
     std::vector<std::uint8_t> der;
-    std::vector<std::int32_t> errors;
-    int ok = 0;
+    std::vector<Report> reports;
   };
   std::vector<Element> elements;
   bool sized = false;

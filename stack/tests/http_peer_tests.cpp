@@ -20,7 +20,7 @@ std::string Page(int lines) {
 class HttpPeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_server.Start({"python3", PeerScript("http_peer.py")}));
+    ASSERT_TRUE(m_server.Start({Python(), PeerScript("http_peer.py")}));
     const std::string line = m_server.WaitForLine("PORT ", 10000);
     ASSERT_FALSE(line.empty()) << "the HTTP test server did not start";
     m_base = "http://127.0.0.1:" + line.substr(5);

@@ -113,6 +113,8 @@ void RemoveTree(const std::string& path) {
   if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }
 
+std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
+
 std::string PeerScript(const std::string& name) { return std::string(MARLIX_SOURCE_DIR) + "/stack/tests/peers/" + name; }
 
 std::string ReadFileText(const std::string& path) {

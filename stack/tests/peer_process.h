@@ -34,4 +34,6 @@ int FreeLocalPort();
 std::string MakeTempDir();
 void RemoveTree(const std::string& path);
 std::string PeerScript(const std::string& name);
+// The system's python3 (a version manager's shim starts slowly).
+std::string Python();
 std::string ReadFileText(const std::string& path);

@@ -1,0 +1,170 @@
+// The HTTPS transport against `openssl s_server` with certificates made by the test.
+#include <gtest/gtest.h>
+
+#include <openssl/x509_vfy.h>
+
+#include <string>
+#include <vector>
+
+#include "stack/core/callbacks.h"
+#include "stack/tests/peer_process.h"
+#include "stack/tests/stack_client.h"
+
+namespace {
+
+class HttpsPeerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = MakeTempDir();
+    ASSERT_EQ(RunCommand({"sh", PeerScript("make_certs.sh"), s_dir}), 0) << "openssl could not make the certificates";
+  }
+  static void TearDownTestSuite() { RemoveTree(s_dir); }
+
+  // Starts s_server with the named leaf; `extra` adds options.
+  void Serve(const std::string& leaf, const std::vector<std::string>& extra = {}) {
+    const int port = FreeLocalPort();
+    std::vector<std::string> argv = {"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
+                                     "-cert", leaf + ".pem", "-key", leaf + ".key", "-cert_chain", "chain.pem",
+                                     "-www"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(m_server.Start(argv, s_dir));
+    ASSERT_FALSE(m_server.WaitForLine("ACCEPT", 10000).empty()) << "openssl s_server did not start";
+    m_url = "https://127.0.0.1:" + std::to_string(port) + "/";
+  }
+
+  std::string Der(const std::string& name) { return ReadFileText(s_dir + "/" + name); }
+
+  unsigned Trust(const std::string& der) {
+    WpsCertPrm prm{0, reinterpret_cast<const std::uint8_t*>(der.data()), static_cast<std::int32_t>(der.size())};
+    return wps_set_prm_ptr(m_client.Handle(), kWpsLayerTls, kWpsTlsTrustedCa, &prm, sizeof prm);
+  }
+
+  ResultRecord Fetch() {
+    hreq request = m_client.Get(m_url);
+    EXPECT_NE(request, nullptr);
+    ResultRecord result;
+    EXPECT_TRUE(m_client.WaitResult(request, &result, 10000));
+    return result;
+  }
+
+  static std::string s_dir;
+  PeerProcess m_server;
+  StackClient m_client{kWpsModeHttps};
+  std::string m_url;
+};
+
+std::string HttpsPeerTest::s_dir;
+
+TEST_F(HttpsPeerTest, TrustedChainOfThreeIsQuestionedDeepestFirst) {
+  Serve("leaf");
+  ASSERT_EQ(m_client.Connect(), 0u);
+  ASSERT_EQ(Trust(Der("root.der")), 0u);
+  EXPECT_EQ(Trust(Der("root.der")), kWpsTlsRefused);  // already trusted
+  m_client.RegisterCertCheck(-1);
+  const ResultRecord r = Fetch();
+  EXPECT_EQ(r.status, 0x20u);
+  EXPECT_NE(r.body.find("<HTML>"), std::string::npos);  // read until the server closed
+  const auto questions = m_client.Questions();
+  ASSERT_FALSE(questions.empty());
+  EXPECT_EQ(questions.front().depth, 2);
+  EXPECT_EQ(questions.back().depth, 0);
+  for (std::size_t i = 1; i < questions.size(); ++i) EXPECT_LE(questions[i].depth, questions[i - 1].depth);
+  for (const CertQuestion& q : questions) {
+    EXPECT_EQ(q.chainLength, 3);
+    EXPECT_EQ(q.accept, 1u);
+    EXPECT_EQ(q.error, 0);
+  }
+}
+
+TEST_F(HttpsPeerTest, UntrustedChainIsTheClientsDecision) {
+  Serve("leaf");
+  ASSERT_EQ(m_client.Connect(), 0u);
+  m_client.RegisterCertCheck(1);
+  EXPECT_EQ(Fetch().status, 0x20u);
+  bool refusedOne = false;
+  for (const CertQuestion& q : m_client.Questions()) refusedOne |= q.accept == 0 && q.error != 0;
+  EXPECT_TRUE(refusedOne);
+}
+
+TEST_F(HttpsPeerTest, RejectedCertificateFailsTheRequest) {
+  Serve("leaf");
+  ASSERT_EQ(m_client.Connect(), 0u);
+  ASSERT_EQ(Trust(Der("root.der")), 0u);
+  m_client.RegisterCertCheck(0);
+  const ResultRecord r = Fetch();
+  EXPECT_EQ(r.status, kWspStatusUnavailable);
+  EXPECT_EQ(m_client.Questions().size(), 1u);  // the first refusal ends the questions
+}
+
+struct VerdictCase {
+  const char* leaf;
+  bool trustRoot;
+  std::uint32_t status;
+  int depth0Error;  // expected error reported for the server's certificate, -1 for any non-zero
+};
+
+class HttpsVerdictTest : public HttpsPeerTest, public ::testing::WithParamInterface<VerdictCase> {};
+
+// Without a certificate function the library's verdict stands: fail closed.
+TEST_P(HttpsVerdictTest, LibraryVerdictStandsWithoutAClientFunction) {
+  Serve(GetParam().leaf);
+  ASSERT_EQ(m_client.Connect(), 0u);
+  if (GetParam().trustRoot) {
+    ASSERT_EQ(Trust(Der("root.der")), 0u);
+  }
+  EXPECT_EQ(Fetch().status, GetParam().status) << GetParam().leaf;
+}
+
+TEST_P(HttpsVerdictTest, ClientSeesTheVerificationError) {
+  Serve(GetParam().leaf);
+  ASSERT_EQ(m_client.Connect(), 0u);
+  if (GetParam().trustRoot) {
+    ASSERT_EQ(Trust(Der("root.der")), 0u);
+  }
+  m_client.RegisterCertCheck(-1);
+  EXPECT_EQ(Fetch().status, GetParam().status);
+  int error = 0;
+  for (const CertQuestion& q : m_client.Questions()) {
+    if (q.depth == 0 && q.error != 0) error = q.error;
+  }
+  if (GetParam().depth0Error < 0) {
+    EXPECT_NE(error, 0);
+  } else {
+    EXPECT_EQ(error, GetParam().depth0Error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, HttpsVerdictTest,
+                         ::testing::Values(VerdictCase{"leaf", true, 0x20, 0},
+                                           VerdictCase{"leaf", false, kWspStatusUnavailable, 0},
+                                           VerdictCase{"expired", true, kWspStatusUnavailable, X509_V_ERR_CERT_HAS_EXPIRED},
+                                           VerdictCase{"wrong", true, kWspStatusUnavailable, -1}));
+
+TEST_F(HttpsPeerTest, ClientCertificateGoesToAServerThatAsksForIt) {
+  Serve("leaf", {"-Verify", "1", "-CAfile", "root.pem"});
+  ASSERT_EQ(m_client.Connect(), 0u);
+  ASSERT_EQ(Trust(Der("root.der")), 0u);
+  m_client.RegisterClientCertQuery(-1);
+  // None configured: the server refuses the handshake.
+  EXPECT_EQ(Fetch().status, kWspStatusUnavailable);
+  EXPECT_GE(m_client.ClientCertQueries(), 1);
+
+  const std::string cert = Der("client.der");
+  const std::string key = Der("client.key.der");
+  const std::string badKey = "not a key";
+  WpsCertKeyPrm bad{0, reinterpret_cast<const std::uint8_t*>(cert.data()), static_cast<std::int32_t>(cert.size()), 0,
+                    reinterpret_cast<const std::uint8_t*>(badKey.data()), static_cast<std::int32_t>(badKey.size())};
+  EXPECT_EQ(wps_set_prm_ptr(m_client.Handle(), kWpsLayerTls, kWpsTlsClientCert, &bad, sizeof bad), 6u);
+  EXPECT_EQ(wps_set_prm_ptr(m_client.Handle(), kWpsLayerTls, kWpsTlsClientCert, &bad, 3), 5u);
+  WpsCertKeyPrm good = bad;
+  good.key = reinterpret_cast<const std::uint8_t*>(key.data());
+  good.key_length = static_cast<std::int32_t>(key.size());
+  ASSERT_EQ(wps_set_prm_ptr(m_client.Handle(), kWpsLayerTls, kWpsTlsClientCert, &good, sizeof good), 0u);
+  EXPECT_EQ(Fetch().status, 0x20u);
+
+  // The client may decline to present it.
+  m_client.RegisterClientCertQuery(0);
+  EXPECT_EQ(Fetch().status, kWspStatusUnavailable);
+}
+
+}  // namespace
