@@ -401,22 +401,21 @@ int MarkupParser::XmlDeclaration() {
     SkipWhiteSpace();
     token_.clear();
     if (!ReadName(false) || token_ != "version") return kParseXmlNoVersion;
-    SkipWhiteSpace();
-    if (Peek() != '=') return kParseXmlBadVersionSyntax;
-    Next();
-    SkipWhiteSpace();
-    token_.clear();
-    if (!ReadValue()) return kParseXmlBadVersionSyntax;
+    // After a name: blanks, '=', blanks and a value, which becomes the token.
+    auto readAssignment = [this] {
+      SkipWhiteSpace();
+      if (Peek() != '=') return false;
+      Next();
+      SkipWhiteSpace();
+      token_.clear();
+      return ReadValue();
+    };
+    if (!readAssignment()) return kParseXmlBadVersionSyntax;
     if (token_ != "1.0") return kParseXmlBadVersion;
     SkipWhiteSpace();
     token_.clear();
     if (ReadName(false) && token_ == "encoding") {
-      SkipWhiteSpace();
-      if (Peek() != '=') return kParseXmlBadEncodingSyntax;
-      Next();
-      SkipWhiteSpace();
-      token_.clear();
-      if (!ReadValue()) return kParseXmlBadEncodingSyntax;
+      if (!readAssignment()) return kParseXmlBadEncodingSyntax;
       declaredEncoding_ = token_;
     }
   }

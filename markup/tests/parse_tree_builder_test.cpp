@@ -1,6 +1,8 @@
 #include "markup/tree/parse_tree_builder.h"
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,23 @@ TEST(ParseTreeBuilder, PlainTextDrivenWithoutParser) {
   builder.SetCodePage(65001);
   builder.SetGdiCharset(0);
   EXPECT_EQ(builder.CodePage(), 65001);
+}
+
+// Pages are parsed on the stack's callback threads, several at once.
+TEST(ParseTreeBuilder, ParsesOnManyThreadsAtOnce) {
+  const std::string page =
+      "<wml><card id=\"a\"><p align=\"center\">Caf&#233; <b>x</b><select name=\"s\">"
+      "<option value=\"1\">One</option></select></p></card></wml>";
+  const std::string expected = Built(page).Dump();
+  std::vector<std::string> dumps(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < dumps.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) dumps[t] = Built(page).Dump();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& dump : dumps) EXPECT_EQ(dump, expected);
 }
 
 int MaxDepth(const Element* root) {
