@@ -1,0 +1,112 @@
+// The interpreter over hand-built units: edge cases of the instructions and
+// the checks that keep downloaded bytecode inside its function and unit.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "wmlscript/tests/wmls_test_support.h"
+
+using namespace wsctest;
+
+namespace {
+
+struct CodeCase {
+  const char* what;
+  std::function<Bytes()> unit;
+  bool ok;
+  int32_t error;
+  uint8_t tag;
+  const char* text;
+  const char* hostCalls;
+};
+
+Bytes One(const Bytes& code, uint8_t locals = 0) {
+  return UnitBuilder().Int8(-5).Function("f", 0, locals, code).Build();
+}
+
+const CodeCase kCases[] = {
+    {"invalid opcode", [] { return One({0x3D}); }, false, 17, 0, "", ""},
+    {"opcode 0", [] { return One({0x00}); }, false, 17, 0, "", ""},
+    {"TJUMP_BW on true continues", [] { return One({0x19, 0x07, 0x01, 0x15, 0x3A}); }, true, 0, 2, "1", ""},
+    {"1001st push overflows", [] { return One(Bytes(1001, 0x14)); }, false, 9, 0, "", ""},
+    {"pop from empty stack", [] { return One({0x37}); }, false, 7, 0, "", ""},
+    {"1001st nested call overflows", [] { return One({0x60}); }, false, 9, 0, "", ""},
+    {"call beyond the functions", [] { return One({0x61}); }, false, 17, 0, "", ""},
+    {"operand past the code", [] { return One({0x12}); }, false, 17, 0, "", ""},
+    {"wide operand past the code", [] { return One({0x14, 0x0D, 0x00}); }, false, 17, 0, "", ""},
+    {"jump forward past the code", [] { return One({0x01, 0x10}); }, false, 17, 0, "", ""},
+    {"jump back before the code", [] { return One({0xA5}); }, false, 17, 0, "", ""},
+    {"jump to the end returns", [] { return One({0x15, 0x80}); }, true, 0, 2, "1", ""},
+    {"constant index beyond", [] { return One({0x55, 0x3A}); }, false, 19, 0, "", ""},
+    {"variable index beyond", [] { return One({0xE3, 0x3A}, 2); }, false, 21, 0, "", ""},
+    {"store beyond", [] { return One({0x14, 0x4F}); }, false, 21, 0, "", ""},
+    {"library 6", [] { return One({0x14, 0x68, 0x06}); }, false, 23, 0, "", ""},
+    {"library function beyond", [] { return One({0x0A, 99, 0x00}); }, false, 23, 0, "", ""},
+    {"empty code returns nothing", [] { return One({}); }, true, 0, 6, "", ""},
+    {"negated int8 constant", [] { return One({0x50, 0x1F, 0x3A}); }, true, 0, 2, "5", ""},
+    {"ADD_ASG onto the empty string", [] { return One({0x15, 0x1D, 0x00, 0xE0, 0x3A}, 1); }, true, 0, 4, "1", ""},
+    {"SUB_ASG from the empty string", [] { return One({0x15, 0x1E, 0x00}, 1); }, false, 22, 0, "", ""},
+    {"B_NOT of a float", [] { return UnitBuilder().RawConstant({3, 0x3F, 0xC0, 0, 0}).Function("f", 0, 0, {0x50, 0x29, 0x3A}).Build(); },
+     true, 0, 5, "", ""},
+    {"SCAND on invalid keeps invalid", [] { return One({0x18, 0x34, 0x37, 0x3A}); }, true, 0, 5, "", ""},
+    {"DEBUG without a hook", [] { return One({0x3C, 0x15, 0x3A}); }, true, 0, 2, "1", ""},
+    {"CALL_URL_W reads 16-bit indices",
+     [] {
+       UnitBuilder b;
+       for (int i = 0; i < 259; ++i) b.String("u" + std::to_string(i));
+       return b.Function("f", 0, 0, {0x15, 0x0D, 0x01, 0x02, 0x00, 0x00, 0x01, 0x3A}).Build();
+     },
+     true, 0, 5, "", "loadUnit:u258"},
+    {"CALL_URL index beyond", [] { return One({0x0C, 0x00, 0x09, 0x00}); }, false, 19, 0, "", ""},
+};
+
+TEST(Interpreter, InstructionEdgeCases) {
+  for (const CodeCase& c : kCases) {
+    RecordingHost host;
+    RunResult r = RunScript(c.unit(), "f()", &host);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(r.ok, c.ok) << r.errorText;
+    if (c.ok) {
+      EXPECT_EQ(r.tag, c.tag);
+      EXPECT_EQ(r.text, c.text);
+    } else {
+      EXPECT_EQ(r.error, c.error);
+    }
+    std::string calls;
+    for (const std::string& call : host.calls) calls += (calls.empty() ? "" : ";") + call;
+    EXPECT_EQ(calls, c.hostCalls);
+  }
+}
+
+// Every single-byte change of a compiled unit either runs or stops with an
+// error; none reads outside the unit (the sanitizer builds check the reads).
+TEST(Interpreter, MutatedUnitsStopCleanly) {
+  Compiled c = CompileOurs(
+      "extern function f(a) { var s = \"\"; for (var i = 0; i < a; i++) { s += String.charAt(\"abc\", i % 3); } "
+      "return s + Lang.abs(-a) + g(a); }\nfunction g(x) { return x * 2; }");
+  ASSERT_EQ(c.code, 0) << c.message;
+  ASSERT_EQ(RunScript(c.unit, "f(4)").text, "abca48");
+  int failures = 0;
+  for (size_t i = 0; i < c.unit.size(); ++i) {
+    for (uint8_t v : {0x00, 0x0C, 0x3D, 0x7F, 0x80, 0xFF}) {
+      Bytes mutated = c.unit;
+      mutated[i] = v;
+      wscHandle h = WscCreateInterpreter();
+      // A mutation may loop for ever: the step hook ends long runs.
+      static int steps;
+      steps = 0;
+      h->engine->stepHook = [](wsc::EngineState* engine, const wsc::Instruction*, const wsc::Unit*) {
+        if (++steps > 100000) wsc::SetError(*engine, wsc::kErrSystem);
+      };
+      int ok = WscRunUnit(h, mutated.data(), static_cast<uint32_t>(mutated.size()), "u#f(4)");
+      int32_t code = 0;
+      WscGetLastError(h, &code, nullptr);
+      WscFreeInterpreter(h);
+      failures += !ok;
+      EXPECT_EQ(ok == 0, code > 0);
+    }
+  }
+  EXPECT_GT(failures, 0);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Script values, the pool under them and the number-text routines.
+#include <gtest/gtest.h>
+
+#include "wmlscript/vm/pool.h"
+#include "wmlscript/vm/script_value.h"
+
+using namespace wsc;
+
+namespace {
+
+class Values : public ::testing::Test {
+ protected:
+  ~Values() override { PoolRelease(pool); }
+  ScriptValue Make(uint8_t tag, const char* text) {
+    ScriptValue v;
+    ValueSetText(pool, v, tag, text);
+    return v;
+  }
+  Pool pool;
+};
+
+TEST_F(Values, BareTextsGetTheirKinds) {
+  struct {
+    const char* text;
+    uint8_t tag;
+    const char* value;
+  } cases[] = {
+      {"TRUE", kTagBool, "true"},   {"false", kTagBool, "false"}, {"010", kTagInt, "010"},
+      {"10", kTagInt, "10"},        {"-10", kTagFloat, "-10"},    {"1.5E3", kTagFloat, "1.5E3"},
+      {"12.5e-3", kTagFloat, "12.5e-3"}, {"'ab'", kTagString, "ab"}, {"\"a,b\"", kTagString, "a,b"},
+      {"INVALID", kTagInvalid, ""}, {"", kTagInvalid, ""},       {"1.", kTagString, "1."},
+      {".5", kTagString, ".5"},     {"x", kTagString, "x"},       {"invalid", kTagString, "invalid"},
+  };
+  for (const auto& c : cases) {
+    ScriptValue v;
+    ValueFromBareText(pool, v, c.text);
+    EXPECT_EQ(v.tag, c.tag) << c.text;
+    const char* t = ValueText(v);
+    EXPECT_STREQ(t ? t : "", c.value) << c.text;
+  }
+}
+
+TEST_F(Values, Conversions) {
+  struct {
+    uint8_t tag;
+    const char* text;
+    bool intOk;
+    int32_t i;
+    bool floatOk;
+    float f;
+    int truth;
+  } cases[] = {
+      {kTagString, "12.7", true, 12, true, 12.7f, 1},
+      {kTagString, "1e3", false, 0, true, 1000.0f, 1},
+      {kTagString, "12abc", false, 0, true, 12.0f, 1},
+      {kTagInt, "2147483648", false, 0, true, 2147483648.0f, 1},
+      {kTagInt, "-2147483648", true, INT32_MIN, true, -2147483648.0f, 1},
+      {kTagString, "false", false, 0, true, 0.0f, 0},
+      {kTagString, "no", false, 0, false, 0.0f, 1},
+      {kTagBool, "true", true, 1, true, 1.0f, 1},
+      {kTagInt, "0", true, 0, true, 0.0f, 0},
+      {kTagFloat, "0.0", true, 0, true, 0.0f, 0},
+      {kTagEmpty, nullptr, false, 0, false, 0.0f, 0},
+      {kTagInvalid, nullptr, false, 0, false, 0.0f, -1},
+      {kTagNone, nullptr, false, 0, false, 0.0f, -1},
+  };
+  for (const auto& c : cases) {
+    ScriptValue v = Make(c.tag, c.text);
+    int32_t i = 0;
+    float f = 0;
+    EXPECT_EQ(ToInt(v, i), c.intOk) << c.text;
+    if (c.intOk) {
+      EXPECT_EQ(i, c.i) << c.text;
+    }
+    EXPECT_EQ(ToFloat(v, f), c.floatOk) << c.text;
+    if (c.floatOk) {
+      EXPECT_FLOAT_EQ(f, c.f) << c.text;
+    }
+    EXPECT_EQ(ToBool(v), c.truth) << (c.text ? c.text : "(none)");
+    ValueClear(pool, v);
+  }
+}
+
+TEST_F(Values, FloatsAreWrittenWithoutTrailingZeros) {
+  struct {
+    float f;
+    const char* text;
+  } cases[] = {{3.0f, "3"}, {2.5f, "2.5"}, {0.000001f, "0.000001"}, {-0.0f, "-0"}, {1e10f, "10000000000"},
+               {-7.25f, "-7.25"}, {0.1f, "0.1"}, {1e-7f, "0"}};
+  for (const auto& c : cases) {
+    char buf[64];
+    FormatFloat(c.f, buf, sizeof buf);
+    EXPECT_STREQ(buf, c.text);
+  }
+}
+
+TEST_F(Values, NumberTexts) {
+  char buf[32];
+  EXPECT_TRUE(HexToDecimalText("1F", buf, sizeof buf));
+  EXPECT_STREQ(buf, "31");
+  EXPECT_TRUE(OctalToDecimalText("017", buf, sizeof buf));
+  EXPECT_STREQ(buf, "15");
+  EXPECT_FALSE(HexToDecimalText("FFFFFFFF", buf, sizeof buf));  // negative as a 32-bit value
+  EXPECT_FALSE(OctalToDecimalText("018", buf, sizeof buf));
+  int32_t v;
+  EXPECT_TRUE(ReadDecimal("-2147483648", 11, v));
+  EXPECT_EQ(v, INT32_MIN);
+  EXPECT_FALSE(ReadDecimal("2147483648", 10, v));
+  EXPECT_FALSE(ReadDecimal("-", 1, v));
+  UintToDecimalText(42, 5, buf, sizeof buf);
+  EXPECT_STREQ(buf, "00042");
+  UintToRadixText(255, 16, 2, buf, sizeof buf);
+  EXPECT_STREQ(buf, "00FF");
+  UintToRadixText(8, 8, 0, buf, sizeof buf);
+  EXPECT_STREQ(buf, "10");
+}
+
+TEST_F(Values, PoolStringsAndLists) {
+  PStr s = nullptr;
+  StrCopy(pool, s, "");
+  EXPECT_EQ(s, nullptr);
+  StrAppendChar(pool, s, 'a');
+  EXPECT_STREQ(s, "a");
+  PStr sub = nullptr;
+  StrSubstring(pool, sub, "abc", 1, 1);
+  EXPECT_EQ(sub, nullptr);
+  PStr other = s;
+  PoolFreeBlock(pool, s);
+  EXPECT_EQ(s, nullptr);
+  PoolFreeBlock(pool, other);  // the second free finds no block
+  EXPECT_EQ(other, nullptr);
+
+  ByteBuffer b;
+  for (uint32_t v : {0u, 127u, 128u, 16384u}) BufAppendMbUint(pool, b, v);
+  EXPECT_EQ(std::vector<uint8_t>(b.bytes, b.bytes + b.size),
+            (std::vector<uint8_t>{0x00, 0x7F, 0x81, 0x00, 0x81, 0x80, 0x00}));
+
+  TextList l;
+  EXPECT_EQ(TextListAdd(pool, l, "b", 1), 0);
+  EXPECT_EQ(TextListInsert(pool, l, 0, "a", 2), 0);
+  EXPECT_EQ(TextListInsert(pool, l, 9, "c", 3), 2);
+  EXPECT_EQ(TextListFind(l, "b"), 1);
+  EXPECT_EQ(TextListFind(l, "z"), -1);
+  TextListRelease(pool, l);
+
+  PStr t = nullptr;
+  StrCopy(pool, t, "  hi  ");
+  StrTrim(pool, t);
+  EXPECT_STREQ(t, "hi");
+  StrPadLeft(pool, t, 4);
+  EXPECT_STREQ(t, "00hi");
+  PStr rest = nullptr, head = nullptr;
+  StrCopy(pool, rest, "http://host/p");
+  EXPECT_EQ(StrSplit(pool, head, rest, "://"), 1);
+  EXPECT_STREQ(head, "http");
+  EXPECT_STREQ(rest, "host/p");
+  EXPECT_LT(StrCompare(nullptr, "a"), 0);
+  EXPECT_EQ(StrCompareNoCase("AbC", "abc"), 0);
+}
+
+}  // namespace
