@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "stack/wsp/octets.h"
+#include "stack/wsp/wsp_version.h"
 
 class WspCapabilities;
 

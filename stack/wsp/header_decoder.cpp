@@ -1,0 +1,795 @@
+#include "stack/wsp/header_decoder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stack/sys/byte_buffer.h"
+#include "stack/wsp/header_encoder.h"
+#include "stack/wsp/wsp_tables.h"
+#include "stack/wsp/wsp_text.h"
+
+namespace {
+
+constexpr uint8_t kShiftDelimiter = 0x7F;
+constexpr uint8_t kMaxLongIntegerLength = 30;
+constexpr uint8_t kLengthQuote = 31;
+
+constexpr WspCode kAcceptRanges[] = {{"none", 0x80}, {"bytes", 0x81}};
+constexpr WspCode kDispositions[] = {{"form-data", 0x80}, {"attachment", 0x81}, {"inline", 0x82}};
+struct Warning {
+  uint8_t code;
+  std::string_view digits;
+  std::string_view text;
+};
+constexpr Warning kWarnings[] = {
+    {10, "110", "Response is stale"},      {11, "111", "Revalidation failed"},
+    {12, "112", "Disconnected operation"}, {13, "113", "Heuristic expiration"},
+    {14, "214", "Transformation applied"}, {99, "199", "Miscellaneous warning"},
+    {99, "299", "Miscellaneous persistent warning"},
+};
+constexpr WspCode kCacheDirectiveNames[] = {
+    {"no-cache", 0x80},     {"no-store", 0x81},        {"public", 0x86},           {"private", 0x87},
+    {"no-transform", 0x88}, {"must-revalidate", 0x89}, {"proxy-revalidate", 0x8A},
+};
+
+enum class Decoder : uint8_t {
+  kNone,
+  kAcceptRanges,
+  kInteger,
+  kAllow,
+  kCacheControl,
+  kConnection,
+  kContentEncoding,
+  kContentLanguage,
+  kText,
+  kContentMd5,
+  kContentRange,
+  kContentType,
+  kDate,
+  kPragma,
+  kChallenge,
+  kRetryAfter,
+  kTransferEncoding,
+  kVary,
+  kWarning,
+  kContentDisposition,
+  kApplicationId,
+  kAcceptApplication,
+  kPushFlag,
+  kProfileDiff,
+  kProfileWarning,
+  kContentId,
+  kSetCookie,
+  kEncodingVersion,
+  kSecurity,
+};
+
+struct DecoderRow {
+  uint8_t code;
+  Decoder decoder;
+};
+constexpr DecoderRow kDecoderRows[] = {
+    {0x04, Decoder::kAcceptRanges},   {0x05, Decoder::kInteger},
+    {0x0D, Decoder::kInteger},        {0x33, Decoder::kInteger},
+    {0x06, Decoder::kAllow},          {0x08, Decoder::kCacheControl},
+    {0x3D, Decoder::kCacheControl},   {0x47, Decoder::kCacheControl},
+    {0x09, Decoder::kConnection},     {0x0B, Decoder::kContentEncoding},
+    {0x0C, Decoder::kContentLanguage}, {0x0E, Decoder::kText},
+    {0x13, Decoder::kText},           {0x1C, Decoder::kText},
+    {0x26, Decoder::kText},           {0x28, Decoder::kText},
+    {0x2B, Decoder::kText},           {0x30, Decoder::kText},
+    {0x31, Decoder::kText},           {0x35, Decoder::kText},
+    {0x0F, Decoder::kContentMd5},     {0x10, Decoder::kContentRange},
+    {0x3E, Decoder::kContentRange},   {0x11, Decoder::kContentType},
+    {0x12, Decoder::kDate},           {0x14, Decoder::kDate},
+    {0x1D, Decoder::kDate},           {0x3F, Decoder::kDate},
+    {0x1F, Decoder::kPragma},         {0x20, Decoder::kChallenge},
+    {0x2D, Decoder::kChallenge},      {0x25, Decoder::kRetryAfter},
+    {0x27, Decoder::kTransferEncoding}, {0x2A, Decoder::kVary},
+    {0x2C, Decoder::kWarning},        {0x2E, Decoder::kContentDisposition},
+    {0x45, Decoder::kContentDisposition}, {0x2F, Decoder::kApplicationId},
+    {0x32, Decoder::kAcceptApplication}, {0x34, Decoder::kPushFlag},
+    {0x36, Decoder::kProfileDiff},    {0x37, Decoder::kProfileWarning},
+    {0x44, Decoder::kProfileWarning}, {0x40, Decoder::kContentId},
+    {0x41, Decoder::kSetCookie},      {0x43, Decoder::kEncodingVersion},
+    {0x46, Decoder::kSecurity},
+};
+
+Decoder DecoderFor(uint32_t code) {
+  for (const DecoderRow& row : kDecoderRows) {
+    if (row.code == code) return row.decoder;
+  }
+  return Decoder::kNone;
+}
+
+std::string Decimal(uint64_t value) { return std::to_string(value); }
+
+// A bounds-checked view of the bytes of one value; reads past `end` fail.
+struct Bytes {
+  const uint8_t* p;
+  const uint8_t* end;
+
+  bool Empty() const { return p >= end; }
+  int Peek() const { return p < end ? *p : -1; }
+  bool Byte(uint8_t* b) {
+    if (p >= end) return false;
+    *b = *p++;
+    return true;
+  }
+  bool Uintvar(uint64_t* value) {
+    uint64_t v = 0;
+    for (int i = 0; i < 10; ++i) {
+      uint8_t b;
+      if (!Byte(&b)) return false;
+      v = (v << 7) | (b & 0x7F);
+      if (!(b & 0x80)) {
+        *value = v;
+        return true;
+      }
+    }
+    return false;
+  }
+  bool LongInteger(uint64_t* value) {
+    uint8_t n;
+    if (Peek() < 0 || Peek() > kMaxLongIntegerLength || !Byte(&n)) return false;
+    if (static_cast<size_t>(end - p) < n) return false;
+    uint64_t v = 0;
+    for (uint8_t i = 0; i < n; ++i) v = (v << 8) | *p++;
+    *value = v;
+    return true;
+  }
+  bool IntegerValue(uint64_t* value) {
+    int b = Peek();
+    if (b >= 0x80) {
+      *value = static_cast<uint64_t>(*p++ & 0x7F);
+      return true;
+    }
+    if (b >= 1 && b <= kMaxLongIntegerLength) return LongInteger(value);
+    return false;
+  }
+  // A Value-length and the value it covers, taken off this view.
+  bool ValueLength(Bytes* value) {
+    uint8_t b;
+    uint64_t length;
+    if (Peek() < 0 || Peek() > kLengthQuote || !Byte(&b)) return false;
+    if (b == kLengthQuote) {
+      if (!Uintvar(&length)) return false;
+    } else {
+      length = b;
+    }
+    if (length > static_cast<uint64_t>(end - p)) return false;
+    *value = {p, p + length};
+    p += length;
+    return true;
+  }
+  // Bytes up to a 0 byte (consumed); a leading 0x7F is dropped.
+  bool TextString(std::string_view* text) {
+    const uint8_t* q = p;
+    while (q < end && *q) ++q;
+    if (q == end) return false;
+    const uint8_t* begin = p;
+    if (begin < q && *begin == kShiftDelimiter) ++begin;
+    *text = {reinterpret_cast<const char*>(begin), static_cast<size_t>(q - begin)};
+    p = q + 1;
+    return true;
+  }
+};
+
+class HeaderDecoder {
+ public:
+  HeaderDecoder(const WspVersionTables& tables, std::string* out) : t_(tables), out_(*out) {}
+
+  // 0, 1 or 2 as DecodeWspHeaders answers, or -1 for a fault at *stop.
+  int32_t Headers(Bytes in, const uint8_t** stop) {
+    while (!in.Empty()) {
+      uint8_t first = *in.p;
+      if (first == kShiftDelimiter) {
+        if (in.end - in.p < 2 || in.p[1] != 1) return 2;
+        in.p += 2;
+        continue;
+      }
+      if (first == 1) {
+        ++in.p;
+        continue;
+      }
+      if (first >= 2 && first <= 32) return 1;
+      bool ok = first & 0x80 ? Field(&in) : ApplicationHeader(&in);
+      if (!ok) {
+        *stop = in.p;
+        return -1;
+      }
+      out_ += "\r\n";
+    }
+    out_ += "\r\n";
+    return 0;
+  }
+
+  bool ContentType(Bytes* in) {
+    int b = in->Peek();
+    if (b < 0) return false;
+    if (b >= 0x20) {
+      if (b >= 0x80) {
+        ++in->p;
+        const WspCode* type = FindWspCode(t_.contentTypes, static_cast<uint32_t>(b & 0x7F));
+        out_ += type ? type->name : "Unknown_constrained_encoding";
+        return true;
+      }
+      return Text(in);
+    }
+    Bytes value;
+    if (!in->ValueLength(&value)) return false;
+    if (value.Empty()) return true;
+    uint64_t code;
+    bool related = false;
+    if (value.IntegerValue(&code)) {
+      const WspCode* type = FindWspCode(t_.contentTypes, static_cast<uint32_t>(code));
+      if (!type) type = FindWspCode(WspRegisteredContentTypes(), static_cast<uint32_t>(code));
+      out_ += type ? type->name : "Unknown_media_type";
+      related = code == kWspMultipartRelated;
+    } else if (!Text(&value)) {
+      return false;
+    }
+    return Parameters(&value, related ? t_.relatedParams : t_.params);
+  }
+
+ private:
+  bool ApplicationHeader(Bytes* in) {
+    std::string_view name, value;
+    if (!in->TextString(&name)) return false;
+    out_ += name;
+    out_ += ": ";
+    if (!in->TextString(&value)) return false;
+    out_ += value;
+    return true;
+  }
+
+  bool Field(Bytes* in) {
+    uint8_t code = *in->p++ & 0x7F;
+    const WspCode* field = FindWspCode(t_.fields, code);
+    if (!field) return false;
+    out_ += field->name;
+    out_ += ": ";
+    switch (DecoderFor(code)) {
+      case Decoder::kAcceptRanges: return ByteOrText(in, kAcceptRanges, "Unknown_range");
+      case Decoder::kInteger: return Integer(in);
+      case Decoder::kAllow: return Allow(in);
+      case Decoder::kCacheControl: return CacheControl(in);
+      case Decoder::kConnection: return Connection(in);
+      case Decoder::kContentEncoding:
+        return ByteOrText(in, WspContentEncodings(), "Unkown_content_encoding");
+      case Decoder::kContentLanguage: return ContentLanguage(in);
+      case Decoder::kText: return Text(in);
+      case Decoder::kContentMd5: return ContentMd5(in);
+      case Decoder::kContentRange: return ContentRange(in);
+      case Decoder::kContentType: return ContentType(in);
+      case Decoder::kDate: return Date(in);
+      case Decoder::kPragma: return Pragma(in);
+      case Decoder::kChallenge: return Challenge(in);
+      case Decoder::kRetryAfter: return RetryAfter(in);
+      case Decoder::kTransferEncoding: return TransferEncoding(in);
+      case Decoder::kVary: return FieldName(in);
+      case Decoder::kWarning: return WarningValue(in);
+      case Decoder::kContentDisposition: return ContentDisposition(in);
+      case Decoder::kApplicationId: return IntegerOrText(in);
+      case Decoder::kAcceptApplication: return AcceptApplication(in);
+      case Decoder::kPushFlag: return PushFlag(in);
+      case Decoder::kProfileDiff: return ProfileDiff(in);
+      case Decoder::kProfileWarning: return ProfileWarning(in);
+      case Decoder::kContentId: return ContentId(in);
+      case Decoder::kSetCookie: return SetCookie(in);
+      case Decoder::kEncodingVersion: return EncodingVersion(in);
+      case Decoder::kSecurity: return Security(in);
+      case Decoder::kNone: break;
+    }
+    return false;
+  }
+
+  // --- Values -------------------------------------------------------------
+  // A Text-value: nothing for a 0 byte, a quoted string with both quotes.
+  bool Text(Bytes* in) {
+    if (in->Peek() == 0) {
+      ++in->p;
+      return true;
+    }
+    std::string_view text;
+    if (!in->TextString(&text)) return false;
+    out_ += text;
+    if (!text.empty() && text[0] == '"') out_ += '"';
+    return true;
+  }
+
+  bool Integer(Bytes* in) {
+    uint64_t value;
+    if (!in->IntegerValue(&value)) return false;
+    out_ += Decimal(value);
+    return true;
+  }
+
+  bool IntegerOrText(Bytes* in) {
+    uint64_t value;
+    if (in->IntegerValue(&value)) {
+      out_ += Decimal(value);
+      return true;
+    }
+    return Text(in);
+  }
+
+  // A well-known byte from 0x80 named by `table` (or `unknown`), else a text.
+  bool ByteOrText(Bytes* in, std::span<const WspCode> table, std::string_view unknown) {
+    if (in->Peek() >= 0x80) {
+      const WspCode* known = FindWspCode(table, *in->p++);
+      out_ += known ? known->name : unknown;
+      return true;
+    }
+    return Text(in);
+  }
+
+  bool Allow(Bytes* in) {
+    if (in->Peek() < 0xC0) return false;
+    const WspCode* method = FindWspCode(WspMethods(), *in->p++ & 0x7F);
+    out_ += method ? method->name : "Unknown_method";
+    return true;
+  }
+
+  bool CacheControl(Bytes* in) {
+    int b = in->Peek();
+    if (b >= 0x80) {
+      const WspCode* directive = FindWspCode(kCacheDirectiveNames, static_cast<uint32_t>(b));
+      if (!directive) return false;
+      ++in->p;
+      out_ += directive->name;
+      return true;
+    }
+    if (b >= 32) return Text(in);
+    Bytes value;
+    if (!in->ValueLength(&value)) return false;
+    int code = value.Peek();
+    if (code == 0x80 || code == 0x87) {
+      ++value.p;
+      out_ += code == 0x80 ? "no-cache=" : "private=";
+      for (bool first = true; !value.Empty(); first = false) {
+        if (!first) out_ += ", ";
+        out_ += '"';
+        if (!FieldName(&value)) return false;
+        out_ += '"';
+      }
+      return true;
+    }
+    if (code == 0x82 || code == 0x8B) {
+      ++value.p;
+      out_ += code == 0x82 ? "max-age=" : "s-maxage=";
+      return Integer(&value);
+    }
+    if (code >= 32 && code < 0x80) {
+      std::string_view name;
+      if (!value.TextString(&name)) return false;
+      out_ += name;
+      if (value.Peek() == 0 || value.Empty()) return true;
+      out_ += '=';
+      return IntegerOrText(&value);
+    }
+    return false;
+  }
+
+  bool Connection(Bytes* in) {
+    int b = in->Peek();
+    if (b == 0x80) {
+      ++in->p;
+      out_ += "close";
+      return true;
+    }
+    if (b > 0x80) return false;
+    return Text(in);
+  }
+
+  bool ContentLanguage(Bytes* in) {
+    if (in->Peek() == 0x80) {
+      ++in->p;
+      out_ += '*';
+      return true;
+    }
+    uint64_t code;
+    if (in->IntegerValue(&code)) {
+      const WspCode* language = FindWspCode(WspLanguages(), static_cast<uint32_t>(code));
+      out_ += language ? language->name : "Unkown_language";
+      return true;
+    }
+    return Text(in);
+  }
+
+  void Base64(const uint8_t* data, size_t length) {
+    std::string text(length / 3 * 4 + 5, '\0');
+    uint32_t size = static_cast<uint32_t>(text.size());
+    if (Base64Encode(data, static_cast<uint32_t>(length), text.data(), &size)) {
+      out_.append(text.c_str());
+    }
+  }
+
+  bool ContentMd5(Bytes* in) {
+    constexpr size_t kDigest = 16;
+    if (static_cast<size_t>(in->end - in->p) < kDigest) return false;
+    Base64(in->p, kDigest);
+    in->p += kDigest;
+    return true;
+  }
+
+  bool ContentRange(Bytes* in) {
+    Bytes value;
+    uint64_t first, length;
+    if (!in->ValueLength(&value) || !value.Uintvar(&first)) return false;
+    out_ += "bytes " + Decimal(first) + "-0/";
+    if (value.Peek() == 0x80) {
+      ++value.p;
+      out_ += '*';
+      return true;
+    }
+    if (!value.Uintvar(&length)) return false;
+    out_ += Decimal(length);
+    return true;
+  }
+
+  bool Date(Bytes* in) {
+    uint64_t seconds;
+    if (!in->LongInteger(&seconds)) return false;
+    out_ += FormatHttpDate(seconds);
+    return true;
+  }
+
+  bool Pragma(Bytes* in) {
+    int b = in->Peek();
+    if (b == 0x80) {
+      ++in->p;
+      out_ += "no-cache";
+      return true;
+    }
+    Bytes value;
+    if (b < 0 || b > kLengthQuote || !in->ValueLength(&value)) return false;
+    return Parameter(&value, t_.params);
+  }
+
+  // Basic (0x80) or a scheme text, the realm, then the parameters.
+  bool Challenge(Bytes* in) {
+    Bytes value;
+    if (!in->ValueLength(&value)) return false;
+    std::string_view scheme, realm;
+    if (value.Peek() == 0x80) {
+      ++value.p;
+      scheme = "Basic";
+    } else if (!value.TextString(&scheme)) {
+      return false;
+    }
+    if (!value.TextString(&realm)) return false;
+    out_ += scheme;
+    out_ += " realm=\"";
+    out_ += realm;
+    out_ += '"';
+    while (!value.Empty()) {
+      out_ += ", ";
+      if (!Parameter(&value, t_.params)) return false;
+    }
+    return true;
+  }
+
+  bool RetryAfter(Bytes* in) {
+    Bytes value;
+    uint8_t kind;
+    if (!in->ValueLength(&value) || !value.Byte(&kind)) return false;
+    if (kind == 0x80) {
+      if (!Date(&value)) return false;
+    } else if (kind == 0x81) {
+      if (!Integer(&value)) return false;
+    } else {
+      return false;
+    }
+    return value.Empty();
+  }
+
+  bool TransferEncoding(Bytes* in) {
+    if (in->Peek() == 0x80) {
+      ++in->p;
+      out_ += "chunked";
+      return true;
+    }
+    return Text(in);
+  }
+
+  // A field name: a well-known code from 0x80 or a text.
+  bool FieldName(Bytes* in) {
+    if (in->Peek() >= 0x80) {
+      const WspCode* field = FindWspCode(t_.fields, *in->p++ & 0x7F);
+      out_ += field ? field->name : "Unknown_fieldname";
+      return true;
+    }
+    return Text(in);
+  }
+
+  static const Warning* FindWarning(uint8_t code) {
+    for (const Warning& w : kWarnings) {
+      if (w.code == code) return &w;
+    }
+    return nullptr;
+  }
+
+  bool WarningValue(Bytes* in) {
+    int b = in->Peek();
+    if (b >= 32) {
+      const Warning* warning = FindWarning(static_cast<uint8_t>(b & 0x7F));
+      if (!warning) return false;
+      ++in->p;
+      out_ += warning->digits;
+      out_ += " localhost ";
+      out_ += warning->text;
+      return true;
+    }
+    Bytes value;
+    uint8_t code;
+    if (!in->ValueLength(&value) || !value.Byte(&code)) return false;
+    const Warning* warning = FindWarning(code & 0x7F);
+    if (!warning) return false;
+    out_ += warning->digits;
+    out_ += ' ';
+    if (!Text(&value)) return false;
+    out_ += ' ';
+    return Text(&value);
+  }
+
+  bool ContentDisposition(Bytes* in) {
+    Bytes value;
+    if (!in->ValueLength(&value)) return false;
+    if (!ByteOrText(&value, kDispositions, "Unknown_disposition")) return false;
+    return Parameters(&value, t_.params);
+  }
+
+  bool AcceptApplication(Bytes* in) {
+    if (in->Peek() == 0x80) {
+      ++in->p;
+      out_ += '*';
+      return true;
+    }
+    return IntegerOrText(in);
+  }
+
+  bool PushFlag(Bytes* in) {
+    uint8_t b;
+    if (!in->Byte(&b)) return false;
+    out_ += Decimal(b & 0x7F);
+    return true;
+  }
+
+  bool ProfileDiff(Bytes* in) {
+    Bytes value;
+    if (!in->ValueLength(&value)) return false;
+    Base64(value.p, static_cast<size_t>(value.end - value.p));
+    return true;
+  }
+
+  bool ProfileWarning(Bytes* in) {
+    auto code = [this](uint8_t b) {
+      out_ += static_cast<char>('0' + ((b >> 4) & 0x07));
+      out_ += '0';
+      out_ += Decimal(b & 0x0F);
+    };
+    int b = in->Peek();
+    if (b >= 32) {
+      code(*in->p++);
+      return true;
+    }
+    Bytes value;
+    uint8_t c;
+    if (!in->ValueLength(&value) || !value.Byte(&c)) return false;
+    code(c);
+    out_ += ' ';
+    if (!Text(&value)) return false;
+    while (!value.Empty()) {
+      out_ += ' ';
+      if (!Date(&value)) return false;
+    }
+    return true;
+  }
+
+  bool ContentId(Bytes* in) {
+    std::string_view text;
+    if (in->Peek() != '"' || !in->TextString(&text)) return false;
+    out_ += text.substr(1);
+    return true;
+  }
+
+  bool SetCookie(Bytes* in) {
+    Bytes value;
+    if (!in->ValueLength(&value)) return false;
+    if (value.Peek() >= 0x80) {
+      ++value.p;
+    } else {
+      std::string_view version;
+      if (!value.TextString(&version)) return false;
+    }
+    if (!Text(&value)) return false;
+    out_ += '=';
+    if (!Text(&value)) return false;
+    return Parameters(&value, t_.params);
+  }
+
+  bool EncodingVersion(Bytes* in) {
+    int b = in->Peek();
+    if (b >= 0x80) {
+      ++in->p;
+      return true;
+    }
+    if (b >= 0 && b <= kLengthQuote) {
+      Bytes value;
+      return in->ValueLength(&value);
+    }
+    return Text(in);
+  }
+
+  bool Security(Bytes* in) {
+    if (in->Peek() != 0x80) return false;
+    ++in->p;
+    out_ += "close-subordinate";
+    return true;
+  }
+
+  // --- Parameters ---------------------------------------------------------
+  bool Parameters(Bytes* value, std::span<const WspParam> table) {
+    while (!value->Empty()) {
+      out_ += "; ";
+      if (!Parameter(value, table)) return false;
+    }
+    return true;
+  }
+
+  bool Parameter(Bytes* in, std::span<const WspParam> table) {
+    int b = in->Peek();
+    if (b >= 32 && b <= 127) {
+      std::string_view name;
+      if (!in->TextString(&name)) return false;
+      out_ += name;
+      if (in->Peek() == 0) {
+        ++in->p;
+        return true;
+      }
+      out_ += '=';
+      return IntegerOrText(in);
+    }
+    uint64_t code;
+    if (!in->IntegerValue(&code)) return false;  // 0, 31 or the end
+    const WspParam* param = FindWspParamCode(table, static_cast<uint32_t>(code));
+    out_ += param ? param->name : "Unknown_parameter";
+    if (in->Peek() == 0) {
+      ++in->p;
+      return true;
+    }
+    if (!param) return false;
+    out_ += '=';
+    return TypedValue(in, param->type);
+  }
+
+  bool TypedValue(Bytes* in, WspParamType type) {
+    int b = in->Peek();
+    switch (type) {
+      case WspParamType::kQuality: {
+        uint64_t q;
+        if (!in->Uintvar(&q)) return false;
+        out_ += Quality(q);
+        return true;
+      }
+      case WspParamType::kCharset: {
+        if (b == 0x80) {
+          ++in->p;
+          out_ += '*';
+          return true;
+        }
+        uint64_t mib;
+        if (in->IntegerValue(&mib)) {
+          const WspCode* charset = FindWspCode(WspCharsets(), static_cast<uint32_t>(mib));
+          out_ += charset ? charset->name : "Unknown_charset";
+          return true;
+        }
+        return Text(in);
+      }
+      case WspParamType::kVersion:
+        if (b >= 0x80) {
+          ++in->p;
+          out_ += static_cast<char>('0' + ((b >> 4) & 0x07));
+          if ((b & 0x0F) != 15) out_ += "." + Decimal(b & 0x0F);
+          return true;
+        }
+        return Text(in);
+      case WspParamType::kInteger:
+        return IntegerOrText(in);
+      case WspParamType::kShortInteger:
+        if (b >= 0x80) {
+          ++in->p;
+          out_ += Decimal(b & 0x7F);
+          return true;
+        }
+        return Text(in);
+      case WspParamType::kFieldName:
+        return FieldName(in);
+      case WspParamType::kContentType:
+        if (b >= 0x80) {
+          ++in->p;
+          const WspCode* t = FindWspCode(t_.contentTypes, static_cast<uint32_t>(b & 0x7F));
+          out_ += t ? t->name : "Unknown_constrained_encoding";
+          return true;
+        }
+        return Text(in);
+      case WspParamType::kDate:
+        if (b >= 1 && b <= kMaxLongIntegerLength) return Date(in);
+        return Text(in);
+      case WspParamType::kText:
+        return Text(in);
+      case WspParamType::kNoValue:
+        return true;
+    }
+    return false;
+  }
+
+  // The Uintvar of a quality as a decimal fraction: 1-100 are hundredths
+  // plus one, 101-1099 thousandths plus 100.
+  static std::string Quality(uint64_t q) {
+    char text[16];
+    if (q >= 1 && q <= 100) {
+      std::snprintf(text, sizeof text, "%02u", static_cast<unsigned>(q - 1));
+    } else if (q > 100 && q <= 1099) {
+      std::snprintf(text, sizeof text, "%03u", static_cast<unsigned>(q - 100));
+    } else {
+      return "0.0";
+    }
+    std::string digits = text;
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return "0." + digits;
+  }
+
+  const WspVersionTables& t_;
+  std::string& out_;
+};
+
+bool Flush(const std::string& text, bool terminate, ByteBuffer* buffer) {
+  uint32_t size = static_cast<uint32_t>(text.size());
+  if (size && buffer->Append(text.data(), size) != size) return false;
+  return !terminate || buffer->AppendByte(0);
+}
+
+}  // namespace
+
+int32_t DecodeWspHeaders(const uint8_t* data, uint32_t length, ByteBuffer* buffer, int version) {
+  const WspVersionTables* tables = WspTablesFor(version);
+  if (!data || length < 2 || !buffer || !tables) return 1;
+  std::string text;
+  const uint8_t* stop = data;
+  int32_t result;
+  try {
+    HeaderDecoder decoder(*tables, &text);
+    result = decoder.Headers({data, data + length}, &stop);
+  } catch (const std::bad_alloc&) {
+    result = -1;
+  }
+  // Only a refused block (1, 2) goes without the 0 byte; a fault is the
+  // offset where decoding stopped (never 0), and its text is terminated even
+  // when that offset is 1 or 2.
+  bool terminate = result <= 0;
+  if (result < 0) result = std::max<int32_t>(static_cast<int32_t>(stop - data), 1);
+  if (!Flush(text, terminate, buffer)) return 1;
+  return result;
+}
+
+int32_t DecodeWspContentType(const uint8_t* data, uint32_t length, ByteBuffer* buffer,
+                             int version) {
+  const WspVersionTables* tables = WspTablesFor(version);
+  if (!data || length == 0 || !buffer || !tables) return 0;
+  std::string text;
+  Bytes in = {data, data + length};
+  try {
+    HeaderDecoder decoder(*tables, &text);
+    if (!decoder.ContentType(&in)) return 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (!Flush(text, true, buffer)) return 0;
+  return static_cast<int32_t>(in.p - data);
+}
