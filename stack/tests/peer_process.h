@@ -30,6 +30,8 @@ class PeerProcess {
 int RunCommand(const std::vector<std::string>& argv, const std::string& workDir = "");
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int FreeLocalPort();
+// Waits until something accepts connections on 127.0.0.1:port.
+bool WaitForPort(int port, int timeoutMs);
 // A fresh temporary folder, removed by the caller.
 std::string MakeTempDir();
 void RemoveTree(const std::string& path);

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """A local HTTP server for the stack's tests and benchmark.
 
-Listens on 127.0.0.1 (port from argv[1], or a free one), prints "PORT <n>"
-and answers by path with exactly the bytes each case needs.
+Listens on 127.0.0.1 (port from argv[1], or a free one; 0 for any), prints
+"PORT <n>" and answers by path with exactly the bytes each case needs. With
+a certificate and key file after the port it speaks TLS.
 """
 import gzip
 import socket
+import ssl
 import sys
 import threading
 import time
@@ -59,13 +61,14 @@ def read_request(conn, slow=False):
 
 def handle(conn):
     try:
-        path_hint = conn.recv(64, socket.MSG_PEEK)
-        slow = b" /slowpost" in path_hint
+        slow = False
+        if not isinstance(conn, ssl.SSLSocket):
+            slow = b" /slowpost" in conn.recv(64, socket.MSG_PEEK)
         head, body = read_request(conn, slow)
         if head is None:
             return
         path = head.split(" ")[1]
-        if path.startswith("http://"):
+        if path.startswith(("http://", "https://")):
             path = "/" + path.split("/", 3)[3] if path.count("/") >= 3 else "/"
         send = conn.sendall
         if path == "/plain":
@@ -143,10 +146,24 @@ def main():
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", port))
     server.listen(128)
+    context = None
+    if len(sys.argv) > 3:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
     print("PORT %d" % server.getsockname()[1], flush=True)
     while True:
         conn, _ = server.accept()
-        threading.Thread(target=handle, args=(conn,), daemon=True).start()
+        threading.Thread(target=serve, args=(conn, context), daemon=True).start()
+
+
+def serve(conn, context):
+    if context is not None:
+        try:
+            conn = context.wrap_socket(conn, server_side=True)
+        except (OSError, ssl.SSLError):
+            conn.close()
+            return
+    handle(conn)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,109 @@
+// Requests through a real proxy (tinyproxy with BasicAuth) started by the test.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "stack/core/callbacks.h"
+#include "stack/tests/peer_process.h"
+#include "stack/tests/stack_client.h"
+
+namespace {
+
+constexpr const char* kCredentials = "Proxy-Authorization: Basic dGVzdHVzZXI6czNjcmV0";  // testuser:s3cret
+
+class ProxyPeerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = MakeTempDir();
+    ASSERT_EQ(RunCommand({"sh", PeerScript("make_certs.sh"), s_dir}), 0);
+  }
+  static void TearDownTestSuite() { RemoveTree(s_dir); }
+
+  void SetUp() override {
+    ASSERT_TRUE(m_origin.Start({Python(), PeerScript("http_peer.py")}));
+    const std::string line = m_origin.WaitForLine("PORT ", 10000);
+    ASSERT_FALSE(line.empty()) << "the HTTP test server did not start";
+    m_originPort = std::stoi(line.substr(5));
+    ASSERT_TRUE(m_tlsOrigin.Start(
+        {Python(), PeerScript("http_peer.py"), "0", s_dir + "/leaf.pem", s_dir + "/leaf.key"}));
+    const std::string tlsLine = m_tlsOrigin.WaitForLine("PORT ", 10000);
+    ASSERT_FALSE(tlsLine.empty());
+    m_tlsPort = std::stoi(tlsLine.substr(5));
+
+    m_proxyPort = FreeLocalPort();
+    const std::string config = s_dir + "/tinyproxy.conf";
+    std::ofstream out(config);
+    out << "Port " << m_proxyPort << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\n"
+        << "Allow 127.0.0.1\nBasicAuth testuser s3cret\nLogLevel Critical\nDisableViaHeader Yes\n";
+    out.close();
+    ASSERT_TRUE(m_proxy.Start({"tinyproxy", "-d", "-c", config}));
+    ASSERT_TRUE(WaitForPort(m_proxyPort, 10000)) << "tinyproxy did not start";
+  }
+
+  ResultRecord Fetch(StackClient& client, const std::string& url) {
+    hreq request = client.Get(url);
+    EXPECT_NE(request, nullptr);
+    ResultRecord result;
+    EXPECT_TRUE(client.WaitResult(request, &result, 10000));
+    return result;
+  }
+
+  std::string OriginUrl(const std::string& path) { return "http://127.0.0.1:" + std::to_string(m_originPort) + path; }
+
+  static std::string s_dir;
+  PeerProcess m_origin;
+  PeerProcess m_tlsOrigin;
+  PeerProcess m_proxy;
+  int m_originPort = 0;
+  int m_tlsPort = 0;
+  int m_proxyPort = 0;
+};
+
+std::string ProxyPeerTest::s_dir;
+
+TEST_F(ProxyPeerTest, AbsoluteUriWithCredentialsThatTheOriginNeverSees) {
+  StackClient client(kWpsModeHttp);
+  ASSERT_EQ(client.Connect("127.0.0.1", static_cast<std::uint16_t>(m_proxyPort), kCredentials), 0u);
+  const ResultRecord r = Fetch(client, OriginUrl("/headers"));
+  EXPECT_EQ(r.status, 0x20u);
+  EXPECT_NE(r.body.find("GET /headers"), std::string::npos) << r.body;
+  EXPECT_EQ(r.body.find("Proxy-Authorization"), std::string::npos) << r.body;
+  EXPECT_EQ(r.body.find("dGVzdHVzZXI6czNjcmV0"), std::string::npos) << r.body;
+}
+
+TEST_F(ProxyPeerTest, WithoutCredentialsTheProxyAnswers407) {
+  StackClient client(kWpsModeHttp);
+  ASSERT_EQ(client.Connect("127.0.0.1", static_cast<std::uint16_t>(m_proxyPort), nullptr), 0u);
+  EXPECT_EQ(Fetch(client, OriginUrl("/plain")).status, 0x47u);
+}
+
+TEST_F(ProxyPeerTest, BypassedHostGetsNoCredentials) {
+  StackClient client(kWpsModeHttp);
+  ASSERT_EQ(client.Connect("127.0.0.1", static_cast<std::uint16_t>(m_proxyPort), kCredentials), 0u);
+  ASSERT_EQ(wps_set_prm_ptr(client.Handle(), kWpsLayerHttp, kWpsHttpProxyBypass, "127.0.0.0/8", 0), 0u);
+  const ResultRecord r = Fetch(client, OriginUrl("/headers"));
+  EXPECT_EQ(r.status, 0x20u);
+  EXPECT_NE(r.body.find("GET /headers HTTP/1.1"), std::string::npos) << r.body;  // direct: no absolute URI
+  EXPECT_EQ(r.body.find("Proxy-Authorization"), std::string::npos) << r.body;
+}
+
+TEST_F(ProxyPeerTest, HttpsGoesThroughAnAuthenticatedTunnel) {
+  StackClient client(kWpsModeHttps);
+  ASSERT_EQ(client.Connect("127.0.0.1", static_cast<std::uint16_t>(m_proxyPort), kCredentials), 0u);
+  client.RegisterCertCheck(1);
+  const ResultRecord r = Fetch(client, "https://127.0.0.1:" + std::to_string(m_tlsPort) + "/headers");
+  EXPECT_EQ(r.status, 0x20u);
+  // Inside the tunnel the credentials are not repeated.
+  EXPECT_NE(r.body.find("/headers HTTP/1.1"), std::string::npos) << r.body;
+  EXPECT_EQ(r.body.find("Proxy-Authorization"), std::string::npos) << r.body;
+}
+
+TEST_F(ProxyPeerTest, RefusedTunnelFailsWith503) {
+  StackClient client(kWpsModeHttps);
+  ASSERT_EQ(client.Connect("127.0.0.1", static_cast<std::uint16_t>(m_proxyPort), nullptr), 0u);
+  client.RegisterCertCheck(1);
+  EXPECT_EQ(Fetch(client, "https://127.0.0.1:" + std::to_string(m_tlsPort) + "/headers").status, kWspStatusUnavailable);
+}
+
+}  // namespace
