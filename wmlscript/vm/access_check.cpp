@@ -80,6 +80,12 @@ const char* ConstantText(const Unit& unit, uint16_t index) {
 
 }  // namespace
 
+bool HasAccessPragmas(const Unit& unit) {
+  for (uint32_t i = 0; i < unit.pragmaCount; ++i)
+    if (unit.pragmas[i].type == kPragmaAccessDomain || unit.pragmas[i].type == kPragmaAccessPath) return true;
+  return false;
+}
+
 bool AccessAllowed(const Unit& unit, const char* unitUrl, const char* referer) {
   const char* domain = nullptr;
   const char* path = nullptr;

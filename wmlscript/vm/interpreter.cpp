@@ -188,8 +188,11 @@ int WscCallFunction(wscHandle h, const uint8_t* bytes, uint32_t size, const char
   Unit& current = CurrentUnit(m);
   ValueClear(pool, h->result);
 
+  // Only a unit that declares access pragmas needs to know who calls it.
   const HostCallbacks& cb = engine.callbacks;
-  const char* referer = cb.getReferer.fn ? cb.getReferer.fn(cb.getReferer.user, nullptr, nullptr, &engine) : nullptr;
+  const char* referer = nullptr;
+  if (HasAccessPragmas(current) && cb.getReferer.fn)
+    referer = cb.getReferer.fn(cb.getReferer.user, nullptr, nullptr, &engine);
   if (!AccessAllowed(current, h->callText, referer)) {
     SetError(engine, kErrAccessViolation);
     return 0;
