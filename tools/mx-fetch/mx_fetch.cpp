@@ -1,0 +1,241 @@
+// mx-fetch: fetches URLs through the stack and prints each response, or
+// measures requests per second with --repeat and --parallel.
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "stack/wps.h"
+#include "tools/mx-fetch/fetch_options.h"
+
+namespace {
+
+struct Response {
+  std::uint32_t status = 0;
+  std::string contentType;
+  std::string headers;
+  std::string body;
+  bool transportFailure = false;
+};
+
+// The HTTP number of a WSP status byte.
+unsigned HttpStatus(std::uint32_t wsp) {
+  if (wsp == 0x50) return 416;
+  if (wsp == 0x51) return 417;
+  if (wsp >= 0x60) wsp -= 16;
+  return (wsp >> 4) * 100 + (wsp & 15);
+}
+
+class Fetcher {
+ public:
+  ~Fetcher() {
+    for (hses s : {m_httpSession, m_httpsSession}) {
+      if (s != nullptr) wps_disconnect(s);
+    }
+    for (hwps h : {m_http, m_https}) {
+      if (h != nullptr) wps_close(h);
+    }
+  }
+
+  bool Open(const FetchOptions& options, std::string* error) {
+    s_self = this;
+    const bool viaProxy = options.mode == "proxy";
+    const char* proxy = viaProxy ? options.proxyHost.c_str() : nullptr;
+    const std::uint16_t port = viaProxy ? options.proxyPort : 0;
+    if (options.mode != "https" && !OpenHandle(kWpsModeHttp, proxy, port, &m_http, &m_httpSession, error)) return false;
+    if (options.mode != "http" && !OpenHandle(kWpsModeHttps, proxy, port, &m_https, &m_httpsSession, error)) {
+      return false;
+    }
+    if (m_https != nullptr) TrustSystemCertificates();
+    return true;
+  }
+
+  // Starts one request; null with a message when the stack refuses it.
+  hreq Start(const std::string& url, const FetchOptions& options, const std::string& body, std::string* error) {
+    const bool secure = url.rfind("https://", 0) == 0;
+    hses session = secure ? m_httpsSession : m_httpSession;
+    if (session == nullptr) {
+      *error = std::string("mode ") + options.mode + " cannot fetch " + (secure ? "https" : "http") + " URLs";
+      return nullptr;
+    }
+    std::string headers;
+    for (const std::string& h : options.headers) headers += h + "\r\n";
+    hreq request = nullptr;
+    unsigned rc;
+    if (!options.postFile.empty()) {
+      rc = wps_post(&request, session, url.c_str(), body.data(), static_cast<std::uint32_t>(body.size()),
+                    options.contentType.empty() ? nullptr : options.contentType.c_str(),
+                    headers.empty() ? nullptr : headers.c_str());
+    } else {
+      rc = wps_get(&request, session, url.c_str(), headers.empty() ? nullptr : headers.c_str());
+    }
+    if (rc != 0) {
+      *error = "the stack refused " + url + " (code " + std::to_string(rc) + ")";
+      return nullptr;
+    }
+    return request;
+  }
+
+  Response Wait(hreq request) {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_changed.wait(hold, [&] { return m_done.count(request) != 0; });
+    Response r = std::move(m_done[request]);
+    m_done.erase(request);
+    return r;
+  }
+
+  // Waits for any request to end; answers whether it got a response.
+  bool WaitAny() {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_changed.wait(hold, [&] { return !m_done.empty(); });
+    const bool ok = !m_done.begin()->second.transportFailure;
+    m_done.erase(m_done.begin());
+    return ok;
+  }
+
+ private:
+  bool OpenHandle(int mode, const char* proxy, std::uint16_t port, hwps* handle, hses* session, std::string* error) {
+    if (wps_open(handle, 0, mode) != 0 || wps_bind(*handle, nullptr, 0) != 0 ||
+        wps_reg_callback_func(*handle, kWpsCbResult, &Fetcher::Callback, nullptr) != 0 ||
+        wps_connect(session, *handle, proxy, port, nullptr) != 0) {
+      *error = "the stack could not open a session";
+      return false;
+    }
+    return true;
+  }
+
+  // The system's trusted certificates (or those of $SSL_CERT_FILE) become the handle's.
+  void TrustSystemCertificates() {
+    const char* file = std::getenv("SSL_CERT_FILE");
+    FILE* in = std::fopen(file != nullptr ? file : "/etc/ssl/certs/ca-certificates.crt", "r");
+    if (in == nullptr) return;
+    while (X509* cert = PEM_read_X509(in, nullptr, nullptr, nullptr)) {
+      unsigned char* der = nullptr;
+      const int length = i2d_X509(cert, &der);
+      if (length > 0) {
+        WpsCertPrm prm{0, der, length};
+        wps_set_prm_ptr(m_https, kWpsLayerTls, kWpsTlsTrustedCa, &prm, sizeof prm);
+      }
+      OPENSSL_free(der);
+      X509_free(cert);
+    }
+    std::fclose(in);
+  }
+
+  static void Callback(int id, void* object, std::uint32_t, void* record) {
+    if (id != kWpsCbResult || s_self == nullptr) return;
+    const auto* data = static_cast<const WpsResultData*>(record);
+    Response r;
+    r.status = data->status;
+    r.contentType = data->ct != nullptr ? data->ct : "";
+    r.headers = data->hdrs != nullptr ? data->hdrs : "";
+    if (data->data != nullptr) r.body.assign(reinterpret_cast<const char*>(data->data), data->data_size);
+    r.transportFailure = r.headers.empty() && data->data == nullptr;
+    std::lock_guard<std::mutex> hold(s_self->m_mutex);
+    s_self->m_done[static_cast<hreq>(object)] = std::move(r);
+    s_self->m_changed.notify_all();
+  }
+
+  static Fetcher* s_self;
+  hwps m_http = nullptr;
+  hwps m_https = nullptr;
+  hses m_httpSession = nullptr;
+  hses m_httpsSession = nullptr;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::map<hreq, Response> m_done;
+};
+
+Fetcher* Fetcher::s_self = nullptr;
+
+int Fail(const std::string& message) {
+  std::cerr << "mx-fetch: " << message << "\n";
+  return 1;
+}
+
+bool ReadFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream out;
+  out << in.rdbuf();
+  *text = out.str();
+  return true;
+}
+
+int FetchEach(Fetcher& fetcher, const FetchOptions& options, const std::string& body) {
+  for (const std::string& url : options.urls) {
+    std::string error;
+    hreq request = fetcher.Start(url, options, body, &error);
+    if (request == nullptr) return Fail(error);
+    const Response r = fetcher.Wait(request);
+    if (r.transportFailure) return Fail("no response from " + url + " (status " + std::to_string(HttpStatus(r.status)) + ")");
+    std::cout << "status " << HttpStatus(r.status) << "\n" << r.headers << "\n\n";
+    if (options.output.empty()) {
+      std::cout << r.body;
+    } else {
+      std::ofstream out(options.output, std::ios::binary);
+      out << r.body;
+      if (!out) return Fail("cannot write " + options.output);
+    }
+    std::cout.flush();
+  }
+  return 0;
+}
+
+int FetchRepeated(Fetcher& fetcher, const FetchOptions& options, const std::string& body) {
+  const int total = options.repeat > 0 ? options.repeat : static_cast<int>(options.urls.size());
+  const auto start = std::chrono::steady_clock::now();
+  int started = 0;
+  int finished = 0;
+  int failed = 0;
+  int inFlight = 0;
+  while (finished < total) {
+    while (inFlight < options.parallel && started < total) {
+      std::string error;
+      const std::string& url = options.urls[static_cast<std::size_t>(started) % options.urls.size()];
+      if (fetcher.Start(url, options, body, &error) == nullptr) return Fail(error);
+      ++started;
+      ++inFlight;
+    }
+    if (!fetcher.WaitAny()) ++failed;
+    --inFlight;
+    ++finished;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("requests %d failed %d seconds %.3f requests/s %.1f\n", total, failed, seconds,
+              seconds > 0 ? total / seconds : 0.0);
+  return failed == total ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FetchOptions options;
+  std::string error;
+  if (!ParseFetchOptions(argc, argv, &options, &error)) {
+    std::cerr << "mx-fetch: " << error << "\n" << kFetchUsage << "\n";
+    return 2;
+  }
+  if (options.mode == "wsp" || options.mode == "wsp-cl") {
+    return Fail("mode " + options.mode + " is not built yet");
+  }
+  if (!options.log.empty()) {
+    WpsLogPrm prm{options.log.c_str(), 4, 0};
+    if (wps_init_log(&prm) != 0) return Fail("cannot log to " + options.log);
+  }
+  std::string body;
+  if (!options.postFile.empty() && !ReadFile(options.postFile, &body)) return Fail("cannot read " + options.postFile);
+  Fetcher fetcher;
+  if (!fetcher.Open(options, &error)) return Fail(error);
+  if (options.repeat > 0 || options.parallel > 1) return FetchRepeated(fetcher, options, body);
+  return FetchEach(fetcher, options, body);
+}
