@@ -110,3 +110,20 @@ TEST(Interpreter, MutatedUnitsStopCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A unit that calls itself through an external call ends instead of nesting
+// child interpreters until the native stack runs out.
+TEST(Interpreter, SelfCallingExternalUnitIsBounded) {
+  Compiled c = CompileOurs("use url me \"http://127.0.0.1/self.wmlsc\";\nextern function f(n) { return me#f(n + 1); }");
+  ASSERT_EQ(c.code, 0) << c.message;
+  RecordingHost host;
+  host.units["http://127.0.0.1/self.wmlsc"] = c.unit;
+  RunResult r = RunScript(c.unit, "f(0)", &host);
+  EXPECT_TRUE(r.ok) << r.errorText;
+  EXPECT_EQ(r.tag, wsc::kTagNone);  // the innermost call failed, so every level has no value
+  EXPECT_EQ(host.calls.size(), static_cast<size_t>(wsc::kMaxExternalDepth + 1));
+}
+
+}  // namespace

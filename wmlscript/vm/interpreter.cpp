@@ -355,11 +355,13 @@ void CallExternal(Machine& m, const Instruction& in) {
       if (quote) StrAppendChar(pool, call, '"');
     }
     StrAppendChar(pool, call, ')');
-    wscHandle child = WscCreateInterpreter();
+    wscHandle child = engine.externalDepth < kMaxExternalDepth ? WscCreateInterpreter() : nullptr;
     if (!child) {
-      SetError(engine, kErrInstanceAllocation);
+      if (engine.externalDepth < kMaxExternalDepth) SetError(engine, kErrInstanceAllocation);
+      else SetError(engine, kErrStackOverflow);
     } else {
       child->engine->callbacks = engine.callbacks;
+      child->engine->externalDepth = engine.externalDepth + 1;
       if (WscRunUnit(child, bytes, size, call)) ValueCopy(pool, result, child->result);
       else ValueClear(pool, result);
       WscFreeInterpreter(child);

@@ -63,7 +63,12 @@ struct EngineState {
   HostCallbacks callbacks;
   StepHook stepHook = nullptr;
   int32_t error = 0;
+  int externalDepth = 0;  // how many external calls this interpreter runs inside
 };
+
+// External calls nest through child interpreters on the native stack; a unit
+// that calls itself must not exhaust it.
+constexpr int kMaxExternalDepth = 32;
 
 // Sticky: only the first error of a run is kept.
 inline void SetError(EngineState& engine, int32_t code) {
