@@ -1,7 +1,6 @@
 #include "markup/parser/markup_parser.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -281,7 +280,8 @@ int MarkupParser::StartTag() {
 int MarkupParser::ReadAttributes() {
   text_ += '\0';
   token_.clear();
-  std::vector<std::size_t> pairs;  // offsets of name and value in token_
+  std::vector<std::size_t>& pairs = attributeOffsets_;
+  pairs.clear();
   {
     StringCharSource tag(*this, text_.data() + 1, text_.data() + text_.size() - 1);
     for (;;) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "markup/parser/char_source.h"
 #include "markup/parser/parse_event_handler.h"
@@ -94,6 +95,7 @@ class MarkupParser {
   std::string elementName_;
   std::string declaredEncoding_;
   ParseAttributes attributes_;
+  std::vector<std::size_t> attributeOffsets_;  // name and value of each attribute in token_
   bool selfClosing_ = false;
   State state_ = kDocumentStart;
   bool atDocumentStart_ = true;
