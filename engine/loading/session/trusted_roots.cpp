@@ -5,8 +5,12 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <cstdlib>
+
 int LoadSystemTrustedRoots(hwps handle) {
-  BIO* bundle = BIO_new_file(X509_get_default_cert_file(), "r");
+  // The library's own rule: the environment may name another bundle.
+  const char* path = std::getenv(X509_get_default_cert_file_env());
+  BIO* bundle = BIO_new_file(path != nullptr && *path != 0 ? path : X509_get_default_cert_file(), "r");
   if (bundle == nullptr) {
     ERR_clear_error();
     return 0;

@@ -1,7 +1,10 @@
 // The fetcher against a real HTTP server on 127.0.0.1, in direct HTTP mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 
 #include "engine/loading/cache/disk_cache.h"
@@ -197,6 +200,28 @@ TEST_F(FetcherHttpTest, CachedResourcesCarryTheLastFlagOnlyOnTheFinalOne) {
     EXPECT_TRUE(responses[before + i].fromCache);
     EXPECT_EQ(responses[before + i].last, i == 2);
   }
+}
+
+TEST_F(FetcherHttpTest, AtMostTheConfiguredNumberOfRequestsAreInFlight) {
+  current_.GetUrl().Set(Origin() + "/page.wml", false);
+  std::vector<Fetcher::Resource> resources;
+  for (int i = 1; i <= 10; ++i) resources.push_back({Origin() + "/slow?i=" + std::to_string(i), i});
+  fetcher_->FetchResources(resources, true);
+  int most = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fetcher_->WaitForResponses(0).size() < 10 && std::chrono::steady_clock::now() < deadline) {
+    most = std::max(most, fetcher_->Session()->CountInFlight());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(most, StackSession::kDefaultMaxRequests);
+  auto responses = fetcher_->WaitForResponses(10);
+  int lastFlags = 0;
+  for (const RecordedResponse& response : responses) {
+    EXPECT_EQ(response.body, "slow");
+    lastFlags += response.last ? 1 : 0;
+  }
+  EXPECT_EQ(lastFlags, 1);
+  EXPECT_TRUE(responses.back().last);
 }
 
 TEST_F(FetcherHttpTest, UnsupportedSchemeAndMissingSession) {

@@ -9,9 +9,11 @@ Paths:
   /redirect?code=C&n=K  redirects K times (status C) before answering 200
   /to?code=C&url=U      one redirect with status C to U
   /auth                 401 Basic unless the credentials are user:secret
+  /slow                 answers after 300 milliseconds
 """
 import base64
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
@@ -61,6 +63,9 @@ class Handler(BaseHTTPRequestHandler):
                 self.reply(200, b"welcome")
             else:
                 self.reply(401, b"denied", "text/plain", [("WWW-Authenticate", 'Basic realm="r"')])
+        elif url.path == "/slow":
+            time.sleep(0.3)
+            self.reply(200, b"slow", "text/plain", [("Cache-Control", "no-store")])
         else:
             self.reply(404, b"not found")
 
