@@ -648,6 +648,9 @@ class HeaderDecoder {
       std::string_view name;
       if (!in->TextString(&name)) return false;
       out_ += name;
+      // A name that ends the value (as an encoded Pragma extension does) has
+      // no value either.
+      if (in->Empty()) return true;
       if (in->Peek() == 0) {
         ++in->p;
         return true;
