@@ -78,7 +78,7 @@ constexpr const char* kAtKeywords[] = {"import", "page", "media", "font-face", "
 
 }  // namespace
 
-CssScanner::CssScanner() : m_buffer(kBufferSize) {}
+CssScanner::CssScanner() = default;
 
 void CssScanner::Attach(WideInputStream* stream) {
   m_stream = stream;
@@ -100,7 +100,9 @@ bool CssScanner::Fill() {
     m_overflow = true;
     return false;
   }
-  std::size_t got = m_stream->Read(m_buffer.data() + m_end, std::min(kReadSize, kBufferSize - m_end));
+  // The buffer grows as the text needs it: short attribute texts stay cheap.
+  if (m_end == m_buffer.size()) m_buffer.resize(std::min(kBufferSize, std::max<std::size_t>(256, 2 * m_buffer.size())));
+  std::size_t got = m_stream->Read(m_buffer.data() + m_end, std::min(kReadSize, m_buffer.size() - m_end));
   if (got == 0) {
     m_atEnd = true;
     return false;

@@ -48,6 +48,11 @@ class ChainMatcher {
       case CssCombinator::kChild: return Match(*left, *parent);
       default:
         for (const StyleNode* ancestor = parent; ancestor; ancestor = ancestor->GetParent()) {
+          // A last compound is one cheap test; only longer rests are worth remembering.
+          if (!left->m_next) {
+            if (MatchCompound(*left, *ancestor, m_caseInsensitive)) return true;
+            continue;
+          }
           if (m_failed.count({left, ancestor})) continue;
           if (Match(*left, *ancestor)) return true;
           m_failed.insert({left, ancestor});
