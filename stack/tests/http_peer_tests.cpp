@@ -239,6 +239,27 @@ TEST_F(HttpPeerTest, DefaultHeaderBlockIsSentWithoutHeaderText) {
   EXPECT_NE(r.body.find("Accept-Charset: utf-8, iso-8859-1, iso-10646-ucs-2\r\n"), std::string::npos);
 }
 
+TEST_F(HttpPeerTest, LogMasksCredentialsAndCookies) {
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "/marlix.log";
+  WpsLogPrm prm{path.c_str(), 4, 0};
+  ASSERT_EQ(wps_init_log(&prm), 0u);
+  hreq request = m_client.Get(m_base + "/cookie", "Authorization: Basic c2VjcmV0LXBhc3M=\r\nCookie: sid=cookie-value");
+  ResultRecord r;
+  ASSERT_TRUE(m_client.WaitResult(request, &r));
+  WpsLogPrm off{"", 0, 0};
+  wps_init_log(&off);
+  EXPECT_NE(r.headers.find("Set-Cookie: id=secret-cookie"), std::string::npos);  // the client still gets it
+  const std::string log = ReadFileText(path);
+  EXPECT_NE(log.find("sending to 127.0.0.1:"), std::string::npos) << log;
+  EXPECT_NE(log.find("recieved from 127.0.0.1:"), std::string::npos) << log;
+  EXPECT_NE(log.find("Set-Cookie: ****"), std::string::npos) << log;
+  for (const char* secret : {"c2VjcmV0", "cookie-value", "secret-cookie"}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+  }
+  RemoveTree(dir);
+}
+
 TEST_F(HttpPeerTest, ManyRequestsInFlightAllComplete) {
   std::vector<hreq> requests;
   for (int i = 0; i < 50; ++i) requests.push_back(m_client.Get(m_base + (i % 2 ? "/gzip" : "/chunked")));

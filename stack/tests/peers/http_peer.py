@@ -128,6 +128,8 @@ def handle(conn):
         elif path.startswith("/headers") or path.startswith("/slowpost") or path.startswith("/echo"):
             send(response(200, [("Content-Length", len(head) + len(body)), ("Set-Cookie", "id=secret-cookie")],
                           head.encode("latin-1") + body))
+        elif path == "/cookie":
+            send(response(200, [("Set-Cookie", "id=secret-cookie"), ("Content-Length", 2)], b"ok"))
         elif path == "/never":
             time.sleep(30)
         elif path == "/drop":
