@@ -135,7 +135,9 @@ constexpr AttrRow kWmlAttrValueRows[] = {
     {0x91, "https://www."}, {0x93, "middle"}, {0x94, "nowrap"},    {0x95, "onpick"},
     {0x96, "onenterbackward"}, {0x97, "onenterforward"}, {0x98, "ontimer"},
     {0x99, "options"},  {0x9A, "password"}, {0x9B, "reset"},       {0x9D, "text"},
-    {0x9E, "top"},      {0x9F, "unknown"}, {0xA0, "wrap"},         {0xA1, "Www."},
+    {0x9E, "top"},      {0x9F, "unknown"}, {0xA0, "wrap"},
+    // WML defines this token as "www."; a capital W would change the URLs it ends up in.
+    {0xA1, "www."},
 };
 
 constexpr TagRow kSiTagRows[] = {

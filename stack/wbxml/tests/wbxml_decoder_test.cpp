@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AttributePrefixAndValueToken",
              Wml({0xBF, 0x4B, 0x03, 'a', 0x00, 0x85, 0x4D, 0x9E, 0x01}), kWbxmlOk,
              kWml11Doctype + "<wml href=\"http://a.com/\" value=\"top\"/>"},
+        // The token for "www." as WML defines it: URLs keep their case.
+        Case{"WwwValueToken", Wml({0xBF, 0x4A, 0x8E, 0xA1, 0x03, 'a', 0x00, 0x85, 0x01}), kWbxmlOk,
+             kWml11Doctype + "<wml href=\"http://www.a.com/\"/>"},
         Case{"NestedContentAndText",
              Wml({0x7F, 0xE7, 0x55, 0x03, 'x', 0x00, 0x01, 0x60, 0x03, 'h', 'i', 0x00, 0x26, 0x01,
                   0x01, 0x01}),
