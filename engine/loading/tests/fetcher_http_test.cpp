@@ -224,6 +224,46 @@ TEST_F(FetcherHttpTest, AtMostTheConfiguredNumberOfRequestsAreInFlight) {
   EXPECT_TRUE(responses.back().last);
 }
 
+// Receives a response taken over during its arrival (a download, say).
+class TakeOverListener : public StackSessionListener {
+ public:
+  void OnResult(std::int32_t, const char*, unsigned, const std::uint8_t* body, std::uint32_t length, const char*,
+                std::int32_t status, const char*, bool) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    this->body.assign(reinterpret_cast<const char*>(body), length);
+    this->status = status;
+  }
+  void OnResponseHeaders(std::int32_t, const char*, std::uint32_t, std::uint32_t, const char*, hreq, bool&,
+                         StackSessionListener*&) override {}
+  bool OnConnectionEvent(std::int32_t, const char*, std::int32_t, const char*, std::int32_t) override { return true; }
+  bool OnGatewayRedirect(const char*, std::uint16_t) override { return false; }
+  void OnRequestStarted(std::int32_t, const char*, const std::uint8_t*, std::uint32_t) override {}
+  void OnCertificate(std::int32_t, const char*, const std::uint8_t*, std::uint32_t, std::uint32_t&, std::int32_t,
+                     std::int32_t, std::int32_t) override {}
+  std::mutex mutex;
+  std::string body;
+  std::int32_t status = 0;
+};
+
+TEST_F(FetcherHttpTest, ClaimedResponseGoesToTheNewRequester) {
+  TakeOverListener taker;
+  fetcher_->claimTo = &taker;
+  current_.GetUrl().Set(Origin() + "/slow", false);
+  ASSERT_EQ(fetcher_->Start(nullptr, true), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(taker.mutex);
+      if (taker.status != 0 || std::chrono::steady_clock::now() > deadline) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::lock_guard<std::mutex> lock(taker.mutex);
+  EXPECT_EQ(taker.status, 200);
+  EXPECT_EQ(taker.body, "slow");
+  EXPECT_TRUE(fetcher_->WaitForResponses(0).empty());
+}
+
 TEST_F(FetcherHttpTest, UnsupportedSchemeAndMissingSession) {
   current_.GetUrl().Set("mailto:someone@example.com", false);
   EXPECT_EQ(fetcher_->Start(nullptr, false), kFetchBadScheme);

@@ -55,6 +55,8 @@ class RecordingFetcher : public Fetcher {
 
   bool followRedirects = true;
   bool acceptCertificates = false;
+  // Takes every response over for this listener once its head is complete.
+  StackSessionListener* claimTo = nullptr;
 
  protected:
   void ResponseComplete(std::int32_t id, const char* url, std::int32_t code, const std::uint8_t* body,
@@ -81,8 +83,12 @@ class RecordingFetcher : public Fetcher {
     certificates_.push_back({id, error, depth});
     return acceptCertificates;
   }
-  void CheckContent(std::int32_t, const char*, std::uint32_t, std::uint32_t, const char*, hreq, bool&,
-                    StackSessionListener*&) override {}
+  void CheckContent(std::int32_t, const char*, std::uint32_t, std::uint32_t headerLength, const char*, hreq,
+                    bool& claim, StackSessionListener*& requester) override {
+    if (claimTo == nullptr || headerLength == 0) return;
+    claim = true;
+    requester = claimTo;
+  }
 
  private:
   std::mutex mutex_;
