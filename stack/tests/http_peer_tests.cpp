@@ -139,7 +139,7 @@ TEST_F(HttpPeerTest, RefusedConnectionFailsWith503) {
 }
 
 TEST_F(HttpPeerTest, LargePostToSlowReaderArrivesWhole) {
-  std::string body(4 * 1024 * 1024, 'x');
+  std::string body(8 * 1024 * 1024, 'x');
   for (std::size_t i = 0; i < body.size(); i += 4096) body[i] = static_cast<char>('a' + (i / 4096) % 26);
   hreq request = m_client.Post(m_base + "/slowpost", body, "application/octet-stream");
   ResultRecord r;
@@ -147,7 +147,7 @@ TEST_F(HttpPeerTest, LargePostToSlowReaderArrivesWhole) {
   EXPECT_EQ(r.status, 0x20u);
   ASSERT_GE(r.body.size(), body.size());
   EXPECT_EQ(r.body.substr(r.body.size() - body.size()), body);
-  EXPECT_NE(r.body.find("Content-Length: 4194304"), std::string::npos);
+  EXPECT_NE(r.body.find("Content-Length: 8388608"), std::string::npos);
   const auto kinds = m_client.EventKinds(request);
   ASSERT_FALSE(kinds.empty());
   EXPECT_EQ(kinds.front(), kWpsHttpAboutToSend);

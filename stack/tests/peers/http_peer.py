@@ -49,14 +49,15 @@ def read_request(conn, slow=False):
             length = int(value.strip())
     if b" /never" in head.split(b"\r\n")[0]:
         return head.decode("latin-1"), body  # a peer that stops reading
+    body = bytearray(body)
     while len(body) < length:
         if slow:
-            time.sleep(0.005)
-        chunk = conn.recv(16384 if slow else 65536)
+            time.sleep(0.002)  # the sender meets a full socket buffer again and again
+        chunk = conn.recv(65536)
         if not chunk:
             break
         body += chunk
-    return head.decode("latin-1"), body
+    return head.decode("latin-1"), bytes(body)
 
 
 def handle(conn):
