@@ -1,0 +1,92 @@
+// The mx-wmls command-line driver.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "wmlscript/tests/wmls_test_support.h"
+
+using namespace wsctest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTool = std::string(MARLIX_BINARY_DIR) + "/tools/mx-wmls/mx-wmls";
+
+class Tool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "mxwmls-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Write(const std::string& name, const std::string& text) {
+    fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  fs::path dir_;
+};
+
+const char* kScript =
+    "extern function add(a, b) { return a + b; }\n"
+    "extern function talk() { WMLBrowser.setVar(\"v\", \"1\"); var x = WMLBrowser.getVar(\"v\");\n"
+    "  WMLBrowser.go(\"next.wml\"); WMLBrowser.prev(); WMLBrowser.refresh(); Dialogs.alert(\"hi\");\n"
+    "  var c = Dialogs.confirm(\"ok?\", \"y\", \"n\"); return Dialogs.prompt(\"name\", \"dflt\") + x + String.toString(c); }\n"
+    "extern function fail() { return 1 div 0; }\n";
+
+TEST_F(Tool, CompileWritesAUnitTheDisassemblerAccepts) {
+  ASSERT_TRUE(fs::exists(kTool)) << kTool;
+  std::string src = Write("s.wmls", kScript);
+  std::string out = (dir_ / "s.wmlsc").string();
+  std::string log;
+  EXPECT_EQ(RunProgram(kTool + " compile " + src + " -o " + out, &log), 0) << log;
+  std::ifstream in(out, std::ios::binary);
+  Bytes unit((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WmlsdasmAccepts(unit));
+}
+
+TEST_F(Tool, CompileErrorsGiveTheMessageAndExit1) {
+  std::string src = Write("bad.wmls", "function f() {\n  break;\n}\n");
+  std::string log;
+  EXPECT_EQ(RunProgram(kTool + " compile " + src + " -o " + (dir_ / "bad.wmlsc").string(), &log), 1);
+  EXPECT_EQ(log, "'Break' statement not allowed here.  in line#2   break; about 'break'\n");
+  EXPECT_FALSE(fs::exists(dir_ / "bad.wmlsc"));
+}
+
+TEST_F(Tool, RunPrintsHostCallsAndTheResult) {
+  std::string src = Write("s.wmls", kScript);
+  struct {
+    std::string args;
+    int exit;
+    std::string output;
+  } cases[] = {
+      {"'add(1, 2)'", 0, "result: float 3\n"},
+      {"'add(\"a\", 2)'", 0, "result: string a2\n"},
+      {"'talk()'", 0,
+       "setVar(v, 1)\ngetVar(v)\ngo(next.wml)\nprev()\nrefresh()\nalert(hi)\nconfirm(ok?, y, n)\nprompt(name, dflt)\n"
+       "result: string dflt1true\n"},
+      {"'fail()'", 27, "error: 27 Division By Zero\n"},
+      {"'nothing()'", 14, "error: 14 External Function Not Found\n"},
+  };
+  for (const auto& c : cases) {
+    std::string log;
+    EXPECT_EQ(RunProgram(kTool + " run " + src + " " + c.args, &log), c.exit) << c.args;
+    EXPECT_EQ(log, c.output) << c.args;
+  }
+}
+
+TEST_F(Tool, RunsUnitsOfTheReferenceCompiler) {
+  Bytes unit = CompileWithWmlsc(kScript);
+  ASSERT_FALSE(unit.empty());
+  std::string path = Write("peer.wmlsc", std::string(unit.begin(), unit.end()));
+  std::string log;
+  EXPECT_EQ(RunProgram(kTool + " run " + path + " 'add(40, 2)'", &log), 0);
+  EXPECT_EQ(log, "result: float 42\n");
+  std::string broken = Write("broken.wmlsc", std::string(unit.begin(), unit.begin() + 10));
+  EXPECT_EQ(RunProgram(kTool + " run " + broken + " 'add(1, 2)'", &log), 24);
+  EXPECT_EQ(log, "error: 24 Bad Script Format\n");
+}
+
+}  // namespace
