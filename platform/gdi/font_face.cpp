@@ -1,6 +1,7 @@
 #include "platform/gdi/font_face.h"
 
 #include <map>
+#include <string_view>
 #include <tuple>
 
 namespace platform {
@@ -13,11 +14,9 @@ const Glyph& FontFace::GlyphOf(char32_t c) {
 }
 
 bool IsTestFace(const WCHAR* face) {
-  for (int i = 0;; ++i) {
-    if (face[i] != kTestFontFace[i]) return false;
-    if (!face[i]) return true;
-    if (i == LF_FACESIZE - 1) return kTestFontFace[i + 1] == 0;
-  }
+  std::size_t length = 0;
+  while (length < LF_FACESIZE && face[length]) ++length;
+  return std::u16string_view(face, length) == std::u16string_view(kTestFontFace);
 }
 
 std::shared_ptr<FontFace> RealizeFont(const LOGFONTW& font) {
