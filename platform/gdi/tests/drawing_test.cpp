@@ -347,3 +347,28 @@ TEST(Device, ReportsNinetySixDotsPerInch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Icons, MaskKeepsTheBackgroundAndColourFillsTheRest) {
+  const WORD maskRows[2] = {0x40, 0x80};  // rows "01" and "10": 1 keeps the destination
+  HBITMAP mask = CreateBitmap(2, 2, 1, 1, maskRows);
+  Canvas colors(2, 2, RGB(0, 0, 0));
+  SetPixel(colors.dc(), 0, 0, RGB(255, 0, 0));
+  SetPixel(colors.dc(), 1, 1, RGB(0, 0, 255));
+  HBITMAP color = static_cast<HBITMAP>(GetCurrentObject(colors.dc(), OBJ_BITMAP));
+  ICONINFO info{TRUE, 0, 0, mask, color};
+  HICON icon = CreateIconIndirect(&info);
+  ASSERT_NE(icon, nullptr);
+  Canvas canvas(4, 4, RGB(0, 255, 0));
+  ASSERT_TRUE(DrawIconEx(canvas.dc(), 0, 0, icon, 4, 4, 0, nullptr, DI_NORMAL));
+  Picture expected(4, 4, RGB(0, 255, 0));
+  expected.Fill(0, 0, 2, 2, RGB(255, 0, 0));
+  expected.Fill(2, 2, 4, 4, RGB(0, 0, 255));
+  EXPECT_PICTURE(expected, canvas);
+  EXPECT_TRUE(DestroyIcon(icon));
+  EXPECT_FALSE(DestroyIcon(icon));
+  DeleteObject(mask);
+}
+
+}  // namespace
