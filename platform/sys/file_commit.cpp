@@ -78,6 +78,13 @@ BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, DWORD flags)
     SetLastError(ErrorOf(error));
     return FALSE;
   }
+  // The rename itself must reach the disk too.
+  std::string folder = host.substr(0, host.rfind('/'));
+  int dir = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
   return TRUE;
 }
 

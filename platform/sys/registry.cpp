@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/sys/device_root.h"
+#include "platform/sys/file_commit.h"
 #include "platform/sys/kernel_object.h"
 #include "platform/sys/registry_file.h"
 #include "platform/sys/wide_string.h"
@@ -42,6 +43,8 @@ Registry& TheRegistry() {
   return *registry;
 }
 
+// The registry file, as a device path and as the host path it maps to.
+constexpr char16_t kRegistryFile[] = u"\\registry.dat";
 std::string RegistryPath() { return DeviceRoot() + "/registry.dat"; }
 
 std::u16string Lower(std::u16string_view s) {
@@ -77,8 +80,13 @@ RegistryKey& Root(Registry& r) {
   return *r.root;
 }
 
+// Written whole through a temporary file and a rename, so that a crash
+// leaves the old content or the new; passwords may be inside, so it is the owner's alone.
 LONG Save(Registry& r) {
-  return WriteFileAtomically(r.loadedFrom, SerializeRegistry(*r.root)) ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+  const std::string text = SerializeRegistry(*r.root);
+  return CommitFileContents(kRegistryFile, text.data(), static_cast<DWORD>(text.size()), kCommitOwnerOnly)
+             ? ERROR_SUCCESS
+             : ERROR_WRITE_FAULT;
 }
 
 // Splits "A\B\C" into its names; empty parts are skipped, as the device does.

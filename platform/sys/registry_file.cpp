@@ -1,8 +1,5 @@
 #include "platform/sys/registry_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
 
@@ -192,34 +189,6 @@ std::optional<std::unique_ptr<RegistryKey>> ParseRegistry(const std::string& tex
     }
   }
   return std::nullopt;  // no end line: the file was cut off
-}
-
-bool WriteFileAtomically(const std::string& path, const std::string& contents) {
-  const std::string temporary = path + ".tmp";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    ssize_t put = write(fd, contents.data() + done, contents.size() - done);
-    if (put <= 0) {
-      close(fd);
-      unlink(temporary.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (fsync(fd) != 0 || close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  // The rename itself must reach the disk too.
-  std::string folder = path.substr(0, path.rfind('/'));
-  int dir = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
 }
 
 }  // namespace platform

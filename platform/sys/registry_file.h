@@ -28,7 +28,4 @@ struct RegistryKey {
 std::string SerializeRegistry(const RegistryKey& root);
 std::optional<std::unique_ptr<RegistryKey>> ParseRegistry(const std::string& text);
 
-// Writes a temporary file beside `path`, flushes it and renames it over `path`.
-bool WriteFileAtomically(const std::string& path, const std::string& contents);
-
 }  // namespace platform

@@ -143,7 +143,7 @@ TEST_F(RegistryTest, FileFormRejectsEveryTruncation) {
   platform::RegistryKey root;
   auto& child = root.children[u"k"];
   child = std::make_unique<platform::RegistryKey>();
-  child->name = u"K";
+  child->name.assign(1, u'K');  // (assigning a literal trips a false -Wrestrict in GCC 12)
   child->values.push_back({u"v", REG_SZ, std::string("a\0b", 3)});
   std::string text = platform::SerializeRegistry(root);
   ASSERT_TRUE(platform::ParseRegistry(text));
