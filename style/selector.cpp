@@ -1,7 +1,8 @@
 #include "style/selector.h"
 
 #include <bit>
-#include <set>
+#include <map>
+#include <vector>
 #include <utility>
 
 #include "style/style_node.h"
@@ -27,9 +28,9 @@ bool MatchCompound(const SimpleSelector& c, const StyleNode& node, bool caseInse
   return true;
 }
 
-// Matches the chain from compound `c` at `node`. Failures of descendant
-// searches are remembered, so a chain of many descendant steps over a deep
-// tree is not tried again from the same place.
+// Matches the chain from compound `c` at `node`. The answers of descendant
+// searches are remembered per (compound, starting ancestor), so a chain of
+// many descendant steps over a deep tree costs compounds times depth.
 class ChainMatcher {
  public:
   explicit ChainMatcher(bool caseInsensitive) : m_caseInsensitive(caseInsensitive) {}
@@ -46,24 +47,39 @@ class ChainMatcher {
         return sibling && Match(*left, *sibling);
       }
       case CssCombinator::kChild: return Match(*left, *parent);
-      default:
-        for (const StyleNode* ancestor = parent; ancestor; ancestor = ancestor->GetParent()) {
-          // A last compound is one cheap test; only longer rests are worth remembering.
-          if (!left->m_next) {
-            if (MatchCompound(*left, *ancestor, m_caseInsensitive)) return true;
-            continue;
-          }
-          if (m_failed.count({left, ancestor})) continue;
-          if (Match(*left, *ancestor)) return true;
-          m_failed.insert({left, ancestor});
-        }
-        return false;
+      default: return SomeAncestorMatches(*left, parent);
     }
   }
 
  private:
+  // Whether the chain from `c` matches `from` or one of its ancestors.
+  bool SomeAncestorMatches(const SimpleSelector& c, const StyleNode* from) {
+    if (!c.m_next) {  // a last compound is one cheap test per ancestor
+      for (const StyleNode* a = from; a; a = a->GetParent()) {
+        if (MatchCompound(c, *a, m_caseInsensitive)) return true;
+      }
+      return false;
+    }
+    std::vector<const StyleNode*> visited;
+    bool found = false;
+    for (const StyleNode* a = from; a; a = a->GetParent()) {
+      auto known = m_known.find({&c, a});
+      if (known != m_known.end()) {
+        found = known->second;
+        break;
+      }
+      visited.push_back(a);
+      if (Match(c, *a)) {
+        found = true;
+        break;
+      }
+    }
+    for (const StyleNode* a : visited) m_known[{&c, a}] = found;
+    return found;
+  }
+
   bool m_caseInsensitive;
-  std::set<std::pair<const SimpleSelector*, const StyleNode*>> m_failed;
+  std::map<std::pair<const SimpleSelector*, const StyleNode*>, bool> m_known;
 };
 
 }  // namespace

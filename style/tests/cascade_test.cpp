@@ -106,6 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "p { font-size: 10pt; margin-top: 2em }", "", kMarginTop, "pt:20"},
         WinnerCase{"ex widths", "<body><p id=\"t\"/></body>", "p { font-size: 10pt; width: 1ex }", "", kWidth,
                    "pt:7.168405365"},
+        WinnerCase{"em paddings", "<body><p id=\"t\"/></body>", "p { font-size: 12pt; padding-left: 0.5em }", "",
+                   kPaddingLeft, "pt:6"},
+        WinnerCase{"em border widths", "<body><p id=\"t\"/></body>", "p { font-size: 8pt; border-top-width: 2em }", "",
+                   kBorderTopWidth, "pt:16"},
+        WinnerCase{"em heights", "<body><p id=\"t\"/></body>", "p { font-size: 8pt; height: 3em }", "", kHeight,
+                   "pt:24"},
+        WinnerCase{"percentages stay for layout", "<body><p id=\"t\"/></body>", "p { width: 40% }", "", kWidth,
+                   "pct:40"},
+        WinnerCase{"ex font size", "<body><span style=\"font-size: 10pt\"><i id=\"t\"/></span></body>",
+                   "i { font-size: 1.395010395010395ex }", "", kFontSize, "pt:10"},
+        WinnerCase{"em font size from a px parent", "<body><span style=\"font-size: 16px\"><i id=\"t\"/></span></body>",
+                   "i { font-size: 2em }", "", kFontSize, "px:32"},
         WinnerCase{"text-indent keeps em", "<body><p id=\"t\"/></body>", "p { font-size: 10pt; text-indent: 2em }", "",
                    kTextIndent, "em:2"},
         WinnerCase{"bolder against the parent", "<body><span><b id=\"t\"/></span></body>", "b { font-weight: bolder }",
@@ -207,6 +219,27 @@ TEST_F(Cascade, CaseRuleIsPerDocument) {
   EXPECT_EQ(Value(other.Element(1), kMarginTop), "kw:0");
   EXPECT_EQ(Value(other.Element(1), kMarginLeft), "kw:0");
   EXPECT_EQ(Value(other.Element(1), kMarginRight), "px:3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SelectorMatching, LongDescendantChainsOverDeepTreesStayPolynomial) {
+  std::string markup = "<body>";
+  for (int i = 0; i < 250; ++i) markup += "<div>";
+  markup += "<span id=\"s\"/>";
+  for (int i = 0; i < 250; ++i) markup += "</div>";
+  markup += "</body>";
+  FakeTree tree(markup);
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += "div ";
+  auto matching = ParseSheet(many + "span { color: red }");
+  auto failing = ParseSheet("p " + many + "span { color: red }");
+  auto tooDeep = ParseSheet(many + many.substr(0, 4 * 51) + "span { color: red }");  // 251 divs
+  EXPECT_TRUE(MatchSelector(*matching->Rules()[0]->m_selectors->m_chain, tree.ById("s"), false));
+  EXPECT_FALSE(MatchSelector(*failing->Rules()[0]->m_selectors->m_chain, tree.ById("s"), false));
+  EXPECT_FALSE(MatchSelector(*tooDeep->Rules()[0]->m_selectors->m_chain, tree.ById("s"), false));
 }
 
 }  // namespace
