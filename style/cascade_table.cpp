@@ -2,6 +2,7 @@
 
 #include "style/computed_style.h"
 #include "style/css_property_table.h"
+#include "style/css_text.h"
 #include "style/property_functions.h"
 
 namespace {
@@ -28,8 +29,7 @@ void CascadeTable::AddDeclarations(const DeclarationBlock& block, StyleOrigin or
   auto& layer = m_layers[mask];
   for (const auto& [id, declaration] : block.Declarations()) {
     // Saturates: a very specific selector must not wrap round to a low priority.
-    std::uint64_t sum = std::uint64_t{specificity} + Weight(origin, declaration.important);
-    std::uint32_t priority = sum > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<std::uint32_t>(sum);
+    std::uint32_t priority = SaturatingAdd(specificity, Weight(origin, declaration.important));
     Entry& entry = layer[id];
     if (!entry.value || priority >= entry.priority) entry = {priority, declaration.value.get()};
   }

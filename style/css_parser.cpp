@@ -3,19 +3,9 @@
 
 #include "engine/text/text_conversion.h"
 #include "style/computed_style.h"
-#include "style/css_escapes.h"
+#include "style/css_text.h"
 
 namespace {
-
-bool EqualsAsciiNoCase(WideStringView text, const char* lower) {
-  std::size_t i = 0;
-  for (; lower[i]; ++i) {
-    if (i >= text.size()) return false;
-    char16_t c = text[i] >= 'A' && text[i] <= 'Z' ? text[i] + ('a' - 'A') : text[i];
-    if (c != static_cast<unsigned char>(lower[i])) return false;
-  }
-  return i == text.size();
-}
 
 bool IsUriTrim(char16_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '"' || c == '\'';
@@ -26,7 +16,7 @@ std::uint32_t PseudoClassBit(WideStringView name) {
       {"link", StyleState::kLink},   {"visited", StyleState::kVisited}, {"focus", StyleState::kFocus},
       {"hover", StyleState::kHover}, {"active", StyleState::kActive}};
   for (const auto& [text, bit] : kStates) {
-    if (EqualsAsciiNoCase(name, text)) return bit;
+    if (CssEqualsNoCase(name, text)) return bit;
   }
   return StyleState::kUnknown;
 }
@@ -90,8 +80,7 @@ std::unique_ptr<StyleSheet> CssParser::ParseStyleSheet(StyleOrigin origin, WideI
     // Imported sheets share the range after this one, in list order.
     order.Split(static_cast<std::uint32_t>(imports->size()), 0);
     for (StyleImport& entry : *imports) {
-      std::uint64_t next = std::uint64_t{order.m_order} + order.m_step;
-      order.m_order = next > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<std::uint32_t>(next);
+      order.m_order = SaturatingAdd(order.m_order, order.m_step);
       entry.m_order = order;
     }
   }
@@ -223,8 +212,7 @@ std::unique_ptr<Selector> CssParser::ParseSelector() {
   while (m_token != '{' && m_token != ',' && m_token != CssToken::kEnd) {
     std::unique_ptr<SimpleSelector> compound = ParseCompound();
     if (!compound || ++compounds > kMaxCompounds) return nullptr;
-    std::uint32_t sum = selector->m_specificity + compound->Specificity();
-    selector->m_specificity = sum < selector->m_specificity ? 0xFFFFFFFF : sum;
+    selector->m_specificity = SaturatingAdd(selector->m_specificity, compound->Specificity());
     compound->m_next = std::move(selector->m_chain);
     selector->m_chain = std::move(compound);
     if (m_token == '+' || m_token == '>') {
@@ -324,8 +312,8 @@ std::uint32_t CssParser::ParseMediaTokens() {
   std::uint32_t mask = 0;
   while (m_token == CssToken::kIdent) {
     WideStringView name = Token();
-    if (EqualsAsciiNoCase(name, "all")) mask |= CssMedia::kAll;
-    else if (EqualsAsciiNoCase(name, "handheld")) mask |= CssMedia::kHandheld;
+    if (CssEqualsNoCase(name, "all")) mask |= CssMedia::kAll;
+    else if (CssEqualsNoCase(name, "handheld")) mask |= CssMedia::kHandheld;
     Advance();
     SkipSpace();
     if (m_token != ',') break;

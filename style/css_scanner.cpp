@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "style/css_text.h"
+
 namespace {
 
-bool IsHex(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHex(int c) { return c >= 0 && CssHexDigit(static_cast<char32_t>(c)) >= 0; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsCssSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 int LowerAscii(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }

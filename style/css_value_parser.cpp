@@ -1,31 +1,13 @@
 // Declarations, expressions and values.
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
 #include "engine/text/text_conversion.h"
 #include "style/css_parser.h"
 #include "style/css_property_table.h"
+#include "style/css_text.h"
 
 namespace {
-
-constexpr double kNumberLimit = 2147483647.0;
-
-bool EqualsAsciiNoCase(WideStringView text, const char* lower) {
-  if (text.size() != std::char_traits<char>::length(lower)) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i] >= 'A' && text[i] <= 'Z' ? text[i] + ('a' - 'A') : text[i];
-    if (c != static_cast<unsigned char>(lower[i])) return false;
-  }
-  return true;
-}
-
-int HexDigit(char16_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The leading number of a numeric token ("12.5" of "12.5px"), kept finite.
 double LeadingNumber(WideStringView text, std::size_t& digits) {
@@ -36,8 +18,7 @@ double LeadingNumber(WideStringView text, std::size_t& digits) {
   }
   double value = 0;
   std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (!std::isfinite(value) || value > kNumberLimit) value = kNumberLimit;
-  return value;
+  return ClampCssNumber(value);
 }
 
 // Three components, all integers or all percentages, separated by commas.
@@ -160,11 +141,11 @@ std::unique_ptr<CssValue> CssParser::ParseTerm() {
     case CssToken::kHash: {
       WideStringView digits = Token().substr(1);
       if (sign || (digits.size() != 3 && digits.size() != 6) ||
-          !std::all_of(digits.begin(), digits.end(), [](char16_t c) { return HexDigit(c) >= 0; })) {
+          !std::all_of(digits.begin(), digits.end(), [](char16_t c) { return CssHexDigit(c) >= 0; })) {
         return ValueError();
       }
       std::int32_t rgb = 0;
-      for (char16_t c : digits) rgb = rgb * (digits.size() == 3 ? 256 : 16) + HexDigit(c) * (digits.size() == 3 ? 17 : 1);
+      for (char16_t c : digits) rgb = rgb * (digits.size() == 3 ? 256 : 16) + CssHexDigit(c) * (digits.size() == 3 ? 17 : 1);
       value = std::make_unique<CssValue>(CssValue::Integer(CssKind::kColor, rgb));
       break;
     }
@@ -197,7 +178,7 @@ std::unique_ptr<CssValue> CssParser::ParseNumber(int sign) {
 
 std::unique_ptr<CssValue> CssParser::ParseFunction() {
   WideStringView name = Token().substr(0, TokenLength() - 1);
-  const bool isRgb = EqualsAsciiNoCase(name, "rgb") || EqualsAsciiNoCase(name, "url");
+  const bool isRgb = CssEqualsNoCase(name, "rgb") || CssEqualsNoCase(name, "url");
   if (m_functionDepth >= kMaxFunctionDepth) return ValueError();
   Advance();
   SkipSpace();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "style/computed_style.h"
+#include "style/css_text.h"
 #include "style/property_functions.h"
 #include "style/style_node.h"
 
@@ -11,13 +12,11 @@ namespace {
 
 constexpr double kExPerEm = 0.7168405365126677;
 constexpr double kEmPerEx = 1.395010395010395;
-constexpr double kNumberLimit = 2147483647.0;
 
 // Keeps computed numbers finite however deep relative sizes nest.
 std::unique_ptr<CssValue> Scaled(const CssValue& base, double factor) {
   std::unique_ptr<CssValue> value = base.CopyOne();
-  double n = base.m_number * factor;
-  value->m_number = std::isnan(n) ? 0 : std::clamp(n, -kNumberLimit, kNumberLimit);
+  value->m_number = ClampCssNumber(base.m_number * factor);
   return value;
 }
 

@@ -1,20 +1,10 @@
 // The checks that decide which declared values a longhand accepts.
 #include <cmath>
 
+#include "style/css_text.h"
 #include "style/property_functions.h"
 
 namespace {
-
-bool EqualsAsciiNoCase(const WideString& text, const char* lower) {
-  std::size_t i = 0;
-  for (; lower[i]; ++i) {
-    if (i >= text.size()) return false;
-    char16_t c = text[i];
-    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-    if (c != static_cast<unsigned char>(lower[i])) return false;
-  }
-  return i == text.size();
-}
 
 struct ColorName {
   const char* name;
@@ -58,7 +48,7 @@ bool CheckLengthOrPercentage(CssValue& value, bool allowNegative) {
 }  // namespace
 
 bool IsIdent(const CssValue& value, const char* lower) {
-  return value.m_kind == CssKind::kIdent && EqualsAsciiNoCase(value.m_text, lower);
+  return value.m_kind == CssKind::kIdent && CssEqualsNoCase(value.m_text, lower);
 }
 
 bool CheckLength(CssValue& value, bool allowNegative) {
@@ -70,7 +60,7 @@ bool CheckLength(CssValue& value, bool allowNegative) {
 bool ParseKeywordValue(const CssProperty& property, CssValue& value) {
   if (!value.IsSingle() || value.m_kind != CssKind::kIdent) return false;
   for (const CssKeyword& keyword : property.keywords) {
-    if (EqualsAsciiNoCase(value.m_text, keyword.name)) {
+    if (CssEqualsNoCase(value.m_text, keyword.name)) {
       MakeInteger(value, CssKind::kInteger, keyword.code);
       return true;
     }
@@ -83,7 +73,7 @@ bool ParseColorValue(const CssProperty&, CssValue& value) {
   if (value.m_kind == CssKind::kColor) return true;
   if (value.m_kind != CssKind::kIdent) return false;
   for (const ColorName& color : kColorNames) {
-    if (EqualsAsciiNoCase(value.m_text, color.name)) {
+    if (CssEqualsNoCase(value.m_text, color.name)) {
       MakeInteger(value, CssKind::kColor, color.rgb);
       return true;
     }
@@ -119,7 +109,7 @@ bool ParseBackgroundPosition(const CssProperty&, CssValue& value) {
     if (v.m_kind == CssKind::kIdent) {
       const PositionKeyword* found = nullptr;
       for (const PositionKeyword& keyword : kPositionKeywords) {
-        if (EqualsAsciiNoCase(v.m_text, keyword.name)) found = &keyword;
+        if (CssEqualsNoCase(v.m_text, keyword.name)) found = &keyword;
       }
       if (!found || sawLength) return false;
       sawKeyword = true;

@@ -5,16 +5,10 @@
 #include <vector>
 #include <utility>
 
+#include "style/css_text.h"
 #include "style/style_node.h"
 
 namespace {
-
-constexpr std::uint32_t kMaxSpecificity = 0xFFFFFFFF;
-
-std::uint32_t SaturatingAdd(std::uint32_t a, std::uint64_t b) {
-  std::uint64_t sum = a + b;
-  return sum > kMaxSpecificity ? kMaxSpecificity : static_cast<std::uint32_t>(sum);
-}
 
 bool MatchCompound(const SimpleSelector& c, const StyleNode& node, bool caseInsensitive) {
   if (c.m_element != kAnyElement && c.m_element != node.GetElementId()) return false;

@@ -24,12 +24,12 @@ class FuzzNode : public StyleNode {
   StyleNode* GetParent() const override { return m_parent; }
   StyleNode* GetPreviousElementSibling(const StyleNode*) const override { return nullptr; }
   ComputedStyle* GetComputedStyle() const override {
-    return m_style_ ? m_style_.get() : m_parent ? m_parent->GetComputedStyle() : nullptr;
+    return m_ownStyle ? m_ownStyle.get() : m_parent ? m_parent->GetComputedStyle() : nullptr;
   }
   const Url& GetDocumentUrl() const override { return m_url; }
 
   std::string m_style;
-  std::unique_ptr<ComputedStyle> m_style_;
+  std::unique_ptr<ComputedStyle> m_ownStyle;
 
  private:
   ElementId m_element;
@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzNode body(ElemBody, nullptr, base);
   FuzzNode p(ElemP, &body, base);
   p.m_style = std::string(reinterpret_cast<const char*>(data), size);
-  body.m_style_ = set.ComputeStyle(body, CssMedia::kHandheld);
-  p.m_style_ = set.ComputeStyle(p, CssMedia::kHandheld);
-  p.m_style_->AddState(StyleState::kLink);
-  p.m_style_->AddState(StyleState::kFocus);
-  p.m_style_->RemoveState(StyleState::kLink);
+  body.m_ownStyle = set.ComputeStyle(body, CssMedia::kHandheld);
+  p.m_ownStyle = set.ComputeStyle(p, CssMedia::kHandheld);
+  p.m_ownStyle->AddState(StyleState::kLink);
+  p.m_ownStyle->AddState(StyleState::kFocus);
+  p.m_ownStyle->RemoveState(StyleState::kLink);
   return 0;
 }
