@@ -1,8 +1,10 @@
 // The stack object of each transport mode.
 #include <new>
 
+#include "stack/clwsp/clwps.h"
 #include "stack/core/handle_registry.h"
 #include "stack/core/startup.h"
+#include "stack/cowsp/cowps.h"
 #include "stack/https/whttps.h"
 #include "stack/whttp/whttp.h"
 
@@ -11,6 +13,10 @@ namespace {
 using Maker = Stack* (*)(std::uint32_t client, WpsHandle* handle);
 
 Stack* MakeHttp(std::uint32_t client, WpsHandle* handle) { return new (std::nothrow) WHTTP(client, handle); }
+
+Stack* MakeCl(std::uint32_t client, WpsHandle* handle) { return new (std::nothrow) CLWPS(client, handle, false); }
+Stack* MakePushCl(std::uint32_t client, WpsHandle* handle) { return new (std::nothrow) CLWPS(client, handle, true); }
+Stack* MakeCo(std::uint32_t client, WpsHandle* handle) { return new (std::nothrow) COWPS(client, handle); }
 
 Stack* MakeHttps(std::uint32_t client, WpsHandle* handle) {
   return TlsLibraryStarted() ? new (std::nothrow) WHTTPS(client, handle) : nullptr;
@@ -25,9 +31,9 @@ struct ModeRow {
 
 // Modes 2 and 3 (secure WSP) and every mode not listed are refused.
 constexpr ModeRow kModes[] = {
-    {kWpsModeCL, "CL", false, nullptr},
-    {kWpsModeCO, "CO", false, nullptr},
-    {kWpsModePushCL, "PUSHCL", true, nullptr},
+    {kWpsModeCL, "CL", false, &MakeCl},
+    {kWpsModeCO, "CO", false, &MakeCo},
+    {kWpsModePushCL, "PUSHCL", true, &MakePushCl},
     {kWpsModeHttp, "HTTP", false, &MakeHttp},
     {kWpsModeHttps, "HTTPS", false, &MakeHttps},
     {kWpsModeServerHttp, "SRV_HTTP", false, nullptr},

@@ -1,0 +1,259 @@
+#include "stack/clwsp/clwps.h"
+
+#include <vector>
+
+#include "stack/core/callbacks.h"
+#include "stack/core/handle_registry.h"
+#include "stack/sys/byte_buffer.h"
+#include "stack/wsp/header_encoder.h"
+#include "stack/wsp/octets.h"
+#include "stack/wsp/session_pdus.h"
+
+namespace {
+
+constexpr std::uint32_t kHeaderBuffer = 4096;
+
+// Stands in for request headers that encode to nothing.
+constexpr std::uint8_t kDefaultHeaders[] = {
+    0x81, 0xEA, 0x81, 0x84, 0x81, 0x03, 0x02, 0x03, 0xE8, 0x80, 0x94, 0x80, 0x95, 0x80, 0xA1, 0x80, 0x9D, 0xA9,
+    'N',  'o',  'k',  'i',  'a',  '-',  'W',  'A',  'P',  '-',  'T',  'o',  'o',  'l',  'k',  'i',  't',  '/',
+    '1',  '.',  '2',  0x00};
+static_assert(sizeof kDefaultHeaders == 40);
+
+struct SessionMaking {
+  TimerProcessor* timers;
+  Mutex* guard;
+};
+
+// Encodes into `out`; the encoder's result.
+std::int32_t Encode(const char* text, int version, bool contentType, std::vector<std::uint8_t>* out) {
+  ByteBuffer* buffer = ByteBuffer::Create(kHeaderBuffer);
+  if (buffer == nullptr) return -1;
+  const std::int32_t rc = contentType ? EncodeWspContentType(text, buffer, version)
+                                      : EncodeWspHeaders(text != nullptr ? text : "", buffer, version);
+  std::uint32_t size = 0;
+  const std::uint8_t* data = buffer->Data(&size);
+  if (rc == 0 && size > 0) out->insert(out->end(), data, data + size);
+  ByteBuffer::Release(nullptr, buffer);
+  return rc;
+}
+
+}  // namespace
+
+IntRequest* CLSession::CreateRequest(std::int32_t id) {
+  if (FindRequest(id) != nullptr) return nullptr;
+  const std::uint8_t tid = static_cast<std::uint8_t>(m_lastTid == 255 ? 1 : m_lastTid + 1);
+  IntRequest* request = IntSession::CreateRequest(tid);
+  if (request != nullptr) m_lastTid = tid;
+  return request;
+}
+
+IntRequest* CLSession::MakeRequest(std::int32_t id) { return new (std::nothrow) CLRequest(this, id, m_timers, m_guard); }
+
+bool CLRequest::ClaimResult() {
+  if (m_resultRaised) return false;
+  m_resultRaised = true;
+  Cancel();
+  return true;
+}
+
+void CLRequest::OnTimer() {
+  // Runs with the request guard held.
+  HandleRegistry* registry = GetHandleRegistry();
+  if (registry == nullptr || registry->HandleOfRequest(this) == nullptr || !ClaimResult()) return;
+  const CallbackBlock* block = m_block;
+  MutexUnlock(m_guard);
+  RaiseResult(block, this, nullptr, 0, "text/plain", "", kWspStatusTimeout);
+  MutexLock(m_guard);
+  registry->RemoveRequest(this);
+}
+
+CLWPS::CLWPS(std::uint32_t client, WpsHandle* handle, bool push)
+    : Stack(client, handle), m_socket(this, &m_guard), m_push(push ? 1 : 0) {
+  MutexInit(&m_guard);
+}
+
+CLWPS::~CLWPS() {
+  m_socket.StopListen();
+  if (!m_closing) {
+    ScopedLock hold(&m_guard);
+    if (IntSession* session = OwnSession()) GetHandleRegistry()->CloseSession(session);
+  }
+}
+
+void CLWPS::operator delete(CLWPS* self, std::destroying_delete_t) {
+  if (self->m_socket.OnOwnThread()) {
+    {
+      ScopedLock hold(&self->m_guard);
+      if (IntSession* session = self->OwnSession()) GetHandleRegistry()->CloseSession(session);
+    }
+    self->m_closing = true;
+    for (auto& function : self->m_callbacks.functions) function = nullptr;
+    self->m_handle = nullptr;
+    self->m_socket.RequestDisposal();
+    return;
+  }
+  self->~CLWPS();
+  ::operator delete(self);
+}
+
+void CLWPS::Dispose() {
+  this->~CLWPS();
+  ::operator delete(this);
+}
+
+IntSession* CLWPS::OwnSession() {
+  HandleRegistry* registry = GetHandleRegistry();
+  if (m_closing || registry == nullptr || m_handle == nullptr) return nullptr;
+  return registry->FindSession(m_handle, PeerAddress());
+}
+
+int CLWPS::Bind(const char* ip, std::uint16_t) { return m_socket.Rebind(ip, m_push ? kPushPort : 0); }
+
+IntSession* CLWPS::Connect(const char* ga, std::uint16_t gp, const char*) {
+  HandleRegistry* registry = GetHandleRegistry();
+  if (ga == nullptr || registry == nullptr) return nullptr;
+  SessionMaking making{m_socket.Timers(), &m_guard};
+  const SessionKey key{m_handle, PeerAddress(ga, gp), &making};
+  return registry->OpenSession(
+      [](const SessionKey& k) -> IntSession* {
+        const auto* with = static_cast<const SessionMaking*>(k.transport);
+        return new (std::nothrow) CLSession(k, with->timers, with->guard);
+      },
+      key);
+}
+
+int CLWPS::Disconnect(IntSession* session) {
+  HandleRegistry* registry = GetHandleRegistry();
+  ScopedLock hold(&m_guard);
+  return registry != nullptr && registry->CloseSession(session) ? 1 : 0;
+}
+
+int CLWPS::Abort(IntRequest* request) {
+  HandleRegistry* registry = GetHandleRegistry();
+  ScopedLock hold(&m_guard);
+  return registry != nullptr && registry->RemoveRequest(request) ? 1 : 0;
+}
+
+unsigned CLWPS::Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) {
+  return MethodRequest(session, false, uri, nullptr, 0, nullptr, headers, request);
+}
+
+unsigned CLWPS::Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
+                     const char* contentType, const char* headers, IntRequest** request) {
+  return MethodRequest(session, true, uri, data, size, contentType, headers, request);
+}
+
+unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, const void* data, std::uint32_t size,
+                              const char* contentType, const char* headers, IntRequest** request) {
+  const std::size_t limit = static_cast<std::size_t>(m_socket.SendLimit());
+  if (m_push || !m_socket.IsOpen() || limit == 0) return kWpsNotAvailable;
+  HandleRegistry* registry = GetHandleRegistry();
+  if (registry == nullptr || !registry->IsSession(session)) return kWpsNotRegistered;
+  ScopedLock hold(registry->Lock());
+  IntRequest* made = registry->CreateRequest(session, 0);
+  if (made == nullptr) return kWpsNoObject;
+  auto* clRequest = static_cast<CLRequest*>(made);
+  clRequest->SetCallbacks(&m_callbacks);
+  unsigned code = 0;
+  std::vector<std::uint8_t> encoded;
+  if (post && Encode(contentType, m_wspVersion, true, &encoded) != 0) code = 5;
+  if (code == 0 && Encode(headers, m_wspVersion, false, &encoded) != 0) code = post ? 6 : 3;
+  const std::size_t uriLength = std::char_traits<char>::length(uri);
+  const std::uint8_t* headerBytes = encoded.data();
+  std::size_t headerLength = encoded.size();
+  if (!post && headerLength == 0) {
+    headerBytes = kDefaultHeaders;
+    headerLength = sizeof kDefaultHeaders;
+  }
+  const std::size_t bodyLength = post && data != nullptr ? size : 0;
+  const std::size_t total = 2 + octets::UintvarSize(uriLength) + (post ? octets::UintvarSize(headerLength) : 0) +
+                            uriLength + headerLength + bodyLength;
+  if (code == 0 && total > limit) code = kWpsFailed;
+  octets pdu(code == 0 ? total : 0);
+  if (code == 0) {
+    pdu.Seek(0);
+    pdu.PutByte(static_cast<std::uint8_t>(made->Id()));
+    pdu.PutByte(post ? kWspPost : kWspGet);
+    pdu.PutUintvar(uriLength);
+    if (post) pdu.PutUintvar(headerLength);
+    pdu.PutBytes(uri, uriLength);
+    pdu.PutBytes(headerBytes, headerLength);
+    if (bodyLength > 0) pdu.PutBytes(data, bodyLength);
+    if (pdu.Size() != total) code = kWpsNoObject;
+  }
+  if (code != 0) {
+    registry->RemoveRequest(made);
+    return code;
+  }
+  clRequest->Arm(kRequestTimeoutMs);
+  const PeerAddress peer = session->Peer();
+  m_socket.SendTo(pdu.Data(), pdu.Size(), peer.host, peer.port);
+  *request = made;
+  return 0;
+}
+
+void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) {
+  HandleRegistry* registry = GetHandleRegistry();
+  IntSession* session = OwnSession();
+  if (session == nullptr) return;
+  // Only the gateway the session talks to may answer it or push to it.
+  {
+    ScopedLock hold(registry->Lock());
+    if (!registry->IsSession(session) || !(session->Peer() == PeerAddress(address, port))) return;
+  }
+  if (length < 4) return;
+  octets pdu(data, length);
+  std::uint8_t tid = 0;
+  std::uint8_t type = 0;
+  std::uint8_t status = 0;
+  pdu.GetByte(&tid);
+  pdu.GetByte(&type);
+  if (type != kWspReply && type != kWspPush) return;
+  if (type == kWspReply && !pdu.GetByte(&status)) return;
+  std::uint64_t headerLength = 0;
+  if (!pdu.GetUintvar(&headerLength) || headerLength > pdu.Remaining()) return;
+  const ByteSpan headers(pdu.Data() + pdu.Cursor(), static_cast<std::size_t>(headerLength));
+  pdu.Skip(static_cast<std::size_t>(headerLength));
+  const std::uint8_t* body = pdu.Data() + pdu.Cursor();
+  const std::uint32_t bodyLength = static_cast<std::uint32_t>(pdu.Remaining());
+
+  CLRequest* request = nullptr;
+  const CallbackBlock* block = &m_callbacks;
+  if (type == kWspReply) {
+    ScopedLock guard(&m_guard);
+    ScopedLock hold(registry->Lock());
+    request = static_cast<CLRequest*>(registry->FindRequest(session, tid));
+    if (request == nullptr || !request->ClaimResult()) return;
+    block = request->Callbacks();
+  }
+  WspHeaderText text;
+  DecodeWspPduHeaders(headers, m_wspVersion, &text);
+  if (type == kWspReply) {
+    RaiseResult(block, request, body, bodyLength, text.contentType.c_str(), text.headers.c_str(), status);
+    ScopedLock guard(&m_guard);
+    registry->RemoveRequest(request);
+  } else {
+    RaisePush(block, session, body, bodyLength, text.contentType.c_str(), text.headers.c_str(), 0);
+  }
+}
+
+unsigned CLWPS::GetPrm(int layer, int prmId, std::uint32_t* value) {
+  if (layer == kWpsLayerUdp) {
+    const unsigned code = m_socket.GetPrm(prmId, value);
+    return code >= 1 && code <= 15 ? code + 1 : code;
+  }
+  return Stack::GetPrm(layer, prmId, value);
+}
+
+unsigned CLWPS::SetPrm(int layer, int prmId, std::uint32_t value) {
+  if (layer == kWpsLayerUdp) {
+    const unsigned code = m_socket.SetPrm(prmId, value);
+    return code >= 1 && code <= 15 ? code + 1 : code;
+  }
+  return Stack::SetPrm(layer, prmId, value);
+}
+
+int CLWPS::RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) {
+  return StoreCallback((1u << kWpsCbResult) | (1u << kWpsCbPush), id, function, previous);
+}

@@ -1,0 +1,97 @@
+// Connectionless WSP: every method request is one datagram to the gateway,
+// matched with its reply by a one-byte TID, and answered by the stack itself
+// with a time-out result when no reply comes within a minute.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+#include "stack/core/stack_objects.h"
+#include "stack/wdp/udp_socket.h"
+
+class CLSession : public IntSession {
+ public:
+  CLSession(const SessionKey& key, TimerProcessor* timers, Mutex* guard)
+      : IntSession(key.handle, key.peer), m_timers(timers), m_guard(guard) {}
+
+  // Takes the next TID (1 to 255, then 1 again) for the request.
+  IntRequest* CreateRequest(std::int32_t id) override;
+  IntRequest* MakeRequest(std::int32_t id) override;
+
+ private:
+  std::uint8_t m_lastTid = 0;
+  TimerProcessor* m_timers;
+  Mutex* m_guard;
+};
+
+class CLRequest : public IntRequest, public timer_handler {
+ public:
+  CLRequest(IntSession* session, std::int32_t id, TimerProcessor* timers, Mutex* guard)
+      : IntRequest(session, id), timer_handler(timers), m_guard(guard) {}
+  ~CLRequest() override { Cancel(); }
+
+  void SetCallbacks(const CallbackBlock* block) { m_block = block; }
+  const CallbackBlock* Callbacks() const { return m_block; }
+  // Claims the one result of the request; false when it has been raised already.
+  // Called under the stack's request guard.
+  bool ClaimResult();
+
+ private:
+  void OnTimer() override;
+
+  const CallbackBlock* m_block = nullptr;
+  Mutex* m_guard;
+  bool m_resultRaised = false;
+};
+
+class CLWPS : public Stack {
+ public:
+  static constexpr std::uint16_t kPushPort = 2948;
+  static constexpr std::uint32_t kRequestTimeoutMs = 60000;
+
+  CLWPS(std::uint32_t client, WpsHandle* handle, bool push);
+  ~CLWPS() override;
+  // As for the connection-oriented stack: closing from one of this object's
+  // own threads leaves the end to its listen thread.
+  void operator delete(CLWPS* self, std::destroying_delete_t);
+
+  int Bind(const char* ip, std::uint16_t port) override;
+  IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) override;
+  int Disconnect(IntSession* session) override;
+  unsigned Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) override;
+  unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size, const char* contentType,
+                const char* headers, IntRequest** request) override;
+  int Abort(IntRequest* request) override;
+  unsigned GetPrm(int layer, int prmId, std::uint32_t* value) override;
+  unsigned SetPrm(int layer, int prmId, std::uint32_t value) override;
+  int RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) override;
+
+  void OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port);
+
+ private:
+  class Socket : public CUDPSocket {
+   public:
+    Socket(CLWPS* owner, Mutex* guard) : CUDPSocket(guard), m_owner(owner) {}
+    void OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) override {
+      m_owner->OnDatagram(data, length, address, port);
+    }
+
+   protected:
+    void Dispose() override { m_owner->Dispose(); }
+
+   private:
+    CLWPS* m_owner;
+  };
+
+  unsigned MethodRequest(IntSession* session, bool post, const char* uri, const void* data, std::uint32_t size,
+                         const char* contentType, const char* headers, IntRequest** request);
+  IntSession* OwnSession();
+  void Dispose();
+
+  // The lock under which requests (the owners of time-outs) are freed.
+  Mutex m_guard{};
+  Socket m_socket;
+  std::uint8_t m_push;
+  std::atomic<bool> m_closing{false};
+};

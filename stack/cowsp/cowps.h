@@ -1,0 +1,64 @@
+// The stack object of the connection-oriented gateway mode: a Stack on top
+// of the WSP -> WTP -> WDP -> UDP socket chain, turning session indications
+// into the client's callbacks 0 to 3.
+#pragma once
+
+#include <atomic>
+#include <new>
+
+#include "stack/core/stack_objects.h"
+#include "stack/cowsp/wsp.h"
+
+class COWPS : public Stack, public WSP {
+ public:
+  COWPS(std::uint32_t client, WpsHandle* handle);
+  ~COWPS() override;
+  // Closing the handle from inside one of this object's callbacks cannot wait
+  // for the object's own threads: the object is then ended by its listen
+  // thread once the callback has returned.
+  void operator delete(COWPS* self, std::destroying_delete_t);
+
+  int Bind(const char* ip, std::uint16_t port) override;
+  IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) override;
+  int Disconnect(IntSession* session) override;
+  unsigned Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) override;
+  unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size, const char* contentType,
+                const char* headers, IntRequest** request) override;
+  int Abort(IntRequest* request) override;
+  unsigned GetPrm(int layer, int prmId, std::uint32_t* value) override;
+  unsigned SetPrm(int layer, int prmId, std::uint32_t value) override;
+  unsigned GetPrmPtr(int layer, int prmId, void* pointer, std::uint32_t* size) override;
+  unsigned SetPrmPtr(int layer, int prmId, const void* pointer, std::uint32_t size) override;
+  int RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) override;
+
+  void WtpPduNotification(const PeerAddress& peer, std::uint16_t tid, std::uint8_t psn, std::int32_t length,
+                          std::int32_t flags) override;
+  void SDisconnectInd(const PeerAddress& peer, std::uint8_t reason) override;
+  void SRedirectInd(const PeerAddress& peer, const WspRedirect& redirect) override;
+  void SDisconnectIndRefusedResume(const PeerAddress& peer, const std::string& headers,
+                                   const std::vector<std::uint8_t>& data) override;
+  void SReplyToConnect(const PeerAddress& peer, std::uint8_t status, const std::string& headers,
+                       const std::vector<std::uint8_t>& data) override;
+  void SSuspendInd(const PeerAddress& peer, std::uint8_t reason) override;
+  void SPushInd(bool confirmed, const PeerAddress& peer, std::uint16_t tid, const WspHeaderText& headers,
+                const std::vector<std::uint8_t>& data) override;
+  void SMethodAbortInd(const PeerAddress& peer, std::uint16_t tid, std::uint8_t reason) override;
+  void SPushAbortInd(const PeerAddress& peer, std::uint16_t tid, std::uint8_t reason) override;
+  void SMethodResultInd(const PeerAddress& peer, std::uint16_t tid, std::uint8_t status, const WspHeaderText& headers,
+                        const std::vector<std::uint8_t>& data) override;
+  void SConnectCnf(const PeerAddress& peer) override;
+  void SResumeCnf(const PeerAddress& peer, const std::string& headers, const std::vector<std::uint8_t>& data) override;
+  void SMethodInvokeCnf(const PeerAddress& peer, std::uint16_t tid) override;
+
+ protected:
+  void Dispose() override;
+
+ private:
+  IntSession* OwnSession();
+  unsigned StartMethod(IntSession* session, std::uint8_t method, const char* uri, const void* data,
+                       std::uint32_t size, const char* contentType, const char* headers, IntRequest** request);
+  void RaiseSessionEvent(std::int32_t event, const char* text, std::int32_t value);
+  void CloseFromOwnThread();
+
+  std::atomic<bool> m_closing{false};
+};

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""A WAP gateway for the stack's tests and benchmark, all on 127.0.0.1.
+
+Usage: gateway_peer.py <work folder>
+
+Starts a local HTTP server, Kannel's bearerbox and wapbox (UDP 9200 and
+9201, fixed by Kannel) with a configuration written into the work folder,
+and a UDP relay in front of port 9201 that drops the first result segment
+the gateway sends. Prints "READY http=<port> relay=<port>" once a
+connectionless request has gone through, or "ERROR <text>" and exits 2.
+Stops everything when its standard input closes or on SIGTERM.
+"""
+import http.server
+import os
+import select
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+HOST = "127.0.0.1"
+GATEWAY_PORTS = (9200, 9201)
+KANNEL = ("/usr/sbin/bearerbox", "/usr/sbin/wapbox")
+
+HELLO = b"Hello through the gateway\n"
+BIG = b"".join(b"line %05d of a body that needs WTP segmentation\n" % i for i in range(300))
+DECK = b"""<?xml version="1.0"?>
+<!DOCTYPE wml PUBLIC "-//WAPFORUM//DTD WML 1.1//EN" "http://www.wapforum.org/DTD/wml_1.1.xml">
+<wml><card id="main" title="Gateway deck"><p>Compiled by the gateway</p></card></wml>
+"""
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, ctype, body):
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        if self.path == "/hello.txt":
+            self.reply(200, "text/plain", HELLO)
+        elif self.path == "/big.txt":
+            self.reply(200, "text/plain", BIG)
+        elif self.path == "/deck.wml":
+            self.reply(200, "text/vnd.wap.wml", DECK)
+        else:
+            self.reply(404, "text/plain", b"no such page\n")
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        ctype = self.headers.get("Content-Type", "")
+        self.reply(200, "text/plain", b"posted " + str(len(body)).encode() + b" bytes of " + ctype.encode() + b"\n" + body)
+
+
+def free_tcp_port():
+    with socket.socket() as s:
+        s.bind((HOST, 0))
+        return s.getsockname()[1]
+
+
+def udp_port_taken(port):
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        try:
+            s.bind((HOST, port))
+        except OSError:
+            return True
+    return False
+
+
+def write_config(folder, admin_port, box_port):
+    path = os.path.join(folder, "kannel.conf")
+    with open(path, "w") as f:
+        f.write(f"""group = core
+admin-port = {admin_port}
+admin-interface = "{HOST}"
+admin-password = "{os.urandom(8).hex()}"
+admin-allow-ip = "{HOST}"
+wapbox-port = {box_port}
+box-deny-ip = "*.*.*.*"
+box-allow-ip = "{HOST}"
+udp-deny-ip = "*.*.*.*"
+udp-allow-ip = "{HOST}"
+wdp-interface-name = "{HOST}"
+log-file = "{folder}/bearerbox.log"
+log-level = 1
+
+group = wapbox
+bearerbox-host = "{HOST}"
+log-file = "{folder}/wapbox.log"
+log-level = 1
+syslog-level = none
+""")
+    return path
+
+
+def probe_connectionless(http_port, deadline):
+    """True once a connectionless GET through port 9200 is answered."""
+    uri = f"http://{HOST}:{http_port}/hello.txt".encode()
+    pdu = bytes([1, 0x40, len(uri)]) + uri
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind((HOST, 0))
+        s.settimeout(1.0)
+        while time.time() < deadline:
+            s.sendto(pdu, (HOST, 9200))
+            try:
+                data, _ = s.recvfrom(65536)
+                if len(data) > 2 and data[1] == 0x04:
+                    return True
+            except socket.timeout:
+                pass
+    return False
+
+
+class Relay(threading.Thread):
+    """Forwards between one client and port 9201; drops the first datagram
+    over 1000 bytes that the gateway sends (a result segment)."""
+
+    def __init__(self):
+        super().__init__(daemon=True)
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind((HOST, 0))
+        self.port = self.sock.getsockname()[1]
+        self.upstream = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.upstream.bind((HOST, 0))
+        self.client = None
+        self.dropped = False
+
+    def run(self):
+        while True:
+            ready, _, _ = select.select([self.sock, self.upstream], [], [])
+            if self.sock in ready:
+                data, self.client = self.sock.recvfrom(65536)
+                self.upstream.sendto(data, (HOST, 9201))
+            if self.upstream in ready:
+                data, _ = self.upstream.recvfrom(65536)
+                if not self.dropped and len(data) > 1000:
+                    self.dropped = True
+                    continue
+                if self.client:
+                    self.sock.sendto(data, self.client)
+
+
+def stop(processes):
+    for p in reversed(processes):
+        if p.poll() is None:
+            p.terminate()
+    for p in reversed(processes):
+        try:
+            p.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+
+
+def main():
+    folder = sys.argv[1]
+    for program in KANNEL:
+        if not os.access(program, os.X_OK):
+            print(f"ERROR {program} is missing (Debian package kannel)", flush=True)
+            return 2
+    taken = [p for p in GATEWAY_PORTS if udp_port_taken(p)]
+    if taken:
+        print(f"ERROR UDP ports {taken} on {HOST} are taken: stop the kannel service or the other gateway",
+              flush=True)
+        return 2
+    server = http.server.ThreadingHTTPServer((HOST, 0), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    http_port = server.server_address[1]
+    config = write_config(folder, free_tcp_port(), free_tcp_port())
+    processes = []
+    done = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: done.set())
+    try:
+        out = open(os.path.join(folder, "kannel.out"), "w")
+        processes.append(subprocess.Popen([KANNEL[0], config], stdout=out, stderr=out, cwd=folder))
+        time.sleep(0.5)
+        processes.append(subprocess.Popen([KANNEL[1], config], stdout=out, stderr=out, cwd=folder))
+        if not probe_connectionless(http_port, time.time() + 30):
+            print("ERROR the gateway did not answer on 9200 within 30 s", flush=True)
+            return 2
+        relay = Relay()
+        relay.start()
+        print(f"READY http={http_port} relay={relay.port}", flush=True)
+        threading.Thread(target=lambda: (sys.stdin.read(), done.set()), daemon=True).start()
+        done.wait()
+        return 0
+    finally:
+        stop(processes)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,9 @@
+#include "stack/wdp/wdp.h"
+
+void WDP::OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) {
+  const PeerAddress peer(address, port);
+  octets pdu(data, length);
+  OnWdpPdu(peer, pdu);
+}
+
+void WDP::Send(const PeerAddress& peer, const octets& pdu) { SendTo(pdu.Data(), pdu.Size(), peer.host, peer.port); }
