@@ -51,7 +51,8 @@ WHTTPBasic::WHTTPBasic(std::uint32_t client, WpsHandle* handle, bool secure)
     : Stack(client, handle), m_secure(secure) {
   MutexInit(&m_retireLock);
   HandleRegistry* registry = GetHandleRegistry();
-  bool ok = registry != nullptr && MakeWakePair(&m_wake) == 0 && SetNonBlocking(m_wake.wait, true) == 0;
+  bool ok = registry != nullptr && MakeWakePair(&m_wake) == 0 && SetNonBlocking(m_wake.wait, true) == 0 &&
+            SetNonBlocking(m_wake.send, true) == 0;
   if (ok) {
     ok = ThreadCreate(&m_worker, nullptr, &WHTTPBasic::WorkerMain, this) == 0;
     m_workerRunning = ok;
@@ -110,7 +111,9 @@ void WHTTPBasic::ShutDown() {
 bool WHTTPBasic::Wake() {
   if (m_wake.send == INVALID_SOCKET) return false;
   const char byte = 0;
-  return send(m_wake.send, &byte, 1, MSG_NOSIGNAL) == 1;
+  if (send(m_wake.send, &byte, 1, MSG_NOSIGNAL) == 1) return true;
+  // A full queue of wake bytes wakes the worker as well.
+  return WSAGetLastError() == WSAEWOULDBLOCK;
 }
 
 void WHTTPBasic::RetireSocket(SOCKET socket) {
