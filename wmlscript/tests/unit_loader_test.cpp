@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "wmlscript/tests/wmls_test_support.h"
+#include "wmlscript/compiler/codegen.h"
 #include "wmlscript/vm/unit.h"
 
 using namespace wsctest;
@@ -122,7 +123,7 @@ TEST(UnitLoader, EveryTruncationIsRejected) {
     // Keep CodeSize honest so that only the inner fields run short.
     Bytes body(c.unit.begin() + 2, c.unit.begin() + static_cast<long>(cut));
     Bytes unit{0x01};
-    AppendMb(unit, static_cast<uint32_t>(body.size()));
+    wsc::AppendMbUint(unit, static_cast<uint32_t>(body.size()));
     unit.insert(unit.end(), body.begin(), body.end());
     EXPECT_FALSE(Load(unit).ok) << cut;
   }

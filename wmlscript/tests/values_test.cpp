@@ -1,6 +1,7 @@
 // Script values, the pool under them and the number-text routines.
 #include <gtest/gtest.h>
 
+#include "wmlscript/compiler/codegen.h"
 #include "wmlscript/vm/pool.h"
 #include "wmlscript/vm/script_value.h"
 
@@ -109,10 +110,6 @@ TEST_F(Values, NumberTexts) {
   EXPECT_FALSE(ReadDecimal("-", 1, v));
   UintToDecimalText(42, 5, buf, sizeof buf);
   EXPECT_STREQ(buf, "00042");
-  UintToRadixText(255, 16, 2, buf, sizeof buf);
-  EXPECT_STREQ(buf, "00FF");
-  UintToRadixText(8, 8, 0, buf, sizeof buf);
-  EXPECT_STREQ(buf, "10");
 }
 
 TEST_F(Values, PoolStringsAndLists) {
@@ -130,32 +127,30 @@ TEST_F(Values, PoolStringsAndLists) {
   PoolFreeBlock(pool, other);  // the second free finds no block
   EXPECT_EQ(other, nullptr);
 
-  ByteBuffer b;
-  for (uint32_t v : {0u, 127u, 128u, 16384u}) BufAppendMbUint(pool, b, v);
-  EXPECT_EQ(std::vector<uint8_t>(b.bytes, b.bytes + b.size),
-            (std::vector<uint8_t>{0x00, 0x7F, 0x81, 0x00, 0x81, 0x80, 0x00}));
+  std::vector<uint8_t> mb;
+  for (uint32_t v : {0u, 127u, 128u, 16384u}) AppendMbUint(mb, v);
+  EXPECT_EQ(mb, (std::vector<uint8_t>{0x00, 0x7F, 0x81, 0x00, 0x81, 0x80, 0x00}));
 
-  TextList l;
-  EXPECT_EQ(TextListAdd(pool, l, "b", 1), 0);
-  EXPECT_EQ(TextListInsert(pool, l, 0, "a", 2), 0);
-  EXPECT_EQ(TextListInsert(pool, l, 9, "c", 3), 2);
-  EXPECT_EQ(TextListFind(l, "b"), 1);
-  EXPECT_EQ(TextListFind(l, "z"), -1);
-  TextListRelease(pool, l);
+  ByteBuffer b;
+  BufSet(pool, b, "ab", 2);
+  BufAppend(pool, b, "cd", 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b.bytes), b.size), "abcd");
+  BufRelease(pool, b);
+  EXPECT_EQ(b.bytes, nullptr);
 
   PStr t = nullptr;
   StrCopy(pool, t, "  hi  ");
   StrTrim(pool, t);
   EXPECT_STREQ(t, "hi");
-  StrPadLeft(pool, t, 4);
-  EXPECT_STREQ(t, "00hi");
   PStr rest = nullptr, head = nullptr;
   StrCopy(pool, rest, "http://host/p");
   EXPECT_EQ(StrSplit(pool, head, rest, "://"), 1);
   EXPECT_STREQ(head, "http");
   EXPECT_STREQ(rest, "host/p");
   EXPECT_LT(StrCompare(nullptr, "a"), 0);
-  EXPECT_EQ(StrCompareNoCase("AbC", "abc"), 0);
+  PStr lower = nullptr;
+  StrLower(pool, lower, "AbC");
+  EXPECT_STREQ(lower, "abc");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "wmlscript/tests/wmls_test_support.h"
 
+#include "wmlscript/compiler/codegen.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,17 +170,6 @@ RunResult RunScript(const Bytes& unit, const std::string& call, RecordingHost* h
   return r;
 }
 
-void AppendMb(Bytes& out, uint32_t v) {
-  uint8_t b[5];
-  int n = 0;
-  do {
-    b[4 - n] = static_cast<uint8_t>(v & 0x7F) | (n ? 0x80 : 0);
-    v >>= 7;
-    ++n;
-  } while (v);
-  out.insert(out.end(), b + 5 - n, b + 5);
-}
-
 UnitBuilder& UnitBuilder::Int8(int8_t v) {
   constants.push_back(0);
   constants.push_back(static_cast<uint8_t>(v));
@@ -188,7 +179,7 @@ UnitBuilder& UnitBuilder::Int8(int8_t v) {
 
 UnitBuilder& UnitBuilder::String(const std::string& s) {
   constants.push_back(4);
-  AppendMb(constants, static_cast<uint32_t>(s.size()));
+  wsc::AppendMbUint(constants, static_cast<uint32_t>(s.size()));
   constants.insert(constants.end(), s.begin(), s.end());
   ++constantCount;
   return *this;
@@ -207,10 +198,10 @@ UnitBuilder& UnitBuilder::Function(const std::string& name, uint8_t args, uint8_
 
 Bytes UnitBuilder::Build() const {
   Bytes body;
-  AppendMb(body, constantCount);
-  AppendMb(body, 106);
+  wsc::AppendMbUint(body, constantCount);
+  wsc::AppendMbUint(body, 106);
   body.insert(body.end(), constants.begin(), constants.end());
-  AppendMb(body, pragmaCount);
+  wsc::AppendMbUint(body, pragmaCount);
   body.insert(body.end(), pragmas.begin(), pragmas.end());
   body.push_back(static_cast<uint8_t>(functions.size()));
   uint8_t named = 0;
@@ -225,11 +216,11 @@ Bytes UnitBuilder::Build() const {
   for (const Fn& f : functions) {
     body.push_back(f.args);
     body.push_back(f.locals);
-    AppendMb(body, static_cast<uint32_t>(f.code.size()));
+    wsc::AppendMbUint(body, static_cast<uint32_t>(f.code.size()));
     body.insert(body.end(), f.code.begin(), f.code.end());
   }
   Bytes unit{0x01};
-  AppendMb(unit, static_cast<uint32_t>(body.size()));
+  wsc::AppendMbUint(unit, static_cast<uint32_t>(body.size()));
   unit.insert(unit.end(), body.begin(), body.end());
   return unit;
 }

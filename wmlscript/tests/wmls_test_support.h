@@ -66,6 +66,5 @@ struct UnitBuilder {
   UnitBuilder& Function(const std::string& name, uint8_t args, uint8_t locals, const Bytes& code);
   Bytes Build() const;
 };
-void AppendMb(Bytes& out, uint32_t v);
 
 }  // namespace wsctest

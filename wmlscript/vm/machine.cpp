@@ -8,28 +8,6 @@
 
 namespace wsc {
 
-const char* OpcodeName(uint8_t opcode) {
-  static const char* const kNames[] = {
-      "**************", "JUMP_FW", "JUMP_FW_W", "JUMP_BW", "JUMP_BW_W", "TJUMP_FW", "TJUMP_FW_W", "TJUMP_BW",
-      "TJUMP_BW_W", "CALL", "CALL_LIB", "CALL_LIB_W", "CALL_URL", "CALL_URL_W", "LOAD_VAR", "STORE_VAR",
-      "INCR_VAR", "DECR_VAR", "LOAD_CONST", "LOAD_CONST_W", "CONST_0", "CONST_1", "CONST_M1", "CONST_ES",
-      "CONST_INVALID", "CONST_TRUE", "CONST_FALSE", "INCR", "DECR", "ADD_ASG", "SUB_ASG", "UMINUS", "ADD",
-      "SUB", "MUL", "DIV", "IDIV", "REM", "B_AND", "B_OR", "B_XOR", "B_NOT", "B_LSHIFT", "B_RSSHIFT",
-      "B_RSZSHIFT", "EQ", "LE", "LT", "GE", "GT", "NE", "NOT", "SCAND", "SCOR", "TOBOOL", "POP", "TYPEOF",
-      "ISVALID", "RETURN", "RETURN_ES", "DEBUG"};
-  if (opcode < sizeof kNames / sizeof kNames[0]) return kNames[opcode];
-  if (opcode >= 0x40 && opcode <= 0x4F) return "STORE_VAR_S";
-  if (opcode >= 0x50 && opcode <= 0x5F) return "LOAD_CONST_S";
-  if (opcode >= 0x60 && opcode <= 0x67) return "CALL_S";
-  if (opcode >= 0x68 && opcode <= 0x6F) return "CALL_LIB_S";
-  if (opcode >= 0x70 && opcode <= 0x77) return "INCR_VAR_S";
-  if (opcode >= 0x80 && opcode <= 0x9F) return "JUMP_FW_S";
-  if (opcode >= 0xA0 && opcode <= 0xBF) return "JUMP_BW_S";
-  if (opcode >= 0xC0 && opcode <= 0xDF) return "TJUMP_FW_S";
-  if (opcode >= 0xE0) return "LOAD_VAR_S";
-  return "**************";
-}
-
 int InitMachine(Machine& m, EngineState& engine) {
   m = Machine{};
   m.engine = &engine;

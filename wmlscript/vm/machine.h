@@ -8,8 +8,6 @@
 #include "wmlscript/vm/script_value.h"
 #include "wmlscript/vm/unit.h"
 
-struct WscInterpreter;
-
 namespace wsc {
 
 constexpr int kStackCapacity = 1000;
@@ -101,9 +99,7 @@ struct Machine {
   Unit* units = nullptr;
   uint32_t unitCount = 0;
   UrlParts url;
-  int inStep = 0;
   EngineState* engine = nullptr;
-  WscInterpreter* owner = nullptr;  // for external calls, which run in a child interpreter
 };
 
 int InitMachine(Machine& m, EngineState& engine);

@@ -125,7 +125,4 @@ constexpr DecoderTables MakeDecoderTables() {
 
 inline constexpr DecoderTables kDecoder = MakeDecoderTables();
 
-// Standard mnemonic of an opcode ("**************" for 0 and unused codes).
-const char* OpcodeName(uint8_t opcode);
-
 }  // namespace wsc

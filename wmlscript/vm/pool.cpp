@@ -160,7 +160,6 @@ static int CaseCopy(Pool& pool, PStr& dst, const char* src, int (*map)(int)) {
   }
   return 1;
 }
-int StrUpper(Pool& pool, PStr& dst, const char* src) { return CaseCopy(pool, dst, src, ::toupper); }
 int StrLower(Pool& pool, PStr& dst, const char* src) { return CaseCopy(pool, dst, src, ::tolower); }
 
 char StrLastChar(const char* s) {
@@ -168,44 +167,10 @@ char StrLastChar(const char* s) {
   return len ? s[len - 1] : 0;
 }
 
-int StrCompareNoCase(const char* a, const char* b) {
-  const unsigned char* x = reinterpret_cast<const unsigned char*>(a ? a : "");
-  const unsigned char* y = reinterpret_cast<const unsigned char*>(b ? b : "");
-  for (;; ++x, ++y) {
-    int cx = *x < 0x80 ? std::tolower(*x) : *x;
-    int cy = *y < 0x80 ? std::tolower(*y) : *y;
-    if (cx != cy || !cx) return cx - cy;
-  }
-}
-
 int StrCompare(const char* a, const char* b) {
   bool ea = !a || !*a, eb = !b || !*b;
   if (ea || eb) return ea == eb ? 0 : (ea ? -1 : 1);
   return std::strcmp(a, b);
-}
-
-int StrInsert(Pool& pool, PStr& s, size_t pos, const char* text) {
-  size_t len = StrLen(s), add = StrLen(text);
-  if (add == 0) return 1;
-  if (pos > len) pos = len;
-  PStr fresh = nullptr;
-  if (!StrCopyN(pool, fresh, s, pos) || !StrAppendN(pool, fresh, text, add) ||
-      !StrAppendN(pool, fresh, s ? s + pos : nullptr, len - pos))
-    return 0;
-  PoolFreeBlock(pool, s);
-  s = fresh;
-  return 1;
-}
-
-int StrPadLeft(Pool& pool, PStr& s, size_t width) {
-  size_t len = StrLen(s);
-  if (len >= width) return 1;
-  PStr zeros = nullptr;
-  for (size_t i = len; i < width; ++i)
-    if (!StrAppendChar(pool, zeros, '0')) return 0;
-  int ok = StrInsert(pool, s, 0, zeros);
-  PoolFreeBlock(pool, zeros);
-  return ok;
 }
 
 // ---- byte buffers ----
@@ -230,142 +195,9 @@ int BufAppend(Pool& pool, ByteBuffer& b, const void* bytes, uint32_t size) {
   return 1;
 }
 
-int BufAppendByte(Pool& pool, ByteBuffer& b, uint8_t byte) { return BufAppend(pool, b, &byte, 1); }
-
-int BufAppendBuffer(Pool& pool, ByteBuffer& b, const ByteBuffer& other) {
-  return BufAppend(pool, b, other.bytes, other.size);
-}
-
 void BufRelease(Pool& pool, ByteBuffer& b) {
   PoolFreeBlock(pool, b.bytes);
   b.size = 0;
-}
-
-int BufAppendMbUint(Pool& pool, ByteBuffer& b, uint32_t value) {
-  uint8_t out[5];
-  int n = 0;
-  do {
-    out[4 - n] = static_cast<uint8_t>(value & 0x7F) | (n ? 0x80 : 0);
-    value >>= 7;
-    ++n;
-  } while (value);
-  return BufAppend(pool, b, out + 5 - n, static_cast<uint32_t>(n));
-}
-
-// ---- integer lists ----
-
-int IntListSetCount(Pool& pool, IntList& l, uint32_t count) {
-  if (count > l.capacity) {
-    uint32_t cap = l.capacity ? l.capacity : 8;
-    while (cap < count) cap *= 2;
-    if (!PoolResizeArray(pool, l.items, cap)) return 0;
-    std::memset(l.items + l.capacity, 0, (cap - l.capacity) * sizeof(int32_t));
-    l.capacity = cap;
-  }
-  l.count = count;
-  return 1;
-}
-
-int IntListAppend(Pool& pool, IntList& l, int32_t v) {
-  if (!IntListSetCount(pool, l, l.count + 1)) return 0;
-  l.items[l.count - 1] = v;
-  return 1;
-}
-
-void IntListRelease(Pool& pool, IntList& l) {
-  PoolFreeBlock(pool, l.items);
-  l.count = l.capacity = 0;
-}
-
-// ---- text lists ----
-
-static int TextListGrow(Pool& pool, TextList& l) {
-  if (l.count < l.capacity) return 1;
-  uint32_t cap = l.capacity ? l.capacity * 2 : 8;
-  if (!PoolResizeArray(pool, l.items, cap)) return 0;
-  std::memset(l.items + l.capacity, 0, (cap - l.capacity) * sizeof(TextEntry));
-  l.capacity = cap;
-  return 1;
-}
-
-void TextListClear(Pool& pool, TextList& l) {
-  for (uint32_t i = 0; i < l.count; ++i) PoolFreeBlock(pool, l.items[i].text);
-  l.count = 0;
-}
-
-int TextListAddN(Pool& pool, TextList& l, const char* text, size_t len, int32_t tag, uint32_t extra) {
-  if (!TextListGrow(pool, l)) return -1;
-  TextEntry& e = l.items[l.count];
-  e = TextEntry{nullptr, tag, extra};
-  if (!StrCopyN(pool, e.text, text, len)) return -1;
-  return static_cast<int>(l.count++);
-}
-
-int TextListAdd(Pool& pool, TextList& l, const char* text, int32_t tag, uint32_t extra) {
-  return TextListAddN(pool, l, text, StrLen(text), tag, extra);
-}
-
-int TextListFind(const TextList& l, const char* text) {
-  for (uint32_t i = 0; i < l.count; ++i)
-    if (StrCompare(l.items[i].text, text) == 0) return static_cast<int>(i);
-  return -1;
-}
-
-int TextListReplace(Pool& pool, TextList& l, uint32_t index, const char* text) {
-  if (index >= l.count) return 0;
-  return StrCopy(pool, l.items[index].text, text);
-}
-
-int TextListInsert(Pool& pool, TextList& l, uint32_t index, const char* text, int32_t tag) {
-  if (index >= l.count) return TextListAdd(pool, l, text, tag);
-  PStr copy = nullptr;
-  if (!StrCopy(pool, copy, text) || !TextListGrow(pool, l)) return -1;
-  std::memmove(l.items + index + 1, l.items + index, (l.count - index) * sizeof(TextEntry));
-  l.items[index] = TextEntry{copy, tag, 0};
-  ++l.count;
-  return static_cast<int>(index);
-}
-
-void TextListFreeText(Pool& pool, TextList& l, uint32_t index) {
-  if (index < l.count) PoolFreeBlock(pool, l.items[index].text);
-}
-
-void TextListRelease(Pool& pool, TextList& l) {
-  TextListClear(pool, l);
-  PoolFreeBlock(pool, l.items);
-  l.capacity = 0;
-}
-
-// ---- record stack ----
-
-int RecordPush(Pool& pool, RecordStack& s, const void* record) {
-  void* block = nullptr;
-  if (!PoolResize(pool, &block, s.recordSize)) return 0;
-  if (s.copyIn) s.copyIn(pool, block, record);
-  else std::memcpy(block, record, s.recordSize);
-  if (!PoolResizeArray(pool, s.records, s.count + 1)) {
-    PoolFree(pool, &block);
-    return 0;
-  }
-  s.records[s.count++] = block;
-  return 1;
-}
-
-int RecordPop(Pool& pool, RecordStack& s, void* out) {
-  if (s.count == 0) return 0;
-  void* block = s.records[--s.count];
-  std::memcpy(out, block, s.recordSize);  // ownership of the record's contents moves to `out`
-  PoolFree(pool, &block);
-  return 1;
-}
-
-void RecordStackRelease(Pool& pool, RecordStack& s) {
-  while (s.count) {
-    void* block = s.records[--s.count];
-    if (s.release) s.release(pool, block);
-    PoolFree(pool, &block);
-  }
-  PoolFreeBlock(pool, s.records);
 }
 
 }  // namespace wsc

@@ -148,12 +148,6 @@ bool IsHexText(const char* s) {
   return true;
 }
 
-bool IsSignedDecimalText(const char* s) {
-  if (!s) return false;
-  if (*s == '+' || *s == '-') ++s;
-  return IsDecimalText(s);
-}
-
 bool IsFloatText(const char* s) {
   if (!s) return false;
   auto integer = [](const char*& p, bool signOk) {
@@ -216,22 +210,6 @@ bool HexToDecimalText(const char* s, char* out, size_t size) {
 size_t UintToDecimalText(uint32_t n, size_t minWidth, char* out, size_t size) {
   int len = std::snprintf(out, size, "%0*u", static_cast<int>(minWidth), n);
   return len < 0 || static_cast<size_t>(len) >= size ? 0 : static_cast<size_t>(len);
-}
-
-size_t UintToRadixText(uint32_t n, unsigned radix, size_t zeros, char* out, size_t size) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  char tmp[40];
-  size_t i = 0;
-  do {
-    tmp[i++] = kDigits[n % radix];
-    n /= radix;
-  } while (n);
-  if (zeros + i + 1 > size) return 0;
-  size_t len = 0;
-  for (size_t z = 0; z < zeros; ++z) out[len++] = '0';
-  while (i) out[len++] = tmp[--i];
-  out[len] = 0;
-  return len;
 }
 
 int ValueFromBareText(Pool& pool, ScriptValue& v, const char* text) {

@@ -69,7 +69,6 @@ size_t FormatInt(int32_t n, char* buf);
 bool IsDecimalText(const char* s);
 bool IsOctalText(const char* s);
 bool IsHexText(const char* s);
-bool IsSignedDecimalText(const char* s);
 bool IsFloatText(const char* s);
 // Optionally signed decimal with 32-bit overflow check, over [s, s+len).
 bool ReadDecimal(const char* s, size_t len, int32_t& out);
@@ -77,6 +76,5 @@ bool ReadDecimal(const char* s, size_t len, int32_t& out);
 bool OctalToDecimalText(const char* s, char* out, size_t size);
 bool HexToDecimalText(const char* s, char* out, size_t size);
 size_t UintToDecimalText(uint32_t n, size_t minWidth, char* out, size_t size);
-size_t UintToRadixText(uint32_t n, unsigned radix, size_t zeros, char* out, size_t size);
 
 }  // namespace wsc

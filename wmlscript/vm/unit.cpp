@@ -212,15 +212,9 @@ int FindFunctionByName(const Unit& unit, const char* name) {
   size_t len = std::strcspn(name, "(");
   for (uint32_t i = 0; i < unit.nameCount; ++i) {
     const char* n = unit.names[i].name;
-    if (StrLen(n) == len && std::strncmp(n, name, len) == 0) return unit.names[i].index;
+    if (StrLen(n) == len && (len == 0 || std::strncmp(n, name, len) == 0)) return unit.names[i].index;
   }
   return -1;
-}
-
-const char* FunctionNameOf(const Unit& unit, uint32_t index) {
-  for (uint32_t i = 0; i < unit.nameCount; ++i)
-    if (unit.names[i].index == index) return unit.names[i].name;
-  return nullptr;
 }
 
 }  // namespace wsc

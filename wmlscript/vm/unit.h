@@ -67,6 +67,5 @@ int MakeUnitVariables(Pool& pool, Unit& unit);
 void ReleaseUnit(Pool& pool, Unit& unit);
 // Index of the function called `name` (compared up to a "(") or -1.
 int FindFunctionByName(const Unit& unit, const char* name);
-const char* FunctionNameOf(const Unit& unit, uint32_t index);
 
 }  // namespace wsc
