@@ -93,6 +93,16 @@ TEST(CssValueConversion, ToPixels) {
   for (const PixelCase& c : cases) EXPECT_EQ(c.value.ToPixels(c.dpi), c.pixels) << c.value.m_kind;
 }
 
+TEST(CssValueConversion, ResolutionOfZeroOrBelowFallsBackTo96) {
+  SetCssDpi(0);
+  EXPECT_EQ(GetCssDpi(), 96);
+  SetCssDpi(-5);
+  EXPECT_EQ(GetCssDpi(), 96);
+  SetCssDpi(120);
+  EXPECT_EQ(GetCssDpi(), 120);
+  SetCssDpi(96);
+}
+
 TEST(CssValueConversion, ToPoints) {
   EXPECT_DOUBLE_EQ(CssValue::Number(CssKind::kPx, 12).ToPoints(96), 9);
   EXPECT_DOUBLE_EQ(CssValue::Number(CssKind::kIn, 1).ToPoints(96), 72);

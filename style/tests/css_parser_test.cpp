@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "uri:http://example.test/css/pic.png"},
         ValueCase{"p { background-image: url(/img/a\\)b.png) }", kBackgroundImage,
                   "uri:http://example.test/img/a)b.png"},
+        ValueCase{"p { background-image: url(ftp://host/a.png) }", kBackgroundImage, "-"},
         ValueCase{"p { margin: 1px 2px #12 }", kMarginLeft, "px:2"},
         ValueCase{"p { width: 99999999999 }", kWidth, "px:2147483647"},
         ValueCase{"p { margin-left: -99999999999.5px }", kMarginLeft, "px:-2147483647"},
