@@ -1,0 +1,106 @@
+// The mx-wbxml driver: XML on standard output, the charset on standard error,
+// a non-zero exit with the decoder's error on bad input.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDriver = fs::path(MARLIX_BINARY_DIR) / "tools/mx-wbxml/mx-wbxml";
+
+struct Outcome {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+class MxWbxml : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kDriver)) << kDriver << " is not built";
+    char pattern[] = "/tmp/mx-wbxml-driver.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  // Runs the driver with `argument`, standard input from `input` when given.
+  Outcome Run(const std::string& argument, const fs::path& input = {}) {
+    fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    std::string command = "'" + kDriver.string() + "' '" + argument + "' > '" + out.string() +
+                          "' 2> '" + err.string() + "'";
+    if (!input.empty()) command += " < '" + input.string() + "'";
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+  }
+
+  fs::path dir_;
+};
+
+const std::string kDeck("\x03\x04\x04\x00\x7F\x03hi\x00\x01", 10);  // WML 1.1, ISO-8859-1
+
+TEST_F(MxWbxml, DecodesAFile) {
+  Outcome o = Run(Write("deck.wmlc", kDeck).string());
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.out, "<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" \"\"><wml>hi</wml>");
+  EXPECT_EQ(o.err, "charset: 4\n");
+}
+
+TEST_F(MxWbxml, ReadsStandardInput) {
+  Outcome o = Run("-", Write("deck.wmlc", kDeck));
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_NE(o.out.find("<wml>hi</wml>"), std::string::npos);
+}
+
+TEST_F(MxWbxml, FailsWithTheDecodersError) {
+  const struct {
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {std::string("\x05\x04\x6A\x00\x3F", 5), "unsupported WBXML version (-3)"},
+      {std::string("\x03\x04\x6A\x00\x7F", 5), "the document ends before it is complete (-1)"},
+      {std::string("\x03\x04\x6A\x00\x3A", 5), "unknown or misplaced tag token (-7)"},
+  };
+  for (const auto& c : cases) {
+    Outcome o = Run(Write("bad.wmlc", c.bytes).string());
+    EXPECT_NE(o.exitCode, 0);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
+  Outcome missing = Run((dir_ / "absent.wmlc").string());
+  EXPECT_NE(missing.exitCode, 0);
+  EXPECT_NE(missing.err.find("absent.wmlc"), std::string::npos);
+}
+
+// Documents much larger than twice their input still come out whole.
+TEST_F(MxWbxml, GrowsItsBufferForLargeOutput) {
+  std::string deck("\x03\x04\x6A\x00\x7F", 5);
+  for (int i = 0; i < 5000; ++i) deck += "\x26";  // <br/> from one byte each
+  deck += "\x01";
+  Outcome o = Run(Write("big.wmlc", deck).string());
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.out.size(), std::string("<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" \"\">").size() +
+                              5 + 5000 * 5 + 6);
+}
+
+}  // namespace
