@@ -1,0 +1,175 @@
+// The connection-oriented stack against a scripted gateway: connect
+// failures, results that come back at once or never, a gateway's
+// Disconnect, and closing the handle from inside a callback.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/net/winsock.h"
+#include "stack/gateway/tests/fake_gateway.h"
+#include "stack/gateway/tests/wps_test_client.h"
+
+namespace {
+
+// Whether the UDP port on 127.0.0.1 can be bound again (its socket is closed).
+bool PortReleased(std::uint16_t port, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_port = htons(port);
+    const bool free = bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    closesocket(s);
+    if (free) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+class CoSession : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    // The WTP timer table is shared by every stack of the process.
+    hwps probe = nullptr;
+    if (wps_open(&probe, 0, kWpsModeCO) == 0) {
+      wps_set_prm(probe, kWpsLayerWtp, 6, 40);
+      wps_close(probe);
+    }
+  }
+
+  static void Connected(WpsTestClient& client, const FakeGateway& gateway) {
+    ASSERT_TRUE(client.Ready());
+    ASSERT_EQ(client.Connect(gateway.Port()), 0u);
+    TestEvent event;
+    ASSERT_TRUE(client.WaitEvent(&event, 5000));
+    ASSERT_EQ(event.kind, kWpsSessionConnected);
+  }
+};
+
+TEST_F(CoSession, ConnectThatCannotBeSentFailsAndLeavesNoSession) {
+  FakeGateway gateway(FakeGateway::kRecordOnly);
+  WpsTestClient client(kWpsModeCO);
+  ASSERT_TRUE(client.Ready());
+  // A header line without a colon cannot be encoded: no Connect leaves.
+  EXPECT_EQ(client.Connect(gateway.Port(), "NoColon"), kWpsFailed);
+  EXPECT_EQ(client.Session(), nullptr);
+  std::vector<std::uint8_t> datagram;
+  EXPECT_FALSE(gateway.WaitDatagram(&datagram, nullptr, 300));
+  // No session was left behind on the handle: the next connect goes out.
+  EXPECT_EQ(client.Connect(gateway.Port()), 0u);
+  ASSERT_TRUE(gateway.WaitDatagram(&datagram, nullptr));
+  ASSERT_GE(datagram.size(), 5u);
+  EXPECT_EQ(datagram[4], 0x01);  // WSP Connect
+}
+
+// A trace callback that takes its time after each PDU sent, as a client
+// writing a log may: the answer is back before the request call returns.
+void SlowTrace(int, void*, std::uint32_t, void* record) {
+  if ((static_cast<WpsWtpPduEvent*>(record)->flags & 0x180) == 0x100) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+TEST_F(CoSession, ResultsThatComeBackAtOnceAreNeverDropped) {
+  FakeGateway gateway(FakeGateway::kAnswerAtOnce);
+  WpsTestClient client(kWpsModeCO);
+  Connected(client, gateway);
+  ASSERT_EQ(wps_reg_callback_func(client.Handle(), kWpsCbWtpPdu, &SlowTrace, nullptr), 0u);
+  for (int i = 0; i < 30; ++i) {
+    hreq request = client.Get("http://127.0.0.1/fast");
+    ASSERT_NE(request, nullptr);
+    TestResult result;
+    ASSERT_TRUE(client.WaitResult(request, &result, 5000)) << "request " << i;
+    EXPECT_EQ(result.status, 0x20u);
+    EXPECT_EQ(result.body, "ok");
+    EXPECT_EQ(result.contentType, "text/plain");
+  }
+}
+
+TEST_F(CoSession, AcknowledgedRequestWithoutResultEndsWithTimeout) {
+  FakeGateway gateway(FakeGateway::kAckOnly);
+  WpsTestClient client(kWpsModeCO);
+  Connected(client, gateway);
+  ASSERT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, 6, 1), 0u);  // Timer W: 1 s
+  hreq request = client.Get("http://127.0.0.1/never");
+  ASSERT_NE(request, nullptr);
+  TestResult result;
+  ASSERT_TRUE(client.WaitResult(request, &result, 6000));
+  EXPECT_EQ(result.status, 0x48u);
+  EXPECT_EQ(result.body, "");
+  EXPECT_EQ(result.contentType, "text/plain");
+  EXPECT_EQ(gateway.MethodsSeen(), 1);
+}
+
+TEST_F(CoSession, GatewayDisconnectEndsSessionAndPendingRequests) {
+  FakeGateway gateway(FakeGateway::kAckOnly);
+  WpsTestClient client(kWpsModeCO);
+  Connected(client, gateway);
+  hreq request = client.Get("http://127.0.0.1/pending");
+  ASSERT_NE(request, nullptr);
+  std::vector<std::uint8_t> datagram;
+  std::uint16_t clientPort = 0;
+  while (gateway.WaitDatagram(&datagram, &clientPort, 2000)) {
+    if (datagram.size() > 4 && datagram[4] == 0x40) break;
+  }
+  // A class 0 invoke from the gateway carrying Disconnect (session id 1).
+  gateway.Send({0x0E, 0x00, 0x07, 0x00, 0x05, 0x01}, clientPort);
+  TestResult result;
+  ASSERT_TRUE(client.WaitResult(request, &result, 3000));
+  EXPECT_EQ(result.status, 225u);
+  TestEvent event;
+  ASSERT_TRUE(client.WaitEvent(&event, 3000));
+  EXPECT_EQ(event.kind, kWpsSessionDisconnected);
+  EXPECT_EQ(event.value, 225);
+}
+
+struct CloseCase {
+  const char* name;
+  FakeGateway::Behaviour behaviour;  // at once: listen thread; acknowledged only: timer thread
+};
+
+class CoCloseInCallback : public CoSession, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CoCloseInCallback, CloseIsDeferredUntilTheCallbackReturns) {
+  FakeGateway gateway(GetParam().behaviour);
+  WpsTestClient client(kWpsModeCO);
+  Connected(client, gateway);
+  ASSERT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, 6, 1), 0u);
+  const std::uint16_t port = client.LocalPort();
+  ASSERT_NE(port, 0);
+  client.CloseInNextResult();
+  ASSERT_NE(client.Get("http://127.0.0.1/close"), nullptr);
+  unsigned code = 99;
+  ASSERT_TRUE(client.ClosedInCallback(&code, 6000));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(wps_close(client.Handle()), kWpsNotRegistered);
+  // The object ends once the callback is back: its socket is closed.
+  EXPECT_TRUE(PortReleased(port, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, CoCloseInCallback,
+                         ::testing::Values(CloseCase{"ListenThread", FakeGateway::kAnswerAtOnce},
+                                           CloseCase{"TimerThread", FakeGateway::kAckOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoSession, ParametersByLayer) {
+  WpsTestClient client(kWpsModeCO);
+  ASSERT_TRUE(client.Ready());
+  std::uint32_t value = 0;
+  EXPECT_EQ(wps_get_prm(client.Handle(), kWpsLayerUdp, 0, &value), 0u);
+  EXPECT_EQ(value, 65536u - 1024u);
+  EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerUdp, 0, 8192), kWpsNotAvailable);  // bound already
+  EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, 1, 0), 4u);                    // group size out of range
+  EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, 1, 3), 0u);
+  EXPECT_EQ(wps_get_prm(client.Handle(), kWpsLayerWtp, 1, &value), 0u);
+  EXPECT_EQ(value, 3u);
+  EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWsp, 9, 5000), kWpsNotAvailable);  // needs WSP 1.4
+  EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWsp, 0, 0x14), 0u);
+  EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWsp, 9, 5000), 0u);
+  EXPECT_EQ(wps_get_prm(client.Handle(), kWpsLayerWsp, 9, &value), 0u);
+  EXPECT_EQ(value, 5000u);
+  EXPECT_EQ(wps_set_prm(client.Handle(), 7, 0, 0), 2u);
+}
+
+}  // namespace
