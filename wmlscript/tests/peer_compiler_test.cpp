@@ -86,6 +86,8 @@ const Case kCases[] = {
     {"dialogs()", true, 0, kStr, "ybob", "confirm:sure?|yes|no;prompt:name?|bob;alert:hi"},
     {"abortInvalid()", false, 8, 0, "", "abort:Invalid"},
     {"exitValue()", false, 8, 0, "", "exit:bye"},
+    {"libRest()", true, 0, kStr, "true,false,a%20b%26c%2F%C3%A9,http://127.0.0.1/test.wmlsc,deck.wml#card,4,2",
+     "prev;newContext;refresh;getCurrentCard"},
 };
 
 class PeerCompiler : public ::testing::Test {
