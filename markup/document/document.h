@@ -1,0 +1,133 @@
+// The loaded deck or page of one browser window: it owns the parse tree,
+// the node tree of the card being shown, the WML variables, the page's
+// style sheets, the focus order and access keys, and the map of the
+// sub-resources the page needs. The controller creates one and reuses it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/url/url.h"
+#include "markup/document/document_resource.h"
+#include "markup/document/variables.h"
+#include "markup/dom/focus_manager.h"
+#include "render/float_context.h"
+#include "style/cascade_order.h"
+#include "style/style_sheet_set.h"
+
+class AnimatedImage;
+class ComputedStyle;
+class DocumentOwner;
+class DocumentView;
+class Element;
+class FontObject;
+class FormNodeFactory;
+class ImageNode;
+class MapNode;
+class NodeTree;
+class ParseTreeBuilder;
+class StyleSheet;
+
+class Document : public CascadeOrder {
+ public:
+  explicit Document(DocumentOwner* owner);
+  ~Document() override;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // From an absolute URL.
+  void SetUrl(std::string_view url);
+  // Takes the parse tree and prepares the page: code page, style sheets
+  // and sub-resources. No node may be used until the next BuildNodeTree.
+  void Load(std::unique_ptr<ParseTreeBuilder> tree);
+  // Builds the node tree of the named card ("" or null: the first card or
+  // the body). `entering` is false when the card being shown is only
+  // refreshed: a new context then keeps the variables.
+  void BuildNodeTree(const char* cardName, bool entering = true);
+  // Empties the node tree and what points into it.
+  void Clear();
+  bool HasCard(const char* name) const;
+  int CountCards() const;
+  void SetView(DocumentView* view);
+  // Forces a charset by MIBenum (0 or an unknown one: back to the page's).
+  void SetEncoding(std::int32_t mibEnum);
+
+  NodeTree* GetNodeTree() const { return m_nodeTree.get(); }
+  FocusManager* GetFocusManager() { return &m_focus; }
+  FloatContext* GetFloatContext() { return &m_floatContext; }
+  StyleSheetSet* GetStyleSheetSet() { return &m_styleSheets; }
+  ViewLink* GetViewLink() { return &m_viewLink; }
+  ResourceMap& GetResources() { return m_resources; }
+  VariableContext& GetVariables() { return m_variables; }
+  const VariableContext& GetVariables() const { return m_variables; }
+  const Url& GetUrl() const { return m_url; }
+  DocumentOwner* GetOwner() const { return m_owner; }
+  DocumentView* GetView() const { return m_view; }
+  ParseTreeBuilder* GetParseTree() const { return m_parseTree.get(); }
+  Element* GetMetaRefresh() const { return m_metaRefresh; }
+  const std::multimap<std::string, ImageNode*>& GetImageWaiters() const { return m_imageWaiters; }
+  const std::vector<MapNode*>& GetImageMaps() const { return m_imageMaps; }
+
+  std::uint32_t GetCodePage() const { return m_codePage; }
+  std::uint8_t GetGdiCharset() const { return m_gdiCharset; }
+  std::int32_t GetForcedMibEnum() const { return m_forcedMibEnum; }
+  // The forced code page when set, else the page's.
+  std::uint32_t GetEffectiveCodePage() const { return m_forcedCodePage ? m_forcedCodePage : m_codePage; }
+  // True while a card is being entered by navigation.
+  bool IsEnteringCard() const { return m_entering; }
+
+  // The form nodes come from the forms subsystem through this factory.
+  void SetFormNodeFactory(FormNodeFactory* factory) { m_formNodeFactory = factory; }
+  FormNodeFactory* GetFormNodeFactory() const { return m_formNodeFactory; }
+
+  // A font from the view's graphics factory; null without a view.
+  FontObject* CreateFont(const ComputedStyle& style);
+  // The reference resolved against the document URL, without fragment;
+  // with `fileOnly` "" unless both are file: URLs.
+  WideString ResolveUrl(WideStringView reference, bool fileOnly) const;
+  AnimatedImage* FindImage(WideStringView url);
+  MapNode* FindImageMap(WideStringView useMap) const;
+  // Registers the pictures the sheet names and adds it to the set; true
+  // when at least one picture URL was taken.
+  bool AddStyleSheet(std::unique_ptr<StyleSheet> sheet);
+
+ private:
+  void ReadMetaElements(Element* root);
+  void CountStyleSheets(Element* root);
+  void CollectResources(Element* element);
+  void CollectImage(Element* element);
+  void CollectStyleElement(Element* element);
+  bool RequestStyleSheet(WideStringView url, std::uint32_t mediaMask, const CascadeOrder& order);
+  // Resolves against the document URL; false for what fails to resolve and
+  // for a file: resource of a page that did not come from a file.
+  bool ResolveResource(WideStringView reference, Url& resolved) const;
+  bool MayLoadFrom(const Url& resource) const;
+  std::uint32_t MediaMaskOf(Element* element);
+  void RefreshForEncoding();
+
+  FocusManager m_focus;
+  FloatContext m_floatContext;
+  StyleSheetSet m_styleSheets;
+  ViewLink m_viewLink;
+  VariableContext m_variables;
+  Url m_url;
+  std::unique_ptr<ParseTreeBuilder> m_parseTree;
+  std::uint32_t m_codePage = 0;
+  std::uint8_t m_gdiCharset = 0;
+  std::int32_t m_forcedMibEnum = 0;
+  std::uint32_t m_forcedCodePage = 0;
+  std::uint8_t m_forcedGdiCharset = 0;
+  Element* m_metaRefresh = nullptr;
+  std::unique_ptr<NodeTree> m_nodeTree;
+  DocumentView* m_view = nullptr;
+  std::multimap<std::string, ImageNode*> m_imageWaiters;
+  ResourceMap m_resources;
+  DocumentOwner* m_owner;
+  std::vector<MapNode*> m_imageMaps;
+  FormNodeFactory* m_formNodeFactory = nullptr;
+  bool m_entering = false;
+};

@@ -1,0 +1,179 @@
+#include "markup/document/variables.h"
+
+#include "engine/text/text_conversion.h"
+
+const std::string& VariableValue::GetNarrow() {
+  m_narrow = WideToNarrow(m_value, 0);
+  return m_narrow;
+}
+
+VariableValue* VariableContext::Find(WideStringView name) {
+  auto it = m_values.find(name);
+  return it == m_values.end() ? nullptr : &it->second;
+}
+
+const VariableValue* VariableContext::Find(WideStringView name) const {
+  auto it = m_values.find(name);
+  return it == m_values.end() ? nullptr : &it->second;
+}
+
+VariableValue& VariableContext::Get(WideStringView name, bool reset) {
+  auto it = m_values.find(name);
+  if (it == m_values.end()) {
+    it = m_values.emplace(WideString(name), VariableValue()).first;
+  } else if (reset) {
+    it->second.Assign(WideStringView());
+  }
+  return it->second;
+}
+
+void VariableContext::Set(WideStringView name, WideStringView value) { Get(name, false).Assign(value); }
+
+namespace {
+
+using platform::IsAlnum16;
+using platform::IsAlpha16;
+using platform::ToUtf8;
+
+bool IsNameChar(char16_t c) { return c == u'_' || IsAlnum16(c); }
+
+std::size_t NameEnd(WideStringView text, std::size_t from) {
+  while (from < text.size() && IsNameChar(text[from])) ++from;
+  return from;
+}
+
+const VariableValue* Lookup(WideStringView name, const VariableContext* local, const VariableContext& document) {
+  if (local) {
+    if (const VariableValue* value = local->Find(name)) return value;
+  }
+  return document.Find(name);
+}
+
+bool IsUnreserved(char16_t c) {
+  if (c < 0x80 && IsAlnum16(c)) return true;
+  switch (c) {
+    case u'-': case u'_': case u'.': case u'!': case u'~': case u'*': case u'\'': case u'(': case u')':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void AppendPercent(WideString& out, unsigned byte) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  out.push_back(u'%');
+  out.push_back(kHex[(byte >> 4) & 0xF]);
+  out.push_back(kHex[byte & 0xF]);
+}
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+WideString SubstituteVariables(WideStringView text, const VariableContext* local, const VariableContext& document) {
+  WideString result(text);
+  std::size_t pos = 0;
+  while ((pos = result.find(u'$', pos)) != WideString::npos) {
+    if (pos + 1 >= result.size()) break;
+    const char16_t next = result[pos + 1];
+    if (next == u'$') {
+      result.erase(pos + 1, 1);
+      ++pos;
+      continue;
+    }
+    std::size_t end;
+    WideString value;
+    if (next == u'(') {
+      const std::size_t nameStart = pos + 2;
+      const std::size_t nameEnd = NameEnd(result, nameStart);
+      if (nameEnd == nameStart) {
+        pos = nameStart;
+        continue;
+      }
+      int conversion = kConvertNone;
+      if (nameEnd + 1 < result.size() && result[nameEnd] == u':') {
+        const char16_t c = result[nameEnd + 1];
+        if (c == u'e' || c == u'E') conversion = kConvertEscape;
+        else if (c == u'u' || c == u'U') conversion = kConvertUnescape;
+      }
+      const std::size_t close = result.find(u')', nameEnd);
+      if (close == WideString::npos) {
+        pos = nameEnd;
+        continue;
+      }
+      end = close + 1;
+      const WideString name = result.substr(nameStart, nameEnd - nameStart);
+      if (const VariableValue* found = Lookup(name, local, document)) {
+        // A conversion without result gives the empty value.
+        value = ConvertVariableValue(found->Value(), conversion).value_or(WideString());
+      }
+    } else {
+      end = NameEnd(result, pos + 1);
+      const WideString name = result.substr(pos + 1, end - pos - 1);
+      if (!name.empty()) {
+        if (const VariableValue* found = Lookup(name, local, document)) value = found->Value();
+      }
+    }
+    result.replace(pos, end - pos, value);
+    pos += value.size();
+  }
+  return result;
+}
+
+std::optional<WideString> ConvertVariableValue(WideStringView value, int conversion) {
+  if (conversion == kConvertEscape) return EscapeUrl(value);
+  if (conversion == kConvertUnescape) return UnescapeUrl(value);
+  return WideString(value);
+}
+
+std::optional<WideString> EscapeUrl(WideStringView text) {
+  if (text.size() > (kMaxConvertedLength - 1) / 3) return std::nullopt;
+  WideString out;
+  out.reserve(text.size() * 3);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (IsUnreserved(c)) {
+      out.push_back(c);
+    } else if (c <= 0xFF) {
+      AppendPercent(out, c);
+    } else {
+      std::size_t units = 1;
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        units = 2;
+      }
+      for (unsigned char byte : ToUtf8(text.substr(i, units))) AppendPercent(out, byte);
+      i += units - 1;
+    }
+    if (out.size() >= kMaxConvertedLength) return std::nullopt;
+  }
+  return out;
+}
+
+std::optional<WideString> UnescapeUrl(WideStringView text) {
+  if (text.size() >= kMaxConvertedLength) return std::nullopt;
+  WideString out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char16_t>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+bool IsValidVariableName(WideStringView name) {
+  if (name.empty()) return false;
+  if (name[0] != u'_' && !platform::IsAlpha16(name[0])) return false;
+  for (char16_t c : name) {
+    if (!IsNameChar(c)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,87 @@
+#include "markup/dom/anchor_node.h"
+
+#include <cstring>
+
+#include "engine/loading/visited/visited_store.h"
+#include "engine/text/text_conversion.h"
+#include "markup/document/document.h"
+#include "markup/document/document_owner.h"
+#include "style/computed_style.h"
+#include "style/style_sheet_set.h"
+
+namespace {
+constexpr int kTextCursor = 14;
+}
+
+void AnchorNode::ReadHref() { m_href = ReadText(AttrHref); }
+
+void AnchorNode::ComputeOwnStyle() {
+  ReplaceStyle(m_document->GetStyleSheetSet()->ComputeStyle(*this, CssMedia::kHandheld));
+}
+
+void AnchorNode::UpdateStyle() {
+  // The link state depends on href, which the tree reads only after the
+  // first style; read it first so a link looks like one from the start.
+  ReadHref();
+  ComputeOwnStyle();
+  AddStyleState(IsVisited() ? StyleState::kVisited : StyleState::kLink);
+  if (!IsLink() && m_style) m_style->SetCursor(kTextCursor);
+}
+
+void AnchorNode::Load() {
+  ReadHref();
+  m_charset = ReadSystemText(AttrCharset);
+  m_type = ReadSystemText(AttrType);
+  m_hrefLang = ReadSystemText(AttrHreflang);
+  m_rel = ReadSystemText(AttrRel);
+  m_rev = ReadSystemText(AttrRev);
+  RegisterAccessKey(*this, *this, *this);
+  if (IsLink()) FocusEntry::Register(*this, *m_document->GetFocusManager());
+}
+
+bool AnchorNode::IsVisited() const {
+  const WideString href = SubstituteVariables(m_href, nullptr, m_document->GetVariables());
+  if (href.empty()) return false;
+  DocumentOwner* owner = m_document->GetOwner();
+  const VisitedStore* store = owner ? owner->GetVisitedStore() : nullptr;
+  if (!store) return false;
+  const std::string url = WideToNarrow(m_document->ResolveUrl(href, false), m_document->GetEffectiveCodePage());
+  return !url.empty() && store->Contains(url.c_str());
+}
+
+bool AnchorNode::Activate() {
+  FocusManager* focus = m_document->GetFocusManager();
+  FocusItem* previous = focus->Current();
+  focus->SetCurrent(this);
+  m_document->GetViewLink()->ScrollIntoView(this);
+  if (previous) previous->Blur(false);
+  SetFocused(true);
+  if (DocumentOwner* owner = m_document->GetOwner()) owner->ActivateElement(this, 0);
+  return true;
+}
+
+void AreaNode::UpdateStyle() {
+  ReadHref();
+  ComputeOwnStyle();
+  if (!IsLink() && m_style) m_style->SetCursor(0);
+}
+
+void AreaNode::ReadHref() {
+  AnchorNode::ReadHref();
+  const ElementAttribute* nohref = m_element->FindAttribute(AttrNohref);
+  if (nohref && nohref->value == "nohref") m_href.clear();
+}
+
+void BodyNode::Load() {
+  m_newContext = GetElementId() == ElemBody ? 1 : (m_element->GetBoolAttribute(AttrWmlNewcontext, false) ? 1 : 0);
+  m_onEnterForward = ReadText(AttrWmlOnenterforward);
+  m_onEnterBackward = ReadText(AttrWmlOnenterbackward);
+  m_onTimer = ReadText(AttrWmlOntimer);
+  m_title = ReadText(AttrTitle);
+}
+
+void BodyNode::Refresh() {
+  // Only entering the card clears the context; refreshing the tree (the
+  // refresh task, a forced charset) keeps variables just set.
+  if (m_newContext && m_document->IsEnteringCard()) m_document->GetVariables().Clear();
+}

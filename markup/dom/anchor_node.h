@@ -1,0 +1,76 @@
+// Links (a, wml:anchor, area, frame) and the card or body at the root of
+// the node tree.
+#pragma once
+
+#include "markup/dom/focus_manager.h"
+#include "markup/dom/node.h"
+
+class AnchorNode : public Node, public PolymorphicBase, public AccessKeyTarget, public FocusEntry {
+ public:
+  using Node::Node;
+  void UpdateStyle() override;
+  void Load() override;
+  bool Activate() override;
+
+  bool IsLink() const { return !m_href.empty() || GetElementId() == ElemWmlAnchor; }
+  WideString GetHref() const { return m_href; }
+  WideString GetType() const { return m_type; }
+  WideString GetShape() const { return ReadSystemText(AttrShape); }
+  WideString GetCoords() const { return ReadSystemText(AttrCoords); }
+  bool IsVisited() const;
+
+ protected:
+  // The link target: href, or src for a frame.
+  virtual void ReadHref();
+  void ComputeOwnStyle();
+
+  WideString m_href;
+  WideString m_charset;
+  WideString m_type;
+  WideString m_hrefLang;
+  WideString m_rel;
+  WideString m_rev;
+};
+
+class AreaNode : public AnchorNode {
+ public:
+  using AnchorNode::AnchorNode;
+  void UpdateStyle() override;
+
+ protected:
+  // An area whose nohref is exactly "nohref" has no link.
+  void ReadHref() override;
+};
+
+class FrameNode : public AnchorNode {
+ public:
+  using AnchorNode::AnchorNode;
+
+ protected:
+  void ReadHref() override { m_href = ReadText(AttrSrc); }
+};
+
+class BodyNode : public Node {
+ public:
+  using Node::Node;
+  // Entering the card by navigation with a new context clears the variables.
+  void Refresh() override;
+  void Load() override;
+  bool IsNewContext() const { return m_newContext != 0; }
+  const WideString& GetOnEnterForward() const { return m_onEnterForward; }
+  const WideString& GetOnEnterBackward() const { return m_onEnterBackward; }
+  const WideString& GetOnTimer() const { return m_onTimer; }
+  const WideString& GetTitle() const { return m_title; }
+
+ private:
+  std::uint8_t m_newContext = 0;
+  WideString m_onEnterForward;
+  WideString m_onEnterBackward;
+  WideString m_onTimer;
+  WideString m_title;
+};
+
+class CardNode : public BodyNode {
+ public:
+  using BodyNode::BodyNode;
+};

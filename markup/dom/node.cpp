@@ -1,0 +1,135 @@
+#include "markup/dom/node.h"
+
+#include "engine/text/text_conversion.h"
+#include "markup/document/document.h"
+#include "markup/dom/anchor_node.h"
+#include "render/font_object.h"
+#include "render/render_box.h"
+#include "style/computed_style.h"
+#include "style/style_sheet_set.h"
+
+Node::Node(Document* document, Element* element) : m_document(document), m_element(element) {}
+
+Node::~Node() {
+  std::vector<std::unique_ptr<Node>> pending = std::move(m_children);
+  while (!pending.empty()) {
+    std::unique_ptr<Node> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : node->m_children) pending.push_back(std::move(child));
+    node->m_children.clear();
+  }
+  m_box.reset();
+  m_style.reset();
+}
+
+ElementId Node::GetElementId() const { return m_element ? m_element->Id() : ElemText; }
+
+std::string Node::GetElementAttribute(AttributeId id) const {
+  return m_element ? std::string(m_element->GetAttribute(id, "")) : std::string();
+}
+
+StyleNode* Node::GetPreviousElementSibling(const StyleNode* child) const {
+  Node* previous = nullptr;
+  for (const auto& node : m_children) {
+    if (node.get() == child) return previous;
+    if (node->GetElementId() != ElemText) previous = node.get();
+  }
+  return nullptr;
+}
+
+ComputedStyle* Node::GetComputedStyle() const {
+  for (const Node* node = this; node; node = node->m_parent) {
+    if (node->m_style) return node->m_style.get();
+  }
+  return nullptr;
+}
+
+const Url& Node::GetDocumentUrl() const { return m_document->GetUrl(); }
+
+void Node::UpdateStyle() {
+  ReplaceStyle(m_document->GetStyleSheetSet()->ComputeStyle(*this, CssMedia::kHandheld));
+  RenewFont();
+}
+
+void Node::ReplaceStyle(std::unique_ptr<ComputedStyle> style) { m_style = std::move(style); }
+
+void Node::RenewFont() {
+  if (m_style) m_style->SetFontObject(m_document->CreateFont(*m_style), true);
+}
+
+void Node::SetBox(std::unique_ptr<RenderBox> box) { m_box = std::move(box); }
+
+void Node::AppendChild(std::unique_ptr<Node> child) {
+  child->m_parent = this;
+  m_children.push_back(std::move(child));
+}
+
+void Node::InsertFirstChild(std::unique_ptr<Node> child) {
+  child->m_parent = this;
+  m_children.insert(m_children.begin(), std::move(child));
+}
+
+void Node::ReadIdentity() {
+  m_id = ReadText(AttrId);
+  m_class = ReadText(AttrClass);
+}
+
+Node* Node::GetLinkAncestor() const {
+  for (const Node* node = this; node; node = node->m_parent) {
+    switch (node->GetElementId()) {
+      case ElemA:
+      case ElemArea:
+      case ElemFrame:
+      case ElemWmlAnchor: {
+        auto* anchor = dynamic_cast<const AnchorNode*>(node);
+        return anchor && anchor->IsLink() ? const_cast<Node*>(node) : nullptr;
+      }
+      default:
+        break;
+    }
+  }
+  return nullptr;
+}
+
+Node* Node::FindChild(ElementId id) const {
+  for (const auto& child : m_children) {
+    if (child->GetElementId() == id) return child.get();
+  }
+  return nullptr;
+}
+
+void Node::SetFocused(bool focused) {
+  std::vector<Node*> pending{this};
+  while (!pending.empty()) {
+    Node* node = pending.back();
+    pending.pop_back();
+    node->m_focused = focused ? 1 : 0;
+    node->ChangeStyleState(StyleState::kFocus, focused);
+    for (auto& child : node->m_children) pending.push_back(child.get());
+  }
+}
+
+void Node::AddStyleState(std::uint32_t bit) { ChangeStyleState(bit, true); }
+void Node::RemoveStyleState(std::uint32_t bit) { ChangeStyleState(bit, false); }
+
+void Node::ChangeStyleState(std::uint32_t bit, bool add) {
+  if (!m_style) return;
+  if (add) m_style->AddState(bit);
+  else m_style->RemoveState(bit);
+  RenewFont();
+  if (m_box) m_box->ComputeBoxModel();
+}
+
+WideString Node::ReadText(AttributeId id) const {
+  if (!m_element) return WideString();
+  return NarrowToWide(m_element->GetAttribute(id, ""), m_document->GetEffectiveCodePage(), true);
+}
+
+WideString Node::ReadSystemText(AttributeId id) const {
+  if (!m_element) return WideString();
+  return NarrowToWide(m_element->GetAttribute(id, ""), 0, false);
+}
+
+int Node::ReadInt(AttributeId id, int defaultValue) const {
+  return m_element ? m_element->GetIntAttribute(id, defaultValue) : defaultValue;
+}

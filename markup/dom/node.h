@@ -1,0 +1,90 @@
+// The DOM node of one parse-tree element that is shown or acts on the page.
+// It owns its children, its computed style and its render box.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "markup/tree/element.h"
+#include "platform/sys/wide_string.h"
+#include "style/style_node.h"
+
+class ComputedStyle;
+class Document;
+class RenderBox;
+
+class Node : public StyleNode {
+ public:
+  Node(Document* document, Element* element);
+  // Tears the subtree down without recursion, however deep it is.
+  ~Node() override;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  virtual int GetListNumber() const { return 0; }
+  // Renews derived state; run for every node after each tree build.
+  virtual void Refresh() {}
+  // Computes the node's style from the document's style sheets.
+  virtual void UpdateStyle();
+  // Reads the attributes the node needs.
+  virtual void Load() {}
+
+  // StyleNode
+  ElementId GetElementId() const override;
+  std::string GetElementAttribute(AttributeId id) const override;
+  WideStringView GetIdText() const override { return m_id; }
+  WideStringView GetClassText() const override { return m_class; }
+  StyleNode* GetParent() const override { return m_parent; }
+  StyleNode* GetPreviousElementSibling(const StyleNode* child) const override;
+  ComputedStyle* GetComputedStyle() const override;
+  const Url& GetDocumentUrl() const override;
+
+  Document* GetDocument() const { return m_document; }
+  Element* GetElement() const { return m_element; }
+  Node* GetParentNode() const { return m_parent; }
+  const std::vector<std::unique_ptr<Node>>& Children() const { return m_children; }
+  RenderBox* GetBox() const { return m_box.get(); }
+  ComputedStyle* GetOwnStyle() const { return m_style.get(); }
+  const WideString& GetId() const { return m_id; }
+  const WideString& GetClass() const { return m_class; }
+  bool IsFocused() const { return m_focused != 0; }
+
+  void SetBox(std::unique_ptr<RenderBox> box);
+  void SetParent(Node* parent) { m_parent = parent; }
+  void AppendChild(std::unique_ptr<Node> child);
+  void InsertFirstChild(std::unique_ptr<Node> child);
+  // Reads id and class from the element again.
+  void ReadIdentity();
+
+  // The nearest a, area, frame or wml:anchor node from here upwards, when
+  // it is a link; null otherwise.
+  Node* GetLinkAncestor() const;
+  bool IsInsideLink() const { return GetLinkAncestor() != nullptr; }
+  Node* FindChild(ElementId id) const;
+  // Sets the flag and the focus state on this node and every descendant.
+  void SetFocused(bool focused);
+  void AddStyleState(std::uint32_t bit);
+  void RemoveStyleState(std::uint32_t bit);
+
+ protected:
+  // Attribute text in the document's effective code page, references decoded.
+  WideString ReadText(AttributeId id) const;
+  // Attribute text in the system code page, references kept.
+  WideString ReadSystemText(AttributeId id) const;
+  int ReadInt(AttributeId id, int defaultValue) const;
+  void ReplaceStyle(std::unique_ptr<ComputedStyle> style);
+  // Replaces the style's font with one the view makes for it.
+  void RenewFont();
+  void ChangeStyleState(std::uint32_t bit, bool add);
+
+  Document* m_document;
+  std::unique_ptr<RenderBox> m_box;
+  std::unique_ptr<ComputedStyle> m_style;
+  Element* m_element;
+  Node* m_parent = nullptr;
+  std::vector<std::unique_ptr<Node>> m_children;
+  WideString m_id;
+  WideString m_class;
+  std::uint8_t m_focused = 0;
+};

@@ -1,0 +1,95 @@
+#include "markup/dom/text_node.h"
+
+#include "engine/text/text_conversion.h"
+#include "markup/document/document.h"
+#include "style/computed_style.h"
+
+namespace {
+
+using platform::IsSpace16;
+using platform::ToLower16;
+using platform::ToUpper16;
+
+enum WhiteSpace { kWhiteSpaceNormal = 0, kWhiteSpacePre = 1 };
+enum TextTransform { kCapitalize = 0, kUppercase = 1, kLowercase = 2 };
+
+int KeywordOf(const ComputedStyle* style, CssPropertyId id, int fallback) {
+  if (!style) return fallback;
+  const CssValue* value = style->GetValue(id);
+  return value && value->m_kind == CssKind::kInteger ? value->m_int : fallback;
+}
+
+void ApplyTransform(WideString& text, int transform) {
+  bool afterSpace = true;
+  for (char16_t& c : text) {
+    switch (transform) {
+      case kCapitalize:
+        if (afterSpace) c = ToUpper16(c);
+        break;
+      case kUppercase:
+        c = ToUpper16(c);
+        break;
+      case kLowercase:
+        c = ToLower16(c);
+        break;
+      default:
+        return;
+    }
+    afterSpace = IsSpace16(c);
+  }
+}
+
+}  // namespace
+
+TextNode::TextNode(Document* document, Element* element) : Node(document, element) {
+  if (!element) {
+    m_ownElement = std::make_unique<TextElement>(nullptr);
+    m_element = m_ownElement.get();
+  }
+}
+
+TextNode::~TextNode() = default;
+
+void TextNode::SetText(WideStringView text) {
+  if (m_ownElement) m_text.assign(text);
+}
+
+void TextNode::Load() {
+  if (m_ownElement) return;
+  const auto* element = static_cast<const TextElement*>(m_element);
+  m_text = NarrowToWide(element->Text(), m_document->GetEffectiveCodePage(), true);
+  const ComputedStyle* style = GetComputedStyle();
+  if (KeywordOf(style, kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre) {
+    std::erase(m_text, u'\r');
+  } else {
+    const bool firstChild = m_parent && !m_parent->Children().empty() && m_parent->Children().front().get() == this;
+    CollapseWhitespace(m_text, firstChild);
+  }
+  ApplyTransform(m_text, KeywordOf(style, kTextTransform, 3));
+}
+
+void TextNode::Refresh() {
+  if (m_ownElement || !m_element->InWmlContext()) return;
+  m_text = SubstituteVariables(m_text, nullptr, m_document->GetVariables());
+}
+
+QuoteNode::QuoteNode(Document* document, Element* element) : Node(document, element) {}
+
+QuoteNode::~QuoteNode() {
+  // The quote text nodes point into m_quoteText: let them go first.
+  m_children.clear();
+}
+
+void QuoteNode::Load() {
+  if (m_quoteText) return;
+  for (Node* node = m_parent; node; node = node->GetParentNode()) {
+    if (node->GetElementId() != ElemQ) continue;
+    if (auto* quote = dynamic_cast<QuoteNode*>(node); quote && quote->m_quoteMark == kDoubleMark) {
+      m_quoteMark = kSingleMark;
+    }
+    break;
+  }
+  m_quoteText = std::make_unique<TextElement>(m_element, std::string_view(&m_quoteMark, 1));
+  InsertFirstChild(std::make_unique<TextNode>(m_document, m_quoteText.get()));
+  AppendChild(std::make_unique<TextNode>(m_document, m_quoteText.get()));
+}

@@ -1,0 +1,43 @@
+// Text as it is shown: a text element's bytes in the document's code page,
+// with white space and text-transform applied and, in WML decks, variables
+// substituted. QuoteNode shows quotation marks around a q element.
+#pragma once
+
+#include <memory>
+
+#include "markup/dom/node.h"
+
+class TextNode : public Node {
+ public:
+  // With a null element the node makes and owns an empty text element.
+  TextNode(Document* document, Element* element);
+  ~TextNode() override;
+
+  void Refresh() override;
+  void UpdateStyle() override {}
+  void Load() override;
+
+  const WideString& GetText() const { return m_text; }
+  // Only for a node that owns its element.
+  void SetText(WideStringView text);
+  bool OwnsElement() const { return m_ownElement != nullptr; }
+
+ private:
+  WideString m_text;
+  std::unique_ptr<Element> m_ownElement;
+};
+
+class QuoteNode : public Node {
+ public:
+  static constexpr char kDoubleMark = '"';
+  static constexpr char kSingleMark = '\'';
+
+  QuoteNode(Document* document, Element* element);
+  ~QuoteNode() override;
+  void Load() override;
+  char GetQuoteMark() const { return m_quoteMark; }
+
+ private:
+  char m_quoteMark = kDoubleMark;
+  std::unique_ptr<TextElement> m_quoteText;
+};

@@ -1,0 +1,8 @@
+// A font made by the view's graphics factory for one computed style. The
+// style owns it; the render subsystem gives it its content.
+#pragma once
+
+class FontObject {
+ public:
+  virtual ~FontObject() = default;
+};
