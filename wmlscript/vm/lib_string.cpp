@@ -46,6 +46,36 @@ void SetResultAndFree(LibCall& c, PStr& s) {
   PoolFreeBlock(c.pool, s);
 }
 
+// Appends `v` written by one conversion; false when the value has no such form.
+bool AppendConversion(Pool& pool, PStr& out, char type, int width, int precision, const ScriptValue& v) {
+  char buf[2200];
+  int n = 0;
+  if (type == 's') {
+    size_t len = v.len;
+    if (precision >= 0 && static_cast<size_t>(precision) < len) len = static_cast<size_t>(precision);
+    for (size_t pad = len; pad < static_cast<size_t>(width); ++pad) StrAppendChar(pool, out, ' ');
+    StrAppendN(pool, out, TextOf(v), len);
+    return true;
+  }
+  if (type == 'd') {
+    int32_t i;
+    if (!ToInt(v, i)) {
+      float fl;
+      if (!ToFloat(v, fl) || !(fl >= -2147483648.0f && fl < 2147483648.0f)) return false;
+      i = static_cast<int32_t>(fl);
+    }
+    n = precision < 0 ? std::snprintf(buf, sizeof buf, "%*d", width, i)
+                      : std::snprintf(buf, sizeof buf, "%*.*d", width, precision, i);
+  } else {
+    float fl;
+    if (!ToFloat(v, fl)) return false;
+    n = std::snprintf(buf, sizeof buf, "%*.*f", width, precision < 0 ? 6 : precision, static_cast<double>(fl));
+  }
+  if (n > 0) StrAppendN(pool, out, buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+  return true;
+}
+
+// Only the first conversion takes the value; later ones are dropped, "%%" is "%".
 void Format(LibCall& c, const char* f, const ScriptValue& v) {
   Pool& pool = c.pool;
   PStr out = nullptr;
@@ -74,38 +104,15 @@ void Format(LibCall& c, const char* f, const ScriptValue& v) {
       continue;
     }
     p = q + 1;
-    if (converted) continue;  // only the first conversion takes the value
+    if (converted) continue;
     converted = true;
-    char buf[2200];
-    int n = 0;
-    if (type == 'd') {
-      int32_t i;
-      if (!ToInt(v, i)) {
-        float fl;
-        if (!ToFloat(v, fl) || !(fl >= -2147483648.0f && fl < 2147483648.0f)) goto invalid;
-        i = static_cast<int32_t>(fl);
-      }
-      n = precision < 0 ? std::snprintf(buf, sizeof buf, "%*d", width, i)
-                        : std::snprintf(buf, sizeof buf, "%*.*d", width, precision, i);
-    } else if (type == 'f') {
-      float fl;
-      if (!ToFloat(v, fl)) goto invalid;
-      n = std::snprintf(buf, sizeof buf, "%*.*f", width, precision < 0 ? 6 : precision, static_cast<double>(fl));
-    } else {
-      const char* t = TextOf(v);
-      size_t len = v.len;
-      if (precision >= 0 && static_cast<size_t>(precision) < len) len = static_cast<size_t>(precision);
-      for (size_t pad = len; pad < static_cast<size_t>(width); ++pad) StrAppendChar(pool, out, ' ');
-      StrAppendN(pool, out, t, len);
-      continue;
+    if (!AppendConversion(pool, out, type, width, precision, v)) {
+      PoolFreeBlock(pool, out);
+      ValueSetInvalid(pool, c.result);
+      return;
     }
-    if (n > 0) StrAppendN(pool, out, buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
   }
   SetResultAndFree(c, out);
-  return;
-invalid:
-  PoolFreeBlock(pool, out);
-  ValueSetInvalid(pool, c.result);
 }
 
 }  // namespace
