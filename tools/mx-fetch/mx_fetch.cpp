@@ -38,16 +38,17 @@ unsigned HttpStatus(std::uint32_t wsp) {
 class Fetcher {
  public:
   ~Fetcher() {
-    for (hses s : {m_httpSession, m_httpsSession}) {
+    for (hses s : {m_httpSession, m_httpsSession, m_wspSession}) {
       if (s != nullptr) wps_disconnect(s);
     }
-    for (hwps h : {m_http, m_https}) {
+    for (hwps h : {m_http, m_https, m_wsp}) {
       if (h != nullptr) wps_close(h);
     }
   }
 
   bool Open(const FetchOptions& options, std::string* error) {
     s_self = this;
+    if (options.mode == "wsp" || options.mode == "wsp-cl") return OpenGateway(options, error);
     const bool viaProxy = options.mode == "proxy";
     const char* proxy = viaProxy ? options.proxyHost.c_str() : nullptr;
     const std::uint16_t port = viaProxy ? options.proxyPort : 0;
@@ -62,7 +63,8 @@ class Fetcher {
   // Starts one request; null with a message when the stack refuses it.
   hreq Start(const std::string& url, const FetchOptions& options, const std::string& body, std::string* error) {
     const bool secure = url.rfind("https://", 0) == 0;
-    hses session = secure ? m_httpsSession : m_httpSession;
+    // Through a gateway every URL goes over the one WSP session.
+    hses session = m_wspSession != nullptr ? m_wspSession : secure ? m_httpsSession : m_httpSession;
     if (session == nullptr) {
       *error = std::string("mode ") + options.mode + " cannot fetch " + (secure ? "https" : "http") + " URLs";
       return nullptr;
@@ -103,6 +105,31 @@ class Fetcher {
   }
 
  private:
+  // One WSP handle towards the gateway; a connection-oriented session waits for its Connect to be answered.
+  bool OpenGateway(const FetchOptions& options, std::string* error) {
+    const bool sessions = options.mode == "wsp";
+    if (options.gatewayHost.empty()) {
+      *error = "mode " + options.mode + " needs --gateway HOST:PORT";
+      return false;
+    }
+    const std::uint16_t port = options.gatewayPort != 0 ? options.gatewayPort : sessions ? 9201 : 9200;
+    if (wps_open(&m_wsp, 0, sessions ? kWpsModeCO : kWpsModeCL) != 0 || wps_bind(m_wsp, nullptr, 0) != 0 ||
+        wps_reg_callback_func(m_wsp, kWpsCbResult, &Fetcher::Callback, nullptr) != 0 ||
+        (sessions && wps_reg_callback_func(m_wsp, kWpsCbSessionEvent, &Fetcher::Callback, nullptr) != 0) ||
+        wps_connect(&m_wspSession, m_wsp, options.gatewayHost.c_str(), port, nullptr) != 0) {
+      *error = "the stack could not open a session to the gateway " + options.gatewayHost + ":" + std::to_string(port);
+      return false;
+    }
+    if (!sessions) return true;
+    std::unique_lock<std::mutex> hold(m_mutex);
+    if (!m_changed.wait_for(hold, std::chrono::seconds(60), [&] { return m_sessionEvent >= 0; }) ||
+        m_sessionEvent != kWpsSessionConnected) {
+      *error = "the gateway " + options.gatewayHost + ":" + std::to_string(port) + " did not accept the session";
+      return false;
+    }
+    return true;
+  }
+
   bool OpenHandle(int mode, const char* proxy, std::uint16_t port, hwps* handle, hses* session, std::string* error) {
     if (wps_open(handle, 0, mode) != 0 || wps_bind(*handle, nullptr, 0) != 0 ||
         wps_reg_callback_func(*handle, kWpsCbResult, &Fetcher::Callback, nullptr) != 0 ||
@@ -132,7 +159,14 @@ class Fetcher {
   }
 
   static void Callback(int id, void* object, std::uint32_t, void* record) {
-    if (id != kWpsCbResult || s_self == nullptr) return;
+    if (s_self == nullptr) return;
+    if (id == kWpsCbSessionEvent) {
+      std::lock_guard<std::mutex> hold(s_self->m_mutex);
+      s_self->m_sessionEvent = static_cast<const WpsSessionEvent*>(record)->event;
+      s_self->m_changed.notify_all();
+      return;
+    }
+    if (id != kWpsCbResult) return;
     const auto* data = static_cast<const WpsResultData*>(record);
     Response r;
     r.status = data->status;
@@ -150,6 +184,9 @@ class Fetcher {
   hwps m_https = nullptr;
   hses m_httpSession = nullptr;
   hses m_httpsSession = nullptr;
+  hwps m_wsp = nullptr;
+  hses m_wspSession = nullptr;
+  int m_sessionEvent = -1;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::map<hreq, Response> m_done;
@@ -224,9 +261,6 @@ int main(int argc, char** argv) {
   if (!ParseFetchOptions(argc, argv, &options, &error)) {
     std::cerr << "mx-fetch: " << error << "\n" << kFetchUsage << "\n";
     return 2;
-  }
-  if (options.mode == "wsp" || options.mode == "wsp-cl") {
-    return Fail("mode " + options.mode + " is not built yet");
   }
   if (!options.log.empty()) {
     WpsLogPrm prm{options.log.c_str(), 4, 0};
