@@ -1,10 +1,14 @@
 #include "stack/wsp/header_encoder.h"
 
+#include <cstdlib>
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "stack/wsp/header_decoder.h"
 #include "stack/wsp/tests/wsp_test_support.h"
 
 namespace {
@@ -249,6 +253,48 @@ TEST(ParseHttpDate, ReadsTheThreeLayoutsInUtc) {
       EXPECT_EQ(cursor, c.text);
       EXPECT_EQ(time, -1);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Dates are UTC whatever the local time zone says, both ways.
+class InTimeZone {
+ public:
+  explicit InTimeZone(const char* zone) {
+    if (const char* old = getenv("TZ")) saved_ = old, hadZone_ = true;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~InTimeZone() {
+    if (hadZone_) {
+      setenv("TZ", saved_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::string saved_;
+  bool hadZone_ = false;
+};
+
+TEST(WspDates, IgnoreTheLocalTimeZone) {
+  for (const char* zone : {"UTC0", "EST5EDT", "CET-1CEST", "NZST-12"}) {
+    InTimeZone tz(zone);
+    const char* text = "Sun, 06 Nov 1994 08:49:37 GMT";
+    time_t time = 0;
+    ASSERT_EQ(ParseHttpDate(&text, &time), 1);
+    EXPECT_EQ(time, 784111777) << zone;
+
+    BufferPtr binary = NewBuffer();
+    ASSERT_EQ(EncodeWspHeaders("Expires: Tue, 15 Nov 1994 08:12:31 GMT", binary.get(), kWspEncoding13), 0);
+    BufferPtr decoded = NewBuffer();
+    ASSERT_EQ(DecodeWspHeaders(binary->Data(), binary->Size(), decoded.get(), kWspEncoding13), 0);
+    EXPECT_EQ(TextOf(*decoded), std::string("Expires: Tue, 15 Nov 1994 08:12:31 GMT\r\n\r\n\0", 43)) << zone;
   }
 }
 
