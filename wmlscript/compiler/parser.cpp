@@ -101,6 +101,7 @@ class Parser {
   void Statement();
   void VarDeclaration();
   void SimpleStatement(const Token& name);
+  bool Assignment(int var, const Token& op, bool valueNeeded);
   void ForStatement();
   void EndLoop(Loop& loop);
 
@@ -397,21 +398,7 @@ void Parser::SimpleStatement(const Token& name) {
   int var = FindVar(name.text);
   Token p = Peek();
   if (var >= 0) {
-    if (IsOp(p, kOpAssign)) {
-      Next();
-      Expression();
-      Emit(kCStoreVar, var);
-      return;
-    }
-    for (const auto& [op, opcode] : kCompound) {
-      if (!IsOp(p, op)) continue;
-      Next();
-      Emit(kCLoadVar, var);
-      Expression();
-      EmitOp(opcode);
-      Emit(kCStoreVar, var);
-      return;
-    }
+    if (Assignment(var, p, false)) return;
     if (IsOp(p, kOpInc) || IsOp(p, kOpDec)) {
       Next();
       Emit(IsOp(p, kOpInc) ? kCIncrVar : kCDecrVar, var);
@@ -424,6 +411,26 @@ void Parser::SimpleStatement(const Token& name) {
   lex_.PushBack(name);
   Expression();
   EmitOp(POP);
+}
+
+// "=" or a compound assignment to `var` when `op` is one; the value is loaded when needed.
+bool Parser::Assignment(int var, const Token& op, bool valueNeeded) {
+  if (IsOp(op, kOpAssign)) {
+    Next();
+    Expression();
+  } else {
+    const std::pair<int, uint8_t>* compound = nullptr;
+    for (const auto& entry : kCompound)
+      if (IsOp(op, entry.first)) compound = &entry;
+    if (!compound) return false;
+    Next();
+    Emit(kCLoadVar, var);
+    Expression();
+    EmitOp(compound->second);
+  }
+  Emit(kCStoreVar, var);
+  if (valueNeeded) Emit(kCLoadVar, var);
+  return true;
 }
 
 void Parser::ForStatement() {
@@ -634,23 +641,7 @@ void Parser::Identifier(const Token& name) {
   }
   int var = FindVar(name.text);
   if (var < 0) Fail(kMsgUndeclaredVariable);
-  if (IsOp(p, kOpAssign)) {
-    Next();
-    Expression();
-    Emit(kCStoreVar, var);
-    Emit(kCLoadVar, var);
-    return;
-  }
-  for (const auto& [op, opcode] : kCompound) {
-    if (!IsOp(p, op)) continue;
-    Next();
-    Emit(kCLoadVar, var);
-    Expression();
-    EmitOp(opcode);
-    Emit(kCStoreVar, var);
-    Emit(kCLoadVar, var);
-    return;
-  }
+  if (Assignment(var, p, true)) return;
   Emit(kCLoadVar, var);
   if (IsOp(p, kOpInc) || IsOp(p, kOpDec)) {
     Next();

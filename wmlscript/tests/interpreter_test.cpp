@@ -65,16 +65,7 @@ TEST(Interpreter, InstructionEdgeCases) {
     RecordingHost host;
     RunResult r = RunScript(c.unit(), "f()", &host);
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(r.ok, c.ok) << r.errorText;
-    if (c.ok) {
-      EXPECT_EQ(r.tag, c.tag);
-      EXPECT_EQ(r.text, c.text);
-    } else {
-      EXPECT_EQ(r.error, c.error);
-    }
-    std::string calls;
-    for (const std::string& call : host.calls) calls += (calls.empty() ? "" : ";") + call;
-    EXPECT_EQ(calls, c.hostCalls);
+    ExpectOutcome(r, host, c.ok, c.error, c.tag, c.text, c.hostCalls);
   }
 }
 

@@ -119,16 +119,7 @@ TEST_F(PeerCompiler, BothCompilersGiveTheExpectedResults) {
       host.units["http://127.0.0.1/lib.wmlsc"] = libs_[which];
       RunResult r = RunScript(units_[which], c.call, &host);
       SCOPED_TRACE(std::string(names[which]) + " " + c.call);
-      EXPECT_EQ(r.ok, c.ok) << r.error << " " << r.errorText;
-      if (c.ok) {
-        EXPECT_EQ(r.tag, c.tag);
-        EXPECT_EQ(r.text, c.text);
-      } else {
-        EXPECT_EQ(r.error, c.error);
-      }
-      std::string calls;
-      for (const std::string& call : host.calls) calls += (calls.empty() ? "" : ";") + call;
-      EXPECT_EQ(calls, c.hostCalls);
+      ExpectOutcome(r, host, c.ok, c.error, c.tag, c.text, c.hostCalls);
     }
   }
 }

@@ -170,6 +170,20 @@ RunResult RunScript(const Bytes& unit, const std::string& call, RecordingHost* h
   return r;
 }
 
+void ExpectOutcome(const RunResult& r, const RecordingHost& host, bool ok, int32_t error, uint8_t tag,
+                   const char* text, const char* hostCalls) {
+  EXPECT_EQ(r.ok, ok) << r.error << " " << r.errorText;
+  if (ok) {
+    EXPECT_EQ(r.tag, tag);
+    EXPECT_EQ(r.text, text);
+  } else {
+    EXPECT_EQ(r.error, error);
+  }
+  std::string calls;
+  for (const std::string& call : host.calls) calls += (calls.empty() ? "" : ";") + call;
+  EXPECT_EQ(calls, hostCalls);
+}
+
 UnitBuilder& UnitBuilder::Int8(int8_t v) {
   constants.push_back(0);
   constants.push_back(static_cast<uint8_t>(v));

@@ -48,6 +48,11 @@ struct RunResult {
 RunResult RunScript(const Bytes& unit, const std::string& call, RecordingHost* host = nullptr,
               const std::string& url = "http://127.0.0.1/test.wmlsc");
 
+// Checks a run's outcome: success with a value, or failure with an error code,
+// and the host calls it made, joined by ";".
+void ExpectOutcome(const RunResult& r, const RecordingHost& host, bool ok, int32_t error, uint8_t tag,
+                   const char* text, const char* hostCalls);
+
 // Unit builder: version 1.1, UTF-8 constants, then pragmas and functions as given.
 struct UnitBuilder {
   Bytes constants;

@@ -106,6 +106,15 @@ bool BindArguments(Machine& m, ScriptValue* vars, uint32_t argCount) {
   return true;
 }
 
+ScriptValue* Variable(Machine& m, int32_t index) {
+  Function& f = CurrentUnit(m).functions[m.function];
+  if (index < 0 || static_cast<uint32_t>(index) >= VarCount(f)) {
+    SetError(*m.engine, kErrVariableIndex);
+    return nullptr;
+  }
+  return &f.vars[index];
+}
+
 namespace {
 
 void RestoreVariables(Machine& m) {
@@ -143,15 +152,6 @@ bool Decode(const Function& f, uint32_t pc, Instruction& in) {
     default: break;
   }
   return true;
-}
-
-ScriptValue* Variable(Machine& m, int32_t index) {
-  Function& f = CurrentUnit(m).functions[m.function];
-  if (index < 0 || static_cast<uint32_t>(index) >= VarCount(f)) {
-    SetError(*m.engine, kErrVariableIndex);
-    return nullptr;
-  }
-  return &f.vars[index];
 }
 
 // Jumps stay inside the function; its end is a valid target (the implicit return).

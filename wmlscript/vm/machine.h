@@ -118,5 +118,7 @@ bool Pop(Machine& m, ScriptValue& out);     // moves the top value out
 bool BindArguments(Machine& m, ScriptValue* vars, uint32_t argCount);
 
 inline Unit& CurrentUnit(Machine& m) { return m.units[m.unit]; }
+// Variable `index` of the current function, or null (error 21) when it has none.
+ScriptValue* Variable(Machine& m, int32_t index);
 
 }  // namespace wsc

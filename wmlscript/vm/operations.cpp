@@ -181,13 +181,9 @@ void ExecuteArithmetic(Machine& m, const Instruction& in) {
     return;
   }
   if (op == ADD_ASG || op == SUB_ASG) {
-    Function& f = CurrentUnit(m).functions[m.function];
-    int32_t index = in.operand[0];
-    if (index < 0 || index >= static_cast<int32_t>(f.argCount) + f.localCount) {
-      SetError(*m.engine, kErrVariableIndex);
-      return;
-    }
-    ScriptValue& var = f.vars[index];
+    ScriptValue* slot = Variable(m, in.operand[0]);
+    if (!slot) return;
+    ScriptValue& var = *slot;
     ScriptValue x;
     if (!Pop(m, x)) return;
     if (x.tag == kTagNone || var.tag == kTagNone) {
@@ -233,13 +229,9 @@ void ExecuteArithmetic(Machine& m, const Instruction& in) {
 void ExecuteIncDec(Machine& m, const Instruction& in) {
   Pool& pool = m.engine->pool;
   if (in.operation == kOpIncrVar || in.operation == kOpDecrVar) {
-    Function& f = CurrentUnit(m).functions[m.function];
-    int32_t index = in.operand[0];
-    if (index < 0 || index >= static_cast<int32_t>(f.argCount) + f.localCount) {
-      SetError(*m.engine, kErrVariableIndex);
-      return;
-    }
-    ScriptValue& v = f.vars[index];
+    ScriptValue* slot = Variable(m, in.operand[0]);
+    if (!slot) return;
+    ScriptValue& v = *slot;
     float x;
     if (ToFloat(v, x)) ValueSetFloat(pool, v, in.operation == kOpIncrVar ? x + 1.0f : x - 1.0f);
     else ValueSetInvalid(pool, v);
