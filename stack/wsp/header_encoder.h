@@ -11,9 +11,10 @@ class ByteBuffer;
 
 // Encodes the header lines of `text` (NUL-terminated) into `buffer` for the
 // given encoding version (kWspEncoding12..15). Returns 0 when every line was
-// encoded, -1 when an argument is missing or the version is not supported,
-// otherwise the 1-based position in `text` of the character that could not be
-// encoded. What was encoded before the fault stays in the buffer.
+// encoded, -1 when an argument is missing, the version is not supported or
+// the buffer cannot grow to take the bytes, otherwise the 1-based position in
+// `text` of the character that could not be encoded. What was encoded before
+// the fault stays in the buffer.
 int32_t EncodeWspHeaders(const char* text, ByteBuffer* buffer, int version);
 
 // Encodes one Content-Type value (without field code), as a Post PDU carries
