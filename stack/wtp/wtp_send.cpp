@@ -81,7 +81,9 @@ void WTP::SendAck(Transaction* t, std::int32_t packet, bool tok, char timerKind,
   ack.Seek(0);
   std::uint8_t first = WtpFirstOctet(kWtpAck);
   if (tok) first |= kWtpTveTok;
-  if (t->m_rid) first |= kWtpRid;
+  // Only a copy of an Ack already sent carries RID.
+  const bool again = t->m_ack.Size() > 0 && t->m_ackPacket == packet && ((t->m_ack.Data()[0] & kWtpTveTok) != 0) == tok;
+  if (again && t->m_rid) first |= kWtpRid;
   if (packet >= 0) first |= kWtpCon;
   ack.PutByte(first);
   ack.PutUint16(t->m_tid);
