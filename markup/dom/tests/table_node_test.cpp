@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "markup/dom/node_tree.h"
+#include "markup/dom/table_node.h"
+#include "markup/dom/tests/dom_fixture.h"
+
+namespace {
+
+TableNode* FirstTable(Document& document) {
+  TableNode* table = nullptr;
+  ForEachNode(document.GetNodeTree()->GetRoot(), [&](Node* node) {
+    if (!table && node->GetElementId() == ElemTable) table = static_cast<TableNode*>(node);
+  });
+  return table;
+}
+
+// "CxR" then, per row, the cells' text and (column,row,colspan,rowspan) of
+// every grid slot; "-" for an empty slot.
+std::string DumpGrid(TableNode& table) {
+  std::ostringstream out;
+  out << table.GetColumnCount() << "x" << table.GetRowCount();
+  for (int r = 0; r < table.GetRowCount(); ++r) {
+    out << " |";
+    for (int c = 0; c < table.GetColumnCount(); ++c) {
+      TableCellNode* cell = table.GetCell(c, r);
+      if (!cell) {
+        out << " -";
+        continue;
+      }
+      out << " " << cell->GetElementAttribute(AttrId) << "(" << cell->GetColumn() << "," << cell->GetRow() << ","
+          << cell->GetColSpan() << "," << cell->GetRowSpan() << ")";
+    }
+  }
+  return out.str();
+}
+
+struct GridCase {
+  const char* name;
+  const char* rows;  // content of a WML table, which keeps its rows
+  const char* grid;
+};
+
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+
+class Grid : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(Grid, PlacesAndPrunes) {
+  const std::string deck = std::string("<?xml version=\"1.0\"?><!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
+                                       "\"http://www.wapforum.org/DTD/wml_1.1.xml\"><wml><card><p><table columns=\"3\">") +
+                           GetParam().rows + "</table></p></card></wml>";
+  LoadedDocument loaded(deck);
+  TableNode* table = FirstTable(loaded.document);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(DumpGrid(*table), GetParam().grid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Grid,
+    ::testing::Values(
+        GridCase{"colspan3", "<tr><td id=\"a\" colspan=\"3\">x</td></tr>", "1x1 | a(0,0,1,1)"},
+        GridCase{"rowspanLast", "<tr><td id=\"a\">x</td><td id=\"b\" rowspan=\"3\">y</td></tr>",
+                 "2x1 | a(0,0,1,1) b(1,0,1,1)"},
+        GridCase{"badSpans",
+                 "<tr><td id=\"a\" colspan=\"0\">1</td><td id=\"b\" colspan=\"-2\">2</td><td id=\"c\" "
+                 "colspan=\"2x\">3</td></tr>",
+                 "3x1 | a(0,0,1,1) b(1,0,1,1) c(2,0,1,1)"},
+        GridCase{"underRowspan",
+                 "<tr><td id=\"a\" rowspan=\"2\">1</td><td id=\"b\">2</td></tr><tr><td id=\"c\">3</td></tr>",
+                 "2x2 | a(0,0,1,2) b(1,0,1,1) | a(0,0,1,2) c(1,1,1,1)"},
+        GridCase{"emptyRow", "<tr><td id=\"a\">1</td></tr><tr></tr><tr><td id=\"b\">2</td></tr>",
+                 "1x2 | a(0,0,1,1) | b(0,1,1,1)"}));
+
+TEST(TableGrid, MixedHeaderCellsShareTheRowAndCaption) {
+  LoadedDocument loaded(
+      "<html><body><table><caption>c</caption><tr><th id=\"h\">h</th><td id=\"d\">d</td></tr></table>"
+      "<table><caption>only</caption></table></body></html>");
+  TableNode* table = FirstTable(loaded.document);
+  ASSERT_NE(table, nullptr);
+  EXPECT_NE(table->GetCaption(), nullptr);
+  // XHTML: the td starts a fresh row node, but th and td went to one grid row.
+  EXPECT_EQ(DumpGrid(*table), "2x1 | h(0,0,1,1) d(1,0,1,1)");
+}
+
+TEST(TableGrid, HugeSpansAreClamped) {
+  LoadedDocument loaded(
+      "<?xml version=\"1.0\"?><!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
+      "\"http://www.wapforum.org/DTD/wml_1.1.xml\"><wml><card><p><table columns=\"2\"><tr>"
+      "<td id=\"a\" rowspan=\"2000000000\" colspan=\"2000000000\">1</td><td id=\"b\" rowspan=\"99999\">2</td>"
+      "</tr></table></p></card></wml>");
+  TableNode* table = FirstTable(loaded.document);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetRowCount(), TableCellNode::kMaxRowSpan);
+  EXPECT_EQ(table->GetColumnCount(), 2);
+  EXPECT_EQ(table->GetCell(1, 0)->GetColumn(), 1);  // b placed right after a's 1000 columns, then pruned
+}
+
+}  // namespace
