@@ -79,3 +79,11 @@ bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines, st
 }
 
 }  // namespace platform
+
+// Fontconfig keeps parts of its parsed configuration, and SDL's D-Bus
+// connection keeps its buffers, until the process ends; the leak checker of
+// sanitizer builds should not count them as ours. (This file is linked
+// whenever the window manager, the GDI or a screen is.)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\n";
+}
