@@ -125,6 +125,26 @@ struct WpsLogPrm {
   std::uint32_t split;
 };
 
+// Identifier 4: a request received by the server mode. The callback gets a
+// copy; only `more` is taken back (set it to 0 to stop reading the body).
+enum WpsServerMethod : std::int32_t {
+  kWpsSrvGet = 0,
+  kWpsSrvPost = 1,
+  kWpsSrvHead = 2,
+  kWpsSrvOptions = 4,
+};
+struct WpsServerRequest {
+  const char* peer_addr;
+  std::uint32_t peer_port;
+  std::int32_t method;
+  const char* uri;
+  const char* hdrs;  // the request head without its empty line
+  const std::uint8_t* data;  // the body bytes received so far
+  std::uint32_t data_size;
+  const char* ct;  // lower case, or null
+  std::int32_t more;  // 1 while more body bytes are expected
+};
+
 struct WpsReplyData {
   std::int32_t status;
   const char* desc;

@@ -6,6 +6,7 @@
 #include "stack/core/startup.h"
 #include "stack/cowsp/cowps.h"
 #include "stack/https/whttps.h"
+#include "stack/server/whttp_srv.h"
 #include "stack/whttp/whttp.h"
 
 namespace {
@@ -13,6 +14,8 @@ namespace {
 using Maker = Stack* (*)(std::uint32_t client, WpsHandle* handle);
 
 Stack* MakeHttp(std::uint32_t client, WpsHandle* handle) { return new (std::nothrow) WHTTP(client, handle); }
+
+Stack* MakeServer(std::uint32_t client, WpsHandle* handle) { return new (std::nothrow) WHTTP_SRV(client, handle); }
 
 Stack* MakeCl(std::uint32_t client, WpsHandle* handle) { return new (std::nothrow) CLWPS(client, handle, false); }
 Stack* MakePushCl(std::uint32_t client, WpsHandle* handle) { return new (std::nothrow) CLWPS(client, handle, true); }
@@ -36,7 +39,7 @@ constexpr ModeRow kModes[] = {
     {kWpsModePushCL, "PUSHCL", true, &MakePushCl},
     {kWpsModeHttp, "HTTP", false, &MakeHttp},
     {kWpsModeHttps, "HTTPS", false, &MakeHttps},
-    {kWpsModeServerHttp, "SRV_HTTP", false, nullptr},
+    {kWpsModeServerHttp, "SRV_HTTP", false, &MakeServer},
 };
 
 const ModeRow* FindMode(int mode) {
