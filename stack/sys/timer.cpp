@@ -181,21 +181,23 @@ void TimerProcessor::Destroy() {
 timer_handler::~timer_handler() { Cancel(); }
 
 bool timer_handler::Arm(std::uint32_t milliseconds) {
-  if (m_entry == nullptr && m_processor != nullptr) {
-    m_entry = m_processor->Add(milliseconds, &timer_handler::Expire, this, &m_stamp);
+  if (m_entry.load() == nullptr && m_processor != nullptr) {
+    TimerStamp stamp;
+    TimerEntry* entry = m_processor->Add(milliseconds, &timer_handler::Expire, this, &stamp);
+    m_stamp = stamp;
+    m_entry.store(entry);
   }
-  return m_entry != nullptr;
+  return m_entry.load() != nullptr;
 }
 
 int timer_handler::Cancel() {
-  if (m_entry == nullptr) return 1;
-  TimerEntry* entry = m_entry;
-  m_entry = nullptr;
+  TimerEntry* entry = m_entry.exchange(nullptr);
+  if (entry == nullptr) return 1;
   return m_processor->Cancel(entry, m_stamp);
 }
 
 void timer_handler::Expire(void* self) {
   auto* handler = static_cast<timer_handler*>(self);
-  handler->m_entry = nullptr;
+  handler->m_entry.store(nullptr);
   handler->OnTimer();
 }

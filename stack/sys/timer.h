@@ -2,6 +2,7 @@
 // their time has come, and `timer_handler` is the one-shot time-out built on it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "stack/sys/threads.h"
@@ -68,6 +69,6 @@ class timer_handler {
   static void Expire(void* self);
 
   TimerProcessor* m_processor;
-  TimerEntry* m_entry = nullptr;
+  std::atomic<TimerEntry*> m_entry{nullptr};  // cleared by the timer thread when it fires
   TimerStamp m_stamp;
 };

@@ -3,6 +3,7 @@
 // select. One connection per request.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -113,9 +114,9 @@ class WHTTPBasic : public Stack {
   std::string m_sessionHeaders;
   IntSession* m_session = nullptr;
   std::vector<Ticket> m_pending;
-  volatile bool m_stop = false;
+  std::atomic<bool> m_stop{false};
   ThreadId m_worker;
-  bool m_workerRunning = false;
+  std::atomic<bool> m_workerRunning{false};
   WakePair m_wake;
   ProxyBypass m_bypass;
   Mutex m_retireLock{};
