@@ -98,6 +98,10 @@ BOOL UpdateWindow(HWND window);
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// Moves the client area's pixels (and, with SW_SCROLLCHILDREN, the child
+// windows) by dx, dy; the uncovered part is invalidated with SW_INVALIDATE.
+int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN region, LPRECT update,
+                   UINT flags);
 HDC GetDC(HWND window);  // null: the whole screen
 int ReleaseDC(HWND window, HDC dc);
 

@@ -123,3 +123,38 @@ TEST(Paint, MovingAChildRepaintsTheAreaItLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scroll, PixelsAndChildrenMoveAndTheUncoveredBandIsInvalidated) {
+  TestWindow parent([](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m != WM_PAINT) return DefWindowProcW(h, m, wp, lp);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    for (int y = ps.rcPaint.top; y < ps.rcPaint.bottom; ++y)
+      for (int x = ps.rcPaint.left; x < ps.rcPaint.right; ++x) SetPixel(dc, x, y, RGB(x, y, 0));
+    EndPaint(h, &ps);
+    return 0;
+  }, WS_VISIBLE | WS_CLIPCHILDREN, nullptr, {0, 24, 100, 124});
+  TestWindow child([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); },
+                   WS_CHILD | WS_VISIBLE, parent.hwnd, {40, 50, 60, 60});
+  Drain();
+  RECT update;
+  EXPECT_EQ(ScrollWindowEx(parent.hwnd, 0, -10, nullptr, nullptr, nullptr, &update, SW_SCROLLCHILDREN), SIMPLEREGION);
+  EXPECT_EQ(update.top, 90);
+  EXPECT_EQ(update.bottom, 100);
+  EXPECT_EQ(PixelOf(parent.hwnd, 5, 5), RGB(5, 15, 0));  // the row from 10 pixels lower
+  RECT r;
+  GetWindowRect(child.hwnd, &r);
+  EXPECT_EQ(r.top, 24 + 40);
+  RECT pending;
+  ValidateRect(parent.hwnd, nullptr);  // the area the child left was invalidated by its move
+  ScrollWindowEx(parent.hwnd, 0, 5, nullptr, nullptr, nullptr, nullptr, 0);
+  EXPECT_FALSE(GetUpdateRect(parent.hwnd, &pending, FALSE));  // nothing without SW_INVALIDATE
+  ScrollWindowEx(parent.hwnd, 3, 0, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+  EXPECT_TRUE(GetUpdateRect(parent.hwnd, &pending, FALSE));
+  EXPECT_EQ(pending.left, 0);
+  EXPECT_EQ(pending.right, 3);
+}
+
+}  // namespace
