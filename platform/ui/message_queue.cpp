@@ -353,12 +353,14 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
   }
   auto me = CurrentQueue();
   for (;;) {
+    // Taken before looking, so a message posted meanwhile is not missed;
+    // what is already there and does not match the filter does not wake us.
     Snapshot seen;
-    if (PeekInternal(*msg, window, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     {
       std::lock_guard lock(WaitLock());
-      seen = Take(*me);  // what the peek left behind did not match the filter
+      seen = Take(*me);
     }
+    if (PeekInternal(*msg, window, filterMin, filterMax, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
     WaitServingMessages(0, nullptr, false, INFINITE, [&] { return Changed(*me, seen); });
   }
 }

@@ -250,3 +250,38 @@ TEST(Messages, TranslateMakesCharactersForHandsetKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Messages, GetMessageWakesForEveryPostFromAnotherThread) {
+  // Many short races between the look into the queue and the wait.
+  const DWORD self = GetCurrentThreadId();
+  Drain();
+  std::thread poster([self] {
+    for (int i = 0; i < 2000; ++i) PostThreadMessageW(self, WM_APP + 5, WPARAM(i), 0);
+    PostThreadMessageW(self, WM_QUIT, 0, 0);
+  });
+  int received = 0;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) ++received;
+  poster.join();
+  EXPECT_EQ(received, 2000);
+}
+
+TEST(Messages, FilteredGetMessageWaitsOnlyForMatchingMessages) {
+  const DWORD self = GetCurrentThreadId();
+  Drain();
+  PostThreadMessageW(self, WM_APP + 1, 0, 0);  // outside the filter: stays queued
+  std::thread poster([self] {
+    Sleep(30);
+    PostThreadMessageW(self, WM_APP + 2, 7, 0);
+  });
+  MSG msg;
+  ASSERT_EQ(GetMessageW(&msg, nullptr, WM_APP + 2, WM_APP + 2), TRUE);
+  EXPECT_EQ(msg.wParam, 7u);
+  poster.join();
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_APP + 1);
+}
+
+}  // namespace
