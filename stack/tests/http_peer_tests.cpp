@@ -1,6 +1,7 @@
 // The HTTP transport against a local HTTP server started by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -166,6 +167,28 @@ TEST_F(HttpPeerTest, PeerThatStopsReadingFreezesNoOtherRequest) {
   ResultRecord r;
   ASSERT_TRUE(m_client.WaitResult(stuck, &r, 10000));
   EXPECT_EQ(r.status, kWspStatusTimeout);
+}
+
+TEST_F(HttpPeerTest, ConnectAndSendBudgetBoundsAStalledSend) {
+  ASSERT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerHttp, kWpsHttpBudget, 300), 0u);
+  const auto start = std::chrono::steady_clock::now();
+  hreq request = m_client.Post(m_base + "/never", std::string(16 * 1024 * 1024, 'z'), "application/octet-stream");
+  ResultRecord r;
+  ASSERT_TRUE(m_client.WaitResult(request, &r, 5000));
+  EXPECT_EQ(r.status, kWspStatusUnavailable);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+TEST_F(HttpPeerTest, ChunkLimitSendsInPiecesAndLosesNothing) {
+  ASSERT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerHttp, kWpsHttpChunkLimit, 1000), 0u);
+  const std::string body = Page(200);
+  hreq request = m_client.Post(m_base + "/echo", body);
+  ResultRecord r;
+  ASSERT_TRUE(m_client.WaitResult(request, &r));
+  EXPECT_EQ(r.body.substr(r.body.size() - body.size()), body);
+  const auto kinds = m_client.EventKinds(request);
+  EXPECT_GT(std::count(kinds.begin(), kinds.end(), kWpsHttpSent), static_cast<long>(body.size() / 1000));
+  EXPECT_EQ(kinds.back(), kWpsHttpReceived);
 }
 
 TEST_F(HttpPeerTest, AbortedRequestGetsNoCallbackAndIsUnknownAfterwards) {
