@@ -1,0 +1,97 @@
+// Cross-process named mutexes as flock()ed files in the runtime folder.
+#include "platform/services/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "platform/sys/wide_string.h"
+
+namespace platform {
+namespace {
+
+bool IsPrivateFolder(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & 077) == 0;
+}
+
+// A file name that stands for exactly one mutex name: letters, digits, "-"
+// and "_" stay, every other byte becomes %XX, so no name leaves the folder.
+std::string LockFileName(const std::u16string& name) {
+  std::string out;
+  for (unsigned char c : ToUtf8(name)) {
+    bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      out += escaped;
+    }
+  }
+  return out + ".lock";
+}
+
+std::mutex g_claimLock;
+// Names this process has claimed, with the descriptor that holds each lock.
+std::map<std::u16string, int>& Claims() {
+  static auto* claims = new std::map<std::u16string, int>;
+  return *claims;
+}
+
+enum class Claim { Ours, Taken, Failed };
+
+Claim ClaimName(const std::u16string& name) {
+  std::lock_guard guard(g_claimLock);
+  if (Claims().count(name)) return Claim::Ours;
+  auto folder = UserRuntimeFolder();
+  if (!folder) return Claim::Failed;
+  const std::string path = *folder + "/" + LockFileName(name);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return Claim::Failed;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? Claim::Taken : Claim::Failed;
+  }
+  Claims()[name] = fd;
+  return Claim::Ours;
+}
+
+}  // namespace
+
+std::optional<std::string> UserRuntimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) return std::string(runtime);
+  const std::string fallback = "/tmp/marlix-" + std::to_string(::geteuid());
+  if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  if (!IsPrivateFolder(fallback)) return std::nullopt;
+  return fallback;
+}
+
+}  // namespace platform
+
+HANDLE CreateSessionMutexW(void* attributes, BOOL initialOwner, LPCWSTR name) {
+  if (!name || !*name) return CreateMutexW(attributes, initialOwner, name);
+  switch (platform::ClaimName(name)) {
+    case platform::Claim::Ours:
+      return CreateMutexW(attributes, initialOwner, name);
+    case platform::Claim::Taken: {
+      HANDLE mutex = CreateMutexW(attributes, FALSE, name);
+      if (mutex) SetLastError(ERROR_ALREADY_EXISTS);
+      return mutex;
+    }
+    case platform::Claim::Failed:
+      break;
+  }
+  SetLastError(ERROR_ACCESS_DENIED);
+  return nullptr;
+}
