@@ -1,0 +1,165 @@
+// The shell's "Open" verb and the phone's make-call hand their text to a
+// configured program as exactly one argument; failures reach the caller.
+#include <gtest/gtest.h>
+
+#include "platform/services/phone.h"
+#include "platform/services/process.h"
+#include "platform/services/shell_execute.h"
+#include "platform/services/tests/service_test_support.h"
+#include "platform/sys/device_root.h"
+#include "platform/sys/wide_string.h"
+
+using namespace services_test;
+
+namespace {
+
+class Handlers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetDeviceRoot(root_.path);
+    env_.Set("MARLIX_OPEN_HANDLER", HelperPath());
+    env_.Set("MARLIX_PHONE_HANDLER", HelperPath());
+    env_.Set("SERVICES_HELPER_RECORD", Record());
+    env_.Set("SERVICES_HELPER_EXIT", "0");
+  }
+  std::string Record() const { return folder_ / "args"; }
+
+  BOOL Open(const std::u16string& file, const char16_t* verb = u"Open", ULONG mask = 0) {
+    info_ = SHELLEXECUTEINFOW{};
+    info_.cbSize = sizeof info_;
+    info_.fMask = mask;
+    info_.lpVerb = verb;
+    info_.lpFile = file.c_str();
+    info_.nShow = 1;
+    return ShellExecuteEx(&info_);
+  }
+
+  LONG Dial(const char16_t* number) {
+    PHONEMAKECALLINFO call{};
+    call.cbSize = sizeof call;
+    call.dwFlags = PMCF_PROMPTBEFORECALLING;
+    call.pszDestAddress = number;
+    return PhoneMakeCall(&call);
+  }
+
+  int ShellCode() const { return static_cast<int>(reinterpret_cast<std::intptr_t>(info_.hInstApp)); }
+
+  TempFolder folder_;
+  TempFolder root_;
+  ScopedEnv env_;
+  SHELLEXECUTEINFOW info_{};
+};
+
+using Args = std::vector<std::string>;
+
+// Texts a page can bring: each must reach the handler whole, as one argument.
+TEST_F(Handlers, OpenHandsTheTextOverAsOneArgument) {
+  const std::vector<std::string> texts = {
+      "rtsp://media.example/clip.3gp",
+      "rtsp://h/a b?c=d&e=f",
+      "rtsp://h/'; touch " + (folder_ / "marker") + "; '",
+      "rtsp://h/$(touch " + (folder_ / "marker") + ")`id`|cat\"\\",
+  };
+  for (const std::string& text : texts) {
+    std::filesystem::remove(Record());
+    ASSERT_TRUE(Open(platform::ToWide(text).c_str())) << text;
+    EXPECT_GT(ShellCode(), 32);
+    EXPECT_EQ(RecordedArguments(Record()), Args{text});
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "marker"));
+}
+
+TEST_F(Handlers, OpenGivesADevicePathAsItsHostFile) {
+  ASSERT_TRUE(Open(u"\\UPDATE\\update.cab", nullptr));  // a null verb is Open too
+  EXPECT_EQ(RecordedArguments(Record()), Args{root_.path + "/UPDATE/update.cab"});
+  ASSERT_TRUE(Open(u"/My Documents/a.mp3", u"open"));
+  EXPECT_EQ(RecordedArguments(Record()), Args{root_.path + "/My Documents/a.mp3"});
+}
+
+struct Refusal {
+  const char16_t* file;
+  const char16_t* verb;
+  DWORD error;
+  int shellCode;
+};
+
+class OpenRefusals : public Handlers, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(OpenRefusals, ReachNoHandler) {
+  EXPECT_FALSE(Open(GetParam().file, GetParam().verb));
+  EXPECT_EQ(GetLastError(), GetParam().error);
+  EXPECT_EQ(ShellCode(), GetParam().shellCode);
+  EXPECT_EQ(RecordedArguments(Record()), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenRefusals,
+    ::testing::Values(Refusal{u"\\..\\..\\etc\\passwd", u"Open", ERROR_ACCESS_DENIED, SE_ERR_ACCESSDENIED},
+                      Refusal{u"--help", u"Open", ERROR_INVALID_PARAMETER, SE_ERR_NOASSOC},
+                      Refusal{u"", u"Open", ERROR_INVALID_PARAMETER, SE_ERR_NOASSOC},
+                      Refusal{u"rtsp://h/x", u"print", ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC}));
+
+TEST_F(Handlers, AFailingHandlerIsReportedToTheCaller) {
+  const std::vector<std::pair<const char*, DWORD>> codes = {{"2", ERROR_FILE_NOT_FOUND},
+                                                            {"3", ERROR_NO_ASSOCIATION},
+                                                            {"4", ERROR_NO_ASSOCIATION}};
+  for (const auto& [code, error] : codes) {
+    env_.Set("SERVICES_HELPER_EXIT", code);
+    EXPECT_FALSE(Open(u"rtsp://h/x")) << code;
+    EXPECT_EQ(GetLastError(), error) << code;
+    EXPECT_LE(ShellCode(), 32);
+  }
+  env_.Set("MARLIX_OPEN_HANDLER", "/nonexistent/handler");
+  EXPECT_FALSE(Open(u"rtsp://h/x"));
+  EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
+  env_.Set("MARLIX_OPEN_HANDLER", "");
+  EXPECT_FALSE(Open(u"rtsp://h/x"));
+  EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
+}
+
+// An installer is opened with its process handle kept, to wait for it and
+// compare its exit code.
+TEST_F(Handlers, OpenCanHandBackTheHandlersProcess) {
+  env_.Set("SERVICES_HELPER_EXIT", "17");
+  ASSERT_TRUE(Open(u"\\UPDATE\\update.cab", u"Open", SEE_MASK_NOCLOSEPROCESS));
+  ASSERT_NE(info_.hProcess, nullptr);
+  ASSERT_EQ(WaitForSingleObject(info_.hProcess, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(info_.hProcess, &code));
+  EXPECT_EQ(code, 17u);
+  CloseHandle(info_.hProcess);
+}
+
+TEST_F(Handlers, MakeCallHandsTheNumberToTheDialler) {
+  for (const char16_t* number : {u"+44 20 7946 0000", u"*100#", u"0123p456w7", u"(555) 123-4567"}) {
+    std::filesystem::remove(Record());
+    EXPECT_EQ(Dial(number), 0);
+    EXPECT_EQ(RecordedArguments(Record()), Args{platform::ToUtf8(number)});
+  }
+}
+
+TEST_F(Handlers, MakeCallRefusesWhatNoNumberHolds) {
+  for (const char16_t* number : {u"", u"-1", u"123;reboot", u"12$(id)", u"0800 abc", u"1\n2"}) {
+    EXPECT_EQ(Dial(number), static_cast<LONG>(ERROR_INVALID_PARAMETER)) << platform::ToUtf8(number);
+  }
+  EXPECT_EQ(PhoneMakeCall(nullptr), static_cast<LONG>(ERROR_INVALID_PARAMETER));
+  PHONEMAKECALLINFO tooSmall{};
+  tooSmall.cbSize = 8;
+  tooSmall.pszDestAddress = u"123";
+  EXPECT_EQ(PhoneMakeCall(&tooSmall), static_cast<LONG>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(RecordedArguments(Record()), std::nullopt);
+}
+
+TEST_F(Handlers, WithoutADiallerThereIsNoPhone) {
+  env_.Set("MARLIX_PHONE_HANDLER", std::nullopt);
+  EXPECT_EQ(Dial(u"123"), ERROR_DEVICE_NOT_CONNECTED);
+  env_.Set("MARLIX_PHONE_HANDLER", "");
+  EXPECT_EQ(Dial(u"123"), ERROR_DEVICE_NOT_CONNECTED);
+  env_.Set("MARLIX_PHONE_HANDLER", "/nonexistent/dialler");
+  EXPECT_EQ(Dial(u"123"), ERROR_DEVICE_NOT_CONNECTED);
+  env_.Set("MARLIX_PHONE_HANDLER", HelperPath());
+  env_.Set("SERVICES_HELPER_EXIT", "4");
+  EXPECT_EQ(Dial(u"123"), static_cast<LONG>(ERROR_NO_ASSOCIATION));
+}
+
+}  // namespace
