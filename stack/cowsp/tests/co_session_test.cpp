@@ -34,6 +34,7 @@ class CoSession : public ::testing::Test {
     hwps probe = nullptr;
     if (wps_open(&probe, 0, kWpsModeCO) == 0) {
       wps_set_prm(probe, kWpsLayerWtp, 6, 40);
+      wps_set_prm(probe, kWpsLayerWtp, 4, 5);
       wps_close(probe);
     }
   }
@@ -122,6 +123,50 @@ TEST_F(CoSession, GatewayDisconnectEndsSessionAndPendingRequests) {
   ASSERT_TRUE(client.WaitEvent(&event, 3000));
   EXPECT_EQ(event.kind, kWpsSessionDisconnected);
   EXPECT_EQ(event.value, 225);
+}
+
+TEST_F(CoSession, PushFromTheGatewayReachesThePushCallback) {
+  FakeGateway gateway(FakeGateway::kAckOnly);
+  WpsTestClient client(kWpsModeCO);
+  Connected(client, gateway);
+  std::vector<std::uint8_t> datagram;
+  std::uint16_t clientPort = 0;
+  ASSERT_TRUE(gateway.WaitDatagram(&datagram, &clientPort));
+  // A class 0 invoke carrying Push: headers length 1 (text/plain), body "news".
+  gateway.Send({0x0E, 0x00, 0x09, 0x00, 0x06, 0x01, 0x83, 'n', 'e', 'w', 's'}, clientPort);
+  TestResult push;
+  ASSERT_TRUE(client.WaitPush(&push, 3000));
+  EXPECT_EQ(push.body, "news");
+  EXPECT_EQ(push.contentType, "text/plain");
+  EXPECT_EQ(push.status, 0u);
+}
+
+TEST_F(CoSession, RedirectAnswerRaisesTheNewAddress) {
+  FakeGateway gateway(FakeGateway::kRedirect);
+  WpsTestClient client(kWpsModeCO);
+  ASSERT_TRUE(client.Ready());
+  ASSERT_EQ(client.Connect(gateway.Port()), 0u);
+  TestEvent event;
+  ASSERT_TRUE(client.WaitEvent(&event, 3000));
+  EXPECT_EQ(event.kind, kWpsSessionRedirected);
+  EXPECT_EQ(event.text, "10.0.0.1");
+  EXPECT_EQ(event.value, 9201);
+}
+
+TEST_F(CoSession, SilentGatewayEndsTheConnectAfterEightRetries) {
+  FakeGateway gateway(FakeGateway::kRecordOnly);
+  WpsTestClient client(kWpsModeCO);
+  ASSERT_TRUE(client.Ready());
+  ASSERT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, 4, 1), 0u);  // Timer R: 1 s
+  ASSERT_EQ(client.Connect(gateway.Port()), 0u);
+  TestEvent event;
+  ASSERT_TRUE(client.WaitEvent(&event, 15000));
+  EXPECT_EQ(event.kind, kWpsSessionDisconnected);
+  EXPECT_EQ(event.value, 8);
+  int sent = 0;
+  std::vector<std::uint8_t> datagram;
+  while (gateway.WaitDatagram(&datagram, nullptr, 100)) ++sent;
+  EXPECT_EQ(sent, 9);  // the Connect and 8 retransmissions, no Abort
 }
 
 struct CloseCase {

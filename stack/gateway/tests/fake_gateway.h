@@ -21,6 +21,7 @@ class FakeGateway {
     kRecordOnly,   // keeps every datagram, answers nothing
     kAnswerAtOnce, // WTP responder: ConnectReply, and a 200 Reply for every method
     kAckOnly,      // WTP responder: ConnectReply, and only an Ack for every method
+    kRedirect,     // WTP responder: a permanent Redirect to 10.0.0.1:9201 for a Connect
   };
 
   explicit FakeGateway(Behaviour behaviour) : m_behaviour(behaviour) {
@@ -106,7 +107,10 @@ class FakeGateway {
     const std::uint8_t tidHigh = static_cast<std::uint8_t>(d[1] | 0x80);
     const std::uint8_t tidLow = d[2];
     const std::uint8_t wsp = d[4];
-    if (wsp == 0x01) {
+    if (wsp == 0x01 && m_behaviour == kRedirect) {
+      // Result: Redirect, permanent, port given, address 10.0.0.1.
+      Send({0x16, tidHigh, tidLow, 0x03, 0x80, 0x44, 0x23, 0xF1, 10, 0, 0, 1}, from);
+    } else if (wsp == 0x01) {
       // Result (GTR and TTR): ConnectReply, session id 1, no capabilities, no headers.
       Send({0x16, tidHigh, tidLow, 0x02, 0x01, 0x00, 0x00}, from);
     } else if (wsp == 0x40 || wsp == 0x60) {
