@@ -207,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"/own404", 404, "Our own missing page"},
                     FailureCase{"/status?code=408", 408, "Request Timeout"},
                     FailureCase{"/status?code=503", 503, "Service Unavailable"},
-                    FailureCase{"/deck.wmlc?size=600000", -6, "Could not decode retrieved compiled WML source."}));
+                    FailureCase{"/deck.wmlc?size=600000", -6, "Could not decode retrieved compiled WML source."},
+                    FailureCase{"/huge.wmlc", -6, "Could not decode retrieved compiled WML source."}));
 
 // The HTTP transport reports a connection it could not make as status 503.
 TEST_F(PageLoaderHttpTest, RefusedConnectionShowsTheErrorPage) {
@@ -225,6 +226,14 @@ TEST_F(PageLoaderHttpTest, CompiledDeckIsDecodedAndShown) {
   EventLog log = Open("/deck.wmlc");
   EXPECT_EQ(log.Count(kEventLoadFailed), 0);
   EXPECT_NE(TreeOf(log).find("'Hi'"), std::string::npos) << TreeOf(log);
+}
+
+TEST_F(PageLoaderHttpTest, CompiledDeckLargerThanTwiceItsSizeIsDecoded) {
+  EventLog log = Open("/expand.wmlc");
+  EXPECT_EQ(log.Count(kEventLoadFailed), 0);
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "abcdefghij";
+  EXPECT_NE(TreeOf(log).find("'" + text + "'"), std::string::npos) << TreeOf(log);
 }
 
 TEST_F(PageLoaderHttpTest, WmlThatFailsToParseIsDeliveredForced) {

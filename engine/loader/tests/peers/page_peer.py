@@ -9,6 +9,8 @@ Paths:
   /deck.wml           a WML deck
   /broken.wml         WML text that does not parse
   /deck.wmlc          a compiled WML deck; ?size=N pads it to N bytes
+  /expand.wmlc        a compiled deck whose text is about five times its size
+  /huge.wmlc          a compiled deck whose text would exceed 1 MB
   /style.css          a style sheet
   /script.wmls        WMLScript source
   /logo.png           a picture
@@ -35,6 +37,15 @@ WML = b'<?xml version="1.0"?><wml><card id="c"><p>Deck</p></card></wml>'
 BROKEN_WML = b'<?xml version="9.9"?><wml><card id="c"><p>Deck</p></card></wml>'
 # WBXML 1.3, WML 1.3 public id, UTF-8, empty string table: <wml><card><p>Hi</p></card></wml>
 WMLC = bytes([0x03, 0x0A, 0x6A, 0x00, 0x7F, 0x67, 0x60, 0x03]) + b'Hi\x00' + bytes([0x01, 0x01, 0x01])
+
+
+def expanding_wmlc(word, references):
+    """A deck whose one paragraph repeats a string-table entry: small input, large text."""
+    table = word + b'\x00'
+    return (bytes([0x03, 0x0A, 0x6A, len(table)]) + table + bytes([0x7F, 0x67, 0x60])
+            + bytes([0x83, 0x00]) * references + bytes([0x01, 0x01, 0x01]))
+
+
 PNG = base64.b64decode(b'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNgAAAAAgABSK+kcQAAAABJRU5ErkJggg==')
 
 
@@ -72,6 +83,10 @@ class Handler(BaseHTTPRequestHandler):
             size = int(query.get("size", ["0"])[0])
             data = WMLC if size <= len(WMLC) else WMLC[:-3] + b'\x03' + b'x' * (size - len(WMLC) - 1) + b'\x00\x01\x01\x01'
             self.reply(200, data, "application/vnd.wap.wmlc")
+        elif path == "/expand.wmlc":
+            self.reply(200, expanding_wmlc(b"abcdefghij", 200), "application/vnd.wap.wmlc")
+        elif path == "/huge.wmlc":
+            self.reply(200, expanding_wmlc(b"y" * 100, 50000), "application/vnd.wap.wmlc")
         elif path == "/style.css":
             self.reply(200, b"p { color: red }", "text/css")
         elif path == "/script.wmls":
