@@ -53,6 +53,8 @@ bool WHTTP_SRV::Serve(Connection* connection) {
     std::uint8_t chunk[kReceiveSize];
     int got = static_cast<int>(sizeof chunk);
     if (RecvTimeout(connection->socket, kSrvReceiveTimeoutMs, chunk, &got) != 0) break;
+    // Woken by the server's close: the client hears nothing more of this request.
+    if (m_stopping) break;
     if (body->Append(chunk, static_cast<std::uint32_t>(got)) != static_cast<std::uint32_t>(got)) break;
     bool more = got > 0;
     if (!headComplete && got > 0) {
