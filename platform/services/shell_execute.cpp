@@ -44,7 +44,7 @@ BOOL Fail(LPSHELLEXECUTEINFOW info, DWORD error) {
 }  // namespace
 
 BOOL ShellExecuteEx(LPSHELLEXECUTEINFOW info) {
-  if (!info || info->cbSize < sizeof(SHELLEXECUTEINFOW)) {
+  if (!info || info->cbSize < kShellExecuteInfoMinSize) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }

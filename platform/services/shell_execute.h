@@ -17,6 +17,9 @@ constexpr int SE_ERR_NOASSOC = 31;
 
 constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 
+// The smallest record accepted: the size the device's callers fill in.
+constexpr DWORD kShellExecuteInfoMinSize = 60;
+
 struct SHELLEXECUTEINFOW {
   DWORD cbSize;
   ULONG fMask;

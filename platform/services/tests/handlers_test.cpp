@@ -6,6 +6,7 @@
 #include "platform/services/process.h"
 #include "platform/services/shell_execute.h"
 #include "platform/services/tests/service_test_support.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/wide_string.h"
 
@@ -26,7 +27,7 @@ class Handlers : public ::testing::Test {
 
   BOOL Open(const std::u16string& file, const char16_t* verb = u"Open", ULONG mask = 0) {
     info_ = SHELLEXECUTEINFOW{};
-    info_.cbSize = sizeof info_;
+    info_.cbSize = 60;  // what the device's callers put there
     info_.fMask = mask;
     info_.lpVerb = verb;
     info_.lpFile = file.c_str();
@@ -115,6 +116,17 @@ TEST_F(Handlers, AFailingHandlerIsReportedToTheCaller) {
   env_.Set("MARLIX_OPEN_HANDLER", "");
   EXPECT_FALSE(Open(u"rtsp://h/x"));
   EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
+}
+
+// A handler that goes on running (the application itself) has taken the
+// text: the caller is not held until it ends, nor told of its later failure.
+TEST_F(Handlers, AHandlerStillRunningAfterAMomentHasTakenTheText) {
+  env_.Set("SERVICES_HELPER_SLEEP", "4000");
+  env_.Set("SERVICES_HELPER_EXIT", "4");
+  const DWORD started = GetTickCount();
+  EXPECT_TRUE(Open(u"rtsp://h/long"));
+  EXPECT_LT(GetTickCount() - started, 3900u);
+  EXPECT_EQ(RecordedArguments(Record()), Args{"rtsp://h/long"});
 }
 
 // An installer is opened with its process handle kept, to wait for it and

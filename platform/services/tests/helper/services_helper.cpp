@@ -1,8 +1,9 @@
 // A second process for the service tests.
 //
 //   SERVICES_HELPER_RECORD=<file> services_helper args...
-//       writes each argument on a line of <file>, then exits with
-//       $SERVICES_HELPER_EXIT (default 0): a stand-in handler program.
+//       writes each argument on a line of <file>, waits $SERVICES_HELPER_SLEEP
+//       milliseconds (default none), then exits with $SERVICES_HELPER_EXIT
+//       (default 0): a stand-in handler program.
 //   services_helper exit <code>       exits with <code>
 //   services_helper sleep <ms>        sleeps, then exits with 0
 //   services_helper count-fds         exits with the number of open descriptors above 2
@@ -27,6 +28,9 @@ int Record(const char* file, int argc, char** argv) {
   std::ofstream out(file, std::ios::binary);
   for (int i = 1; i < argc; ++i) out << argv[i] << '\n';
   out.close();
+  if (const char* sleep = std::getenv("SERVICES_HELPER_SLEEP")) {
+    usleep(static_cast<useconds_t>(std::atoi(sleep)) * 1000);
+  }
   const char* code = std::getenv("SERVICES_HELPER_EXIT");
   return code ? std::atoi(code) : 0;
 }
