@@ -306,6 +306,48 @@ TEST_F(PageLoaderHttpTest, CredentialsNeverFollowToAnotherHost) {
   loader_->Stop();
 }
 
+TEST_F(PageLoaderHttpTest, ContentCheckAnsweredNoStopsTheLoad) {
+  listener_.SetAnswer(kQueryContentCheck, 0);
+  EventLog log = Open("/page.xhtml", kEventLoadingEnded);
+  EXPECT_EQ(log.Count(kEventParsedDocument), 0);
+  EXPECT_EQ(log.Count(kEventResponseInformation), 0);
+}
+
+TEST_F(PageLoaderHttpTest, BackAndForwardReloadTheHistoryEntries) {
+  Open("/page.xhtml");
+  Open("/deck.wml");
+  EventLog back;
+  ASSERT_TRUE(loader_->Back());
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, back, kEventPageSource));
+  EXPECT_EQ(CurrentUrl(), Origin() + "/page.xhtml");
+  EXPECT_NE(TreeOf(back).find("'Hello'"), std::string::npos);
+  EXPECT_EQ(loader_->History().Size(), 2u) << "a page reached by going back is not pushed again";
+  EventLog forward;
+  ASSERT_TRUE(loader_->Forward());
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, forward, kEventPageSource));
+  EXPECT_EQ(CurrentUrl(), Origin() + "/deck.wml");
+  EXPECT_FALSE(loader_->Forward());
+}
+
+TEST_F(PageLoaderHttpTest, BackOntoAPostNeedsConfirmation) {
+  listener_.SetAnswer(kQueryDownload, 1);
+  loader_->Submit((Origin() + "/echo").c_str(), "k=v", 3, "application/x-www-form-urlencoded", true);
+  EventLog posted;
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, posted, kEventPageSource));
+  Open("/page.xhtml");
+  listener_.confirm_ = false;
+  EXPECT_FALSE(loader_->Back());
+  EXPECT_EQ(CurrentUrl(), Origin() + "/page.xhtml");
+  EXPECT_FALSE(loader_->History().CanGoForward()) << "the position stays where it was";
+  listener_.confirm_ = true;
+  EventLog again;
+  ASSERT_TRUE(loader_->Back());
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, again, kEventPageSource));
+  auto* resent = again.Object<ResponseInfo>(kEventResponseInformation);
+  ASSERT_NE(resent, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(resent->Body()), resent->BodyLength()), "POST /echo\nk=v");
+}
+
 TEST_F(PageLoaderHttpTest, BlockedInteractionRequestsNothing) {
   SettingsStore::Instance().SetInt(kSettingInteractionLevel, 1);
   const bool opened = loader_->OpenUrl((Origin() + "/page.xhtml").c_str(), false, 0, 0);
