@@ -79,8 +79,11 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_WINDOWPOSCHANGED: {
       auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (!pos) return 0;
-      if (!(pos->flags & SWP_NOSIZE))
-        SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(pos->cx), WORD(pos->cy)));
+      if (!(pos->flags & SWP_NOSIZE)) {
+        RECT client;
+        GetClientRect(window, &client);
+        SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(client.right), WORD(client.bottom)));
+      }
       if (!(pos->flags & SWP_NOMOVE)) SendMessageW(window, WM_MOVE, 0, MAKELPARAM(WORD(pos->x), WORD(pos->y)));
       return 0;
     }

@@ -94,6 +94,14 @@ void RoutePointer(const InputEvent& event) {
   ScreenToClient(target, &client);
   const LPARAM where = MAKELPARAM(WORD(client.x), WORD(client.y));
   PointerState& p = Pointer();
+  int bar = 0;
+  WORD request = 0;
+  if (event.kind == InputEvent::Kind::PointerDown && !CaptureWindow() && ScrollBarHit(target, client, bar, request)) {
+    const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    PostTo(target, message, MAKEWPARAM(request, 0), 0);
+    PostTo(target, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    return;
+  }
   switch (event.kind) {
     case InputEvent::Kind::PointerDown: {
       const auto now = std::chrono::steady_clock::now();

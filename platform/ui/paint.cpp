@@ -14,7 +14,7 @@ namespace {
 // share it unless the window clips them (or when told).
 void InvalidateLocked(const std::shared_ptr<Window>& w, RECT rect, bool erase, int children) {
   if (!IsVisibleLocked(*w)) return;
-  RECT client{0, 0, w->Width(), w->Height()};
+  RECT client = w->Client();
   if (!IntersectRect(&rect, &rect, &client)) return;
   UnionRect(&w->update, &w->update, &rect);
   w->erase = w->erase || erase;
@@ -124,7 +124,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   std::lock_guard guard(WindowLock());
   if (!window) {  // every window on the screen
     for (HWND top : TopLevelWindows())
-      if (auto w = FindWindowRecord(top)) InvalidateLocked(w, RECT{0, 0, w->Width(), w->Height()}, erase, 1);
+      if (auto w = FindWindowRecord(top)) InvalidateLocked(w, w->Client(), erase, 1);
     return TRUE;
   }
   auto w = FindWindowRecord(window);
@@ -132,7 +132,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  InvalidateLocked(w, rect ? *rect : RECT{0, 0, w->Width(), w->Height()}, erase, 0);
+  InvalidateLocked(w, rect ? *rect : w->Client(), erase, 0);
   return TRUE;
 }
 
@@ -186,7 +186,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
       auto w = FindWindowRecord(h);
       if (!w) continue;
       if (flags & RDW_INVALIDATE)
-        InvalidateLocked(w, rect ? *rect : RECT{0, 0, w->Width(), w->Height()}, (flags & RDW_ERASE) != 0, children);
+        InvalidateLocked(w, rect ? *rect : w->Client(), (flags & RDW_ERASE) != 0, children);
       if (flags & RDW_INTERNALPAINT) {
         w->internalPaint = true;
         HintPaint(w->threadId);
@@ -224,6 +224,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   if (!paint) return FALSE;
   ReleaseDC(window, paint->hdc);
+  DrawScrollBars(window);  // a parent's painting may have covered them
   return TRUE;
 }
 

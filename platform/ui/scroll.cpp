@@ -24,7 +24,7 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return RGN_ERROR;
     }
-    const RECT client{0, 0, w->Width(), w->Height()};
+    const RECT client = w->Client();
     area = scroll ? *scroll : client;
     bounds = client;
     if (clip) IntersectRect(&bounds, &bounds, clip);

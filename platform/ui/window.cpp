@@ -130,7 +130,7 @@ bool IsVisibleLocked(const Window& window) {
 }
 
 RECT VisibleSurfaceRect(const std::shared_ptr<Window>& window) {
-  RECT visible{0, 0, window->Width(), window->Height()};
+  RECT visible = window->Client();
   std::shared_ptr<Window> w = window;
   if (!(w->style & WS_VISIBLE)) return RECT{0, 0, 0, 0};
   // Walk up, moving the rectangle into each parent's client area and
@@ -139,7 +139,7 @@ RECT VisibleSurfaceRect(const std::shared_ptr<Window>& window) {
     OffsetRect(&visible, w->rect.left, w->rect.top);
     w = FindWindowRecord(w->parent);
     if (!w || !(w->style & WS_VISIBLE)) return RECT{0, 0, 0, 0};
-    RECT client{0, 0, w->Width(), w->Height()};
+    RECT client = w->Client();
     if (!IntersectRect(&visible, &visible, &client)) return RECT{0, 0, 0, 0};
   }
   return visible;
@@ -221,7 +221,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     return nullptr;
   }
   if (!IsWindow(hwnd)) return nullptr;
-  SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(width), WORD(height)));
+  RECT client;
+  GetClientRect(hwnd, &client);
+  SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(client.right), WORD(client.bottom)));
   SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(x), WORD(y)));
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;

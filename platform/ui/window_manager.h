@@ -44,9 +44,20 @@ class Window : public KernelObject {
   bool destroying = false;
   std::shared_ptr<Bitmap> surface;  // top-level windows own the pixels their children share
 
+  // The window's scroll bars (SB_HORZ, SB_VERT); a bar is shown while the
+  // window has its style bit.
+  struct ScrollBar {
+    int min = 0;
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+  } bars[2];
+
   bool IsChild() const { return (style & WS_CHILD) != 0; }
   int Width() const { return rect.right - rect.left; }
   int Height() const { return rect.bottom - rect.top; }
+  // The client area: the window less its scroll bars (right and bottom).
+  RECT Client() const;
 };
 
 std::recursive_mutex& WindowLock();
@@ -65,6 +76,12 @@ bool IsVisibleLocked(const Window& window);
 
 // Something on screen changed: the desktop composes a new frame when idle.
 void MarkFrameDirty();
+
+// Draws the window's scroll bars into its surface.
+void DrawScrollBars(HWND window);
+// For a point in window coordinates on a scroll bar: the bar (SB_VERT or
+// SB_HORZ) and the request a tap there makes; false elsewhere.
+bool ScrollBarHit(HWND window, POINT point, int& bar, WORD& request);
 
 // Whether a live window uses the class.
 bool ClassInUse(const WindowClass& cls);

@@ -32,7 +32,7 @@ void ExposeLocked(const Window& w, const RECT& area) {
       RECT r = area;
       // InvalidateRect without the children rule: only the uncovered area.
       std::lock_guard guard(WindowLock());
-      RECT client{0, 0, parent->Width(), parent->Height()};
+      RECT client = parent->Client();
       if (IntersectRect(&r, &r, &client) && IsVisibleLocked(*parent)) {
         UnionRect(&parent->update, &parent->update, &r);
         parent->erase = true;
@@ -101,7 +101,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (!(flags & SWP_NOREDRAW) && changed) {
       if (wasVisible && (moved || sized || !visible)) ExposeLocked(*w, old);
       if (visible && (moved || sized || !wasVisible || !(flags & SWP_NOZORDER))) {
-        w->update = RECT{0, 0, w->Width(), w->Height()};
+        w->update = w->Client();
         w->erase = true;
         HintPaint(w->threadId);
         // The children move with the window and are drawn again too.
@@ -169,7 +169,7 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
   auto w = FindWindowRecord(window);
   if (!w || !rect) return FALSE;
   std::lock_guard guard(WindowLock());
-  *rect = RECT{0, 0, w->Width(), w->Height()};
+  *rect = w->Client();
   return TRUE;
 }
 

@@ -98,6 +98,17 @@ BOOL UpdateWindow(HWND window);
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// Window scroll bars (SB_HORZ, SB_VERT) along the right and bottom edges,
+// outside the client area. A bar appears when its range needs it and goes
+// when the page covers the whole range (unless SIF_DISABLENOSCROLL); taps
+// on it arrive as WM_VSCROLL / WM_HSCROLL line and page requests.
+int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);  // answers the position
+BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND window, int bar, int position, BOOL redraw);  // answers the previous one
+int GetScrollPos(HWND window, int bar);
+BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
+BOOL ShowScrollBar(HWND window, int bar, BOOL show);
+
 // Moves the client area's pixels (and, with SW_SCROLLCHILDREN, the child
 // windows) by dx, dy; the uncovered part is invalidated with SW_INVALIDATE.
 int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN region, LPRECT update,

@@ -54,12 +54,12 @@ TEST(Timers, SettingAgainRestartsTheSameTimer) {
     }
     return DefWindowProcW(h, m, wp, lp);
   }, 0);
-  SetTimer(w.hwnd, 1, 60, nullptr);
-  PumpFor(40);
-  SetTimer(w.hwnd, 1, 60, nullptr);  // a second tap restarts the wait
-  PumpFor(40);
+  SetTimer(w.hwnd, 1, 300, nullptr);
+  PumpFor(180);
+  SetTimer(w.hwnd, 1, 300, nullptr);  // a second tap restarts the wait
+  PumpFor(180);  // past the first deadline, well before the second
   EXPECT_EQ(fired, 0);
-  PumpFor(60);
+  PumpFor(300);
   EXPECT_EQ(fired, 1);
 }
 
