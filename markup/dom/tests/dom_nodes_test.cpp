@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "engine/loading/visited/visited_store.h"
+#include "markup/dom/anchor_node.h"
+#include "markup/dom/node_tree.h"
+#include "markup/dom/tests/dom_fixture.h"
+#include "markup/dom/text_node.h"
+#include "render/font_object.h"
+#include "render/graphics_factory.h"
+#include "style/computed_style.h"
+
+namespace {
+
+using platform::ToUtf8;
+
+class CountingFactory : public GraphicsFactory {
+ public:
+  FontObject* CreateFont(const ComputedStyle&, DocumentView&) override {
+    ++made;
+    return new FontObject();
+  }
+  int made = 0;
+};
+
+class StyledView : public FakeView {
+ public:
+  GraphicsFactory* GetGraphicsFactory() override { return &factory; }
+  CountingFactory factory;
+};
+
+class VisitedOwner : public FakeOwner {
+ public:
+  const VisitedStore* GetVisitedStore() override { return &store; }
+  VisitedStore store;
+};
+
+class StyledPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    owner.store.Add("http://example.test/dir/seen", "");
+    doc.SetView(&view);
+    doc.Clear();
+    doc.SetUrl("http://example.test/dir/page");
+    doc.Load(ParseMarkup(ReadFixture("styled.xhtml")));
+    doc.BuildNodeTree("");
+  }
+  Node* Get(const char16_t* id) { return doc.GetNodeTree()->FindById(id); }
+  std::string Text(const char16_t* id) {
+    std::string out;
+    ForEachNode(Get(id), [&](Node* node) {
+      if (auto* text = dynamic_cast<TextNode*>(node)) out += "[" + ToUtf8(text->GetText()) + "]";
+    });
+    return out;
+  }
+  VisitedOwner owner;
+  StyledView view;
+  Document doc{&owner};
+};
+
+TEST_F(StyledPage, WhiteSpaceAndTextTransform) {
+  EXPECT_EQ(Text(u"pre"), "[a\n  b\t]");
+  EXPECT_EQ(Text(u"cap"), "[Hello Wide-world]");
+  EXPECT_EQ(Text(u"up"), "[MIXED]");
+  EXPECT_EQ(Text(u"ws"), "[x ][y][ z]");
+  // One level of reference decoding; no variables outside WML.
+  doc.GetVariables().Set(u"name", u"v");
+  doc.GetNodeTree()->Refresh();
+  EXPECT_EQ(Text(u"amp"), "[&amp; $(name)]");
+}
+
+TEST_F(StyledPage, LinkStatesCursorAndFonts) {
+  auto state = [&](const char16_t* id) { return Get(id)->GetOwnStyle()->GetActiveMask(); };
+  EXPECT_TRUE(state(u"seen") & StyleState::kVisited);
+  EXPECT_FALSE(state(u"seen") & StyleState::kLink);
+  EXPECT_TRUE(state(u"new") & StyleState::kLink);
+  EXPECT_TRUE(state(u"anchor") & StyleState::kLink);
+  EXPECT_EQ(Get(u"anchor")->GetOwnStyle()->GetCursor(), 14);
+  EXPECT_EQ(Get(u"new")->GetOwnStyle()->GetCursor(), 0);
+  EXPECT_EQ(Get(u"dead")->GetOwnStyle()->GetCursor(), 0);
+  EXPECT_EQ(Get(u"dead")->GetOwnStyle()->GetActiveMask() & (StyleState::kLink | StyleState::kVisited), 0u);
+  EXPECT_NE(Get(u"new")->GetOwnStyle()->GetFontObject(), nullptr);
+  EXPECT_GT(view.factory.made, 0);
+
+  Node* outer = Get(u"outer");
+  outer->SetFocused(true);
+  EXPECT_TRUE(Get(u"inner")->IsFocused());
+  EXPECT_TRUE(Get(u"inner")->GetOwnStyle()->GetActiveMask() & StyleState::kFocus);
+  outer->SetFocused(false);
+  EXPECT_FALSE(Get(u"inner")->GetOwnStyle()->GetActiveMask() & StyleState::kFocus);
+}
+
+TEST_F(StyledPage, LinkAncestorStopsAtNearestAnchor) {
+  Node* inner = Get(u"inner");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(DumpNodes(Get(u"outer")), "a #outer\n  span\n    a #inner\n      #text \"t\"\n");
+  EXPECT_EQ(inner->Children().front()->GetLinkAncestor(), nullptr);
+  EXPECT_EQ(Get(u"new")->Children().front()->GetLinkAncestor(), Get(u"new"));
+  EXPECT_TRUE(Get(u"new")->Children().front()->IsInsideLink());
+}
+
+TEST_F(StyledPage, StyleSheetPicturesAreResources) {
+  ResourceMap& resources = doc.GetResources();
+  DocumentResource* background = resources.Find("http://example.test/dir/bg.png");
+  ASSERT_NE(background, nullptr);
+  EXPECT_EQ(background->m_kind, kResourceStylePicture);
+  // A network page's sheet cannot name a local file.
+  EXPECT_EQ(resources.Find("file:///etc/secret.png"), nullptr);
+  // The head's sheet names pic.png before the img does: the entry stays the sheet's.
+  DocumentResource* picture = resources.Find("http://example.test/dir/pic.png");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->m_kind, kResourceStylePicture);
+
+  background->m_body = {1, 2, 3};
+  background->DecodeImage(&view);
+  EXPECT_EQ(view.decoded, 3);
+  EXPECT_EQ(doc.FindImage(u"bg.png"), background->m_picture.get());
+  EXPECT_EQ(doc.FindImage(u"http://example.test/dir/bg.png"), background->m_picture.get());
+  EXPECT_EQ(doc.FindImage(u"nothing.png"), nullptr);
+}
+
+TEST_F(StyledPage, QuoteMarksAreAddedOnce) {
+  LoadedDocument loaded("<html><body><p id=\"p\"><q>a</q></p></body></html>");
+  Node* p = loaded.document.GetNodeTree()->FindById(u"p");
+  loaded.document.GetNodeTree()->Refresh();
+  EXPECT_EQ(DumpNodes(p), "p #p\n  q\n    #text \"\"\"\n    #text \"a\"\n    #text \"\"\"\n");
+}
+
+TEST(Cards, EmptyNameIsTheFirstCardEvenWhenALaterOneHasNoId) {
+  LoadedDocument loaded(
+      "<?xml version=\"1.0\"?><!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
+      "\"http://www.wapforum.org/DTD/wml_1.1.xml\"><wml><card id=\"one\"><p>1</p></card><card><p>2</p></card></wml>");
+  EXPECT_EQ(ToUtf8(loaded.document.GetNodeTree()->GetRoot()->GetId()), "one");
+}
+
+}  // namespace
