@@ -120,17 +120,15 @@ TEST_F(ClSession, CloseInsideTheResultCallbackIsDeferred) {
   std::uint16_t clientPort = 0;
   hreq request = GetAndCatch(&tid, &clientPort);
   ASSERT_NE(request, nullptr);
+  ASSERT_EQ(clientPort, m_client.LocalPort());
   m_client.CloseInNextResult();
   m_gateway.Send({tid, 0x04, 0x20, 0x01, 0x83, 'o', 'k'}, clientPort);
   unsigned code = 99;
   ASSERT_TRUE(m_client.ClosedInCallback(&code, 3000));
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(wps_close(m_client.Handle()), kWpsNotRegistered);
-  // The listen thread ends the object: nothing answers on the port any more.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  m_gateway.Send({0x00, 0x06, 0x01, 0x83, 'p'}, clientPort);
-  TestResult push;
-  EXPECT_FALSE(m_client.WaitPush(&push, 300));
+  // The listen thread ends the object once the callback is back: its socket is closed.
+  EXPECT_TRUE(UdpPortReleased(clientPort, 3000));
 }
 
 TEST_F(ClSession, EncodingVersionParameter) {

@@ -5,27 +5,10 @@
 
 #include <thread>
 
-#include "platform/net/winsock.h"
 #include "stack/gateway/tests/fake_gateway.h"
 #include "stack/gateway/tests/wps_test_client.h"
 
 namespace {
-
-// Whether the UDP port on 127.0.0.1 can be bound again (its socket is closed).
-bool PortReleased(std::uint16_t port, int timeoutMs) {
-  for (int waited = 0; waited <= timeoutMs; waited += 50) {
-    const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    local.sin_port = htons(port);
-    const bool free = bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
-    closesocket(s);
-    if (free) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
 
 class CoSession : public ::testing::Test {
  protected:
@@ -190,7 +173,7 @@ TEST_P(CoCloseInCallback, CloseIsDeferredUntilTheCallbackReturns) {
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(wps_close(client.Handle()), kWpsNotRegistered);
   // The object ends once the callback is back: its socket is closed.
-  EXPECT_TRUE(PortReleased(port, 3000));
+  EXPECT_TRUE(UdpPortReleased(port, 3000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, CoCloseInCallback,

@@ -15,6 +15,22 @@
 
 #include "platform/net/winsock.h"
 
+// Whether the UDP port on 127.0.0.1 can be bound again (its socket is closed).
+inline bool UdpPortReleased(std::uint16_t port, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    local.sin_port = htons(port);
+    const bool free = bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    closesocket(s);
+    if (free) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 class FakeGateway {
  public:
   enum Behaviour {
