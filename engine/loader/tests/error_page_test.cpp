@@ -16,6 +16,8 @@ struct ErrorCase {
   const char* title;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << "code " << c.code << " status " << c.status; }
+
 class ErrorPageTest : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ErrorPageTest, MessageHeadingAndRetryLinkOfEachFailure) {

@@ -190,6 +190,8 @@ struct FailureCase {
   const char* pageText;   // a text node of the page shown
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.path; }
+
 class PageLoaderFailureTest : public PageLoaderHttpTest, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PageLoaderFailureTest, FailedLoadPostsEvent9AndShowsAPage) {

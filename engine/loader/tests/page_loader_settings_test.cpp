@@ -48,6 +48,8 @@ struct ModeCase {
   std::int32_t sessionMode;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << "net/mode " << c.netMode; }
+
 class NetModeSetting : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(NetModeSetting, ChoosesTheSessionMode) {
