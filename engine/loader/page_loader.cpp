@@ -101,7 +101,7 @@ void PageLoader::KeepPostForRetry(const PageRequest& request) {
 }
 
 bool PageLoader::JumpToFragment() {
-  if (fetcher_.historyMove == 0) fetcher_.History().Push(current_);
+  if (fetcher_.m_historyMove == 0) fetcher_.History().Push(current_);
   const char* fragment = current_.GetUrl().GetPart(UrlPart::Fragment);
   events_.Post(kEventJumpToFragment, fragment, static_cast<std::uint32_t>(std::strlen(fragment) + 1));
   listener_.Wake();
@@ -114,13 +114,13 @@ bool PageLoader::OpenUrl(const char* text, bool relative, std::uint8_t contentCh
   request.SetContentChecked(contentChecked != 0);
   request.SetPageFlags(pageFlags);
   if (text == nullptr || !request.GetUrl().Set(text, relative)) return false;
-  fetcher_.historyMove = 0;
-  fetcher_.authenticationAttempts = 0;
+  fetcher_.m_historyMove = 0;
+  fetcher_.m_authenticationAttempts = 0;
   return StartNavigation(request, false);
 }
 
 void PageLoader::Submit(const char* url, const void* data, std::uint32_t length, const char* type, bool post) {
-  fetcher_.historyMove = 0;
+  fetcher_.m_historyMove = 0;
   if (url == nullptr) return;
   PageRequest request(current_);
   if (!request.GetUrl().Resolve(url, true)) return;
@@ -131,7 +131,7 @@ void PageLoader::Submit(const char* url, const void* data, std::uint32_t length,
     if (!request.GetUrl().AppendQuery(query != nullptr ? std::string_view(query, length) : std::string_view()))
       return;
   }
-  fetcher_.historyMove = 0;
+  fetcher_.m_historyMove = 0;
   StartNavigation(request, true);
 }
 
@@ -144,7 +144,7 @@ bool PageLoader::Back() {
     history.StepForward();
     return false;
   }
-  fetcher_.historyMove = 1;
+  fetcher_.m_historyMove = 1;
   StartNavigation(*entry, false);
   return true;
 }
@@ -158,7 +158,7 @@ bool PageLoader::Forward() {
     history.StepBack();
     return false;
   }
-  fetcher_.historyMove = 0;
+  fetcher_.m_historyMove = 0;
   StartNavigation(*entry, false);
   return true;
 }
@@ -167,7 +167,7 @@ bool PageLoader::GoToHistoryOffset(std::int32_t index) {
   NavigationHistory& history = fetcher_.History();
   const std::int32_t moved = history.Move(index);
   if (moved == 0) return false;
-  fetcher_.historyMove = moved < 1 ? 1 : 0;
+  fetcher_.m_historyMove = moved < 1 ? 1 : 0;
   PageRequest* entry = history.Current();
   if (entry->IsPost() && !listener_.ConfirmResubmit()) return false;
   StartNavigation(*entry, false);
@@ -176,7 +176,7 @@ bool PageLoader::GoToHistoryOffset(std::int32_t index) {
 
 bool PageLoader::Reload(std::intptr_t, std::intptr_t) {
   if (current_.IsPost() && !listener_.ConfirmResubmit()) return false;
-  fetcher_.historyMove = 0;
+  fetcher_.m_historyMove = 0;
   // Assignment keeps the POST body, which a copy would drop.
   PageRequest again;
   again = current_;
@@ -194,8 +194,8 @@ void PageLoader::FetchResources(const std::vector<Fetcher::Resource>& resources)
 }
 
 bool PageLoader::CheckAuthentication(std::int32_t status) {
-  if (status != 401 || fetcher_.authenticationAttempts >= kMaxAuthenticationAttempts) return false;
-  ++fetcher_.authenticationAttempts;
+  if (status != 401 || fetcher_.m_authenticationAttempts >= kMaxAuthenticationAttempts) return false;
+  ++fetcher_.m_authenticationAttempts;
   events_.Post(kEventAuthenticationRequired);
   listener_.Wake();
   return true;

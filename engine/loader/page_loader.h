@@ -36,8 +36,8 @@ class PageFetcher : public Fetcher {
   NavigationHistory& History() { return history_; }
   ParseTreeHolder& Holder() { return holder_; }
   void StopLoading() { Stop(); }
-  std::int32_t historyMove = 0;
-  std::int32_t authenticationAttempts = 0;
+  std::int32_t m_historyMove = 0;
+  std::int32_t m_authenticationAttempts = 0;
 
  protected:
   void ResponseComplete(std::int32_t id, const char* url, std::int32_t code, const std::uint8_t* body,

@@ -155,7 +155,7 @@ void PageLoader::FileCookies(const char* headers, const char* url) {
 void PageLoader::Dispatch(std::int32_t id, const char* url, const std::uint8_t* body, std::uint32_t length, const char* headers,
                           const ContentInfo& info, bool last) {
   const bool main = id == 0;
-  if (main && fetcher_.historyMove == 0 && !IsScript(info.type)) fetcher_.History().Push(current_);
+  if (main && fetcher_.m_historyMove == 0 && !IsScript(info.type)) fetcher_.History().Push(current_);
   FileCookies(headers, url);
 
   const ContentType type = info.type;
