@@ -212,3 +212,24 @@ INSTANTIATE_TEST_SUITE_P(Table, FontEnumeration,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST(Fonts, UnterminatedFaceNameIsCutNotOverread) {
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  for (WCHAR& c : lf.lfFaceName) c = u'x';  // no terminating zero
+  HFONT font = CreateFontIndirectW(&lf);
+  ASSERT_NE(font, nullptr);
+  LOGFONTW stored{};
+  ASSERT_EQ(GetObjectW(font, sizeof stored, &stored), int(sizeof stored));
+  EXPECT_EQ(stored.lfFaceName[LF_FACESIZE - 1], 0);
+  Canvas canvas(4, 4);
+  SelectObject(canvas.dc(), font);
+  TEXTMETRICW m{};
+  EXPECT_TRUE(GetTextMetricsW(canvas.dc(), &m));  // falls back to a real face
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+}  // namespace

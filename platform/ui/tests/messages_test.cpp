@@ -285,3 +285,18 @@ TEST(Messages, FilteredGetMessageWaitsOnlyForMatchingMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Messages, AQueueHoldsAtMostTenThousandPostedMessages) {
+  Drain();
+  const DWORD self = GetCurrentThreadId();
+  for (int i = 0; i < 10000; ++i) ASSERT_TRUE(PostThreadMessageW(self, WM_APP, 0, 0)) << i;
+  EXPECT_FALSE(PostThreadMessageW(self, WM_APP, 0, 0));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  Drain();
+  EXPECT_TRUE(PostThreadMessageW(self, WM_APP, 0, 0));
+  Drain();
+}
+
+}  // namespace
