@@ -264,8 +264,9 @@ void Document::SetEncoding(std::int32_t mibEnum) {
 
 void Document::RefreshForEncoding() {
   if (!m_nodeTree) return;
-  // Loading registers focus entries and access keys again: start both afresh.
-  m_focus.Reset();
+  // Loading registers focus entries and access keys again: start both
+  // afresh, keeping the view's items bound to the unchanged nodes.
+  m_focus.ClearOrder();
   m_viewLink.ClearAccessKeys();
   m_nodeTree->Refresh();
   m_focus.SortByTabIndex();

@@ -18,6 +18,11 @@ void FocusManager::Reset() {
   m_current = kNone;
 }
 
+void FocusManager::ClearOrder() {
+  m_keys.clear();
+  m_current = kNone;
+}
+
 FocusItem* FocusManager::Find(FocusEntry* key) const {
   auto it = m_items.find(key);
   return it == m_items.end() ? nullptr : it->second;

@@ -42,6 +42,9 @@ class AccessKeyTarget {
 class FocusManager {
  public:
   void Reset();
+  // Empties the order but keeps the items bound to keys: the nodes, and so
+  // the keys, stay when the tree only reloads its texts.
+  void ClearOrder();
   void Append(FocusEntry* key) { m_keys.push_back(key); }
   // Binds the item to the key, replacing an earlier binding.
   void Add(FocusEntry* key, FocusItem* item) { m_items[key] = item; }

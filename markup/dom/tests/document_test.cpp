@@ -165,8 +165,17 @@ TEST_F(XhtmlPage, FocusOrderByTabIndexAndAccessKeys) {
   EXPECT_EQ(loaded.view.scrolledTo.size(), 1u);
   EXPECT_EQ(focus->GetCurrentIndex(), 4);
 
-  doc.SetEncoding(2252);  // re-reading keeps one entry per link
+  struct Item : FocusItem {
+    void Focus() override {}
+    void Blur(bool) override {}
+    bool IsFocusable() override { return true; }
+    FocusRect GetRect() override { return {0, 1, 2, 3}; }
+  } item;
+  focus->Add(focus->GetKeyAt(0), &item);
+  doc.SetEncoding(2252);  // re-reading keeps one entry per link and the bound items
   EXPECT_EQ(focus->Size(), 6u);
+  EXPECT_EQ(focus->Find(focus->GetKeyAt(0)), &item);
+  EXPECT_EQ(focus->Next(false, false), &item);
 }
 
 TEST_F(XhtmlPage, NodesOfThePage) {
