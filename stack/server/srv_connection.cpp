@@ -1,5 +1,6 @@
 // One connection of the server mode: read the request, hand it to the client
 // while body bytes come, or answer a bad request with an error page.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -55,7 +56,10 @@ bool WHTTP_SRV::Serve(Connection* connection) {
     if (RecvTimeout(connection->socket, kSrvReceiveTimeoutMs, chunk, &got) != 0) break;
     // Woken by the server's close: the client hears nothing more of this request.
     if (m_stopping) break;
-    if (body->Append(chunk, static_cast<std::uint32_t>(got)) != static_cast<std::uint32_t>(got)) break;
+    const auto length = static_cast<std::uint32_t>(got);
+    // Growing by doubling keeps a large body from being copied at every piece.
+    if (body->Capacity() - body->Size() < length && !body->Reserve(std::max(length, body->Size()))) break;
+    if (body->Append(chunk, length) != length) break;
     bool more = got > 0;
     if (!headComplete && got > 0) {
       LogRecord trace(kLogWarning);

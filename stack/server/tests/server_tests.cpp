@@ -5,9 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -464,6 +467,47 @@ TEST_F(ServerTest, OnlyTheServerOperationsAreAvailable) {
   EXPECT_EQ(wps_get_prm(m_wps, kWpsLayerWsp, 0, &version), kWpsOk);
   EXPECT_EQ(version, 0x13u);
   EXPECT_EQ(wps_set_prm(m_wps, kWpsLayerHttp, 3, 1000), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(ServerTest, LogTellsStartsSessionsAndReplies) {
+  const std::string path = testing::TempDir() + "srv_log_" + std::to_string(m_port) + ".txt";
+  std::remove(path.c_str());
+  const WpsLogPrm prm{path.c_str(), 2, 0};
+  ASSERT_EQ(wps_init_log(&prm), kWpsOk);
+  hwps other = nullptr;
+  ASSERT_EQ(wps_open(&other, 0, kWpsModeServerHttp), kWpsOk);
+  const int port = FreeLocalPort();
+  EXPECT_EQ(wps_bind(other, "127.0.0.1", static_cast<std::uint16_t>(port)), kWpsOk);
+  EXPECT_EQ(wps_bind(other, "127.0.0.1", static_cast<std::uint16_t>(port)), 2u);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port);
+  EXPECT_EQ(RunCurl({"-X", "PUT", url + "/"}).exitCode, 0);
+  EXPECT_EQ(wps_close(other), kWpsOk);
+  EXPECT_EQ(RunCurl({Url("/logged")}).exitCode, 0);
+  ASSERT_EQ(wps_init_log(nullptr), kWpsOk);
+  const std::string log = ReadWholeFile(path);
+  std::remove(path.c_str());
+  const std::string at = "127.0.0.1:" + std::to_string(port) + "\n";
+  for (const std::string& expected :
+       {"HTTP server started bound to interfase " + at, "Could not start HTTP server bound to interfase " + at,
+        std::string("New session with 127.0.0.1:"),
+        std::string("Sent error reply to 127.0.0.1:"),
+        std::string("Content:\n\n<html><body>\t<p>\t\tBad Request\t</p></body></html>"),
+        std::string("HTTP headers:\n\nGET /logged HTTP/1.1\r\n"),
+        std::string("HTTP headers:\n\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Type: text/plain\r\n\n\n"
+                    "Content:\n\nok\n")}) {
+    EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n--- log:\n" << log;
+  }
 }
 
 }  // namespace
