@@ -14,6 +14,8 @@ constexpr std::uint32_t kReplyBufferSize = 4096;
 constexpr int kListenBacklog = 0x7FFFFFFF;
 // A failing accept (no descriptors left, say) is retried after this pause.
 constexpr DWORD kAcceptRetryMs = 10;
+// The probe that asks whether a thread still runs.
+constexpr int kThreadProbeAlive = 18;
 
 IntSession* MakeSrvSession(const SessionKey& key) {
   return new (std::nothrow) HTTPSrvSession(key.handle, static_cast<WHTTP_SRV*>(key.transport));
@@ -210,7 +212,8 @@ void WHTTP_SRV::JoinFinished() {
   {
     ScopedLock hold(&m_connectionLock);
     for (std::size_t i = 0; i < m_connections.size();) {
-      if (m_connections[i]->done) {
+      // Only threads that have ended: a finished one may still wait for a reply's lock.
+      if (m_connections[i]->done && ThreadProbe(m_connections[i]->thread.handle, nullptr, kThreadProbeAlive) != 0) {
         finished.push_back(m_connections[i]);
         m_connections[i] = m_connections.back();
         m_connections.pop_back();
@@ -237,11 +240,12 @@ DWORD WHTTP_SRV::ConnectionMain(void* argument) {
 }
 
 void WHTTP_SRV::FinishConnection(Connection* connection) {
-  ScopedLock connections(&m_connectionLock);
   {
-    // A reply in progress on another thread keeps the socket until it is sent.
-    ScopedLock replies(&m_replyLock);
-    if (HandleRegistry* registry = GetHandleRegistry()) registry->RemoveRequest(connection->request);
+    // From here on Stop leaves this socket alone: its number may soon be reused.
+    ScopedLock connections(&m_connectionLock);
+    connection->done = true;
   }
-  connection->done = true;
+  // A reply in progress on another thread keeps the socket until it is sent.
+  ScopedLock replies(&m_replyLock);
+  if (HandleRegistry* registry = GetHandleRegistry()) registry->RemoveRequest(connection->request);
 }
