@@ -107,7 +107,8 @@ bool CUDPSocket::Bind(const char* address, std::uint16_t port) {
   local.sin_family = AF_INET;
   local.sin_port = htons(port);
   local.sin_addr.s_addr = htonl(INADDR_ANY);
-  bool ok = address == nullptr || inet_pton(AF_INET, address, &local.sin_addr) == 1;
+  // No address, or an empty one, is any local address (the browser binds with its empty setting).
+  bool ok = address == nullptr || *address == '\0' || inet_pton(AF_INET, address, &local.sin_addr) == 1;
   if (ok) ok = bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
   sockaddr_in bound{};
   socklen_t length = sizeof bound;

@@ -98,6 +98,13 @@ TEST(UdpSocket, ListenThreadHandsDatagramsUpWithTheirSender) {
   ASSERT_TRUE(receiver.Wait(&data, &from));
 }
 
+TEST(UdpSocket, AnEmptyAddressMeansAnyLocalAddress) {
+  RecordingSocket socket;
+  ASSERT_TRUE(socket.Bind("", 0));
+  EXPECT_TRUE(socket.IsOpen());
+  EXPECT_NE(socket.BoundPort(), 0);
+}
+
 TEST(UdpSocket, BindToAnAddressThatIsNotLocalFails) {
   RecordingSocket socket;
   EXPECT_FALSE(socket.Bind("not-an-address", 0));
