@@ -83,17 +83,32 @@ TEST(TableGrid, MixedHeaderCellsShareTheRowAndCaption) {
   EXPECT_EQ(DumpGrid(*table), "2x1 | h(0,0,1,1) d(1,0,1,1)");
 }
 
-TEST(TableGrid, HugeSpansAreClamped) {
-  LoadedDocument loaded(
-      "<?xml version=\"1.0\"?><!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
-      "\"http://www.wapforum.org/DTD/wml_1.1.xml\"><wml><card><p><table columns=\"2\"><tr>"
-      "<td id=\"a\" rowspan=\"2000000000\" colspan=\"2000000000\">1</td><td id=\"b\" rowspan=\"99999\">2</td>"
-      "</tr></table></p></card></wml>");
+std::string WmlTable(const std::string& rows) {
+  return "<?xml version=\"1.0\"?><!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
+         "\"http://www.wapforum.org/DTD/wml_1.1.xml\"><wml><card><p><table columns=\"2\">" +
+         rows + "</table></p></card></wml>";
+}
+
+TEST(TableGrid, HugeRowSpansAreClamped) {
+  LoadedDocument loaded(WmlTable("<tr><td id=\"a\" rowspan=\"2000000000\">1</td><td id=\"b\" rowspan=\"99999\">2</td></tr>"));
   TableNode* table = FirstTable(loaded.document);
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->GetRowCount(), TableCellNode::kMaxRowSpan);
-  EXPECT_EQ(table->GetColumnCount(), 2);
-  EXPECT_EQ(table->GetCell(1, 0)->GetColumn(), 1);  // b placed right after a's 1000 columns, then pruned
+  EXPECT_EQ(table->GetCell(0, TableCellNode::kMaxRowSpan - 1)->GetRowSpan(), TableCellNode::kMaxRowSpan);
+}
+
+TEST(TableGrid, HugeColumnSpansAreClamped) {
+  // A second row of single cells keeps every column, so the cell after the
+  // spanning one shows where the span ended.
+  std::string second;
+  for (int i = 0; i <= TableCellNode::kMaxColSpan; ++i) second += "<td>x</td>";
+  LoadedDocument loaded(WmlTable("<tr><td id=\"a\" colspan=\"2000000000\">1</td><td id=\"b\">2</td></tr><tr>" +
+                                 second + "</tr>"));
+  TableNode* table = FirstTable(loaded.document);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetColumnCount(), TableCellNode::kMaxColSpan + 1);
+  EXPECT_EQ(table->GetCell(0, 0)->GetColSpan(), TableCellNode::kMaxColSpan);
+  EXPECT_EQ(table->GetCell(TableCellNode::kMaxColSpan, 0)->GetElementAttribute(AttrId), "b");
 }
 
 }  // namespace
