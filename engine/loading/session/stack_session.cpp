@@ -167,23 +167,63 @@ int StackSession::Connect(std::int32_t tag, const char* url, Mutex* callerMutex)
   {
     CallerUnlocked unlocked(callerMutex);
     if (!listener_->OnConnectionEvent(tag, url, -1, "", 0)) {
-      listener_->OnConnectionEvent(tag, url, 3, "", 0);
+      listener_->OnConnectionEvent(tag, url, kConnectionFailed, "", 0);
       return 0;
     }
   }
   const char* peer = host_.empty() ? nullptr : host_.c_str();
-  if (mainSession_ == nullptr &&
-      wps_connect(&mainSession_, mainHandle_, peer, port_, sessionHeader_.c_str()) != kWpsOk) {
-    mainSession_ = nullptr;
-    return 0;
+  if (mainSession_ == nullptr) {
+    const unsigned code = wps_connect(&mainSession_, mainHandle_, peer, port_, sessionHeader_.c_str());
+    if (code != kWpsOk) {
+      mainSession_ = nullptr;
+      ConnectFailed(tag, url, code, callerMutex);
+      return 0;
+    }
   }
-  if (secureHandle_ != nullptr && secureSession_ == nullptr &&
-      wps_connect(&secureSession_, secureHandle_, peer, port_, sessionHeader_.c_str()) != kWpsOk) {
-    secureSession_ = nullptr;
-    return 0;
+  if (secureHandle_ != nullptr && secureSession_ == nullptr) {
+    const unsigned code = wps_connect(&secureSession_, secureHandle_, peer, port_, sessionHeader_.c_str());
+    if (code != kWpsOk) {
+      secureSession_ = nullptr;
+      ConnectFailed(tag, url, code, callerMutex);
+      return 0;
+    }
   }
   connectState_ = (mode_ == kSessionWspConnectionless || mode_ == kSessionHttp) ? 2 : 1;
   return connectState_;
+}
+
+void StackSession::ConnectFailed(std::int32_t tag, const char* url, unsigned code, Mutex* callerMutex) {
+  {
+    CallerUnlocked unlocked(callerMutex);
+    listener_->OnConnectionEvent(tag, url, kConnectionFailed, "", static_cast<std::int32_t>(code));
+  }
+  FailWaiting(code, callerMutex);
+}
+
+void StackSession::FailWaiting(unsigned code, Mutex* callerMutex) {
+  std::vector<SessionRequest> waiting;
+  std::uint32_t generation = 0;
+  bool last = false;
+  {
+    ScopedLock lock(&requestLock_);
+    while (nextToStart_ < nextFree_ && !requests_[nextToStart_].url.empty()) {
+      waiting.push_back(requests_[nextToStart_++]);
+    }
+    generation = abortGeneration_;
+    last = LastFlagLocked();
+  }
+  CallerUnlocked unlocked(callerMutex);
+  for (std::size_t i = 0; i < waiting.size(); ++i) {
+    {
+      // Requests aborted meanwhile belong to a navigation that is over.
+      ScopedLock lock(&requestLock_);
+      if (generation != abortGeneration_) return;
+    }
+    const SessionRequest& record = waiting[i];
+    // Status 0: no response came, so the stack's code is what failed.
+    record.requester->OnResult(record.tag, record.url.c_str(), code, nullptr, 0, "", 0, "",
+                               last && i + 1 == waiting.size());
+  }
 }
 
 int StackSession::Pump(Mutex* callerMutex) {

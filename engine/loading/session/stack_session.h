@@ -43,6 +43,8 @@ class StackSession {
  public:
   static constexpr std::int32_t kDefaultMaxRequests = 4;
   static constexpr std::size_t kMaxLocalAddress = 15;
+  // The connection event code for a connection that was refused or failed.
+  static constexpr std::int32_t kConnectionFailed = 3;
 
   explicit StackSession(StackSessionListener* listener);
   ~StackSession();
@@ -92,6 +94,12 @@ class StackSession {
   void ClosePairs(bool closeHandles);
   void OpenHandle(hwps& handle, int stackMode);
   int Connect(std::int32_t tag, const char* url, Mutex* callerMutex);
+  // Tells the listener that connecting failed with the wps_ `code` and ends
+  // the requests waiting for the connection with it.
+  void ConnectFailed(std::int32_t tag, const char* url, unsigned code, Mutex* callerMutex);
+  // Ends every queued request not yet started with `code`, so that no
+  // requester waits for a connection that will not come.
+  void FailWaiting(unsigned code, Mutex* callerMutex);
   StartResult StartOne(Mutex* callerMutex);
   bool LastFlagLocked() const;
   Found FindRecord(hreq request, bool release);

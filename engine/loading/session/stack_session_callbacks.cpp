@@ -124,4 +124,7 @@ void StackSession::OnSessionEvent(const WpsSessionEvent& event) {
     return;
   }
   listener_->OnConnectionEvent(0, nullptr, event.event, text, event.value);
+  // Our own disconnect reports itself too; any other ends the requests
+  // that were waiting to be started on the session.
+  if (event.event != kWpsSessionDisconnectedByUser) FailWaiting(kWpsFailed, nullptr);
 }
