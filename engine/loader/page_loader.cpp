@@ -189,6 +189,11 @@ void PageLoader::Stop() {
   events_.Clear();
 }
 
+bool PageLoader::AbortUrl(const char* url) {
+  StackSession* session = fetcher_.Session();
+  return session != nullptr && session->AbortUrl(url);
+}
+
 void PageLoader::FetchResources(const std::vector<Fetcher::Resource>& resources) {
   fetcher_.FetchResources(resources, current_.NoCache());
 }

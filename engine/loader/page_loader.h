@@ -81,6 +81,8 @@ class PageLoader {
   bool GoToHistoryOffset(std::int32_t index);
   bool Reload(std::intptr_t, std::intptr_t);
   void Stop();
+  // Aborts the stack session's requests for one URL (none without a session).
+  bool AbortUrl(const char* url);
   void RestoreRequest() { current_.RestoreCopy(); }
   void ApplySettings(const SettingsStore& settings);
   void FetchResources(const std::vector<Fetcher::Resource>& resources);

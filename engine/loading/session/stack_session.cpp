@@ -310,22 +310,28 @@ int StackSession::CountInFlight() const {
   return live;
 }
 
+template <typename Match>
+std::vector<hreq> StackSession::TakeLiveLocked(Match matches) {
+  std::vector<hreq> live;
+  auto take = [&live, &matches](std::vector<SessionRequest>& list, std::size_t end) {
+    for (std::size_t i = 0; i < end && i < list.size(); ++i) {
+      if (list[i].request != nullptr && matches(list[i])) {
+        live.push_back(list[i].request);
+        list[i].request = nullptr;
+      }
+    }
+  };
+  take(detached_, detached_.size());
+  take(requests_, nextFree_);
+  return live;
+}
+
 bool StackSession::Abort(hreq request) {
   std::vector<hreq> live;
   {
     ScopedLock lock(&requestLock_);
     if (request != nullptr) {
-      auto take = [&live, request](std::vector<SessionRequest>& list, std::size_t end) {
-        for (std::size_t i = 0; i < end; ++i) {
-          if (list[i].request == request) {
-            live.push_back(request);
-            list[i].request = nullptr;
-            return true;
-          }
-        }
-        return false;
-      };
-      if (!take(detached_, detached_.size())) take(requests_, nextFree_);
+      live = TakeLiveLocked([request](const SessionRequest& record) { return record.request == request; });
     } else {
       for (SessionRequest& record : requests_) {
         if (record.url.empty()) break;
@@ -339,6 +345,18 @@ bool StackSession::Abort(hreq request) {
     }
   }
   // Aborted outside the lock: the stack's threads may be waiting for it to deliver a result.
+  for (hreq handle : live) wps_abort(handle);
+  return !live.empty();
+}
+
+bool StackSession::AbortUrl(const char* url) {
+  const std::string key = EscapeUrl(url != nullptr ? url : "");
+  if (key.empty()) return false;
+  std::vector<hreq> live;
+  {
+    ScopedLock lock(&requestLock_);
+    live = TakeLiveLocked([&key](const SessionRequest& record) { return record.url == key; });
+  }
   for (hreq handle : live) wps_abort(handle);
   return !live.empty();
 }

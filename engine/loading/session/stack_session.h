@@ -63,6 +63,8 @@ class StackSession {
   int Pump(Mutex* callerMutex);
   // One request, or every queued and started one for none.
   bool Abort(hreq request);
+  // The started requests of one URL (as given to Enqueue); whether any was live.
+  bool AbortUrl(const char* url);
   int CountInFlight() const;
   bool SetMaxRequests(std::int32_t count);
   bool SetWspEncodingVersion(std::uint32_t value);
@@ -103,6 +105,10 @@ class StackSession {
   StartResult StartOne(Mutex* callerMutex);
   bool LastFlagLocked() const;
   Found FindRecord(hreq request, bool release);
+  // Under the request lock: forgets the live handles that `matches` picks, in
+  // the detached list and among the used records, and answers them for wps_abort.
+  template <typename Match>
+  std::vector<hreq> TakeLiveLocked(Match matches);
   void StartNextAfterResult();
 
   void OnSessionEvent(const WpsSessionEvent& event);

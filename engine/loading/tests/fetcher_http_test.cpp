@@ -224,6 +224,24 @@ TEST_F(FetcherHttpTest, AtMostTheConfiguredNumberOfRequestsAreInFlight) {
   EXPECT_TRUE(responses.back().last);
 }
 
+TEST_F(FetcherHttpTest, AbortingOneUrlEndsOnlyItsRequest) {
+  current_.GetUrl().Set(Origin() + "/page.wml", false);
+  const std::string aborted = Origin() + "/slow?i=1";
+  fetcher_->FetchResources({{aborted, 1}, {Origin() + "/slow?i=2", 2}}, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fetcher_->Session()->CountInFlight() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(fetcher_->Session()->CountInFlight(), 2);
+  EXPECT_FALSE(fetcher_->Session()->AbortUrl((Origin() + "/other").c_str()));
+  EXPECT_TRUE(fetcher_->Session()->AbortUrl(aborted.c_str()));
+  EXPECT_FALSE(fetcher_->Session()->AbortUrl(aborted.c_str()));  // nothing of it is live any more
+  auto responses = fetcher_->WaitForResponses(1);
+  ASSERT_EQ(responses.size(), 1u);
+  EXPECT_EQ(responses[0].url, Origin() + "/slow?i=2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the aborted one never reports
+  EXPECT_EQ(fetcher_->WaitForResponses(0).size(), 1u);
+}
+
 // Receives a response taken over during its arrival (a download, say).
 class TakeOverListener : public StackSessionListener {
  public:
