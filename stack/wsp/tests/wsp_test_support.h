@@ -1,7 +1,8 @@
-// Shared helpers of the WSP tests: a ByteBuffer owned by the test.
+// Shared helpers of the WSP tests: byte strings, and a ByteBuffer owned by the test.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,4 +23,19 @@ inline std::vector<uint8_t> BytesOf(const ByteBuffer& buffer) {
 
 inline std::string TextOf(const ByteBuffer& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
+}
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The text with its terminating 0, as WSP writes text values.
+inline Bytes Text(const std::string& s) {
+  Bytes b(s.begin(), s.end());
+  b.push_back(0);
+  return b;
 }
