@@ -124,9 +124,8 @@ class WSP : public WTP {
 
   Mutex m_sessionsLock{};
   PtrSet<WspSessionRecord> m_sessions;
-  std::uint8_t m_resumeAllowed = 1;
-  std::uint8_t m_pushesAccepted = 1;
-  std::uint8_t m_confirmedPushesAccepted = 1;
+  // Resume, pushes and confirmed pushes are always allowed: a suspend from the
+  // peer suspends the session, and every push is delivered, so no flags are kept.
   std::uint64_t m_mru = 0;
   WspCapabilities m_capabilities;
   const std::uint8_t* m_version;
