@@ -2,7 +2,6 @@
 // device root after every change.
 #include "platform/sys/registry.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,6 +131,17 @@ RegistryKey* Resolve(Registry& r, HKEY key, std::vector<std::u16string>* pathOut
   return node;
 }
 
+// Under the lock, runs `body` on the key a handle names, or tells why there is none.
+template <typename Body>
+LONG WithKey(HKEY key, Body&& body) {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  LONG error = ERROR_SUCCESS;
+  RegistryKey* node = Resolve(r, key, nullptr, error);
+  if (!node) return error;
+  return body(r, node);
+}
+
 HKEY OpenHandle(std::vector<std::u16string> path) {
   auto object = std::make_shared<KeyObject>();
   object->path = std::move(path);
@@ -236,138 +246,115 @@ LONG RegCloseKey(HKEY key) {
 }
 
 LONG RegFlushKey(HKEY key) {
-  Registry& r = TheRegistry();
-  std::lock_guard guard(r.lock);
-  LONG error = ERROR_SUCCESS;
-  if (!Resolve(r, key, nullptr, error)) return error;
-  return ERROR_SUCCESS;  // every change is already on disk
+  // Every change is already on disk.
+  return WithKey(key, [](Registry&, RegistryKey*) -> LONG { return ERROR_SUCCESS; });
 }
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
-  Registry& r = TheRegistry();
-  std::lock_guard guard(r.lock);
-  LONG error = ERROR_SUCCESS;
-  RegistryKey* node = Resolve(r, key, nullptr, error);
-  if (!node) return error;
-  RegistryValue* value = FindValue(*node, name);
-  if (!value) return ERROR_FILE_NOT_FOUND;
-  if (type) *type = value->type;
-  return CopyOut(value->data, data, dataSize);
+  return WithKey(key, [&](Registry&, RegistryKey* node) -> LONG {
+    RegistryValue* value = FindValue(*node, name);
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = value->type;
+    return CopyOut(value->data, data, dataSize);
+  });
 }
 
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
   if ((!data && dataSize) || dataSize > kMaxValueSize) return ERROR_INVALID_PARAMETER;
   if (name && std::char_traits<char16_t>::length(name) > kMaxNameLength) return ERROR_INVALID_PARAMETER;
-  Registry& r = TheRegistry();
-  std::lock_guard guard(r.lock);
-  LONG error = ERROR_SUCCESS;
-  RegistryKey* node = Resolve(r, key, nullptr, error);
-  if (!node) return error;
-  std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
-  RegistryValue* value = FindValue(*node, name);
-  RegistryValue previous;
-  bool existed = value != nullptr;
-  if (existed) {
-    previous = *value;
-    value->type = type;
-    value->data = std::move(bytes);
-  } else {
-    node->values.push_back({name ? std::u16string(name) : std::u16string(), type, std::move(bytes)});
-  }
-  if ((error = Save(r)) != ERROR_SUCCESS) {
-    // What is not on disk is not in the registry either.
-    if (existed) *FindValue(*node, name) = previous;
-    else node->values.pop_back();
-  }
-  return error;
+  return WithKey(key, [&](Registry& r, RegistryKey* node) -> LONG {
+    std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
+    RegistryValue* value = FindValue(*node, name);
+    RegistryValue previous;
+    bool existed = value != nullptr;
+    if (existed) {
+      previous = *value;
+      value->type = type;
+      value->data = std::move(bytes);
+    } else {
+      node->values.push_back({name ? std::u16string(name) : std::u16string(), type, std::move(bytes)});
+    }
+    LONG error = Save(r);
+    if (error != ERROR_SUCCESS) {
+      // What is not on disk is not in the registry either.
+      if (existed) *FindValue(*node, name) = previous;
+      else node->values.pop_back();
+    }
+    return error;
+  });
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
-  Registry& r = TheRegistry();
-  std::lock_guard guard(r.lock);
-  LONG error = ERROR_SUCCESS;
-  RegistryKey* node = Resolve(r, key, nullptr, error);
-  if (!node) return error;
-  RegistryValue* value = FindValue(*node, name);
-  if (!value) return ERROR_FILE_NOT_FOUND;
-  node->values.erase(node->values.begin() + (value - node->values.data()));
-  return Save(r);
+  return WithKey(key, [&](Registry& r, RegistryKey* node) -> LONG {
+    RegistryValue* value = FindValue(*node, name);
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    node->values.erase(node->values.begin() + (value - node->values.data()));
+    return Save(r);
+  });
 }
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   std::vector<std::u16string> names;
   if (!SplitPath(subKey, names) || names.empty()) return ERROR_INVALID_PARAMETER;
-  Registry& r = TheRegistry();
-  std::lock_guard guard(r.lock);
-  LONG error = ERROR_SUCCESS;
-  RegistryKey* node = Resolve(r, key, nullptr, error);
-  if (!node) return error;
-  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-    auto found = node->children.find(Lower(names[i]));
+  return WithKey(key, [&](Registry& r, RegistryKey* node) -> LONG {
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+      auto found = node->children.find(Lower(names[i]));
+      if (found == node->children.end()) return ERROR_FILE_NOT_FOUND;
+      node = found->second.get();
+    }
+    auto found = node->children.find(Lower(names.back()));
     if (found == node->children.end()) return ERROR_FILE_NOT_FOUND;
-    node = found->second.get();
-  }
-  auto found = node->children.find(Lower(names.back()));
-  if (found == node->children.end()) return ERROR_FILE_NOT_FOUND;
-  node->children.erase(found);
-  return Save(r);
+    node->children.erase(found);
+    return Save(r);
+  });
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPDWORD type,
                    LPBYTE data, LPDWORD dataSize) {
-  Registry& r = TheRegistry();
-  std::lock_guard guard(r.lock);
-  LONG error = ERROR_SUCCESS;
-  RegistryKey* node = Resolve(r, key, nullptr, error);
-  if (!node) return error;
-  if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
-  const RegistryValue& value = node->values[index];
-  if ((error = CopyName(value.name, name, nameLength)) != ERROR_SUCCESS) return error;
-  if (type) *type = value.type;
-  return CopyOut(value.data, data, dataSize);
+  return WithKey(key, [&](Registry&, RegistryKey* node) -> LONG {
+    if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegistryValue& value = node->values[index];
+    if (LONG error = CopyName(value.name, name, nameLength); error != ERROR_SUCCESS) return error;
+    if (type) *type = value.type;
+    return CopyOut(value.data, data, dataSize);
+  });
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD, LPWSTR className,
                    LPDWORD classLength, FILETIME* lastWrite) {
-  Registry& r = TheRegistry();
-  std::lock_guard guard(r.lock);
-  LONG error = ERROR_SUCCESS;
-  RegistryKey* node = Resolve(r, key, nullptr, error);
-  if (!node) return error;
-  if (index >= node->children.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = node->children.begin();
-  std::advance(it, index);
-  if ((error = CopyName(it->second->name, name, nameLength)) != ERROR_SUCCESS) return error;
-  if (className && classLength && *classLength) className[0] = 0;
-  if (classLength) *classLength = 0;
-  if (lastWrite) *lastWrite = FILETIME{0, 0};
-  return ERROR_SUCCESS;
+  return WithKey(key, [&](Registry&, RegistryKey* node) -> LONG {
+    if (index >= node->children.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = node->children.begin();
+    std::advance(it, index);
+    if (LONG error = CopyName(it->second->name, name, nameLength); error != ERROR_SUCCESS) return error;
+    if (className && classLength && *classLength) className[0] = 0;
+    if (classLength) *classLength = 0;
+    if (lastWrite) *lastWrite = FILETIME{0, 0};
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
                       LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
                       LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptor,
                       FILETIME* lastWrite) {
-  Registry& r = TheRegistry();
-  std::lock_guard guard(r.lock);
-  LONG error = ERROR_SUCCESS;
-  RegistryKey* node = Resolve(r, key, nullptr, error);
-  if (!node) return error;
-  DWORD longestKey = 0, longestName = 0, longestValue = 0;
-  for (const auto& [lower, child] : node->children) longestKey = std::max<DWORD>(longestKey, child->name.size());
-  for (const RegistryValue& value : node->values) {
-    longestName = std::max<DWORD>(longestName, value.name.size());
-    longestValue = std::max<DWORD>(longestValue, value.data.size());
-  }
-  if (className && classLength && *classLength) className[0] = 0;
-  if (classLength) *classLength = 0;
-  if (subKeys) *subKeys = static_cast<DWORD>(node->children.size());
-  if (maxSubKeyLength) *maxSubKeyLength = longestKey;
-  if (maxClassLength) *maxClassLength = 0;
-  if (values) *values = static_cast<DWORD>(node->values.size());
-  if (maxValueNameLength) *maxValueNameLength = longestName;
-  if (maxValueLength) *maxValueLength = longestValue;
-  if (securityDescriptor) *securityDescriptor = 0;
-  if (lastWrite) *lastWrite = FILETIME{0, 0};
-  return ERROR_SUCCESS;
+  return WithKey(key, [&](Registry&, RegistryKey* node) -> LONG {
+    DWORD longestKey = 0, longestName = 0, longestValue = 0;
+    for (const auto& [lower, child] : node->children) longestKey = std::max<DWORD>(longestKey, child->name.size());
+    for (const RegistryValue& value : node->values) {
+      longestName = std::max<DWORD>(longestName, value.name.size());
+      longestValue = std::max<DWORD>(longestValue, value.data.size());
+    }
+    if (className && classLength && *classLength) className[0] = 0;
+    if (classLength) *classLength = 0;
+    if (subKeys) *subKeys = static_cast<DWORD>(node->children.size());
+    if (maxSubKeyLength) *maxSubKeyLength = longestKey;
+    if (maxClassLength) *maxClassLength = 0;
+    if (values) *values = static_cast<DWORD>(node->values.size());
+    if (maxValueNameLength) *maxValueNameLength = longestName;
+    if (maxValueLength) *maxValueLength = longestValue;
+    if (securityDescriptor) *securityDescriptor = 0;
+    if (lastWrite) *lastWrite = FILETIME{0, 0};
+    return ERROR_SUCCESS;
+  });
 }
