@@ -71,3 +71,13 @@ function(marlix_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY MARLIX_BENCHES ${name})
 endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt of its
+# own (protocol layers, engine parts, ... with their own test programs).
+function(marlix_add_subfolders)
+  file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${lists})
+    get_filename_component(dir ${list_file} DIRECTORY)
+    add_subdirectory(${dir})
+  endforeach()
+endfunction()
