@@ -8,8 +8,7 @@
 
 #include "platform/sys/kernel_object.h"
 #include "platform/sys/threads.h"
-#include "platform/ui/messages.h"
-#include "platform/sys/wide_string.h"
+#include "platform/ui/windows.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ struct Clipboard {
   std::mutex lock;
   DWORD openBy = 0;  // thread id, 0 when closed
   std::map<UINT, HGLOBAL> data;
-  std::map<std::u16string, UINT> formats;
 };
 
 Clipboard& TheClipboard() {
@@ -147,14 +145,6 @@ BOOL IsClipboardFormatAvailable(UINT format) {
 
 UINT RegisterClipboardFormatW(LPCWSTR name) {
   if (!name || !name[0]) return 0;
-  std::u16string key;
-  for (int i = 0; name[i]; ++i) key.push_back(platform::ToLower16(name[i]));
-  Clipboard& c = TheClipboard();
-  std::lock_guard guard(c.lock);
-  auto it = c.formats.find(key);
-  if (it != c.formats.end()) return it->second;
-  if (c.formats.size() >= 0x3FFF) return 0;
-  const UINT id = kFirstRegisteredMessage + UINT(c.formats.size());
-  c.formats[key] = id;
-  return id;
+  // One table with registered messages, as on the device: a name has one number.
+  return RegisterWindowMessageW(name);
 }
