@@ -155,7 +155,6 @@ std::uint32_t HTTPSRequest::Judge(int result) {
     m_want = error;
     return 0;
   }
-  m_connection.lastError = error;
   return kWspStatusUnavailable;
 }
 

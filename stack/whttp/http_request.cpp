@@ -40,7 +40,6 @@ bool HTTPRequestBasic::Prepare(const char* localAddress) {
 void HTTPRequestBasic::SetTarget(const char* host, std::uint16_t port, bool viaProxy, const char* proxyAddress,
                                  std::uint16_t proxyPort) {
   m_host = host;
-  m_port = port;
   m_connection.viaProxy = viaProxy;
   if (viaProxy) {
     std::strncpy(m_connection.remoteAddress, proxyAddress, sizeof m_connection.remoteAddress - 1);
@@ -51,7 +50,6 @@ void HTTPRequestBasic::SetTarget(const char* host, std::uint16_t port, bool viaP
   m_budget = m_owner->Budget();
   m_responseTimeout = m_owner->ResponseTimeout();
   m_chunkLimit = m_owner->ChunkLimit();
-  m_connection.chunkLimit = static_cast<std::int32_t>(m_chunkLimit);
 }
 
 void HTTPRequestBasic::ArmTimeout() {
@@ -110,7 +108,6 @@ std::uint32_t HTTPRequestBasic::Progress(std::vector<HttpEventNote>* events) {
   if (m_phase == RequestPhase::kConnecting) {
     const int error = SocketError(m_connection.socket);
     if (error != 0) return error == WSAETIMEDOUT ? kWspStatusTimeout : kWspStatusUnavailable;
-    m_connected = true;
     OnConnected();
     if (m_phase != RequestPhase::kSending) return 0;
   }
@@ -127,10 +124,7 @@ std::uint32_t HTTPRequestBasic::Progress(std::vector<HttpEventNote>* events) {
   std::uint32_t sent = 0;
   if (chunk > 0) {
     const int rc = SendSome(text + m_sent, chunk, &sent);
-    if (rc != 0) {
-      m_connection.lastError = rc;
-      return kWspStatusUnavailable;
-    }
+    if (rc != 0) return kWspStatusUnavailable;
   }
   if (sent > 0) {
     m_sent += sent;
@@ -200,7 +194,6 @@ int HTTPRequestBasic::Absorb(std::uint32_t count) {
 
 int HTTPRequestBasic::Complete(bool closed) {
   HttpResponseInfo& info = m_connection.response;
-  m_closed = closed;
   // A head that never ended, or a chunked body cut off by the close, is lost data.
   if (info.headerLength == 0) return WSAECONNABORTED;
   if (closed && (info.flags & HttpResponseInfo::kChunked) != 0) {

@@ -30,16 +30,13 @@ enum class RequestPhase {
 // The transport state of one request.
 struct HttpConnection {
   SOCKET socket = INVALID_SOCKET;
-  std::int32_t lastError = 0;
   std::uint16_t localPort = 0;
   char remoteAddress[16] = {};
   std::uint16_t remotePort = 0;
-  std::string resolvedName;
   bool viaProxy = false;
   HttpResponseInfo response;
   std::int32_t bytesReceived = 0;
   std::int32_t decodePos = 0;
-  std::int32_t chunkLimit = 0;
 };
 
 // What the worker raises for a request once the registry lock is released.
@@ -91,7 +88,6 @@ class HTTPRequestBasic : public IntRequest, public timer_handler {
   const HttpConnection& Connection() const { return m_connection; }
   HttpConnection& Connection() { return m_connection; }
   const std::string& Host() const { return m_host; }
-  std::uint16_t Port() const { return m_port; }
   const std::string& Head() const { return m_head; }
   ByteBuffer* Data() const { return m_data; }
   // Hands the body buffer over; the request keeps an empty one.
@@ -117,17 +113,14 @@ class HTTPRequestBasic : public IntRequest, public timer_handler {
   CallbackBlock* m_callbacks;
   std::string m_head;
   ByteBuffer* m_data = nullptr;
-  bool m_connected = false;
   std::uint32_t m_budget = 0;
   std::uint32_t m_responseTimeout = 60000;
   std::uint32_t m_chunkLimit = 0;
   std::string m_host;
-  std::uint16_t m_port = 0;
   HttpConnection m_connection;
   RequestPhase m_phase = RequestPhase::kPending;
   std::uint32_t m_sent = 0;
   bool m_announced = false;
-  bool m_closed = false;
   std::string m_tunnelText;
 };
 

@@ -421,14 +421,12 @@ void WHTTPBasic::ConnectPending(std::vector<Ticket>& pending, std::vector<Ticket
   for (const Ticket& ticket : pending) {
     std::string host;
     bool viaProxy = false;
-    std::string lastName;
     {
       ScopedLock hold(registry->Lock());
       auto* request = static_cast<HTTPRequestBasic*>(Lookup(ticket));
       if (request == nullptr) continue;
       host = request->Host();
       viaProxy = request->Connection().viaProxy;
-      lastName = request->Connection().resolvedName;
     }
     // The look-up may take long: the lock stays free meanwhile.
     char address[16] = {};
@@ -443,7 +441,6 @@ void WHTTPBasic::ConnectPending(std::vector<Ticket>& pending, std::vector<Ticket
         continue;
       }
       std::memcpy(request->Connection().remoteAddress, address, sizeof address);
-      request->Connection().resolvedName = host;
     }
     error = request->StartConnect();
     if (error != 0) failures.push_back({request, ticket.id, kWspStatusUnavailable});

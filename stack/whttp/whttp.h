@@ -18,7 +18,6 @@
 class HTTPSessionBasic : public IntSession {
  public:
   HTTPSessionBasic(const SessionKey& key, WHTTPBasic* owner) : IntSession(key.handle, key.peer), m_owner(owner) {}
-  WHTTPBasic* Owner() const { return m_owner; }
 
  protected:
   WHTTPBasic* m_owner;
@@ -69,7 +68,6 @@ class WHTTPBasic : public Stack {
   std::uint32_t ResponseTimeout() const { return m_responseTimeout; }
   std::uint32_t ChunkLimit() const { return m_chunkLimit; }
 
-  bool Secure() const { return m_secure; }
   TimerProcessor* Timers() { return &m_timers; }
   // A finished request's socket; closed by the worker where no select can be waiting on it.
   void RetireSocket(SOCKET socket);
