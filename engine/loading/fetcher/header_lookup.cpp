@@ -1,22 +1,15 @@
 #include "engine/loading/fetcher/header_lookup.h"
 
+#include "markup/document/ascii_no_case.h"
+
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::size_t FindNoCase(std::string_view text, std::string_view word, std::size_t from) {
   if (word.empty() || text.size() < word.size()) return std::string_view::npos;
   for (std::size_t i = from; i + word.size() <= text.size(); ++i) {
-    if (EqualNoCase(text.substr(i, word.size()), word)) return i;
+    if (EqualsNoCaseAscii(text.substr(i, word.size()), word)) return i;
   }
   return std::string_view::npos;
 }
@@ -81,7 +74,7 @@ bool HasDirective(std::string_view value, std::string_view token) {
     std::size_t comma = value.find(',');
     std::string_view item = TrimBlanks(value.substr(0, comma));
     std::size_t equals = item.find('=');
-    if (EqualNoCase(TrimBlanks(item.substr(0, equals)), token)) return true;
+    if (EqualsNoCaseAscii(TrimBlanks(item.substr(0, equals)), token)) return true;
     if (comma == std::string_view::npos) break;
     value.remove_prefix(comma + 1);
   }
