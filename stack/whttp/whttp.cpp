@@ -36,6 +36,9 @@ std::string WithoutProxyCredentials(const std::string& text) {
   return out;
 }
 
+// The local address as the trace shows it: any address when none is bound.
+const char* ShownAddress(const std::string& address) { return address.empty() ? "0.0.0.0" : address.c_str(); }
+
 }  // namespace
 
 std::int32_t NextHttpRequestId() {
@@ -214,12 +217,11 @@ unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int meth
   if (request == nullptr) return kWpsFailed;
   bool viaProxy = !m_proxyAddress.empty();
   if (!request->Prepare(m_localAddress.c_str())) {
-    TraceSocketBound(false, m_localAddress.empty() ? "0.0.0.0" : m_localAddress.c_str(), 0);
+    TraceSocketBound(false, ShownAddress(m_localAddress), 0);
     registry->RemoveRequest(request);
     return kWpsSocketLibrary;
   }
-  TraceSocketBound(true, m_localAddress.empty() ? "0.0.0.0" : m_localAddress.c_str(),
-                   request->Connection().localPort);
+  TraceSocketBound(true, ShownAddress(m_localAddress), request->Connection().localPort);
   if (viaProxy && m_bypass.IsBypassed(host)) viaProxy = false;
   const std::uint16_t targetPort = port != 0 ? port : (m_secure ? 443 : 80);
   request->SetTarget(host, targetPort, viaProxy, m_proxyAddress.c_str(), m_proxyPort);
@@ -259,9 +261,9 @@ unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int meth
     registry->RemoveRequest(request);
     return kWpsFailed;
   }
-  const char* local = m_localAddress.empty() ? "0.0.0.0" : m_localAddress.c_str();
-  TraceSent(viaProxy ? m_proxyAddress.c_str() : host, viaProxy ? m_proxyPort : targetPort, local,
-            request->Connection().localPort, request->Data()->Data(), request->Data()->Size());
+  TraceSent(viaProxy ? m_proxyAddress.c_str() : host, viaProxy ? m_proxyPort : targetPort,
+            ShownAddress(m_localAddress), request->Connection().localPort, request->Data()->Data(),
+            request->Data()->Size());
   *out = request;
   request->ArmTimeout();
   m_pending.push_back({request, request->Id(), 0});
@@ -504,8 +506,8 @@ void WHTTPBasic::ProcessReadable(const std::vector<Ticket>& ready) {
       continue;
     }
     if (rc == 0 && body == nullptr) rc = 12;
-    TraceReceived(peer.c_str(), peerPort, m_localAddress.empty() ? "0.0.0.0" : m_localAddress.c_str(), localPort,
-                  received, head, body != nullptr ? body->Data() : nullptr, body != nullptr ? body->Size() : 0);
+    TraceReceived(peer.c_str(), peerPort, ShownAddress(m_localAddress), localPort, received, head,
+                  body != nullptr ? body->Data() : nullptr, body != nullptr ? body->Size() : 0);
     RaiseHttpEvent(&m_callbacks, ticket.request,
                    WpsHttpEvent{kWpsHttpReceived, received, headLength, head.empty() ? nullptr : head.c_str()});
     if (rc == 0) {
