@@ -20,8 +20,6 @@ std::uint32_t WtpTimerDelayMs(WtpTimerKind kind) {
   return static_cast<std::uint32_t>(WtpTimerSeconds(kind)) * 1000u + 200u;
 }
 
-std::uint16_t WtpTidWindow() { return kTidWindow; }
-
 bool WtpTidAccepted(std::uint16_t last, std::uint16_t received) {
   if (received >= last) return received - last <= kTidWindow;
   return last - received >= kTidWindow;

@@ -11,8 +11,5 @@ void SetWtpTimerSeconds(WtpTimerKind kind, int variant, std::int32_t seconds);
 // The delay a timer is started with: value * 1000 + 200 ms.
 std::uint32_t WtpTimerDelayMs(WtpTimerKind kind);
 
-// The window of the TID test for invokes from the peer.
-std::uint16_t WtpTidWindow();
-
 // The TID test: whether `received` follows `last` within the window.
 bool WtpTidAccepted(std::uint16_t last, std::uint16_t received);
