@@ -83,7 +83,7 @@ Transaction* WTP::Take() {
     }
   }
   t->m_state = Transaction::kTaken;
-  t->m_rcr = t->m_aec = 0;
+  t->m_rcr = 0;
   t->m_groupsSent = 0;
   t->m_groupStart = 0;
   t->m_groupEnd = 255;
@@ -244,7 +244,6 @@ void WTP::AcknowledgeInvoke(Transaction* t, bool fromTimer, WtpUpcalls& up) {
     t->m_state = Transaction::kResultDelivered;
   } else {
     t->m_state = Transaction::kResultDelivered;
-    t->m_aec = 0;
     ArmTimer(t, 'A');
   }
 }
@@ -412,7 +411,6 @@ bool WTP::HandleAck(Transaction* t, const PeerAddress& peer, std::uint16_t tid, 
       StopTimer(t);
       t->m_verifying = false;
       t->m_state = Transaction::kWaiting;
-      t->m_aec = 0;
       ArmTimer(t, 'A');
       const std::uint8_t cls = t->m_class;
       octets data = t->m_kept;
@@ -570,7 +568,6 @@ bool WTP::HandleResult(Transaction* t, std::uint8_t first, std::uint8_t psn, oct
     message.PutBytes(t->m_received[i].data(), t->m_received[i].size());
   }
   message.Seek(0);
-  t->m_aec = 0;
   ArmTimer(t, 'A');
   if (confirmNow) up.push_back([this, peer, tid] { TrInvokeCnf(peer, tid); });
   up.push_back([this, peer, tid, message]() mutable { TrResultInd(peer, tid, message); });

@@ -43,7 +43,6 @@ class Transaction : public timer_handler {
   std::uint8_t m_class = 0;
   std::uint16_t m_tid = 0;
   std::uint8_t m_rcr = 0;
-  std::uint8_t m_aec = 0;
   PeerAddress m_peer;
   bool m_confirmed = false;
   bool m_lastSent = false;
@@ -146,7 +145,6 @@ class WTP : public WDP {
   Mutex m_lock{};
   std::uint16_t m_lastTid = 0;
   std::uint16_t m_lastPeerTid = 0x8000;
-  std::int32_t m_userAck = 0;
   PtrSet<Transaction> m_transactions;
   std::int32_t m_segmentation = 1;
   std::uint8_t m_firstGroup = 2;

@@ -60,7 +60,7 @@ void WTP::SendPacket(Transaction* t, std::uint8_t packet, bool withTimer, WtpUpc
   pdu.Seek(0);
   pdu.PutByte(first);
   pdu.PutUint16(t->m_tid);
-  pdu.PutByte(packet == 0 ? static_cast<std::uint8_t>(t->m_class | (m_userAck != 0 ? kWtpUserAck : 0)) : packet);
+  pdu.PutByte(packet == 0 ? t->m_class : packet);
   pdu.PutBytes(t->m_message.Data() + offset, length);
   if (packet == last) t->m_lastSent = true;
   SendPdu(t, pdu, packet, withTimer ? 'R' : 0, up);
