@@ -118,9 +118,8 @@ const char* ScriptRunner::OnNewContext(void* user, void*, void*, wsc::EngineStat
 const char* ScriptRunner::OnGetCurrentCard(void* user, void*, void*, wsc::EngineState*) {
   ScriptRunner* self = Self(user);
   RunState& run = self->Current();
-  std::string card = self->owner_->GetCurrentCard(Or(run.callText));
-  self->Current().reply = std::move(card);
-  return self->Current().reply.c_str();
+  run.reply = self->owner_->GetCurrentCard(Or(run.callText));
+  return run.reply.c_str();
 }
 
 const char* ScriptRunner::OnRefresh(void* user, void*, void*, wsc::EngineState*) {
