@@ -108,12 +108,11 @@ int main() {
   std::printf("compile 5000 lines       ours %.4f s (%zu bytes)   wmlsc %.4f s (exit %d, whole process)   %s\n", ours,
               unit.size(), peer, rc, ours < peer ? "faster" : "SLOWER");
 
-  double ignored;
   std::vector<uint8_t> fib = Compile(
       "extern function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
       "extern function build(n) { var s = \"\"; for (var i = 0; i < n; i++) { s += \"ab\" + i; } "
       "return String.length(s); }",
-      &ignored);
+      nullptr);
   Speed("fib(25)", fib, "b#fib(25)");
   Speed("string loop 5000", fib, "b#build(5000)");
   return 0;
