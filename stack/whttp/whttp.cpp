@@ -71,12 +71,7 @@ WHTTPBasic::WHTTPBasic(std::uint32_t client, WpsHandle* handle, bool secure)
   if (!ok) {
     LogRecord record(kLogError, "UNRECOVERABLE ERROR: [W-HTTP]\nW-HTTP could not be initialized.\n");
     if (StackLog* log = GetStackLog()) log->Write(record);
-    if (m_workerRunning) {
-      m_stop = true;
-      Wake();
-      ThreadJoin(m_worker.handle, nullptr, nullptr);
-      m_workerRunning = false;
-    }
+    StopWorker();
     CloseWakePair(&m_wake);
   }
 }
@@ -87,13 +82,16 @@ WHTTPBasic::~WHTTPBasic() {
   MutexDestroy(&m_retireLock);
 }
 
+void WHTTPBasic::StopWorker() {
+  if (!m_workerRunning) return;
+  m_stop = true;
+  Wake();
+  ThreadJoin(m_worker.handle, nullptr, nullptr);
+  m_workerRunning = false;
+}
+
 void WHTTPBasic::ShutDown() {
-  if (m_workerRunning) {
-    m_stop = true;
-    Wake();
-    ThreadJoin(m_worker.handle, nullptr, nullptr);
-    m_workerRunning = false;
-  }
+  StopWorker();
   if (HandleRegistry* registry = GetHandleRegistry()) {
     IntSession* session = nullptr;
     {

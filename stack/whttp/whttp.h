@@ -90,6 +90,7 @@ class WHTTPBasic : public Stack {
   };
 
   static DWORD WorkerMain(void* self);
+  void StopWorker();
   void WorkerThread();
   bool Wake();
   void CloseRetired();
