@@ -96,10 +96,6 @@ template <typename T>
 std::shared_ptr<T> LookupGdi(HGDIOBJ object) {
   return LookupHandleAs<T>(reinterpret_cast<HANDLE>(object));
 }
-template <typename H>
-H GdiHandle(HANDLE handle) {
-  return reinterpret_cast<H>(handle);
-}
 
 // A DC over a window surface, for the window manager.
 HDC CreateSurfaceDC(std::shared_ptr<Bitmap> surface, POINT origin, RECT clip, std::vector<RECT> excludes,
