@@ -64,6 +64,11 @@ HDC CreateSurfaceDC(std::shared_ptr<Bitmap> surface, POINT origin, RECT clip, st
   return RegisterDC(std::move(dc));
 }
 
+RECT DeviceRect(const DeviceContext& dc, int left, int top, int right, int bottom) {
+  return RECT{dc.DeviceX(std::min(left, right)), dc.DeviceY(std::min(top, bottom)),
+              dc.DeviceX(std::max(left, right)), dc.DeviceY(std::max(top, bottom))};
+}
+
 }  // namespace platform
 
 using namespace platform;
@@ -211,11 +216,6 @@ BOOL OffsetViewportOrgEx(HDC handle, int dx, int dy, LPPOINT previous) {
 }
 
 namespace {
-
-RECT DeviceRect(const DeviceContext& dc, int left, int top, int right, int bottom) {
-  return RECT{dc.DeviceX(std::min(left, right)), dc.DeviceY(std::min(top, bottom)),
-              dc.DeviceX(std::max(left, right)), dc.DeviceY(std::max(top, bottom))};
-}
 
 int RegionKind(const DeviceContext& dc) {
   RECT box = dc.ClipBox();

@@ -89,6 +89,9 @@ class DeviceContext : public KernelObject {
   bool HasExcludes() const { return !baseExcludes.empty() || !state.userExcludes.empty(); }
 };
 
+// The device rectangle between two logical corners given in any order.
+RECT DeviceRect(const DeviceContext& dc, int left, int top, int right, int bottom);
+
 // Handles to and from objects.
 std::shared_ptr<DeviceContext> LookupDC(HDC dc);
 HDC RegisterDC(std::shared_ptr<DeviceContext> dc);

@@ -55,8 +55,7 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   auto dc = LookupDC(handle);
   if (!dc) return FALSE;
-  RECT r = ToDevice(*dc, RECT{std::min(left, right), std::min(top, bottom), std::max(left, right),
-                              std::max(top, bottom)});
+  RECT r = DeviceRect(*dc, left, top, right, bottom);
   const bool pen = dc->state.pen->style != PS_NULL;
   // Without a pen the interior reaches one pixel further, as on the device.
   RECT inside = pen ? RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}
@@ -73,8 +72,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   auto dc = LookupDC(handle);
   if (!dc) return FALSE;
-  RECT r = ToDevice(*dc, RECT{std::min(left, right), std::min(top, bottom), std::max(left, right),
-                              std::max(top, bottom)});
+  RECT r = DeviceRect(*dc, left, top, right, bottom);
   const int height = r.bottom - r.top, width = r.right - r.left;
   if (width <= 0 || height <= 0) return TRUE;
   // Pixel centres inside the ellipse inscribed in the rectangle, row by row.
