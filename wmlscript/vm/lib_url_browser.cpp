@@ -65,7 +65,7 @@ int HexValue(char c) {
 
 bool Unreserved(unsigned char c) { return std::isalnum(c) || std::strchr("-_.!~*'()", c); }
 
-// The host's text for a callback, or the empty text when none is set.
+// The host's text for a callback, or null when none is set.
 template <typename F, typename... A>
 const char* Ask(const Callback<F>& cb, A... args) {
   if (!cb.fn) return nullptr;
@@ -95,8 +95,7 @@ void CallUrl(LibCall& c, uint32_t fn) {
       return;
     }
     case 9: {
-      const char* r = cb.getReferer.fn ? cb.getReferer.fn(cb.getReferer.user, nullptr, nullptr, &engine) : nullptr;
-      SetStringResult(c, r);
+      SetStringResult(c, Ask(cb.getReferer, cb.getReferer.user, nullptr, nullptr, &engine));
       return;
     }
     case 10: {
