@@ -159,6 +159,7 @@ IntSession* WHTTPBasic::Connect(const char* ga, std::uint16_t gp, const char* se
   m_proxyAddress = ga != nullptr ? std::string(ga).substr(0, 15) : "";
   m_proxyPort = gp;
   m_sessionHeaders = sessionHeaders != nullptr ? sessionHeaders : "";
+  m_serverHeaders = WithoutProxyCredentials(m_sessionHeaders);
   m_session = CreateSession();
   return m_session;
 }
@@ -227,7 +228,7 @@ unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int meth
   // The proxy's credentials go to the proxy only: on absolute-URI requests
   // and on the CONNECT line of a tunnel, never inside the tunnel.
   const bool toProxy = viaProxy && !m_secure;
-  const std::string sessionHeaders = toProxy ? m_sessionHeaders : WithoutProxyCredentials(m_sessionHeaders);
+  const std::string& sessionHeaders = toProxy ? m_sessionHeaders : m_serverHeaders;
   if (viaProxy && m_secure) {
     HttpRequestSpec tunnel;
     tunnel.method = kMethodConnect;

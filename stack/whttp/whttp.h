@@ -111,6 +111,8 @@ class WHTTPBasic : public Stack {
   std::uint32_t m_chunkLimit = 0;
   std::string m_localAddress;
   std::string m_sessionHeaders;
+  // The session headers without the proxy's credentials, for any other server.
+  std::string m_serverHeaders;
   IntSession* m_session = nullptr;
   std::vector<Ticket> m_pending;
   std::atomic<bool> m_stop{false};
