@@ -4,14 +4,11 @@
 
 #include "stack/core/callbacks.h"
 #include "stack/core/handle_registry.h"
-#include "stack/sys/byte_buffer.h"
 #include "stack/wsp/header_encoder.h"
 #include "stack/wsp/octets.h"
 #include "stack/wsp/session_pdus.h"
 
 namespace {
-
-constexpr std::uint32_t kHeaderBuffer = 4096;
 
 // Stands in for request headers that encode to nothing.
 constexpr std::uint8_t kDefaultHeaders[] = {
@@ -24,19 +21,6 @@ struct SessionMaking {
   TimerProcessor* timers;
   Mutex* guard;
 };
-
-// Encodes into `out`; the encoder's result.
-std::int32_t Encode(const char* text, int version, bool contentType, std::vector<std::uint8_t>* out) {
-  ByteBuffer* buffer = ByteBuffer::Create(kHeaderBuffer);
-  if (buffer == nullptr) return -1;
-  const std::int32_t rc = contentType ? EncodeWspContentType(text, buffer, version)
-                                      : EncodeWspHeaders(text != nullptr ? text : "", buffer, version);
-  std::uint32_t size = 0;
-  const std::uint8_t* data = buffer->Data(&size);
-  if (rc == 0 && size > 0) out->insert(out->end(), data, data + size);
-  ByteBuffer::Release(nullptr, buffer);
-  return rc;
-}
 
 }  // namespace
 
@@ -157,8 +141,10 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   clRequest->SetCallbacks(&m_callbacks);
   unsigned code = 0;
   std::vector<std::uint8_t> encoded;
-  if (post && Encode(contentType, m_wspVersion, true, &encoded) != 0) code = 5;
-  if (code == 0 && Encode(headers, m_wspVersion, false, &encoded) != 0) code = post ? 6 : 3;
+  if (post && EncodeWspHeaderBytes(contentType, m_wspVersion, true, &encoded) != 0) code = 5;
+  if (code == 0 && EncodeWspHeaderBytes(headers != nullptr ? headers : "", m_wspVersion, false, &encoded) != 0) {
+    code = post ? 6 : 3;
+  }
   const std::size_t uriLength = std::char_traits<char>::length(uri);
   const std::uint8_t* headerBytes = encoded.data();
   std::size_t headerLength = encoded.size();

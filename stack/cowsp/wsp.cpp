@@ -7,12 +7,9 @@
 
 #include "stack/log/pdu_trace.h"
 #include "stack/log/stack_log.h"
-#include "stack/sys/byte_buffer.h"
 #include "stack/wsp/header_encoder.h"
 
 namespace {
-
-constexpr std::uint32_t kHeaderBuffer = 4096;
 
 bool ByIdentity(const WspSessionRecord* a, const WspSessionRecord* b) { return a < b; }
 
@@ -31,18 +28,6 @@ octets Body(const octets& pdu) {
 }
 
 std::vector<std::uint8_t> Bytes(ByteSpan span) { return std::vector<std::uint8_t>(span.begin(), span.end()); }
-
-// Encodes header text into a fresh buffer; false on any encoder fault.
-bool Encode(const char* text, int version, std::vector<std::uint8_t>* out, bool contentType) {
-  ByteBuffer* buffer = ByteBuffer::Create(kHeaderBuffer);
-  if (buffer == nullptr) return false;
-  const int32_t rc = contentType ? EncodeWspContentType(text, buffer, version) : EncodeWspHeaders(text, buffer, version);
-  std::uint32_t size = 0;
-  const std::uint8_t* data = buffer->Data(&size);
-  if (rc == 0) out->insert(out->end(), data, data + size);
-  ByteBuffer::Release(nullptr, buffer);
-  return rc == 0;
-}
 
 }  // namespace
 
@@ -159,7 +144,7 @@ void WSP::Unhandled(WspSessionRecord* record, const PeerAddress& peer, std::uint
 
 bool WSP::SConnectReq(const PeerAddress& peer, const char* headerText) {
   std::vector<std::uint8_t> headers;
-  if (!Encode(headerText, *m_version, &headers, false)) return false;
+  if (EncodeWspHeaderBytes(headerText, *m_version, false, &headers) != 0) return false;
   WtpUpcalls up;
   bool sent = false;
   {
@@ -281,8 +266,8 @@ unsigned WSP::SMethodInvokeReq(const PeerAddress& peer, std::uint8_t method, con
     if (record == nullptr) return 1;
     if (record->state == WspSessionRecord::kSuspended) return 16;
     std::vector<std::uint8_t> headers;
-    if (post && !Encode(contentType, *m_version, &headers, true)) return 5;
-    if (!Encode(headerText, *m_version, &headers, false)) return post ? 6 : 3;
+    if (post && EncodeWspHeaderBytes(contentType, *m_version, true, &headers) != 0) return 5;
+    if (EncodeWspHeaderBytes(headerText, *m_version, false, &headers) != 0) return post ? 6 : 3;
     WspMethodRecord* slot = nullptr;
     for (WspMethodRecord& m : record->methods) {
       if (m.state == WspMethodRecord::kNull) {

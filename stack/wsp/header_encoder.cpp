@@ -816,3 +816,17 @@ int32_t EncodeWspHeaders(const char* text, ByteBuffer* buffer, int version) {
 int32_t EncodeWspContentType(const char* text, ByteBuffer* buffer, int version) {
   return Encode(text, buffer, version, [](HeaderEncoder& e) { return e.ContentType(); });
 }
+
+int32_t EncodeWspHeaderBytes(const char* text, int version, bool contentType, std::vector<uint8_t>* out) {
+  const WspVersionTables* tables = WspTablesFor(version);
+  if (!text || !out || !tables) return -1;
+  Bytes scratch;
+  HeaderEncoder encoder(text, *tables, &scratch);
+  try {
+    const int32_t result = contentType ? encoder.ContentType() : encoder.Headers();
+    if (result == 0) out->insert(out->end(), scratch.begin(), scratch.end());
+    return result;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 #include "stack/wsp/wsp_version.h"
 
@@ -21,6 +22,10 @@ int32_t EncodeWspHeaders(const char* text, ByteBuffer* buffer, int version);
 // it. Same results as EncodeWspHeaders; trailing blanks and line breaks may
 // be left over.
 int32_t EncodeWspContentType(const char* text, ByteBuffer* buffer, int version);
+
+// As the two above, straight into `out`, which gets the bytes only when the
+// result is 0.
+int32_t EncodeWspHeaderBytes(const char* text, int version, bool contentType, std::vector<uint8_t>* out);
 
 // Standard Base64 with padding and a terminating 0. *destinationLength is the
 // capacity on entry and always receives the size needed (terminator
