@@ -53,7 +53,7 @@ std::string MatchCase(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-const std::string& DeviceRoot() {
+std::string DeviceRoot() {
   std::lock_guard guard(g_rootLock);
   if (g_root.empty()) {
     g_root = DefaultRoot();

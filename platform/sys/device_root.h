@@ -8,8 +8,8 @@
 namespace platform {
 
 // $MARLIX_ROOT, else $XDG_DATA_HOME/marlix, else ~/.local/share/marlix.
-// Created on first use.
-const std::string& DeviceRoot();
+// Created on first use. A copy, since tests may move the root while another thread asks.
+std::string DeviceRoot();
 
 // Points the device at another root (tests use a temporary folder). Affects
 // every later path mapping and the registry file.
