@@ -23,9 +23,13 @@ Paths:
   /echo               the request line and body as text/plain, never cached
 """
 import base64
+import os
 import sys
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "loading", "tests", "peers"))
+import http_peer  # noqa: E402  (its Handler's reply and request reading, and serve)
 
 XHTML_HEAD = (b'<?xml version="1.0"?>\n<!DOCTYPE html PUBLIC "-//WAPFORUM//DTD XHTML Mobile 1.0//EN"'
               b' "http://www.wapforum.org/DTD/xhtml-mobile10.dtd">\n')
@@ -49,21 +53,7 @@ def expanding_wmlc(word, references):
 PNG = base64.b64decode(b'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNgAAAAAgABSK+kcQAAAABJRU5ErkJggg==')
 
 
-class Handler(BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def reply(self, status, body, content_type="text/plain", headers=()):
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        for name, value in headers:
-            self.send_header(name, value)
-        self.end_headers()
-        self.wfile.write(body)
-
+class Handler(http_peer.Handler):
     def handle_any(self, body):
         url = urlsplit(self.path)
         query = parse_qs(url.query)
@@ -118,22 +108,6 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.reply(404, b"", "text/plain")
 
-    def do_GET(self):
-        self.handle_any(b"")
-
-    def do_POST(self):
-        length = int(self.headers.get("Content-Length", "0"))
-        self.handle_any(self.rfile.read(length))
-
-
-def main():
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    print(server.server_address[1], flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(http_peer.serve(Handler))
