@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint32_t kReplyBufferSize = 4096;
 constexpr int kListenBacklog = 0x7FFFFFFF;
+// The longest address Bind takes: four dotted numbers.
+constexpr std::size_t kMaxDottedAddress = 15;
 // A failing accept (no descriptors left, say) is retried after this pause.
 constexpr DWORD kAcceptRetryMs = 10;
 // The probe that asks whether a thread still runs.
@@ -67,7 +69,7 @@ int WHTTP_SRV::Bind(const char* ip, std::uint16_t port) {
   const bool given = ip != nullptr && ip[0] != '\0';
   int error = 0;
   std::uint16_t bound = port;
-  if (given && std::strlen(ip) > sizeof m_address - 1) {
+  if (given && std::strlen(ip) > kMaxDottedAddress) {
     error = WSAEINVAL;
   } else if (m_listener != INVALID_SOCKET || m_stopping) {
     error = WSAEALREADY;
@@ -84,8 +86,6 @@ int WHTTP_SRV::Bind(const char* ip, std::uint16_t port) {
       closesocket(s);
     } else {
       m_listener = s;
-      m_port = bound;
-      std::strcpy(m_address, given ? ip : "");
       error = ThreadCreate(&m_acceptThread, nullptr, &WHTTP_SRV::AcceptMain, this);
       if (error != 0) {
         closesocket(m_listener);
@@ -93,7 +93,6 @@ int WHTTP_SRV::Bind(const char* ip, std::uint16_t port) {
       }
     }
   }
-  m_lastError = error;
   const char* shown = given ? ip : "0.0.0.0";
   if (error == 0) {
     LogRecord record(kLogWarning);

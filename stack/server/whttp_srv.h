@@ -87,9 +87,6 @@ class WHTTP_SRV : public Stack {
 
   IntSession* m_session = nullptr;
   SOCKET m_listener = INVALID_SOCKET;
-  char m_address[16] = {};
-  std::uint16_t m_port = 0;
-  int m_lastError = 0;
   ThreadId m_acceptThread;
   std::atomic<bool> m_stopping{false};
   Mutex m_replyLock{};
