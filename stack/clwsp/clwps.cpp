@@ -17,6 +17,9 @@ constexpr std::uint8_t kDefaultHeaders[] = {
     '1',  '.',  '2',  0x00};
 static_assert(sizeof kDefaultHeaders == 40);
 
+// A socket parameter code as the stack answers it.
+unsigned Raise(unsigned code) { return code >= 1 && code <= 15 ? code + 1 : code; }
+
 struct SessionMaking {
   TimerProcessor* timers;
   Mutex* guard;
@@ -225,18 +228,12 @@ void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char*
 }
 
 unsigned CLWPS::GetPrm(int layer, int prmId, std::uint32_t* value) {
-  if (layer == kWpsLayerUdp) {
-    const unsigned code = m_socket.GetPrm(prmId, value);
-    return code >= 1 && code <= 15 ? code + 1 : code;
-  }
+  if (layer == kWpsLayerUdp) return Raise(m_socket.GetPrm(prmId, value));
   return Stack::GetPrm(layer, prmId, value);
 }
 
 unsigned CLWPS::SetPrm(int layer, int prmId, std::uint32_t value) {
-  if (layer == kWpsLayerUdp) {
-    const unsigned code = m_socket.SetPrm(prmId, value);
-    return code >= 1 && code <= 15 ? code + 1 : code;
-  }
+  if (layer == kWpsLayerUdp) return Raise(m_socket.SetPrm(prmId, value));
   return Stack::SetPrm(layer, prmId, value);
 }
 
