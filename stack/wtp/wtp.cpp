@@ -336,7 +336,7 @@ void WTP::InjectDatagram(const PeerAddress& peer, octets& pdu) { OnWdpPdu(peer, 
 
 void WTP::StopSending() {
   ScopedLock hold(&m_lock);
-  m_sending = 2;
+  m_sendingStopped = true;
   for (std::uint32_t i = 0; i < m_transactions.Size(); ++i) {
     Transaction* t = m_transactions.At(i);
     if (t->m_state > Transaction::kTaken) ArmTimer(t, 'R');

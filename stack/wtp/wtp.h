@@ -150,5 +150,5 @@ class WTP : public WDP {
   std::uint8_t m_firstGroup = 2;
   std::uint8_t m_laterGroup = 5;
   std::int32_t m_maxPdu = 1400;
-  std::int32_t m_sending = 0;
+  bool m_sendingStopped = false;
 };

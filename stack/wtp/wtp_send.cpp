@@ -34,7 +34,7 @@ void WTP::SendPdu(Transaction* t, const octets& pdu, std::uint8_t psn, char time
   up.push_back([this, peer, tid, psn, length, first] {
     WtpPduNotification(peer, tid, psn, length, NoteFlags(first, kWtpNoteBeforeSend));
   });
-  if (m_sending != 2) Send(peer, pdu);
+  if (!m_sendingStopped) Send(peer, pdu);
   if (timerKind != 0) ArmTimer(t, timerKind);
   up.push_back([this, peer, tid, psn, length, first] {
     WtpPduNotification(peer, tid, psn, length, NoteFlags(first, kWtpNoteSent));
