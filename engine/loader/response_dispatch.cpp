@@ -119,7 +119,6 @@ void PageLoader::OnResponseComplete(std::int32_t id, const char* url, std::int32
   }
 
   const std::string where = url != nullptr ? url : CurrentWholeUrl();
-  const std::string page = BuildErrorPage(where, code, info.status, true);
   // A failure without any response has status 0: its own code is reported then.
   PostLoadFailed(where.c_str(), info.status == 200 || info.status == 0 ? code : info.status,
                  headers != nullptr ? headers : "");
@@ -129,6 +128,7 @@ void PageLoader::OnResponseComplete(std::int32_t id, const char* url, std::int32
     Dispatch(id, url, body, length, headers, info, last);
     return;
   }
+  const std::string page = BuildErrorPage(where, code, info.status, true);
   const ContentInfo errorInfo{kContentWapXhtml, kContentTypes[kContentWapXhtml].mimeType, info.status, 0};
   Dispatch(id, url, reinterpret_cast<const std::uint8_t*>(page.data()), static_cast<std::uint32_t>(page.size()), headers,
            errorInfo, last);
