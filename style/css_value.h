@@ -36,8 +36,6 @@ constexpr std::int32_t kNumber = 288;
 
 inline bool IsUri(std::int32_t kind) { return kind == kUri || kind == kUri2; }
 inline bool IsLength(std::int32_t kind) { return kind >= kEm && kind <= kPc; }
-inline bool HasNumber(std::int32_t kind) { return kind >= kEm && kind <= kNumber; }
-inline bool HasText(std::int32_t kind) { return IsUri(kind) || kind == kString || kind == kIdent; }
 }  // namespace CssKind
 
 // What stood between a value and the next one in the source.
