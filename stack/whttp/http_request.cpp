@@ -196,12 +196,8 @@ int HTTPRequestBasic::Complete(bool closed) {
   HttpResponseInfo& info = m_connection.response;
   // A head that never ended, or a chunked body cut off by the close, is lost data.
   if (info.headerLength == 0) return WSAECONNABORTED;
-  if (closed && (info.flags & HttpResponseInfo::kChunked) != 0) {
-    m_data->Clear();
-    m_head.clear();
-    return WSAECONNABORTED;
-  }
-  if (info.contentLength >= 0 && info.contentLength != info.bodyBytes) {
+  const bool chunksCut = closed && (info.flags & HttpResponseInfo::kChunked) != 0;
+  if (chunksCut || (info.contentLength >= 0 && info.contentLength != info.bodyBytes)) {
     m_data->Clear();
     m_head.clear();
     return WSAECONNABORTED;
