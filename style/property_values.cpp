@@ -45,6 +45,15 @@ bool CheckLengthOrPercentage(CssValue& value, bool allowNegative) {
   return CheckLength(value, allowNegative);
 }
 
+bool ParseAutoOrLength(CssValue& value, bool allowNegative) {
+  if (!value.IsSingle()) return false;
+  if (IsIdent(value, "auto")) {
+    MakeInteger(value, CssKind::kAuto, 0);
+    return true;
+  }
+  return CheckLengthOrPercentage(value, allowNegative);
+}
+
 }  // namespace
 
 bool IsIdent(const CssValue& value, const char* lower) {
@@ -215,21 +224,11 @@ bool ParseFontWeight(const CssProperty&, CssValue& value) {
 }
 
 bool ParseAutoLength(const CssProperty&, CssValue& value) {
-  if (!value.IsSingle()) return false;
-  if (IsIdent(value, "auto")) {
-    MakeInteger(value, CssKind::kAuto, 0);
-    return true;
-  }
-  return CheckLengthOrPercentage(value, false);
+  return ParseAutoOrLength(value, false);
 }
 
 bool ParseMargin(const CssProperty&, CssValue& value) {
-  if (!value.IsSingle()) return false;
-  if (IsIdent(value, "auto")) {
-    MakeInteger(value, CssKind::kAuto, 0);
-    return true;
-  }
-  return CheckLengthOrPercentage(value, true);
+  return ParseAutoOrLength(value, true);
 }
 
 bool ParsePadding(const CssProperty&, CssValue& value) {
