@@ -23,6 +23,13 @@ bool IsDescendant(const Element* element, const Element* ancestor) {
   return false;
 }
 
+// The root's first child when it is the head, else null.
+const Element* FirstChildHead(const Element* root) {
+  if (!root || root->Children().empty()) return nullptr;
+  const Element* head = root->Children().front().get();
+  return head->Id() == ElemHead ? head : nullptr;
+}
+
 }  // namespace
 
 ParseTreeBuilder::ParseTreeBuilder(CharSource* source)
@@ -190,18 +197,16 @@ void ParseTreeBuilder::Characters(const char* bytes, std::size_t length) {
 }
 
 const char* ParseTreeBuilder::GetBaseHref() const {
-  if (!m_root || m_root->Children().empty()) return kNone;
-  const Element* head = m_root->Children().front().get();
-  if (head->Id() != ElemHead) return kNone;
+  const Element* head = FirstChildHead(m_root.get());
+  if (!head) return kNone;
   for (const auto& child : head->Children())
     if (child->Id() == ElemBase) return child->GetAttribute(AttrHref, kNone);
   return kNone;
 }
 
 const char* ParseTreeBuilder::GetTitle() const {
-  if (!m_root || m_root->Children().empty()) return kNone;
-  const Element* head = m_root->Children().front().get();
-  if (head->Id() != ElemHead) return kNone;
+  const Element* head = FirstChildHead(m_root.get());
+  if (!head) return kNone;
   for (const auto& child : head->Children()) {
     if (child->Id() != ElemTitle) continue;
     if (child->Children().empty() || child->Children().front()->Id() != ElemText) return kNone;
