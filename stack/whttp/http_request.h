@@ -93,7 +93,6 @@ class HTTPRequestBasic : public IntRequest, public timer_handler {
   // Hands the body buffer over; the request keeps an empty one.
   ByteBuffer* TakeData();
   std::uint32_t StatusByte() const;
-  CallbackBlock* Callbacks() const { return m_callbacks; }
   void ArmTimeout();
   // The status a time-out reports: 503 while the budget runs, else 408.
   std::uint32_t TimeoutStatus() const;
