@@ -1,5 +1,4 @@
 // The checks that decide which declared values a longhand accepts.
-#include <cmath>
 
 #include "style/css_text.h"
 #include "style/property_functions.h"
