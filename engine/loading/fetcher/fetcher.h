@@ -99,6 +99,8 @@ class Fetcher : public StackSessionListener {
   static DWORD LoaderThread(void* self);
   bool Stopping() const { return thread_.handle == nullptr && thread_.id == 0; }
   std::int32_t FollowRedirect(std::int32_t id, const char* url, const char* headers, bool last);
+  // The last result code, read under the fetcher's mutex: callers run unlocked.
+  std::int32_t ResultCode();
   void StoreInCache(const char* url, const char* headers, const char* contentType, std::int32_t codePage,
                     const std::uint8_t* body, std::uint32_t length);
   bool CookiesAllowed() const;

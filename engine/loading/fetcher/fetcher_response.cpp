@@ -81,7 +81,7 @@ std::int32_t Fetcher::FollowRedirect(std::int32_t id, const char* url, const cha
     pageHost = HostOf(current_.GetUrl());
   }
   auto location = FindHeaderValue(headers, "location");
-  if (!location) return resultCode_;
+  if (!location) return ResultCode();
   request.GetUrl().Resolve(url != nullptr ? url : "", true);
   const Url answered = request.GetUrl();
   if (CookiesAllowed()) FileResponseCookies(cookies_, headers, answered);
@@ -104,7 +104,7 @@ std::int32_t Fetcher::FollowRedirect(std::int32_t id, const char* url, const cha
     request.SetUserName("");
     request.SetPassword("");
   }
-  if (!Redirect(id, request, headers, location->c_str(), last) || !resolved) return resultCode_;
+  if (!Redirect(id, request, headers, location->c_str(), last) || !resolved) return ResultCode();
   {
     ScopedLock lock(&mutex_);
     ++redirects_[id];
@@ -112,6 +112,11 @@ std::int32_t Fetcher::FollowRedirect(std::int32_t id, const char* url, const cha
   SetCookieLine(request);
   if (ParseStatusLine(headers) == 302) request.SetPost(false);
   if (session_ != nullptr) session_->Enqueue(this, id, request);
+  return ResultCode();
+}
+
+std::int32_t Fetcher::ResultCode() {
+  ScopedLock lock(&mutex_);
   return resultCode_;
 }
 
