@@ -62,6 +62,13 @@ std::uint32_t ByteBuffer::Append(const void* data, std::uint32_t length) {
 
 int ByteBuffer::AppendByte(std::uint8_t byte) { return Append(&byte, 1) == 1 ? 1 : 0; }
 
+std::uint8_t* ByteBuffer::AppendSpace(std::uint32_t length) {
+  if (!Reserve(length)) return nullptr;
+  std::uint8_t* start = m_data + m_size;
+  m_size += length;
+  return start;
+}
+
 std::int64_t ByteBuffer::Resolve(std::int32_t position) const {
   const std::int64_t at = position < 0 ? static_cast<std::int64_t>(m_size) + position : position;
   return (at < 0 || at > m_size) ? -1 : at;

@@ -24,6 +24,7 @@ class ByteBuffer {
   bool Reserve(std::uint32_t extra);
   std::uint32_t Append(const void* data, std::uint32_t length);
   int AppendByte(std::uint8_t byte);
+  std::uint8_t* AppendSpace(std::uint32_t length);
   std::uint32_t Insert(const void* data, std::uint32_t length, std::int32_t position);
   std::uint8_t* Erase(std::uint32_t count, std::int32_t position);
   std::uint32_t Overwrite(const void* data, std::uint32_t length, std::int32_t position);
