@@ -76,6 +76,16 @@ int ThreadProbe(HANDLE thread, void*, int probe) {
   return code == STILL_ACTIVE ? 0 : kEnded;
 }
 
+void ThreadExit(DWORD exitCode) { ExitThread(exitCode); }
+
+int SleepFor(const TimeSpec& duration, TimeSpec* remainder) {
+  const std::int64_t ms =
+      static_cast<std::int64_t>(duration.seconds) * 1000 + duration.nanoseconds / 1000000;
+  Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0);
+  if (remainder != nullptr) *remainder = TimeSpec{};
+  return 0;
+}
+
 void Yield() { Sleep(0); }
 
 int MutexInit(Mutex* mutex) {
@@ -202,4 +212,11 @@ ScopedLock::ScopedLock(Mutex* mutex) : m_mutex(mutex) {
 
 ScopedLock::~ScopedLock() {
   if (m_mutex != nullptr) MutexUnlock(m_mutex);
+}
+
+Mutex* ScopedLock::Unlock() {
+  Mutex* held = m_mutex;
+  if (held != nullptr) MutexUnlock(held);
+  m_mutex = nullptr;
+  return held;
 }

@@ -42,6 +42,8 @@ int ThreadSelf(ThreadId* thread);
 bool ThreadIsCurrent(DWORD id);
 // Only the probe value 18 is understood: 0 while the thread runs, 3 once it has ended.
 int ThreadProbe(HANDLE thread, void* ignored, int probe);
+[[noreturn]] void ThreadExit(DWORD exitCode);
+int SleepFor(const TimeSpec& duration, TimeSpec* remainder);
 void Yield();
 
 // Recursive: the owning thread may lock it again.
@@ -76,6 +78,9 @@ class ScopedLock {
   ~ScopedLock();
   ScopedLock(const ScopedLock&) = delete;
   ScopedLock& operator=(const ScopedLock&) = delete;
+
+  // Unlocks at once and forgets the mutex.
+  Mutex* Unlock();
 
  private:
   Mutex* m_mutex;
