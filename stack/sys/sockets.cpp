@@ -29,6 +29,8 @@ int SocketLibraryStop() {
   return 0;
 }
 
+bool SocketLibraryStarted() { return g_socketLibraryStarted; }
+
 SOCKET SocketOpen(const char* localAddress, std::uint16_t* port, bool datagram) {
   const SOCKET s = socket(AF_INET, datagram ? SOCK_DGRAM : SOCK_STREAM, datagram ? IPPROTO_UDP : IPPROTO_TCP);
   if (s == INVALID_SOCKET) return INVALID_SOCKET;
@@ -101,6 +103,19 @@ int SendOnce(SOCKET s, const void* data, int length, int* sent) {
   return 0;
 }
 
+int SendAll(SOCKET s, const void* data, int length) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (length > 0) {
+    int sent = 0;
+    int rc = SendOnce(s, bytes, length, &sent);
+    if (rc == WSAEWOULDBLOCK) rc = WaitSocket(s, true, INFINITE);
+    if (rc != 0) return rc;
+    bytes += sent;
+    length -= sent;
+  }
+  return 0;
+}
+
 int ElapsedBudget(DWORD* start, DWORD* budgetMs) {
   if (*budgetMs == 0) return 0;
   const DWORD now = GetTickCount();
@@ -132,6 +147,19 @@ int SendAllTimeout(SOCKET s, const void* data, int length, DWORD budgetMs) {
   return 0;
 }
 
+int SendAllOpt(SOCKET s, const void* data, int length, DWORD milliseconds) {
+  return milliseconds != 0 ? SendAllTimeout(s, data, length, milliseconds) : SendAll(s, data, length);
+}
+
+int SendOnceOpt(SOCKET s, const void* data, int length, int* sent, DWORD milliseconds) {
+  if (milliseconds == 0) return SendOnce(s, data, length, sent);
+  DWORD start = GetTickCount();
+  const int rc = WaitSocket(s, true, milliseconds);
+  if (rc != 0) return rc;
+  if (ElapsedBudget(&start, &milliseconds) != 0) return WSAETIMEDOUT;
+  return SendOnce(s, data, length, sent);
+}
+
 int SetNonBlocking(SOCKET s, bool on) {
   u_long flag = on ? 1 : 0;
   return ioctlsocket(s, FIONBIO, &flag) == 0 ? 0 : LastSocketError();
@@ -142,4 +170,13 @@ int SocketError(SOCKET s) {
   socklen_t length = sizeof error;
   if (getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return LastSocketError();
   return error == 0 ? 0 : WsaErrorFromErrno(error);
+}
+
+int ConnectTimeout(SOCKET s, const sockaddr* address, socklen_t length, DWORD milliseconds) {
+  if (connect(s, address, length) == 0) return 0;
+  const int rc = LastSocketError();
+  if (milliseconds == 0 || (rc != WSAEWOULDBLOCK && rc != WSAEINPROGRESS)) return rc;
+  const int wait = WaitSocket(s, true, milliseconds);
+  if (wait != 0) return wait;
+  return SocketError(s);
 }

@@ -9,6 +9,7 @@
 
 int SocketLibraryStart();
 int SocketLibraryStop();
+bool SocketLibraryStarted();
 
 // An IPv4 UDP (datagram) or TCP socket with SO_REUSEADDR, bound to the dotted
 // address (any when null or empty) and port (any when null or 0); the bound
@@ -18,10 +19,14 @@ SOCKET SocketOpen(const char* localAddress, std::uint16_t* port, bool datagram);
 int ResolveHost(const char* name, char* dotted);
 int WaitSocket(SOCKET s, bool forWriting, DWORD milliseconds);
 int RecvTimeout(SOCKET s, DWORD milliseconds, void* buffer, int* size);
+int SendAll(SOCKET s, const void* data, int length);
 int SendOnce(SOCKET s, const void* data, int length, int* sent);
 int SendAllTimeout(SOCKET s, const void* data, int length, DWORD budgetMs);
+int SendAllOpt(SOCKET s, const void* data, int length, DWORD milliseconds);
+int SendOnceOpt(SOCKET s, const void* data, int length, int* sent, DWORD milliseconds);
 int SetNonBlocking(SOCKET s, bool on);
 int SocketError(SOCKET s);
+int ConnectTimeout(SOCKET s, const sockaddr* address, socklen_t length, DWORD milliseconds);
 
 // A budget of 0 never runs out. Otherwise answers 10060 once the time since
 // `start` has used up the budget, else deducts it and moves `start` to now.
