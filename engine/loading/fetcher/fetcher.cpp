@@ -87,31 +87,38 @@ bool Fetcher::SetTimeouts(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 
 std::int32_t Fetcher::Start(StackSessionListener* listener, bool reload) {
   resultCode_ = 0;
+  std::int32_t code = 0;
   const Url& url = current_.GetUrl();
   if (url.GetPart(UrlPart::Scheme) == nullptr) return resultCode_ = kFetchBadScheme;
   switch (url.Scheme()) {
     case UrlScheme::File:
       ReadFile(url.GetPart(UrlPart::Path));
+      code = resultCode_;
       break;
     case UrlScheme::Http:
     case UrlScheme::Https: {
-      if (!reload && LookupCache(0, current_, true)) break;
+      if (!reload && LookupCache(0, current_, true)) {
+        code = resultCode_;
+        break;
+      }
       {
         ScopedLock lock(&mutex_);
         redirects_[0] = 0;
       }
       if (session_ == nullptr || session_->Enqueue(listener != nullptr ? listener : this, 0, current_) == 0) {
-        resultCode_ = kFetchNotQueued;
+        code = resultCode_ = kFetchNotQueued;
       } else {
         Wake(false);
       }
       break;
     }
     default:
-      resultCode_ = kFetchBadScheme;
+      code = resultCode_ = kFetchBadScheme;
       break;
   }
-  return resultCode_;
+  // Not the field: once woken, the loader thread may already have stored a
+  // later request's result there.
+  return code;
 }
 
 bool Fetcher::ReadFile(const char* path) {
