@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/sys/wide_string.h"
+#include "platform/ui/system_classes.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_manager.h"
 
@@ -37,6 +38,7 @@ std::u16string NameOf(LPCWSTR name) {
 
 std::shared_ptr<WindowClass> FindWindowClass(LPCWSTR name) {
   if (!name) return nullptr;
+  RegisterSystemClasses();
   ClassTable& t = Classes();
   std::lock_guard guard(t.lock);
   if (IS_INTATOM(name)) {

@@ -1,0 +1,32 @@
+// The table of built-in window classes. A control adds its row here next to
+// the window procedure that its own file defines.
+#include "platform/ui/system_classes.h"
+
+#include <mutex>
+
+namespace platform {
+namespace {
+
+constexpr SystemClass kSystemClasses[] = {
+    {nullptr, nullptr, 0, 0},  // end of table
+};
+
+}  // namespace
+
+void RegisterSystemClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const SystemClass& row : kSystemClasses) {
+      if (!row.name) break;
+      WNDCLASSW info{};
+      info.style = row.style | CS_GLOBALCLASS;
+      info.lpfnWndProc = row.procedure;
+      info.cbWndExtra = row.windowExtra;
+      info.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+      info.lpszClassName = row.name;
+      RegisterClassW(&info);
+    }
+  });
+}
+
+}  // namespace platform
