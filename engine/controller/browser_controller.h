@@ -1,0 +1,180 @@
+// The browser engine of one browser window: it owns the page loader, the
+// document, the document view, the card and refresh timers, the page source
+// and the WMLScript runner; it is the owner the document calls back and the
+// host through which WMLScript reaches the browser. The shell's host class
+// derives from it, supplies the operations left abstract here and overrides
+// the UI callbacks. Everything runs on the UI thread except the page
+// loader's listener side (BrowserPageLoader).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/controller/browser_engine.h"
+#include "engine/controller/browser_page_loader.h"
+#include "engine/controller/page_timer.h"
+#include "markup/document/document_owner.h"
+#include "platform/sys/wide_string.h"
+#include "wmlscript/runner/script_host.h"
+#include "wmlscript/runner/script_runner.h"
+
+class Document;
+class Element;
+class FormEncoder;
+class LoaderEvent;
+class ObjectEvent;
+class ParseTreeBuilder;
+class RequestInfo;
+class ResponseInfo;
+class StatusInfo;
+class VariableContext;
+class WindowView;
+
+class BrowserController : public BrowserEngine, public DocumentOwner {
+ public:
+  BrowserController();
+  ~BrowserController() override;
+  BrowserController(const BrowserController&) = delete;
+  BrowserController& operator=(const BrowserController&) = delete;
+
+  // BrowserEngine, in the interface's order; the host supplies what stays abstract.
+  WindowView* GetView() override;
+  // Abstract for the host, with the completing-and-opening body a host calls.
+  int OpenTypedAddress(const WideString& address, const WideString& contentType, const void* body,
+                       std::uint32_t length) override = 0;
+  void ActivateElement(Node* element, int flag) override;
+  void OpenUrl(const WideString& url, bool relative, std::uint32_t pageFlags) override;
+  bool Forward() override;
+  bool Back() override;
+  bool Reload(std::intptr_t a, std::intptr_t b) override;
+  bool AbortUrl(const char* url) override;
+  void Stop() override;
+  void RestoreRequest() override;
+  WideString GetCurrentUrl() override;
+  const std::string& GetPageSource() override;
+  std::string GetUserAgent() override;
+  void ShowResourcePage(std::uint32_t stringId) override;
+  bool SetTimeouts(std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
+  std::int32_t GetEncoding() override;
+  void SetEncoding(std::int32_t mibEnum) override;
+  std::intptr_t Reserved(std::intptr_t value) override;
+  void ApplySettings() override;
+  int SetStackParam(std::uint32_t value) override;
+  std::int32_t GetStackParam() override;
+  int SetMaxRequests(std::int32_t count) override;
+  std::int32_t GetMaxRequests() override;
+  ResourceMap& GetResourceMap() override;
+  bool GetShowErrorPages() override;
+  void SetShowErrorPages(bool show) override;
+  void SetEntryScroll(std::int32_t x, std::int32_t y) override;
+  void GetEntryScroll(std::int32_t& x, std::int32_t& y) override;
+  void SetEntryFocus(std::int32_t index) override;
+  std::int32_t GetEntryFocus() override;
+
+  // UI callbacks, for the host; the controller's own bodies do nothing. An
+  // owned argument may be taken over by moving it out; what is left is
+  // destroyed with the event.
+  virtual void OnLoadEnded(bool pending);
+  virtual void OnIdle();
+  virtual void OnRequestInfo(std::unique_ptr<ResponseInfo>& info);
+  virtual void OnResponseInfo(std::unique_ptr<ResponseInfo>& info);
+  virtual void OnLoadFailed(std::unique_ptr<StatusInfo>& status);
+  virtual void OnParseState(bool failed);
+  virtual void OnDocumentReady();
+  virtual void OnConnected();
+  virtual void OnConnectFailed(std::unique_ptr<StatusInfo>& status);
+  virtual void OnLoaderNotice(ObjectEvent& notice);
+  virtual void OnScriptStarted(std::unique_ptr<StatusInfo>& status);
+  virtual void OnScriptEnded(std::unique_ptr<StatusInfo>& status);
+  virtual void OnScriptFailed(std::unique_ptr<StatusInfo>& status);
+  virtual void OnScriptUrl(std::unique_ptr<StatusInfo>& status);
+  virtual void OnReservedA(std::unique_ptr<StatusInfo>& object);
+  virtual void OnReservedB(std::unique_ptr<StatusInfo>& object);
+  virtual void OnReservedC();
+  virtual void OnCookieReceived(const char* text);
+
+  // DocumentOwner (ActivateElement above serves both interfaces).
+  void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post) override;
+
+  // The hook the view calls for the downloadable-application content types: always 0, `handled` 1.
+  static int HandleJavaContent(HWND window, const WideString& url, std::intptr_t reserved, int& handled);
+
+  // Loader event pump.
+  int ProcessLoaderEvents();
+  void AttachDocument(std::unique_ptr<ParseTreeBuilder> tree, bool cssCaseInsensitive);
+  int ShowCard(bool isNew, const char* name, bool skipEvents);
+  int LoadSubResources(bool cardChange);
+  bool OnResourceData(std::intptr_t id, const char* contentType, const std::uint8_t* bytes, std::uint32_t length);
+  int OnStyleSheet(std::intptr_t id, const std::uint8_t* bytes, std::uint32_t length);
+  void RunScript(const char* url, const std::uint8_t* bytes, std::uint32_t length, bool source);
+
+  // WML tasks and timers.
+  void RunElementTask(Node* node);
+  int ExecuteTask(Element* task, VariableContext* formVariables);
+  void CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go, VariableContext* formVariables,
+                         VariableContext& documentVariables);
+  int RunCardEvent(int index);
+  bool StartPageTimers(bool isNew);
+  void StopPageTimers();
+  bool AnyTimerRunning();
+  void RunTimerTask(std::int32_t task);
+  void ReenterCard();
+
+  // The authentication dialog after a 401 answer (loader event 0).
+  void OnAuthenticationRequired();
+
+  Document* GetDocument() { return m_document.get(); }
+  BrowserPageLoader& GetPageLoader() { return *m_loader; }
+  ScriptHost& GetScriptHost() { return m_scriptHost; }
+
+ private:
+  // WMLScript's view of the controller. ScriptHost::Back answers nothing
+  // while BrowserEngine::Back answers whether it moved, so one class cannot
+  // implement both; the controller holds this one as a member.
+  class Scripting final : public ScriptHost {
+   public:
+    explicit Scripting(BrowserController& controller) : m_controller(controller) {}
+    void Back() override;
+    void Go(const char* url) override;
+    void ShowScriptMessage(const WideString& text) override;
+    std::optional<std::string> GetVar(const char* name) override;
+    std::string SetVar(const char* name, const char* value) override;
+    void NewContext() override;
+    std::string GetCurrentCard(const char* callText) override;
+    std::string Refresh() override;
+    std::string Prompt(const char* message, const char* defaultInput) override;
+    bool Confirm(const char* message, const char* okLabel, const char* cancelLabel) override;
+    void Alert(const char* message) override;
+    void PostRequest(RequestInfo* request) override;
+
+   private:
+    BrowserController& m_controller;
+  };
+
+  // Whether the page loader has requests in flight.
+  bool LoaderBusy();
+  HWND HostWindow();
+  void Dispatch(LoaderEvent& event, bool& stylesChanged, bool& layoutChanged);
+  // Scrolls to the element with that id of the node tree; false when there is none.
+  bool ScrollToFragment(const char* name, bool toTop, bool clearFocus);
+  bool ReadLocalStyleSheets();
+
+  // Destroyed in reverse order: the script runner first, the page loader last.
+  std::unique_ptr<BrowserPageLoader> m_loader;
+  std::unique_ptr<Document> m_document;
+  std::unique_ptr<WindowView> m_view;
+  std::unique_ptr<PageTimer> m_cardTimer;
+  std::unique_ptr<PageTimer> m_refreshTimer;
+  std::string m_pageSource;
+  Scripting m_scriptHost;
+  ScriptRunner m_scriptRunner;
+  // Kept here because the stack session does not answer it.
+  std::int32_t m_maxRequests = StackSession::kDefaultMaxRequests;
+};
+
+// The URL of a meta refresh instruction ("5; url='next.html'"), or empty.
+std::string MetaRefreshUrl(Element* meta);
+// The variables of the form that owns the node, or null.
+VariableContext* FindFormVariables(Node* node);
