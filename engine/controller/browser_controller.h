@@ -95,6 +95,12 @@ class BrowserController : public BrowserEngine, public DocumentOwner {
   virtual void OnReservedC();
   virtual void OnCookieReceived(const char* text);
 
+  // The shell's script dialogs (WMLScript's Dialogs library), supplied by the host.
+  virtual void ShowAlert(const WideString& message) = 0;
+  virtual bool ShowConfirm(const WideString& message, const WideString& okLabel, const WideString& cancelLabel) = 0;
+  // The text the user left in the prompt.
+  virtual WideString ShowPrompt(const WideString& message, const WideString& defaultText) = 0;
+
   // DocumentOwner (ActivateElement above serves both interfaces).
   void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post) override;
 
