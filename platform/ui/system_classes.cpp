@@ -1,13 +1,18 @@
 // The table of built-in window classes. A control adds its row here next to
 // the window procedure that its own file defines.
 #include "platform/ui/system_classes.h"
+#include "platform/ui/commctrl/procedures.h"
 
 #include <mutex>
+
+#include "platform/ui/controls/button.h"
 
 namespace platform {
 namespace {
 
 constexpr SystemClass kSystemClasses[] = {
+    {u"BUTTON", ButtonWindowProc, sizeof(void*), CS_DBLCLKS},
+    {u"msctls_updown32", UpDownProc, int(sizeof(void*)), 0},
     {nullptr, nullptr, 0, 0},  // end of table
 };
 

@@ -1,0 +1,59 @@
+// What the standard controls share: their state kept in the window's extra
+// bytes, notifications to the parent, colours asked of the parent, the font
+// they draw with, and the handset's plain frames.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/windows.h"
+
+namespace platform::controls {
+
+// Bytes of window storage each control class asks for: one pointer to its
+// state. GWLP_USERDATA stays free for the program.
+constexpr int kStateBytes = sizeof(void*);
+
+// The state object of a control window, made at WM_NCCREATE and deleted at
+// WM_NCDESTROY; null before and after.
+template <typename State>
+State* StateOf(HWND window) {
+  return reinterpret_cast<State*>(GetWindowLongPtrW(window, 0));
+}
+
+template <typename State>
+State* CreateState(HWND window) {
+  auto state = std::make_unique<State>();
+  SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(state.get()));
+  return state.release();
+}
+
+template <typename State>
+void DeleteState(HWND window) {
+  std::unique_ptr<State> owned(StateOf<State>(window));
+  SetWindowLongPtrW(window, 0, 0);
+}
+
+// WM_COMMAND to the parent (or owner) with the control's id and the code.
+void Notify(HWND control, WORD code);
+
+// Asks the parent for the colours of a control (message is one of the
+// WM_CTLCOLOR* requests), leaving them set in dc; answers the background
+// brush (the window brush when the parent gives none).
+HBRUSH ParentColours(HWND control, HDC dc, UINT message);
+
+// The font a control was given with WM_SETFONT, or the system font.
+HFONT FontOrSystem(HFONT font);
+
+// Height of one line of text in the font.
+int LineHeight(HWND control, HFONT font);
+
+// A one-pixel frame inside rect in the colour.
+void Frame(HDC dc, const RECT& rect, int colourIndex);
+
+// Window text of a control as a string.
+std::u16string WindowText(HWND window);
+
+// Pointer position of a mouse message's lParam.
+inline POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+}  // namespace platform::controls
