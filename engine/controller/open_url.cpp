@@ -1,0 +1,81 @@
+// Where a URL opened on the UI thread goes: telephony and streaming links
+// leave the browser, mail links are dropped, everything else is the page
+// loader's.
+#include <string_view>
+
+#include "engine/controller/browser_controller.h"
+#include "engine/controller/open_with_shell.h"
+#include "engine/text/text_conversion.h"
+#include "platform/services/phone.h"
+#include "platform/services/shell_execute.h"
+#include "platform/ui/dialogs/dialogs.h"
+
+namespace {
+
+constexpr std::u16string_view kMailPrefix = u"mailto:";
+constexpr std::u16string_view kTelephonyPrefix = u"wtai:";
+constexpr std::u16string_view kMakeCallPrefix = u"wtai://wp/mc;";
+constexpr std::u16string_view kStreamPrefix = u"rtsp:";
+
+// wtai://wp/mc;<number>[!<result variable>]: the number goes to the phone,
+// which asks the user before it places the call. The result variable is not set.
+void Dial(std::u16string_view text) {
+  if (text.size() <= kMakeCallPrefix.size() || !text.starts_with(kMakeCallPrefix)) return;
+  std::u16string_view number = text.substr(kMakeCallPrefix.size());
+  number = number.substr(0, number.find(u'!'));
+  const WideString destination(number);
+  PHONEMAKECALLINFO call{};
+  call.cbSize = sizeof(call);
+  call.dwFlags = PMCF_PROMPTBEFORECALLING;
+  call.pszDestAddress = destination.c_str();
+  PhoneMakeCall(&call);
+}
+
+void HandOverStream(const WideString& url) {
+  if (OpenWithShell(url, nullptr)) return;
+  MessageBoxW(nullptr, u"Cannot find any application to handle stream media.", u"Error", MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+bool OpenWithShell(const WideString& file, const char16_t* parameters) {
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = kShellExecuteInfoMinSize;
+  info.lpVerb = u"Open";
+  info.lpFile = file.c_str();
+  info.lpParameters = parameters;
+  info.nShow = SW_SHOWNORMAL;
+  return ShellExecuteEx(&info) != FALSE;
+}
+
+void BrowserController::OpenUrl(const WideString& url, bool relative, std::uint32_t pageFlags) {
+  const std::u16string_view text(url);
+  if (text.starts_with(kMailPrefix)) return;
+  if (text.starts_with(kTelephonyPrefix)) {
+    Dial(text);
+    return;
+  }
+  if (text.starts_with(kStreamPrefix)) {
+    HandOverStream(url);
+    return;
+  }
+  const std::string narrow = WideToNarrow(text, 0);
+  if (narrow.empty()) return;
+  StopPageTimers();
+  m_loader->OpenUrl(narrow.c_str(), relative, 1, pageFlags);
+}
+
+int BrowserController::OpenTypedAddress(const WideString& address, const WideString& contentType, const void* body,
+                                        std::uint32_t length) {
+  // "//" within the first seven characters means the user gave a scheme.
+  const std::size_t slashes = address.find(u"//");
+  const WideString completed = slashes == WideString::npos || slashes > 6 ? u"http://" + address : address;
+  if (body != nullptr && length != 0) {
+    const std::string type = WideToNarrow(contentType, 0);
+    const std::string target = WideToNarrow(completed, 0);
+    m_loader->Submit(target.c_str(), body, length, type.c_str(), true);
+  } else {
+    OpenUrl(completed, false, 0);
+  }
+  return 1;
+}

@@ -1,0 +1,151 @@
+// Activation of links and WML task elements: go (with setvar and postfield),
+// prev, refresh and noop, and the onpick of an option.
+#include <string>
+
+#include "engine/controller/browser_controller.h"
+#include "engine/controller/form_encoder.h"
+#include "engine/controller/form_variables.h"
+#include "engine/text/text_conversion.h"
+#include "markup/document/document.h"
+#include "markup/dom/anchor_node.h"
+#include "markup/tree/element.h"
+#include "platform/ui/windows.h"
+
+namespace {
+
+constexpr const char* kDefaultEnctype = "application/x-www-form-urlencoded";
+
+// An attribute of a task element as wide text, character references decoded.
+WideString AttributeText(const Element& element, AttributeId id, std::uint32_t codePage) {
+  return NarrowToWide(element.GetAttribute(id, ""), codePage, true);
+}
+
+Element* FirstChild(const Element& parent, bool (*wanted)(const Element&)) {
+  for (const auto& child : parent.Children()) {
+    if (wanted(*child)) return child.get();
+  }
+  return nullptr;
+}
+
+bool IsNavigationTask(const Element& element) {
+  const ElementId id = element.Id();
+  return id == ElemWmlGo || id == ElemWmlPrev || id == ElemWmlRefresh;
+}
+
+bool IsOnPickEvent(const Element& element) {
+  return element.Id() == ElemWmlOnevent && std::string_view(element.GetAttribute(AttrType, "")) == "onpick";
+}
+
+}  // namespace
+
+VariableContext* FindFormVariables(Node* node) {
+  for (Node* at = node; at != nullptr; at = at->GetParentNode()) {
+    const ElementId id = at->GetElementId();
+    const bool control = at == node && (id == ElemInput || id == ElemSelect || id == ElemTextarea);
+    if (!control && id != ElemForm) continue;
+    auto* owner = dynamic_cast<FormVariablesOwner*>(at);
+    if (owner != nullptr) return owner->GetFormVariables();
+    if (control) continue;  // a control without its form link: look for the enclosing form
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void BrowserController::ActivateElement(Node* element, int) {
+  if (element == nullptr || !m_document) return;
+  VariableContext& variables = m_document->GetVariables();
+  switch (element->GetElementId()) {
+    case ElemA:
+    case ElemArea:
+    case ElemFrame:
+      if (auto* anchor = dynamic_cast<AnchorNode*>(element)) {
+        OpenUrl(SubstituteVariables(anchor->GetHref(), nullptr, variables), true, 0);
+      }
+      return;
+    case ElemOption: {
+      Element* option = element->GetElement();
+      if (option == nullptr) return;
+      const WideString onPick = AttributeText(*option, AttrWmlOnpick, m_document->GetEffectiveCodePage());
+      if (!onPick.empty()) {
+        OpenUrl(SubstituteVariables(onPick, nullptr, variables), true, 0);
+      } else if (Element* event = FirstChild(*option, IsOnPickEvent)) {
+        ExecuteTask(event, FindFormVariables(element));
+      }
+      return;
+    }
+    case ElemWmlAnchor:
+    case ElemWmlDo:
+      RunElementTask(element);
+      return;
+    default:
+      return;
+  }
+}
+
+void BrowserController::RunElementTask(Node* node) {
+  if (node == nullptr || node->GetElement() == nullptr) return;
+  ExecuteTask(node->GetElement(), FindFormVariables(node));
+}
+
+int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables) {
+  if (task == nullptr || !m_document) return 0;
+  Element* action = FirstChild(*task, IsNavigationTask);
+  if (action == nullptr) return 0;
+  StopPageTimers();
+
+  const std::uint32_t codePage = m_document->GetEffectiveCodePage();
+  VariableContext& variables = m_document->GetVariables();
+  auto substituted = [&](const Element& element, AttributeId id) {
+    return SubstituteVariables(AttributeText(element, id, codePage), formVariables, variables);
+  };
+  // Every assignment lands before the task acts, so its postfields and
+  // address already see the new values.
+  for (const auto& child : action->Children()) {
+    if (child->Id() != ElemWmlSetvar) continue;
+    const WideString name = AttributeText(*child, AttrName, codePage);
+    if (name.empty()) continue;
+    variables.Set(SubstituteVariables(name, formVariables, variables), substituted(*child, AttrValue));
+  }
+
+  switch (action->Id()) {
+    case ElemWmlGo: {
+      const WideString href = substituted(*action, AttrHref);
+      if (href.empty()) return 0;
+      std::string contentType = action->GetAttribute(AttrEnctype, kDefaultEnctype);
+      const std::string_view method = action->GetAttribute(AttrMethod, "");
+      if (contentType == FormEncoder::kMultipartType && method == "get") return 0;
+      std::string body;
+      std::unique_ptr<FormEncoder> encoder = FormEncoder::Create(contentType, codePage, body);
+      CollectPostfields(codePage, *encoder, action, formVariables, variables);
+      const std::string address = WideToNarrow(href, 0);
+      // Only the exact lower-case method posts; "POST" is sent as GET.
+      Submit(address.c_str(), contentType.c_str(), body.data(), body.size(), method == "post");
+      return 1;
+    }
+    case ElemWmlPrev:
+      return Back() ? 1 : 0;
+    default:
+      ReenterCard();
+      return 1;
+  }
+}
+
+void BrowserController::CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go,
+                                          VariableContext* formVariables, VariableContext& documentVariables) {
+  for (const auto& child : go->Children()) {
+    if (child->Id() != ElemWmlPostfield) continue;
+    const WideString name = AttributeText(*child, AttrName, codePage);
+    if (name.empty()) continue;
+    encoder.AddField(SubstituteVariables(name, formVariables, documentVariables),
+                     SubstituteVariables(AttributeText(*child, AttrValue, codePage), formVariables,
+                                         documentVariables));
+  }
+  encoder.Finish();
+}
+
+void BrowserController::ReenterCard() {
+  const char* fragment = m_loader->Current().GetUrl().GetPart(UrlPart::Fragment);
+  const std::string name = fragment != nullptr ? fragment : "";
+  m_loader->Events().Post(kEventReenterCard, name.c_str(), static_cast<std::uint32_t>(name.size() + 1));
+  PostMessageW(HostWindow(), kMessageLoaderEvents, 0, 0);
+}
