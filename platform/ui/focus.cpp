@@ -1,6 +1,7 @@
 // Keyboard focus, the active (foreground) window and mouse capture.
 #include <algorithm>
 
+#include "platform/services/window_handover.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/window_manager.h"
@@ -112,7 +113,8 @@ BOOL SetForegroundWindow(HWND window) {
   // The device lets callers set the low bit to bring owned windows along.
   window = reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(window) & ~std::uintptr_t{1});
   auto w = FindWindowRecord(window);
-  if (!w || w->IsChild()) return FALSE;
+  if (!w) return SetOtherProcessForegroundWindow(window);
+  if (w->IsChild()) return FALSE;
   SetActiveWindow(window);
   return TRUE;
 }

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/services/window_handover.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/kernel_object.h"
 #include "platform/sys/threads.h"
@@ -289,6 +290,7 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsOtherProcessWindow(window)) return SendMessageToOtherProcess(window, message, wParam, lParam);
   WNDPROC procedure = nullptr;
   DWORD thread = 0;
   {

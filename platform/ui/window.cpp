@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/services/window_handover.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window_class.h"
@@ -226,6 +227,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(client.right), WORD(client.bottom)));
   SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(WORD(x), WORD(y)));
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
+  if (!child) PublishTopLevelWindows();
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
@@ -319,7 +321,7 @@ int GetDlgCtrlID(HWND window) {
   return w && w->IsChild() ? int(w->id) : 0;
 }
 
-HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+HWND platform::FindLocalWindow(LPCWSTR className, LPCWSTR windowName) {
   std::shared_ptr<WindowClass> cls;
   if (className) {
     cls = FindWindowClass(className);
@@ -333,6 +335,11 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     return top;
   }
   return nullptr;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  HWND local = FindLocalWindow(className, windowName);
+  return local ? local : FindWindowInOtherProcess(className, windowName);
 }
 
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {

@@ -83,6 +83,9 @@ void DrawScrollBars(HWND window);
 // SB_HORZ) and the request a tap there makes; false elsewhere.
 bool ScrollBarHit(HWND window, POINT point, int& bar, WORD& request);
 
+// FindWindowW within this process only.
+HWND FindLocalWindow(LPCWSTR className, LPCWSTR windowName);
+
 // Whether a live window uses the class.
 bool ClassInUse(const WindowClass& cls);
 

@@ -10,6 +10,7 @@
 //   services_helper hold <name>       claims the session mutex <name>, prints
 //                                     "owner", "exists" or "failed", and holds
 //                                     it until its standard input ends
+//   services_helper window ... / handover ...   the window hand-over (window_helper.h)
 #include <dirent.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "platform/services/single_instance.h"
+#include "platform/services/tests/helper/window_helper.h"
 #include "platform/sys/wide_string.h"
 
 namespace {
@@ -71,5 +73,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "count-fds") return CountDescriptors();
   if (mode == "hold" && argc == 3) return Hold(argv[2]);
+  if (mode == "window") return services_helper::ServeWindow(argc, argv);
+  if (mode == "handover") return services_helper::HandOver(argc, argv);
   return 64;
 }
