@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/listbox.h"
 
 namespace platform {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 constexpr SystemClass kSystemClasses[] = {
     {u"BUTTON", ButtonWindowProc, sizeof(void*), CS_DBLCLKS},
     {u"msctls_updown32", UpDownProc, int(sizeof(void*)), 0},
+    {u"LISTBOX", ListBoxWindowProc, sizeof(void*), CS_DBLCLKS},
     {nullptr, nullptr, 0, 0},  // end of table
 };
 
