@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/static_control.h"
 #include "platform/ui/controls/listbox.h"
 
 namespace platform {
@@ -15,6 +16,7 @@ constexpr SystemClass kSystemClasses[] = {
     {u"BUTTON", ButtonWindowProc, sizeof(void*), CS_DBLCLKS},
     {u"msctls_updown32", UpDownProc, int(sizeof(void*)), 0},
     {u"LISTBOX", ListBoxWindowProc, sizeof(void*), CS_DBLCLKS},
+    {u"STATIC", StaticWindowProc, sizeof(void*), CS_DBLCLKS},
     {nullptr, nullptr, 0, 0},  // end of table
 };
 
