@@ -17,6 +17,7 @@ constexpr SystemClass kSystemClasses[] = {
     {u"msctls_updown32", UpDownProc, int(sizeof(void*)), 0},
     {u"LISTBOX", ListBoxWindowProc, sizeof(void*), CS_DBLCLKS},
     {u"STATIC", StaticWindowProc, sizeof(void*), CS_DBLCLKS},
+    {u"SysListView32", ListViewProc, int(sizeof(void*)), CS_DBLCLKS},
     {nullptr, nullptr, 0, 0},  // end of table
 };
 
