@@ -178,6 +178,9 @@ class BrowserController : public BrowserEngine, public DocumentOwner {
   ScriptRunner m_scriptRunner;
   // Kept here because the stack session does not answer it.
   std::int32_t m_maxRequests = StackSession::kDefaultMaxRequests;
+  // Set while the pump runs: a modal dialog's message loop must not drain
+  // the queue under it, so events wait until the outer pump goes on.
+  bool m_pumping = false;
 };
 
 // The URL of a meta refresh instruction ("5; url='next.html'"), or empty.

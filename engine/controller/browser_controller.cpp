@@ -1,0 +1,164 @@
+#include "engine/controller/browser_controller.h"
+
+#include "engine/loader/response_info.h"
+#include "engine/loader/status_info.h"
+#include "engine/settings/settings_store.h"
+#include "engine/text/resource_string.h"
+#include "engine/text/text_conversion.h"
+#include "markup/document/document.h"
+#include "render/window_view.h"
+
+BrowserController::BrowserController()
+    : m_loader(std::make_unique<BrowserPageLoader>(*this)), m_scriptHost(*this), m_scriptRunner(&m_scriptHost) {
+  m_document = std::make_unique<Document>(this);
+  m_document->Clear();
+  m_view = CreateWindowView(*m_document, *this);
+  m_document->SetView(m_view.get());
+  m_cardTimer = std::make_unique<PageTimer>(*this);
+  m_refreshTimer = std::make_unique<PageTimer>(*this);
+  m_loader->Attach(HostWindow(), &m_document->GetResources());
+  m_loader->ApplySettings(SettingsStore::Instance());
+}
+
+BrowserController::~BrowserController() {
+  // The loading threads keep running until the page loader goes last; from
+  // here on they must reach neither the view nor the document.
+  m_loader->Detach();
+}
+
+HWND BrowserController::HostWindow() { return m_view != nullptr ? m_view->GetHostWindow() : nullptr; }
+
+bool BrowserController::LoaderBusy() {
+  StackSession* session = m_loader->GetFetcher().Session();
+  return session != nullptr && session->CountInFlight() > 0;
+}
+
+WindowView* BrowserController::GetView() { return m_view.get(); }
+
+bool BrowserController::Forward() { return m_loader->Forward(); }
+
+bool BrowserController::Back() { return m_loader->Back(); }
+
+bool BrowserController::Reload(std::intptr_t a, std::intptr_t b) { return m_loader->Reload(a, b); }
+
+bool BrowserController::AbortUrl(const char* url) {
+  const bool aborted = m_loader->AbortUrl(url);
+  if (!LoaderBusy()) OnLoadEnded(true);
+  return aborted;
+}
+
+void BrowserController::Stop() {
+  m_loader->Stop();
+  OnLoadEnded(true);
+}
+
+void BrowserController::RestoreRequest() { m_loader->RestoreRequest(); }
+
+WideString BrowserController::GetCurrentUrl() {
+  const Url& url = m_loader->Current().GetUrl();
+  std::string text = url.GetPart(UrlPart::Whole);
+  const char* fragment = url.GetPart(UrlPart::Fragment);
+  if (fragment != nullptr && *fragment != 0) text.append("#").append(fragment);
+  return NarrowToWide(text, 0);
+}
+
+const std::string& BrowserController::GetPageSource() { return m_pageSource; }
+
+std::string BrowserController::GetUserAgent() { return RequestInfo::UserAgent(); }
+
+void BrowserController::ShowResourcePage(std::uint32_t stringId) {
+  LPCWSTR page = LoadResourceString(stringId);
+  if (page == nullptr || *page == 0) return;
+  const std::string text = WideToNarrow(page, 0);
+  m_loader->Current().Assign(PageRequest());
+  m_loader->DeliverDocument(text.c_str(), static_cast<std::uint32_t>(text.size()), kContentHtmlLong, 0, nullptr,
+                            false, true, false);
+}
+
+bool BrowserController::SetTimeouts(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+  return m_loader->GetFetcher().SetTimeouts(a, b, c);
+}
+
+std::int32_t BrowserController::GetEncoding() { return m_document->GetForcedMibEnum(); }
+
+void BrowserController::SetEncoding(std::int32_t mibEnum) { m_document->SetEncoding(mibEnum); }
+
+std::intptr_t BrowserController::Reserved(std::intptr_t value) { return value; }
+
+void BrowserController::ApplySettings() { m_loader->ApplySettings(SettingsStore::Instance()); }
+
+int BrowserController::SetStackParam(std::uint32_t value) {
+  StackSession* session = m_loader->GetFetcher().Session();
+  return session != nullptr && session->SetWspEncodingVersion(value) ? 1 : 0;
+}
+
+std::int32_t BrowserController::GetStackParam() {
+  StackSession* session = m_loader->GetFetcher().Session();
+  return session != nullptr ? session->GetWspEncodingVersion() : -1;
+}
+
+int BrowserController::SetMaxRequests(std::int32_t count) {
+  StackSession* session = m_loader->GetFetcher().Session();
+  if (session == nullptr || !session->SetMaxRequests(count)) return 0;
+  m_maxRequests = count;
+  return 1;
+}
+
+std::int32_t BrowserController::GetMaxRequests() {
+  return m_loader->GetFetcher().Session() != nullptr ? m_maxRequests : -1;
+}
+
+ResourceMap& BrowserController::GetResourceMap() { return m_document->GetResources(); }
+
+bool BrowserController::GetShowErrorPages() { return m_loader->GetShowErrorPages() != 0; }
+
+void BrowserController::SetShowErrorPages(bool show) { m_loader->SetShowErrorPages(show ? 1 : 0); }
+
+void BrowserController::SetEntryScroll(std::int32_t x, std::int32_t y) {
+  if (PageRequest* entry = m_loader->History().Current()) entry->SetScroll(x, y);
+}
+
+void BrowserController::GetEntryScroll(std::int32_t& x, std::int32_t& y) {
+  const PageRequest* entry = m_loader->History().Current();
+  x = entry != nullptr ? entry->ScrollX() : 0;
+  y = entry != nullptr ? entry->ScrollY() : 0;
+}
+
+void BrowserController::SetEntryFocus(std::int32_t index) {
+  if (PageRequest* entry = m_loader->History().Current()) entry->SetFocusedElement(index);
+}
+
+std::int32_t BrowserController::GetEntryFocus() {
+  const PageRequest* entry = m_loader->History().Current();
+  return entry != nullptr ? entry->FocusedElement() : -1;
+}
+
+void BrowserController::Submit(const char* url, const char* contentType, const char* body, std::size_t length,
+                               bool post) {
+  m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post);
+}
+
+int BrowserController::HandleJavaContent(HWND, const WideString&, std::intptr_t, int& handled) {
+  handled = 1;
+  return 0;
+}
+
+// The UI callbacks: the host overrides what it wants to see.
+void BrowserController::OnLoadEnded(bool) {}
+void BrowserController::OnIdle() {}
+void BrowserController::OnRequestInfo(std::unique_ptr<ResponseInfo>&) {}
+void BrowserController::OnResponseInfo(std::unique_ptr<ResponseInfo>&) {}
+void BrowserController::OnLoadFailed(std::unique_ptr<StatusInfo>&) {}
+void BrowserController::OnParseState(bool) {}
+void BrowserController::OnDocumentReady() {}
+void BrowserController::OnConnected() {}
+void BrowserController::OnConnectFailed(std::unique_ptr<StatusInfo>&) {}
+void BrowserController::OnLoaderNotice(ObjectEvent&) {}
+void BrowserController::OnScriptStarted(std::unique_ptr<StatusInfo>&) {}
+void BrowserController::OnScriptEnded(std::unique_ptr<StatusInfo>&) {}
+void BrowserController::OnScriptFailed(std::unique_ptr<StatusInfo>&) {}
+void BrowserController::OnScriptUrl(std::unique_ptr<StatusInfo>&) {}
+void BrowserController::OnReservedA(std::unique_ptr<StatusInfo>&) {}
+void BrowserController::OnReservedB(std::unique_ptr<StatusInfo>&) {}
+void BrowserController::OnReservedC() {}
+void BrowserController::OnCookieReceived(const char*) {}

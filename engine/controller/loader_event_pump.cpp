@@ -1,0 +1,345 @@
+// What the UI thread does with the page loader's events: attach a parsed
+// document, show a card or jump to a fragment, fetch and take in the page's
+// sub-resources and style sheets, run WMLScript units, and pass the rest
+// on to the host's UI callbacks.
+#include <cstring>
+
+#include "engine/controller/browser_controller.h"
+#include "engine/loader/document_parsing.h"
+#include "engine/loader/response_info.h"
+#include "engine/loader/status_info.h"
+#include "engine/loading/files/whole_file.h"
+#include "engine/settings/settings_store.h"
+#include "engine/text/text_conversion.h"
+#include "markup/document/document.h"
+#include "markup/dom/node_tree.h"
+#include "markup/dom/simple_nodes.h"
+#include "platform/ui/windows.h"
+#include "render/window_view.h"
+#include "style/css_parser.h"
+#include "style/style_sheet.h"
+#include "style/wide_input_stream.h"
+
+namespace {
+
+// Event texts carry their terminator in the byte count.
+std::string EventText(const std::uint8_t* bytes, std::uint32_t length) {
+  std::string text(reinterpret_cast<const char*>(bytes), length);
+  const std::size_t end = text.find('\0');
+  if (end != std::string::npos) text.resize(end);
+  return text;
+}
+
+template <typename T>
+std::unique_ptr<T> TakeObject(LoaderEvent& event) {
+  auto* holder = dynamic_cast<ObjectEvent*>(&event);
+  return holder != nullptr ? holder->Take<T>() : nullptr;
+}
+
+// The key of a live resource id, or the empty key for an id of a page that
+// has been replaced since.
+std::string ResourceKey(ResourceMap& resources, std::intptr_t id) {
+  if (id <= 0) return std::string();
+  return resources.LookupUrl(static_cast<std::uint64_t>(id)).value_or(std::string());
+}
+
+// Whether any img node waits for the picture.
+bool FeedWaitingImages(Document& document, const std::string& key, const std::uint8_t* bytes, std::size_t length) {
+  auto [first, last] = document.GetImageWaiters().equal_range(key);
+  for (auto it = first; it != last; ++it) it->second->AppendData(bytes, length);
+  return first != last;
+}
+
+}  // namespace
+
+int BrowserController::ProcessLoaderEvents() {
+  if (m_pumping) return 1;
+  m_pumping = true;
+  bool stylesChanged = false;
+  bool layoutChanged = false;
+  while (std::unique_ptr<LoaderEvent> event = m_loader->Events().Pop()) {
+    Dispatch(*event, stylesChanged, layoutChanged);
+  }
+  if (stylesChanged) {
+    m_view->RestyleAll();
+    m_view->BuildRenderTree(true);
+  }
+  if (stylesChanged || layoutChanged) {
+    m_view->Relayout();
+    m_view->Redraw();
+  }
+  m_pumping = false;
+  return 1;
+}
+
+void BrowserController::Dispatch(LoaderEvent& event, bool& stylesChanged, bool& layoutChanged) {
+  auto* data = dynamic_cast<DataEvent*>(&event);
+  auto* text = dynamic_cast<TextEvent*>(&event);
+  switch (event.Code()) {
+    case kEventAuthenticationRequired:
+      OnAuthenticationRequired();
+      break;
+    case kEventParsedDocument: {
+      OnDocumentReady();
+      std::unique_ptr<ParsedDocument> parsed = TakeObject<ParsedDocument>(event);
+      if (parsed != nullptr) AttachDocument(std::move(parsed->tree), parsed->cssCaseInsensitive);
+      break;
+    }
+    case kEventPageSource:
+      if (data != nullptr) m_pageSource.assign(reinterpret_cast<const char*>(data->Bytes()), data->Length());
+      break;
+    case kEventSubResourceData:
+      if (text != nullptr && OnResourceData(text->Value(), text->Text(), text->Bytes(), text->Length())) {
+        layoutChanged = true;
+      }
+      break;
+    case kEventJumpToFragment:
+    case kEventReenterCard:
+      if (data != nullptr) {
+        ShowCard(true, EventText(data->Bytes(), data->Length()).c_str(), event.Code() == kEventReenterCard);
+      }
+      break;
+    case kEventLoadingEnded:
+      OnLoadEnded(m_cardTimer->IsRunning());
+      break;
+    case kEventRequestInformation: {
+      std::unique_ptr<ResponseInfo> info = TakeObject<ResponseInfo>(event);
+      OnRequestInfo(info);
+      break;
+    }
+    case kEventResponseInformation: {
+      std::unique_ptr<ResponseInfo> info = TakeObject<ResponseInfo>(event);
+      OnResponseInfo(info);
+      break;
+    }
+    case kEventLoadFailed: {
+      std::unique_ptr<StatusInfo> status = TakeObject<StatusInfo>(event);
+      OnLoadFailed(status);
+      break;
+    }
+    case kEventConnected:
+      OnConnected();
+      break;
+    case kEventConnectionFailed: {
+      std::unique_ptr<StatusInfo> status = TakeObject<StatusInfo>(event);
+      OnConnectFailed(status);
+      break;
+    }
+    case kEventLoaderNotice:
+      if (auto* notice = dynamic_cast<ObjectEvent*>(&event)) OnLoaderNotice(*notice);
+      break;
+    case kEventStyleSheetText:
+      if (text != nullptr) OnStyleSheet(text->Value(), text->Bytes(), text->Length());
+      stylesChanged = true;
+      break;
+    case kEventWmlScriptSource:
+    case kEventCompiledWmlScript:
+      if (text != nullptr) {
+        RunScript(text->Text(), text->Bytes(), text->Length(), event.Code() == kEventWmlScriptSource);
+      }
+      break;
+    case kEventParsingStarted:
+    case kEventDocumentFailed:
+      OnParseState(event.Code() == kEventDocumentFailed);
+      break;
+    case kEventCookieReceived:
+      if (data != nullptr) OnCookieReceived(EventText(data->Bytes(), data->Length()).c_str());
+      break;
+    default:
+      break;
+  }
+}
+
+void BrowserController::AttachDocument(std::unique_ptr<ParseTreeBuilder> tree, bool cssCaseInsensitive) {
+  const Url& url = m_loader->Current().GetUrl();
+  m_document->SetUrl(url.GetPart(UrlPart::Whole));
+  const std::string fragment = url.GetPart(UrlPart::Fragment);
+  if (HWND window = HostWindow()) PostMessageW(window, kMessageDocumentAttached, 0, 0);
+  // The page's own style elements are parsed while it loads, under its rule.
+  m_document->GetStyleSheetSet()->SetCssCaseInsensitive(cssCaseInsensitive);
+  m_document->Load(std::move(tree));
+  ShowCard(false, fragment.c_str(), false);
+}
+
+bool BrowserController::ScrollToFragment(const char* name, bool toTop, bool clearFocus) {
+  NodeTree* nodes = m_document->GetNodeTree();
+  if (nodes == nullptr || name == nullptr || *name == 0) return false;
+  Node* target = nodes->FindById(NarrowToWide(name, 0));
+  if (target == nullptr) return false;
+  if (clearFocus) {
+    FocusManager* focus = m_document->GetFocusManager();
+    if (FocusItem* focused = focus->Current()) focused->Blur(false);
+    focus->SetCurrent(nullptr);
+    const int requested = LoadSubResources(true);
+    m_view->ScrollIntoView(target, toTop);
+    OnLoadEnded(requested > 0);
+    return true;
+  }
+  m_view->ScrollIntoView(target, toTop);
+  return true;
+}
+
+int BrowserController::ShowCard(bool isNew, const char* name, bool skipEvents) {
+  const bool isCard = m_document->HasCard(name);
+  if (isNew && !isCard && ScrollToFragment(name, true, true)) return 0;
+
+  m_document->BuildNodeTree(isCard ? name : nullptr, !skipEvents);
+  if (!skipEvents) {
+    const bool backward = m_loader->GetFetcher().m_historyMove != 0;
+    const int started = RunCardEvent(backward ? CardEventSources::kOnEnterBackward : CardEventSources::kOnEnterForward);
+    if (started != 0) return started;
+  }
+  m_view->BuildRenderTree(false);
+  const int requested = LoadSubResources(isNew);
+  if (!isNew && !isCard) ScrollToFragment(name, false, false);
+  const bool timers = StartPageTimers(isNew);
+  if (requested == 0) OnLoadEnded(timers);
+  return timers ? 1 : 0;
+}
+
+int BrowserController::LoadSubResources(bool cardChange) {
+  // A card change requests nothing while the page itself is still loading.
+  if (cardChange && !LoaderBusy()) cardChange = false;
+  const bool loadImages = SettingsStore::Instance().GetBool(kSettingLoadImages);
+  m_view->Relayout();
+
+  std::vector<Fetcher::Resource> requests;
+  for (auto& [key, entry] : m_document->GetResources().GetEntries()) {
+    if (key.empty()) continue;  // a picture without an address: nothing to fetch
+    if (key.rfind("file:/", 0) != 0) {
+      if (entry.m_body.empty()) {
+        if (!cardChange && entry.m_requested == 0 && (loadImages || entry.m_kind != kResourceImage)) {
+          entry.m_requested = 1;
+          requests.push_back({key, static_cast<std::int32_t>(entry.GetSerial())});
+        }
+      } else if (entry.m_kind == kResourceImage) {
+        FeedWaitingImages(*m_document, key, entry.m_body.data(), entry.m_body.size());
+      }
+    }
+  }
+  const bool stylesChanged = ReadLocalStyleSheets();
+  if (stylesChanged) {
+    m_view->RestyleAll();
+    m_view->BuildRenderTree(true);
+  }
+  m_view->Redraw();
+  if (!requests.empty()) m_loader->FetchResources(requests);
+  if (requests.empty()) OnIdle();
+  return static_cast<int>(requests.size());
+}
+
+bool BrowserController::ReadLocalStyleSheets() {
+  bool added = false;
+  std::vector<std::pair<std::string, DocumentResource*>> sheets;
+  for (auto& [key, entry] : m_document->GetResources().GetEntries()) {
+    // Each local sheet is read once per page; a card change keeps the sheets.
+    if (key.rfind("file:/", 0) == 0 && entry.m_kind == kResourceStyleSheet && entry.m_requested == 0) {
+      sheets.emplace_back(key, &entry);
+    }
+  }
+  for (auto& [key, entry] : sheets) {
+    entry->m_requested = 1;
+    Url url;
+    std::string bytes;
+    if (!url.Set(key, false) || !ReadWholeFile(WideString(platform::ToWide(url.GetPart(UrlPart::Path)).c_str()),
+                                                bytes, nullptr)) {
+      continue;
+    }
+    CssParser parser;
+    parser.SetCssCaseInsensitive(m_document->GetStyleSheetSet()->IsCssCaseInsensitive());
+    const WideString wide = NarrowToWide(bytes, 0);
+    WideTextStream stream(wide);
+    std::unique_ptr<StyleSheet> sheet =
+        parser.ParseStyleSheet(kOriginAuthor, stream, url, entry->m_mediaMask, entry->m_order, nullptr);
+    if (sheet == nullptr) continue;
+    m_document->AddStyleSheet(std::move(sheet));
+    added = true;
+  }
+  return added;
+}
+
+bool BrowserController::OnResourceData(std::intptr_t id, const char* contentType, const std::uint8_t* bytes,
+                                       std::uint32_t length) {
+  ResourceMap& resources = m_document->GetResources();
+  const std::string key = ResourceKey(resources, id);
+  DocumentResource* entry = resources.Find(key);
+  if (entry == nullptr) return false;
+  entry->m_contentType = contentType != nullptr ? contentType : "";
+  entry->m_body.insert(entry->m_body.end(), bytes, bytes + length);
+  switch (entry->m_kind) {
+    case kResourceImage: {
+      if (!FeedWaitingImages(*m_document, key, bytes, length)) return false;
+      if (entry->m_usedByStyleSheet != 0) entry->DecodeImage(m_view.get());
+      return true;
+    }
+    case kResourceStylePicture:
+      entry->DecodeImage(m_view.get());
+      return true;
+    default:
+      return false;
+  }
+}
+
+int BrowserController::OnStyleSheet(std::intptr_t id, const std::uint8_t* bytes, std::uint32_t length) {
+  ResourceMap& resources = m_document->GetResources();
+  // A sheet requested for a page that has been replaced since belongs to no
+  // sheet of this page.
+  if (id <= 0 || !resources.IsLive(static_cast<std::uint64_t>(id))) return 1;
+  const std::string key = ResourceKey(resources, id);
+  DocumentResource* entry = resources.Find(key);
+  if (entry == nullptr) return 1;
+  entry->m_body.insert(entry->m_body.end(), bytes, bytes + length);
+
+  Url base;
+  if (!base.Set(key, false)) return 1;
+  const WideString wide = NarrowToWide(std::string_view(reinterpret_cast<const char*>(bytes), length), 0);
+  WideTextStream stream(wide);
+  std::vector<StyleImport> imports;
+  CssParser parser;
+  parser.SetCssCaseInsensitive(m_document->GetStyleSheetSet()->IsCssCaseInsensitive());
+  std::unique_ptr<StyleSheet> sheet =
+      parser.ParseStyleSheet(kOriginAuthor, stream, base, entry->m_mediaMask, entry->m_order, &imports);
+  bool more = sheet != nullptr && m_document->AddStyleSheet(std::move(sheet));
+  for (const StyleImport& import : imports) {
+    Url target = base;
+    if (import.m_url.empty() || import.m_mediaMask == 0 || !target.Resolve(WideToNarrow(import.m_url, 0), true)) {
+      continue;
+    }
+    // An imported sheet comes from where its importer came from, never from a local file.
+    if (target.Scheme() == UrlScheme::File && base.Scheme() != UrlScheme::File) continue;
+    resources.Insert(target.GetPart(UrlPart::Whole),
+                     DocumentResource(kResourceStyleSheet, import.m_mediaMask, import.m_order, {}));
+    more = true;
+  }
+  if (more) LoadSubResources(false);
+  return 1;
+}
+
+void BrowserController::RunScript(const char* url, const std::uint8_t* bytes, std::uint32_t length, bool source) {
+  const std::uint8_t* unit = bytes;
+  std::uint32_t unitLength = length;
+  if (source) {
+    const std::string text(reinterpret_cast<const char*>(bytes), length);
+    const std::uint8_t* compiled = nullptr;
+    std::int32_t compiledLength = 0;
+    const char* error = nullptr;
+    if (m_scriptRunner.Compile(text.c_str(), &compiled, &compiledLength, &error) != 0) {
+      m_scriptHost.Alert(error != nullptr ? error : "");
+      compiled = nullptr;
+    }
+    unit = compiled;
+    unitLength = compiled != nullptr && compiledLength > 0 ? static_cast<std::uint32_t>(compiledLength) : 0;
+  }
+  if (unit == nullptr || unitLength == 0) return;
+  auto started = std::make_unique<StatusInfo>(url, 0);
+  OnScriptStarted(started);
+  if (m_scriptRunner.Run(url, unit, unitLength) == 0) {
+    std::int32_t code = 0;
+    const char* error = nullptr;
+    m_scriptRunner.GetLastError(&code, &error);
+    auto failed = std::make_unique<StatusInfo>(error, code);
+    OnScriptFailed(failed);
+  }
+  auto ended = std::make_unique<StatusInfo>(url, 0);
+  OnScriptEnded(ended);
+}

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""An HTTP/1.1 origin server for the browser controller tests.
+
+Listens on 127.0.0.1 at a free port and prints the port on its first line.
+Serves the files of the fixtures folder beside it (by extension:
+.wml .wmlc .wmls .wmlsc .xhtml .html .css .png .txt), never cached, and:
+  /slow?ms=N&path=P     waits N milliseconds, then answers as for P
+  /redirect?to=P        302 to P
+  /cookie?name=N&value=V&path=P   answers as for P with Set-Cookie: N=V; path=/
+  /echo                 the request line and body as text/plain
+  /auth?path=P          401 Basic unless the credentials are user:secret, else as for P
+  /count?path=P         answers as for P; /count/hits?path=P tells how often P was asked
+"""
+import base64
+import os
+import sys
+import threading
+import time
+from urllib.parse import parse_qs, urlsplit
+
+sys.dont_write_bytecode = True
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "loading", "tests", "peers"))
+import http_peer  # noqa: E402  (its Handler's reply and request reading, and serve)
+
+FIXTURES = os.path.normpath(os.path.join(HERE, "..", "fixtures"))
+TYPES = {
+    ".wml": "text/vnd.wap.wml",
+    ".wmlc": "application/vnd.wap.wmlc",
+    ".wmls": "text/vnd.wap.wmlscript",
+    ".wmlsc": "application/vnd.wap.wmlscriptc",
+    ".xhtml": "application/vnd.wap.xhtml+xml",
+    ".html": "text/html",
+    ".css": "text/css",
+    ".png": "image/png",
+    ".txt": "text/plain",
+}
+HITS = {}
+HITS_LOCK = threading.Lock()
+
+
+class Handler(http_peer.Handler):
+    def fixture(self, path, headers=()):
+        name = os.path.normpath(os.path.join(FIXTURES, path.lstrip("/")))
+        if not name.startswith(FIXTURES + os.sep) or not os.path.isfile(name):
+            self.reply(404, b"", "text/plain")
+            return
+        with HITS_LOCK:
+            HITS[path] = HITS.get(path, 0) + 1
+        with open(name, "rb") as f:
+            body = f.read()
+        kind = TYPES.get(os.path.splitext(name)[1], "application/octet-stream")
+        self.reply(200, body, kind, [("Cache-Control", "no-store")] + list(headers))
+
+    def handle_any(self, body):
+        url = urlsplit(self.path)
+        query = parse_qs(url.query)
+        target = query.get("path", [""])[0]
+        if url.path == "/slow":
+            time.sleep(int(query.get("ms", ["500"])[0]) / 1000.0)
+            self.fixture(target)
+        elif url.path == "/redirect":
+            self.reply(302, b"", "text/plain", [("Location", query["to"][0])])
+        elif url.path == "/cookie":
+            cookie = "%s=%s; path=/" % (query["name"][0], query["value"][0])
+            self.fixture(target, [("Set-Cookie", cookie)])
+        elif url.path == "/echo":
+            text = "%s %s\n" % (self.command, self.path)
+            self.reply(200, text.encode("latin-1") + body, "text/plain", [("Cache-Control", "no-store")])
+        elif url.path == "/auth":
+            expected = "Basic " + base64.b64encode(b"user:secret").decode()
+            if self.headers.get("Authorization") == expected:
+                self.fixture(target)
+            else:
+                self.reply(401, b"", "text/plain", [("WWW-Authenticate", 'Basic realm="r"')])
+        elif url.path == "/count/hits":
+            with HITS_LOCK:
+                hits = HITS.get(target, 0)
+            self.reply(200, str(hits).encode(), "text/plain", [("Cache-Control", "no-store")])
+        else:
+            self.fixture(url.path)
+
+
+if __name__ == "__main__":
+    sys.exit(http_peer.serve(Handler))

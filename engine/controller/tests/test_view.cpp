@@ -1,0 +1,110 @@
+#include "engine/controller/tests/test_view.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/controller/browser_controller.h"
+#include "engine/loader/loader_query.h"
+#include "markup/dom/node.h"
+#include "platform/sys/threads.h"
+
+TestView* TestView::s_last = nullptr;
+
+namespace {
+
+const char16_t* ViewClass() {
+  static const bool registered = [] {
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      }
+      auto* view = reinterpret_cast<TestView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      return view != nullptr ? TestView::Dispatch(view, message, wParam, lParam)
+                             : DefWindowProcW(window, message, wParam, lParam);
+    };
+    cls.lpszClassName = u"MarlixControllerTestView";
+    return RegisterClassW(&cls) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  return u"MarlixControllerTestView";
+}
+
+std::string QuestionText(LoaderQuery& query) {
+  if (auto* download = dynamic_cast<DownloadQuery*>(&query)) return download->mimeType;
+  if (auto* redirect = dynamic_cast<RedirectQuery*>(&query)) return redirect->target;
+  if (auto* connect = dynamic_cast<ConnectQuery*>(&query)) return connect->url;
+  if (auto* content = dynamic_cast<ContentCheckQuery*>(&query)) return content->url;
+  return "";
+}
+
+}  // namespace
+
+TestView::TestView(Document& document, BrowserController* controller)
+    : m_document(document), m_controller(controller), m_thread(GetCurrentThreadId()) {
+  // Hidden: the tests run headless.
+  m_window = CreateWindowExW(0, ViewClass(), u"view", 0, 0, 0, 240, 200, nullptr, nullptr, nullptr, this);
+  EXPECT_NE(m_window, nullptr);
+  s_last = this;
+}
+
+TestView::~TestView() {
+  if (IsWindow(m_window)) DestroyWindow(m_window);
+  if (s_last == this) s_last = nullptr;
+}
+
+LRESULT TestView::Dispatch(TestView* view, UINT message, WPARAM wParam, LPARAM lParam) {
+  return view->Handle(message, wParam, lParam);
+}
+
+LRESULT TestView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kMessageLoaderEvents:
+      return m_controller != nullptr ? m_controller->ProcessLoaderEvents() : 0;
+    case kMessageLoaderQuery:
+      Answer(*reinterpret_cast<LoaderQuery*>(wParam));
+      return 0;
+    case kMessageDocumentAttached:
+      ++m_attachedNotices;
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+void TestView::Answer(LoaderQuery& query) {
+  m_questions.push_back({query.code, QuestionText(query), InSendMessage() != FALSE, GetCurrentThreadId() == m_thread});
+  auto answer = m_answers.find(query.code);
+  if (answer != m_answers.end()) query.answer = answer->second;
+}
+
+void TestView::RestyleAll() { m_calls.push_back("restyle"); }
+
+void TestView::BuildRenderTree(bool keepBoxes) { m_calls.push_back(keepBoxes ? "build 1" : "build 0"); }
+
+void TestView::Relayout() { m_calls.push_back("relayout"); }
+
+void TestView::Redraw() { m_calls.push_back("redraw"); }
+
+void TestView::ScrollIntoView(Node* node, bool toTop) {
+  const std::string id = node != nullptr ? platform::ToUtf8(node->GetId()) : "";
+  m_calls.push_back("into-view " + id + (toTop ? " 1" : " 0"));
+}
+
+void TestView::ScrollTo(ViewPoint point) {
+  m_scroll = point;
+  m_calls.push_back("scroll " + std::to_string(point.x) + "," + std::to_string(point.y));
+}
+
+void TestView::ScrollLines(int n) {
+  m_scroll.y += n * 16;
+  m_calls.push_back("lines " + std::to_string(n));
+}
+
+std::unique_ptr<WindowView> CreateWindowView(Document& document, DocumentOwner& controller) {
+  return std::make_unique<TestView>(document, dynamic_cast<BrowserController*>(&controller));
+}

@@ -1,0 +1,69 @@
+// The document view the controller tests give their controller: a hidden
+// host window of its own that runs the loader's private messages like the
+// browser view window does, a record of what the controller asked of the
+// view, and answers to the loader's questions from a table.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ui/windows.h"
+#include "render/animated_image.h"
+#include "render/window_view.h"
+
+class BrowserController;
+class Document;
+class LoaderQuery;
+
+// One question the loader asked through the host window.
+struct AskedQuestion {
+  std::int32_t code;
+  std::string text;     // URL, target or MIME type by code
+  bool sentFromOtherThread;  // the asking thread waited for the UI thread
+  bool answeredOnUiThread;
+};
+
+class TestView : public WindowView {
+ public:
+  TestView(Document& document, BrowserController* controller);
+  ~TestView() override;
+
+  HWND GetHostWindow() override { return m_window; }
+  void RestyleAll() override;
+  void BuildRenderTree(bool keepBoxes) override;
+  void Relayout() override;
+  void Redraw() override;
+  void ScrollIntoView(Node* node, bool toTop) override;
+  void ScrollTo(ViewPoint point) override;
+  ViewPoint GetScrollPosition() override { return m_scroll; }
+  std::int32_t GetContentHeight() override { return 1000; }
+  std::int32_t GetViewHeight() override { return 200; }
+  void ScrollLines(int n) override;
+  GraphicsFactory* GetGraphicsFactory() override { return nullptr; }
+  std::unique_ptr<AnimatedImage> CreateAnimatedImage() override { return nullptr; }
+
+  // The view calls, in order: "restyle", "build 0|1", "relayout", "redraw",
+  // "scroll x,y", "into-view <node id> 0|1", "lines n".
+  std::vector<std::string> m_calls;
+  // The answer written for a question code (codes not listed keep their preset).
+  std::map<std::int32_t, std::uint8_t> m_answers;
+  std::vector<AskedQuestion> m_questions;
+  int m_attachedNotices = 0;
+  // The view made last by CreateWindowView, for the tests to reach it.
+  static TestView* s_last;
+
+  // The host window's procedure, reached through the window's user data.
+  static LRESULT Dispatch(TestView* view, UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Answer(LoaderQuery& query);
+
+  Document& m_document;
+  BrowserController* m_controller;
+  HWND m_window = nullptr;
+  DWORD m_thread = 0;
+  ViewPoint m_scroll;
+};
