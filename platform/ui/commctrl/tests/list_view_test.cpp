@@ -526,3 +526,50 @@ TEST_F(ListFixture, DestroyingTheControlReportsItsItems) {
 }
 
 }  // namespace
+
+namespace {
+
+COLORREF PixelOf(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return c;
+}
+
+struct ShadeCase {
+  const char* name;
+  bool fullRow;
+  bool focused;
+  DWORD style;
+  int colourOfLastColumn;  // system colour expected right in the selected row's last column
+};
+
+class ListShading : public ListFixture, public testing::WithParamInterface<ShadeCase> {};
+
+TEST_P(ListShading, SelectedRowIsHighlighted) {
+  const ShadeCase& c = GetParam();
+  DestroyWindow(list);
+  Make(LVS_SINGLESEL | c.style);
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, c.fullRow ? LVS_EX_FULLROWSELECT : 0);
+  Fill(3);
+  LVITEMW state{};
+  state.state = state.stateMask = LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+  if (c.focused) SetFocus(list);
+  Drain();
+  RECT row = Row(1);
+  int middle = (row.top + row.bottom) / 2;
+  EXPECT_EQ(PixelOf(list, 236, middle), GetSysColor(c.colourOfLastColumn));
+  EXPECT_EQ(PixelOf(list, 236, (Row(0).top + Row(0).bottom) / 2), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(PixelOf(list, 236, 2), GetSysColor(COLOR_BTNFACE));  // the header row
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListShading,
+    testing::Values(ShadeCase{"FullRowFocused", true, true, 0, COLOR_HIGHLIGHT},
+                    ShadeCase{"FullRowUnfocusedShowAlways", true, false, LVS_SHOWSELALWAYS, COLOR_BTNFACE},
+                    ShadeCase{"FullRowUnfocusedHidden", true, false, 0, COLOR_WINDOW},
+                    ShadeCase{"LabelOnly", false, true, 0, COLOR_WINDOW}),
+    [](const testing::TestParamInfo<ShadeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -311,3 +311,44 @@ TEST(CommonControls, InitialiseChecksTheRecordSize) {
 }
 
 }  // namespace
+
+// The select-list spinner: a horizontal, wrapping up-down whose buddy is a
+// one-row list box; the arrows step the list's current row and the list's
+// parent hears LBN_SELCHANGE as if the row had been chosen in the list.
+TEST(UpDownListBuddy, ArrowsStepTheListRowWithWrap) {
+  std::vector<int> selChanges;
+  TestWindow host([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_COMMAND && HIWORD(wp) == 1 /* LBN_SELCHANGE */) selChanges.push_back(LOWORD(wp));
+    return DefWindowProcW(h, m, wp, lp);
+  });
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | 0x0101, 0, 0, 80, 20,
+                              host.hwnd, reinterpret_cast<HMENU>(std::intptr_t{501}), nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  for (const char16_t* row : {u"one", u"two", u"three"}) SendMessageW(list, 0x0180 /* LB_ADDSTRING */, 0, reinterpret_cast<LPARAM>(row));
+  SendMessageW(list, 0x0186 /* LB_SETCURSEL */, 0, 0);
+  HWND spinner = CreateWindowExW(0, UPDOWN_CLASSW, u"", 0x10000247, 0, 0, 0, 0, host.hwnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(spinner, nullptr);
+  SendMessageW(spinner, UDM_SETBUDDY, reinterpret_cast<WPARAM>(list), 0);
+
+  RECT box{}, own{};
+  GetWindowRect(list, &box);
+  GetWindowRect(spinner, &own);
+  EXPECT_EQ(own.left, box.right);  // aligned at the list's right edge
+  EXPECT_EQ(own.bottom - own.top, box.bottom - box.top);
+  int width = own.right - own.left;
+  ASSERT_GT(width, 0);
+  auto tap = [&](int x) {
+    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(WORD(x), 2));
+    SendMessageW(spinner, WM_LBUTTONUP, 0, MAKELPARAM(WORD(x), 2));
+  };
+  auto row = [&] { return int(SendMessageW(list, 0x0188 /* LB_GETCURSEL */, 0, 0)); };
+  tap(width - 2);  // right arrow: next row
+  EXPECT_EQ(row(), 1);
+  tap(width - 2);
+  tap(width - 2);  // past the last row: back to the first
+  EXPECT_EQ(row(), 0);
+  tap(1);  // left arrow from the first row wraps to the last
+  EXPECT_EQ(row(), 2);
+  EXPECT_EQ(selChanges, (std::vector<int>{501, 501, 501, 501}));
+  DestroyWindow(spinner);
+}
