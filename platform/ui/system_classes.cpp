@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/ui/controls/button.h"
+#include "platform/ui/dialogs/dialog_state.h"
 #include "platform/ui/controls/static_control.h"
 #include "platform/ui/controls/listbox.h"
 
@@ -18,6 +19,7 @@ constexpr SystemClass kSystemClasses[] = {
     {u"LISTBOX", ListBoxWindowProc, sizeof(void*), CS_DBLCLKS},
     {u"STATIC", StaticWindowProc, sizeof(void*), CS_DBLCLKS},
     {u"SysListView32", ListViewProc, int(sizeof(void*)), CS_DBLCLKS},
+    {u"#32770", DialogWindowProc, DLGWINDOWEXTRA, 0},
     {nullptr, nullptr, 0, 0},  // end of table
 };
 

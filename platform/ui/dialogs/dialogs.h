@@ -103,9 +103,8 @@ constexpr int DWLP_USER = DWLP_DLGPROC + int(sizeof(DLGPROC));
 constexpr int DWL_MSGRESULT = DWLP_MSGRESULT;
 constexpr int DWL_DLGPROC = DWLP_DLGPROC;
 constexpr int DWL_USER = DWLP_USER;
-// Window extra bytes a class of dialog windows reserves (the three slots
-// above and the dialog manager's own state).
-constexpr int DLGWINDOWEXTRA = 4 * int(sizeof(LONG_PTR));
+// Window extra bytes a class of dialog windows reserves (the slots above).
+constexpr int DLGWINDOWEXTRA = DWLP_USER + int(sizeof(LONG_PTR));
 
 // The dialog class.
 inline constexpr const WCHAR* WC_DIALOG = u"#32770";

@@ -1,0 +1,147 @@
+// Modal and modeless dialogs from template resources or template text,
+// the modal loop and EndDialog.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/ui/dialogs/dialog_state.h"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kErrorInvalidData = 13;  // ERROR_INVALID_DATA
+
+// A template that cannot be used is a fault of the program's resources:
+// its reason goes where the developer sees it.
+void ReportTemplateError(const std::string& error) { std::fprintf(stderr, "marlix: %s\n", error.c_str()); }
+
+std::string ResourceSourceName(LPCWSTR name) {
+  if (IS_INTRESOURCE(name)) return "DIALOG/" + std::to_string(reinterpret_cast<std::uintptr_t>(name)) + ".dlg";
+  return "DIALOG/" + ToUtf8(name);
+}
+
+// The template text of a resource; false when there is none.
+bool FindTemplateText(HINSTANCE instance, LPCWSTR name, std::string_view& text) {
+  HRSRC resource = name ? FindResourceW(instance, name, RT_DIALOG()) : nullptr;
+  const void* data = resource ? LockResource(LoadResource(instance, resource)) : nullptr;
+  if (!data) return false;
+  text = std::string_view(static_cast<const char*>(data), SizeofResource(instance, resource));
+  return true;
+}
+
+HWND CreateFromText(HINSTANCE instance, std::string_view text, std::string_view source, HWND parent,
+                    DLGPROC procedure, LPARAM param, bool modal) {
+  DialogTemplate dialogTemplate;
+  std::string error;
+  if (!ParseDialogTemplate(text, source, dialogTemplate, error)) {
+    ReportTemplateError(error);
+    SetLastError(kErrorInvalidData);
+    return nullptr;
+  }
+  HWND dialog = CreateDialogFromTemplate(instance, dialogTemplate, parent, procedure, param, modal, error);
+  if (!dialog) {
+    ReportTemplateError(std::string(source) + ": " + error);
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(kErrorInvalidData);
+  }
+  return dialog;
+}
+
+HWND CreateFromResource(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC procedure, LPARAM param, bool modal) {
+  std::string_view text;
+  if (!FindTemplateText(instance, name, text)) {
+    ReportTemplateError(ResourceSourceName(name) + ": no such dialog resource");
+    SetLastError(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND
+    return nullptr;
+  }
+  return CreateFromText(instance, text, ResourceSourceName(name), parent, procedure, param, modal);
+}
+
+std::string_view TemplateText(LPCDLGTEMPLATEW dialogTemplate) {
+  if (!dialogTemplate) return {};
+  return std::string_view(reinterpret_cast<const char*>(dialogTemplate));
+}
+
+INT_PTR RunOrFail(HWND dialog, HWND owner) { return dialog ? RunModalDialog(dialog, owner) : -1; }
+
+}  // namespace
+
+INT_PTR RunModalDialog(HWND dialog, HWND owner) {
+  if (!FindDialogState(dialog)) return -1;
+  // The procedure may destroy the dialog itself, so its state is looked up afresh.
+  INT_PTR result = IDCANCEL;
+  auto finished = [&] {
+    DialogState* state = FindDialogState(dialog);
+    if (state && state->ended) result = state->result;
+    return !state || state->ended;
+  };
+  HWND previousFocus = GetFocus();
+  // The owner takes no input while the dialog runs.
+  HWND ownerTop = TopLevelWindowOf(owner);
+  const bool disabledOwner = ownerTop && IsWindowEnabled(ownerTop) && !EnableWindow(ownerTop, FALSE);
+
+  bool quit = false;
+  WPARAM quitCode = 0;
+  if (!finished()) ShowWindow(dialog, SW_SHOW);
+  MSG msg;
+  while (!finished()) {
+    if (!GetMessageW(&msg, nullptr, 0, 0)) {
+      quit = true;
+      quitCode = msg.wParam;
+      break;
+    }
+    if (!IsDialogMessageW(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  // Enable the owner before the dialog goes, so that it gets the activation back.
+  if (disabledOwner) EnableWindow(ownerTop, TRUE);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  if (ownerTop && IsWindow(ownerTop) && !GetActiveWindow()) SetActiveWindow(ownerTop);
+  if (previousFocus && IsWindow(previousFocus) && IsWindowEnabled(previousFocus) &&
+      TopLevelWindowOf(previousFocus) == ownerTop)
+    SetFocus(previousFocus);
+  if (quit) PostQuitMessage(int(quitCode));
+  return result;
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC procedure, LPARAM param) {
+  return RunOrFail(CreateFromResource(instance, templateName, owner, procedure, param, true), owner);
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC procedure,
+                                LPARAM param) {
+  return RunOrFail(CreateFromText(instance, TemplateText(dialogTemplate), "dialog template", owner, procedure, param,
+                                  true),
+                   owner);
+}
+
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC procedure, LPARAM param) {
+  return CreateFromResource(instance, templateName, parent, procedure, param, false);
+}
+
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent, DLGPROC procedure,
+                                LPARAM param) {
+  return CreateFromText(instance, TemplateText(dialogTemplate), "dialog template", parent, procedure, param, false);
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+  DialogState* state = FindDialogState(dialog);
+  if (!state) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  state->result = result;
+  state->ended = true;
+  if (state->modal) {
+    // Wakes the modal loop when it waits for input.
+    PostMessageW(dialog, WM_NULL, 0, 0);
+  } else {
+    ShowWindow(dialog, SW_HIDE);
+  }
+  return TRUE;
+}

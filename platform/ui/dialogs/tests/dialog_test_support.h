@@ -1,0 +1,117 @@
+// Small control classes for the dialog tests (a push button, a text field
+// and controls that claim keys), a log of what they saw, and a headless
+// screen that plays a key script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/screen/screen.h"
+#include "platform/ui/dialogs/dialogs.h"
+#include "platform/ui/edit/edit.h"
+
+namespace dialog_test {
+
+inline std::vector<std::string>& Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+inline std::string IdOf(HWND window) { return std::to_string(GetDlgCtrlID(window)); }
+
+// Check state of a test button lives in GWLP_USERDATA.
+inline LRESULT PushProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_GETDLGCODE:
+      return DLGC_BUTTON | ((GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON
+                                ? DLGC_DEFPUSHBUTTON
+                                : DLGC_UNDEFPUSHBUTTON);
+    case BM_SETSTYLE:
+      SetWindowLongW(window, GWL_STYLE, LONG((GetWindowLongW(window, GWL_STYLE) & ~BS_TYPEMASK) | wParam));
+      return 0;
+    case BM_SETCHECK:
+      SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(wParam));
+      return 0;
+    case BM_GETCHECK:
+      return GetWindowLongPtrW(window, GWLP_USERDATA);
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+// A field selects its text on EM_SETSEL (logged) and types WM_CHAR.
+inline LRESULT FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_GETDLGCODE:
+      return DLGC_HASSETSEL | DLGC_WANTCHARS;
+    case EM_SETSEL:
+      Log().push_back("select " + IdOf(window));
+      return 0;
+    case WM_KEYDOWN:
+      Log().push_back("key " + std::to_string(wParam) + " at " + IdOf(window));
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+// Claims keys from the dialog manager: the arrows, or every key.
+template <LRESULT kCode>
+LRESULT ClaimProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_GETDLGCODE:
+      return kCode;
+    case WM_KEYDOWN:
+      Log().push_back("key " + std::to_string(wParam) + " at " + IdOf(window));
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+inline void RegisterTestControls() {
+  static const bool registered = [] {
+    struct Row {
+      const char16_t* name;
+      WNDPROC procedure;
+    };
+    for (const Row& row : {Row{u"TestPush", PushProc}, Row{u"TestField", FieldProc}, Row{u"TestArrows", ClaimProc<DLGC_WANTARROWS>},
+                          Row{u"TestAllKeys", ClaimProc<DLGC_WANTALLKEYS>}}) {
+      WNDCLASSW info{};
+      info.lpfnWndProc = row.procedure;
+      info.lpszClassName = row.name;
+      if (!RegisterClassW(&info)) return false;
+    }
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+}
+
+// Template text as DialogBoxIndirectParamW takes it.
+inline LPCDLGTEMPLATEW AsTemplate(const std::string& text) { return reinterpret_cast<LPCDLGTEMPLATEW>(text.c_str()); }
+
+// Attaches a headless screen that plays `keys` (one script line each,
+// spaced out so that each key meets the focus the one before left).
+class ScriptedScreen {
+ public:
+  explicit ScriptedScreen(const std::vector<std::string>& lines, bool landscape = false) {
+    platform::ScreenOptions options;
+    options.landscape = landscape;
+    options.script.push_back("wait 30");
+    for (const std::string& line : lines) {
+      options.script.push_back(line);
+      options.script.push_back("wait 30");
+    }
+    std::string error;
+    auto screen = platform::CreateHeadlessScreen(options, &error);
+    EXPECT_TRUE(screen) << error;
+    if (screen) platform::AttachScreen(std::move(screen));
+  }
+  ~ScriptedScreen() { platform::DetachScreen(); }
+  ScriptedScreen(const ScriptedScreen&) = delete;
+  ScriptedScreen& operator=(const ScriptedScreen&) = delete;
+};
+
+}  // namespace dialog_test
