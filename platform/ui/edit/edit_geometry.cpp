@@ -1,0 +1,186 @@
+// Where an edit's text stands in its window: the format rectangle, the
+// layout of the lines, scrolling that keeps the caret in view.
+#include <algorithm>
+
+#include "platform/ui/edit/edit_control.h"
+
+namespace platform {
+
+EditLayout::Measure EditControl::Measurer() const {
+  HGDIOBJ font = font_ ? font_ : GetStockObject(SYSTEM_FONT);
+  return [font](std::u16string_view text, std::vector<int>& ends) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    ends.assign(text.size(), 0);
+    SIZE size{};
+    GetTextExtentExPointW(dc, text.data(), int(text.size()), 0, nullptr, ends.data(), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  };
+}
+
+std::u16string EditControl::Shown(std::u16string_view text) const {
+  if (Style() & ES_PASSWORD) return std::u16string(text.size(), passwordChar_);
+  return std::u16string(text);
+}
+
+void EditControl::Relayout() {
+  const RECT format = FormatRect();
+  const bool wrap = multiLine_ && !(Style() & ES_AUTOHSCROLL);
+  layout_.Build(Shown(text_.Text()), multiLine_, wrap ? std::max<int>(1, format.right - format.left) : 0, Measurer());
+}
+
+bool EditControl::Fits(std::u16string_view candidate) {
+  const DWORD style = Style();
+  const RECT format = FormatRect();
+  if (!multiLine_) {
+    if (style & ES_AUTOHSCROLL) return true;
+    EditLayout single;
+    single.Build(Shown(candidate), false, 0, Measurer());
+    return single.Widest() < format.right - format.left;  // the caret needs its pixel too
+  }
+  if (style & ES_AUTOVSCROLL) return true;
+  EditLayout lines;
+  const bool wrap = !(style & ES_AUTOHSCROLL);
+  lines.Build(candidate, true, wrap ? std::max<int>(1, format.right - format.left) : 0, Measurer());
+  return int(lines.LineCount()) <= VisibleLines();
+}
+
+RECT EditControl::FormatRect() const {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const bool framed = (Style() & WS_BORDER) || (GetWindowLongW(window_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+  const int inset = framed ? 1 : 0;
+  RECT format{client.left + inset + leftMargin_, client.top + inset, client.right - inset - rightMargin_,
+              client.bottom - inset};
+  if (multiLine_) {
+    format.top += 1;
+  } else {
+    // One line sits in the middle of the field's height.
+    format.top = std::max<LONG>(format.top, (client.bottom - lineHeight_) / 2);
+  }
+  format.right = std::max(format.right, format.left);
+  format.bottom = std::max(format.bottom, format.top);
+  return format;
+}
+
+int EditControl::VisibleLines() const {
+  if (!multiLine_) return 1;
+  const RECT format = FormatRect();
+  return std::max(1, int(format.bottom - format.top) / lineHeight_);
+}
+
+int EditControl::AlignOffset(std::size_t line) const {
+  const DWORD align = Style() & (ES_CENTER | ES_RIGHT);
+  if (align == ES_LEFT) return 0;
+  const RECT format = FormatRect();
+  const int free = int(format.right - format.left) - layout_.Line(line).width - 1;
+  if (free <= 0) return 0;
+  return align == ES_CENTER ? free / 2 : free;
+}
+
+POINT EditControl::CaretPoint(std::size_t position) const {
+  const RECT format = FormatRect();
+  const std::size_t line = layout_.LineOf(position);
+  return POINT{LONG(format.left + AlignOffset(line) + layout_.XOnLine(line, position) - scrollX_),
+               LONG(format.top + (long(line) - long(firstLine_)) * lineHeight_)};
+}
+
+std::size_t EditControl::PositionAt(int x, int y) const {
+  const RECT format = FormatRect();
+  std::size_t line = 0;
+  if (multiLine_) {
+    const long row = y < format.top ? -1 : (y - format.top) / lineHeight_;
+    line = std::size_t(std::clamp(long(firstLine_) + row, 0L, long(layout_.LineCount()) - 1));
+  }
+  return layout_.PositionAt(line, x - format.left - AlignOffset(line) + scrollX_);
+}
+
+bool EditControl::ScrollsSideways() const { return !multiLine_ || (Style() & ES_AUTOHSCROLL); }
+
+void EditControl::ClampScroll() {
+  const RECT format = FormatRect();
+  const int width = format.right - format.left;
+  scrollX_ = ScrollsSideways() ? std::clamp(scrollX_, 0, std::max(0, layout_.Widest() + 1 - width)) : 0;
+  const long lastTop = std::max(0L, long(layout_.LineCount()) - VisibleLines());
+  firstLine_ = std::size_t(std::min(long(firstLine_), lastTop));
+}
+
+void EditControl::ScrollToCaret() {
+  const std::size_t caret = text_.Caret();
+  const std::size_t line = layout_.LineOf(caret);
+  if (ScrollsSideways()) {
+    const RECT format = FormatRect();
+    const int width = format.right - format.left;
+    const int x = AlignOffset(line) + layout_.XOnLine(line, caret);
+    // Jump a quarter of the width past the caret, so typing on does not
+    // scroll at every character.
+    if (x < scrollX_) scrollX_ = x - width / 4;
+    else if (x >= scrollX_ + width) scrollX_ = x - width + 1 + width / 4;
+  }
+  if (multiLine_) {
+    const std::size_t visible = std::size_t(VisibleLines());
+    if (line < firstLine_) firstLine_ = line;
+    else if (line >= firstLine_ + visible) firstLine_ = line - visible + 1;
+  }
+  ClampScroll();
+  UpdateScrollBar();
+}
+
+void EditControl::ScrollLines(int lines) {
+  firstLine_ = std::size_t(std::max(0L, long(firstLine_) + lines));
+  ClampScroll();
+  UpdateScrollBar();
+  Invalidate();
+}
+
+LRESULT EditControl::ScrollRequest(WORD request, int thumb, bool vertical) {
+  const RECT format = FormatRect();
+  const int page = vertical ? VisibleLines() : std::max(1, int(format.right - format.left) / averageWidth_);
+  const int position = vertical ? int(firstLine_) : scrollX_ / averageWidth_;
+  const int end = vertical ? int(layout_.LineCount()) : layout_.Widest() / averageWidth_ + 1;
+  int delta = 0;
+  switch (request) {
+    case SB_LINEUP: delta = -1; break;
+    case SB_LINEDOWN: delta = 1; break;
+    case SB_PAGEUP: delta = -page; break;
+    case SB_PAGEDOWN: delta = page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: delta = thumb - position; break;
+    case SB_TOP: delta = -position; break;
+    case SB_BOTTOM: delta = end - position; break;
+    default: return FALSE;
+  }
+  const std::size_t firstBefore = firstLine_;
+  if (vertical) {
+    ScrollLines(delta);
+  } else if (ScrollsSideways()) {
+    scrollX_ += delta * averageWidth_;
+    ClampScroll();
+    Invalidate();
+  }
+  return MAKELRESULT(WORD(short(long(firstLine_) - long(firstBefore))), TRUE);
+}
+
+void EditControl::UpdateScrollBar() {
+  if (!multiLine_ || !ownBar_ || settingBar_) return;
+  settingBar_ = true;  // a bar that appears narrows the client and comes back here
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  info.nMin = 0;
+  info.nMax = int(layout_.LineCount()) - 1;
+  info.nPage = UINT(VisibleLines());
+  info.nPos = int(firstLine_);
+  SetScrollInfo(window_, SB_VERT, &info, TRUE);
+  settingBar_ = false;
+}
+
+void EditControl::RestartCaret() {
+  caretOn_ = focused_;
+  if (focused_) SetTimer(window_, kCaretTimer, kCaretBlink, nullptr);
+}
+
+void EditControl::Invalidate() { InvalidateRect(window_, nullptr, FALSE); }
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+// Drawing an edit: the parent's colours, the frame, the lines with the
+// selection marked, and the caret.
+#include <algorithm>
+
+#include "platform/ui/edit/edit_control.h"
+
+namespace platform {
+
+void EditControl::Paint(HDC dc) {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const DWORD style = Style();
+  const bool enabled = IsWindowEnabled(window_);
+  const int saved = SaveDC(dc);
+  SelectObject(dc, font_ ? font_ : GetStockObject(SYSTEM_FONT));
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  // The parent may colour the field; a read-only or disabled one asks as a static.
+  HBRUSH brush = nullptr;
+  if (HWND parent = GetParent(window_)) {
+    const UINT request = (!enabled || (style & ES_READONLY)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+    brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(parent, request, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window_)));
+  }
+  FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
+  if ((style & WS_BORDER) || (GetWindowLongW(window_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
+    FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+  const COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
+
+  const RECT format = FormatRect();
+  const LONG inset = client.top < format.top && multiLine_ ? format.top - 1 : client.top;
+  IntersectClipRect(dc, format.left, std::min(inset, format.top), format.right, client.bottom - (inset - client.top));
+  SetBkMode(dc, TRANSPARENT);
+  const std::u16string shown = Shown(text_.Text());
+  const bool showSelection = text_.HasSelection() && (focused_ || (style & ES_NOHIDESEL));
+  const std::size_t first = multiLine_ ? firstLine_ : 0;
+  const std::size_t last = std::min(layout_.LineCount(), first + std::size_t(VisibleLines()) + 1);
+  for (std::size_t line = first; line < last; ++line) PaintLine(dc, shown, line, text, showSelection);
+
+  if (focused_ && caretOn_) {
+    const POINT at = CaretPoint(text_.Caret());
+    const RECT caret{at.x, at.y, at.x + 1, at.y + lineHeight_};
+    HBRUSH ink = CreateSolidBrush(text);
+    FillRect(dc, &caret, ink);
+    DeleteObject(ink);
+  }
+  RestoreDC(dc, saved);
+}
+
+void EditControl::PaintLine(HDC dc, const std::u16string& shown, std::size_t line, COLORREF text,
+                            bool showSelection) {
+  const EditLine& l = layout_.Line(line);
+  const POINT origin = CaretPoint(l.start);
+  const std::size_t from = showSelection ? std::clamp(text_.SelectionStart(), l.start, l.end) : l.end;
+  const std::size_t to = showSelection ? std::clamp(text_.SelectionEnd(), l.start, l.end) : l.end;
+  auto draw = [&](std::size_t a, std::size_t b, bool selected) {
+    if (a >= b) return;
+    const int x = origin.x + layout_.XOnLine(line, a) - layout_.XOnLine(line, l.start);
+    if (selected) {
+      const RECT mark{x, origin.y, origin.x + layout_.XOnLine(line, b) - layout_.XOnLine(line, l.start),
+                      origin.y + lineHeight_};
+      FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else {
+      SetTextColor(dc, text);
+    }
+    ExtTextOutW(dc, x, origin.y, 0, nullptr, shown.data() + a, UINT(b - a), nullptr);
+  };
+  draw(l.start, from, false);
+  draw(from, to, true);
+  draw(to, l.end, false);
+}
+
+}  // namespace platform
