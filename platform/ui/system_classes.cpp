@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/combobox.h"
 #include "platform/ui/edit/edit.h"
 #include "platform/ui/dialogs/dialog_state.h"
 #include "platform/ui/controls/static_control.h"
@@ -22,6 +23,7 @@ constexpr SystemClass kSystemClasses[] = {
     {u"SysListView32", ListViewProc, int(sizeof(void*)), CS_DBLCLKS},
     {u"#32770", DialogWindowProc, DLGWINDOWEXTRA, 0},
     {u"EDIT", EditWindowProc, int(sizeof(void*)), 0},
+    {u"COMBOBOX", ComboBoxWindowProc, sizeof(void*), CS_DBLCLKS},
     {nullptr, nullptr, 0, 0},  // end of table
 };
 
