@@ -9,6 +9,7 @@
 #include "platform/sys/kernel_object.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/focus.h"
+#include "platform/ui/hot_keys.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window_manager.h"
 
@@ -182,10 +183,11 @@ void PumpScreenInput() {
     const HWND focus = InputFocusWindow();
     switch (event.kind) {
       case InputEvent::Kind::KeyDown:
-        PostTo(focus, WM_KEYDOWN, event.virtualKey, 1);
+        if (!DeliverHotKey(event.virtualKey, false)) PostTo(focus, WM_KEYDOWN, event.virtualKey, 1);
         break;
       case InputEvent::Kind::KeyUp:
-        PostTo(focus, WM_KEYUP, event.virtualKey, LPARAM(1 | (1u << 30) | (1u << 31)));
+        if (!DeliverHotKey(event.virtualKey, true))
+          PostTo(focus, WM_KEYUP, event.virtualKey, LPARAM(1 | (1u << 30) | (1u << 31)));
         break;
       case InputEvent::Kind::Char:
         PostTo(focus, WM_CHAR, event.character, 1);

@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs/dialog_state.h"
 #include "platform/ui/controls/static_control.h"
 #include "platform/ui/controls/listbox.h"
+#include "platform/ui/shellbar/shellbar_classes.h"
 
 namespace platform {
 namespace {
@@ -24,6 +25,8 @@ constexpr SystemClass kSystemClasses[] = {
     {u"#32770", DialogWindowProc, DLGWINDOWEXTRA, 0},
     {u"EDIT", EditWindowProc, int(sizeof(void*)), 0},
     {u"COMBOBOX", ComboBoxWindowProc, sizeof(void*), CS_DBLCLKS},
+    {u"#32768", PopupMenuWindowProc, 0, 0},
+    {u"menu_worker", MenuBarWindowProc, 0, 0},
     {nullptr, nullptr, 0, 0},  // end of table
 };
 
