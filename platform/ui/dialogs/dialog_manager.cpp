@@ -7,20 +7,24 @@
 namespace platform {
 namespace {
 
+// A control's own WS_VISIBLE counts, not its dialog's: the dialog manager
+// looks for tab stops before the dialog is shown.
+bool IsUsable(HWND control) {
+  return (GetWindowLongW(control, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
+}
+
+bool IsTabStop(HWND control) { return (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) && IsUsable(control); }
+
 // The dialog's controls in tab order (z order, top first), descending
 // into child windows that hold controls of their own.
 void CollectControls(HWND parent, std::vector<HWND>& out) {
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
-      if (IsWindowVisible(child) && IsWindowEnabled(child)) CollectControls(child, out);
+      if (IsUsable(child)) CollectControls(child, out);
     } else {
       out.push_back(child);
     }
   }
-}
-
-bool IsTabStop(HWND control) {
-  return (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(control) && IsWindowEnabled(control);
 }
 
 bool StartsGroup(HWND control) { return GetWindowLongW(control, GWL_STYLE) & WS_GROUP; }
@@ -135,8 +139,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   if (at == controls.size()) return nullptr;
   const auto [first, last] = GroupAround(controls, at);
   const std::vector<HWND> group(controls.begin() + first, controls.begin() + last + 1);
-  return NextAccepted(group, at - first, previous,
-                      [](HWND candidate) { return IsWindowVisible(candidate) && IsWindowEnabled(candidate); });
+  return NextAccepted(group, at - first, previous, IsUsable);
 }
 
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {

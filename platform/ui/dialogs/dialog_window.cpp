@@ -61,7 +61,9 @@ bool AnswersDirectly(UINT message) {
   }
 }
 
-bool CanTakeFocus(HWND window) { return IsWindowVisible(window) && IsWindowEnabled(window); }
+bool CanTakeFocus(HWND window) {
+  return (GetWindowLongW(window, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
+}
 
 // Gives the focus back to the control that had it, else the first tab
 // stop; a dialog without one keeps the focus itself.

@@ -1,0 +1,232 @@
+// Modal dialogs: answered by scripted keys, run inside a SendMessage from
+// another thread, ended with any value, with the owner disabled meanwhile,
+// and failing cleanly on a bad template.
+#include <future>
+#include <thread>
+
+#include "platform/sys/threads.h"
+#include "platform/ui/dialogs/tests/dialog_test_support.h"
+#include "platform/ui/tests/test_window.h"
+
+using namespace dialog_test;
+
+namespace {
+
+const std::string kKeysDialog = R"(caption "Keys"
+size 200 120
+control "TestField" "" 101 8 8 180 20 WS_TABSTOP
+control "TestField" "" 102 8 32 180 20 WS_TABSTOP
+control "TestField" "label" -1 8 56 180 16
+control "TestPush" "OK" 1 8 80 80 24 WS_TABSTOP | 1
+control "TestPush" "Cancel" 2 100 80 80 24 WS_TABSTOP
+)";
+
+HWND g_dialog = nullptr;
+
+// Ends a stuck dialog instead of hanging the test.
+void StartWatchdog() {
+  SetTimer(nullptr, 0, 4000, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (g_dialog) EndDialog(g_dialog, -99);
+  });
+}
+
+// Logs the first tab stop and every command, and ends on IDOK / IDCANCEL
+// or any command the posted WM_APP names.
+INT_PTR LoggingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      g_dialog = dialog;
+      Log().push_back("init first " + IdOf(reinterpret_cast<HWND>(wParam)));
+      return TRUE;
+    case WM_COMMAND:
+      Log().push_back("command " + std::to_string(LOWORD(wParam)));
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
+      return TRUE;
+    case WM_APP:
+      EndDialog(dialog, INT_PTR(lParam));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+class ModalDialog : public testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestControls();
+    Log().clear();
+    g_dialog = nullptr;
+  }
+  void TearDown() override { g_dialog = nullptr; }
+};
+
+struct KeyCase {
+  std::vector<std::string> script;
+  INT_PTR result;
+  std::vector<std::string> log;
+};
+
+class ModalDialogKeys : public ModalDialog, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ModalDialogKeys, EndWithTheAnswerTheKeysChose) {
+  ScriptedScreen screen(GetParam().script);
+  StartWatchdog();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), nullptr, LoggingProc, 0), GetParam().result);
+  EXPECT_EQ(Log(), GetParam().log);
+  EXPECT_FALSE(IsWindow(g_dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModalDialogKeys,
+    testing::Values(
+        // Enter in a field presses the default button.
+        KeyCase{{"key ACTION"}, IDOK, {"init first 101", "select 101", "command 1"}},
+        // Down walks the tab stops (skipping the label); Enter presses the focused button.
+        KeyCase{{"key DOWN", "key DOWN", "key DOWN", "key ENTER"},
+                IDCANCEL,
+                {"init first 101", "select 101", "select 102", "command 2"}},
+        // Up from the first tab stop wraps to the last.
+        KeyCase{{"key UP", "key ACTION"}, IDCANCEL, {"init first 101", "select 101", "command 2"}},
+        KeyCase{{"key BACK"}, IDCANCEL, {"init first 101", "select 101", "command 2"}}));
+
+TEST_F(ModalDialog, EndDialogValuesComeBackUnchanged) {
+  for (INT_PTR value : {INT_PTR(0), INT_PTR(-5), INT_PTR(7), INT_PTR(123456789)}) {
+    StartWatchdog();
+    // The value is handed over in a posted message, after the dialog runs.
+    INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+      if (message == WM_INITDIALOG) PostMessageW(dialog, WM_APP, 0, lParam);
+      return LoggingProc(dialog, message, wParam, lParam);
+    };
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), nullptr, proc, value), value);
+  }
+}
+
+TEST_F(ModalDialog, EndDialogDuringInitialisationNeverShowsTheDialog) {
+  static bool everVisible;
+  everVisible = false;
+  INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG) EndDialog(dialog, 42);
+    if (message == WM_PAINT || message == WM_ACTIVATE) everVisible = everVisible || IsWindowVisible(dialog);
+    return FALSE;
+  };
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), nullptr, proc, 0), 42);
+  EXPECT_FALSE(everVisible);
+  EXPECT_FALSE(EndDialog(nullptr, 1));
+}
+
+TEST_F(ModalDialog, QuitEndsTheDialogAndReachesTheOuterLoop) {
+  INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG) PostQuitMessage(7);
+    return FALSE;
+  };
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), nullptr, proc, 0), IDCANCEL);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(ModalDialog, TheOwnerIsDisabledWhileTheDialogRuns) {
+  ui_test::TestWindow owner([](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); });
+  HWND ownerField = CreateWindowExW(0, u"TestField", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 20,
+                                    owner.hwnd, reinterpret_cast<HMENU>(std::intptr_t{5}), nullptr, nullptr);
+  SetFocus(ownerField);
+  static HWND s_owner;
+  static bool s_ownerEnabled;
+  static HWND s_realOwner;
+  s_owner = owner.hwnd;
+  INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG) PostMessageW(dialog, WM_APP, 0, 3);
+    if (message == WM_APP) {
+      s_ownerEnabled = IsWindowEnabled(s_owner);
+      s_realOwner = GetWindow(dialog, GW_OWNER);
+      EndDialog(dialog, 3);
+    }
+    return FALSE;
+  };
+  // Passing the owner's child still makes the top-level window the owner.
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), ownerField, proc, 0), 3);
+  EXPECT_FALSE(s_ownerEnabled);
+  EXPECT_EQ(s_realOwner, owner.hwnd);
+  EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
+  EXPECT_EQ(GetActiveWindow(), owner.hwnd);
+  EXPECT_EQ(GetFocus(), ownerField);
+}
+
+// The sender blocks in SendMessage while the dialog runs on the window's
+// thread; messages sent meanwhile from elsewhere are still answered.
+TEST_F(ModalDialog, RunsInsideASendMessageFromAnotherThread) {
+  static DWORD s_dialogThread;
+  static std::promise<HWND>* s_shown;
+  std::promise<HWND> shown;
+  s_shown = &shown;
+  INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+      s_dialogThread = GetCurrentThreadId();
+      s_shown->set_value(dialog);
+    }
+    return LoggingProc(dialog, message, wParam, lParam);
+  };
+
+  std::promise<std::pair<HWND, DWORD>> ready;
+  std::thread ui([&] {
+    ui_test::TestWindow target([&](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+      if (message == WM_APP) return DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), window, proc, 0);
+      if (message == WM_APP + 1) return 77;
+      return DefWindowProcW(window, message, wParam, lParam);
+    });
+    ready.set_value({target.hwnd, GetCurrentThreadId()});
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  });
+  const auto [target, uiThread] = ready.get_future().get();
+
+  LRESULT answeredMeanwhile = 0;
+  std::thread helper([&] {
+    auto future = shown.get_future();
+    if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return;
+    const HWND dialog = future.get();
+    answeredMeanwhile = SendMessageW(target, WM_APP + 1, 0, 0);
+    PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  EXPECT_EQ(SendMessageW(target, WM_APP, 0, 0), IDOK);
+  helper.join();
+  EXPECT_EQ(answeredMeanwhile, 77);
+  EXPECT_EQ(s_dialogThread, uiThread);
+  EXPECT_NE(s_dialogThread, GetCurrentThreadId());
+  PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
+  ui.join();
+}
+
+struct BadDialog {
+  std::string text;
+  std::string message;
+};
+
+class ModalDialogFailures : public ModalDialog, public testing::WithParamInterface<BadDialog> {};
+
+TEST_P(ModalDialogFailures, AnswerMinusOneAndLeaveNoWindow) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(GetParam().text), nullptr, LoggingProc, 0), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "marlix: " + GetParam().message + "\n");
+  EXPECT_EQ(FindWindowW(WC_DIALOG, nullptr), nullptr);
+  EXPECT_TRUE(Log().empty());  // the procedure never ran
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModalDialogFailures,
+    testing::Values(BadDialog{"size 100 100\ncontrol \"TestField\" \"\" 1 0 0 10 10 WS_TABSTOPP\n",
+                              "dialog template:2: unknown style WS_TABSTOPP"},
+                    BadDialog{"size 100 100\ncontrol \"TestField\" \"\" 1 0 0 10 10\n"
+                              "control \"NoSuchClass\" \"\" 5 0 0 10 10\n",
+                              "dialog template: control 2 (class NoSuchClass, id 5) could not be created"}));
+
+TEST_F(ModalDialog, AMissingResourceFails) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(65001), nullptr, LoggingProc, 0), -1);
+  EXPECT_EQ(GetLastError(), 1814u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "marlix: DIALOG/65001.dlg: no such dialog resource\n");
+}
+
+}  // namespace
