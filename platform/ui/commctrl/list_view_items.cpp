@@ -39,8 +39,10 @@ bool ValidSubItem(const ListView& view, int subItem) {
 bool ChangeState(ListView& view, int index, UINT newState) {
   UINT oldState = view.items[std::size_t(index)].state;
   if (oldState == newState) return true;
+  HWND self = view.self;
   if (NotifyItem(view, LVN_ITEMCHANGING, index, 0, LVIF_STATE, oldState, newState) != 0) return false;
-  if (!ValidItem(view, index)) return false;
+  // The parent may have removed the item, or the whole control, meanwhile.
+  if (!IsWindow(self) || !ValidItem(view, index)) return false;
   oldState = view.items[std::size_t(index)].state;
   view.items[std::size_t(index)].state = newState;
   InvalidateItem(view, index);
@@ -50,7 +52,8 @@ bool ChangeState(ListView& view, int index, UINT newState) {
 
 // Takes `bits` off every item but `keep`.
 void ClearOthers(ListView& view, int keep, UINT bits) {
-  for (int i = 0; ValidItem(view, i); ++i) {
+  HWND self = view.self;
+  for (int i = 0; IsWindow(self) && ValidItem(view, i); ++i) {
     UINT state = view.items[std::size_t(i)].state;
     if (i != keep && (state & bits)) ChangeState(view, i, state & ~bits);
   }
@@ -291,19 +294,20 @@ void NotifyActivate(ListView& view, UINT code, int item, int subItem, POINT at) 
 }
 
 bool SetItemState(ListView& view, int index, UINT state, UINT mask) {
+  HWND self = view.self;
   if (index == -1) {
-    for (int i = 0; ValidItem(view, i); ++i) SetItemState(view, i, state, mask);
+    for (int i = 0; IsWindow(self) && ValidItem(view, i); ++i) SetItemState(view, i, state, mask);
     return true;
   }
   if (!ValidItem(view, index)) return false;
   UINT oldState = view.items[std::size_t(index)].state;
   UINT newState = (oldState & ~mask) | (state & mask);
   if (newState == oldState) return true;
+  bool single = ListStyle(view) & LVS_SINGLESEL;
   if ((newState & LVIS_FOCUSED) && !(oldState & LVIS_FOCUSED)) ClearOthers(view, index, LVIS_FOCUSED);
-  if ((ListStyle(view) & LVS_SINGLESEL) && (newState & LVIS_SELECTED) && !(oldState & LVIS_SELECTED)) {
-    ClearOthers(view, index, LVIS_SELECTED);
-  }
-  if (!ValidItem(view, index)) return false;
+  if (!IsWindow(self)) return false;
+  if (single && (newState & LVIS_SELECTED) && !(oldState & LVIS_SELECTED)) ClearOthers(view, index, LVIS_SELECTED);
+  if (!IsWindow(self) || !ValidItem(view, index)) return false;
   oldState = view.items[std::size_t(index)].state;
   return ChangeState(view, index, (oldState & ~mask) | (state & mask));
 }

@@ -144,6 +144,7 @@ bool Step(UpDown& s, Arrow arrow, int amount) {
   if (int(next) != s.position) {
     s.position = int(next);
     WriteBuddy(s);
+    if (!IsWindow(self)) return true;
   }
   WORD scroll = (Style(s) & UDS_HORZ) ? WORD(WM_HSCROLL) : WORD(WM_VSCROLL);
   SendMessageW(s.notify, scroll, MAKEWPARAM(SB_THUMBPOSITION, WORD(s.position)), reinterpret_cast<LPARAM>(self));

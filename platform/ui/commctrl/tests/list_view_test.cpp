@@ -573,3 +573,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ShadeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A parent that closes the list as soon as a row is chosen must not leave
+// the control working on freed state.
+TEST(ListViewLifetime, ParentDestroysTheListInANotification) {
+  HWND list = nullptr;
+  int changes = 0;
+  TestWindow parent([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == LVN_ITEMCHANGED && IsWindow(list)) {
+      ++changes;
+      DestroyWindow(list);
+    }
+    return DefWindowProcW(h, m, wp, lp);
+  });
+  list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0, 200, 100,
+                         parent.hwnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(u"row");
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  SendMessageW(list, WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_EQ(changes, 1);
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/clock.h"
+#include "platform/sys/threads.h"
 #include "platform/ui/commctrl/commctrl.h"
 #include "platform/ui/commctrl/up_down_number.h"
 #include "platform/ui/tests/test_window.h"
@@ -351,4 +353,23 @@ TEST(UpDownListBuddy, ArrowsStepTheListRowWithWrap) {
   EXPECT_EQ(row(), 2);
   EXPECT_EQ(selChanges, (std::vector<int>{501, 501, 501, 501}));
   DestroyWindow(spinner);
+}
+
+// Holding an arrow down keeps stepping until it is let go.
+TEST(UpDown, HeldArrowRepeats) {
+  Harness h(0);
+  h.Range(0, 100);
+  SendMessageW(h.upDown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < 900) {
+    Drain();
+    Sleep(5);
+  }
+  SendMessageW(h.upDown, WM_LBUTTONUP, 0, MAKELPARAM(10, 5));
+  int held = h.Position();
+  EXPECT_GE(held, 3);  // one step at once, then repeats after the first delay
+  Drain();
+  Sleep(250);
+  Drain();
+  EXPECT_EQ(h.Position(), held);  // nothing after release
 }
