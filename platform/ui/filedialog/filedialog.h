@@ -1,0 +1,76 @@
+// The open-file and save-file dialogs over the device file system (device
+// paths such as "\My Documents\a.txt", always below the device root), with
+// Win32 names and values.
+//
+// The dialog lists the folders (shown with a trailing "\") and then the files
+// of the current folder that match the chosen filter, and has a name field
+// below the list. Keys: Up and Down choose a row (a file's name goes into the
+// name field); Enter or the left soft key (F1) opens the chosen folder or
+// takes the chosen file (in the name field: the typed name, which may also
+// name a folder); Back goes to the parent folder, and from the first folder
+// shown at the device root it cancels; the right soft key (F2) cancels. A
+// typed name may not hold "\", "/", ":", "*", "?", "\"", "<", ">", "|" or
+// control characters, nor be "." or "..".
+#pragma once
+
+#include "platform/ui/windows.h"
+
+using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+struct OPENFILENAMEW {
+  DWORD lStructSize;          // sizeof(OPENFILENAMEW)
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCWSTR lpstrFilter;        // pairs "text\0pattern[;pattern]\0", ended by "\0"
+  LPWSTR lpstrCustomFilter;   // not used
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;         // 1-based; 0 takes the first pair. Set to the pair used.
+  LPWSTR lpstrFile;           // in: initial name or path; out: the chosen path
+  DWORD nMaxFile;             // characters, terminator included
+  LPWSTR lpstrFileTitle;      // out (optional): the chosen name
+  DWORD nMaxFileTitle;
+  LPCWSTR lpstrInitialDir;    // device folder to start in
+  LPCWSTR lpstrTitle;         // caption; null: "Open" or "Save As"
+  DWORD Flags;
+  WORD nFileOffset;           // out: where the name starts in lpstrFile
+  WORD nFileExtension;        // out: where the extension starts (0 when none)
+  LPCWSTR lpstrDefExt;        // added (after a ".") to a typed name without extension
+  LPARAM lCustData;
+  LPOFNHOOKPROC lpfnHook;     // not supported: must be null
+  LPCWSTR lpTemplateName;     // not used
+};
+using LPOPENFILENAMEW = OPENFILENAMEW*;
+
+// Flags. The dialog has no read-only box and no current folder to change,
+// so OFN_HIDEREADONLY and OFN_NOCHANGEDIR are accepted as they are; a typed
+// name never holds a folder path, so the path always exists.
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;  // save: ask before replacing a file
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+constexpr DWORD OFN_ENABLEHOOK = 0x00000020;       // not supported: fails with CDERR_NOHOOK
+constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;   // not supported: fails with CDERR_INITIALIZATION
+constexpr DWORD OFN_EXTENSIONDIFFERENT = 0x00000400;  // out: the extension is not lpstrDefExt
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;    // open: only an existing file is taken
+constexpr DWORD OFN_EXPLORER = 0x00080000;
+
+// CommDlgExtendedError codes.
+constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
+constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+constexpr DWORD CDERR_NOHOOK = 0x000B;
+constexpr DWORD FNERR_INVALIDFILENAME = 0x3002;
+constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+
+// Control ids of the dialog's list and name field.
+constexpr int lst1 = 0x0460;
+constexpr int edt1 = 0x0480;
+
+// TRUE with the chosen path in lpstrFile; FALSE when the user cancelled
+// (CommDlgExtendedError 0) or on failure (its code; with
+// FNERR_BUFFERTOOSMALL the first character of lpstrFile holds the size
+// needed, terminator included).
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn);
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);
+// The failure code of the calling thread's last file dialog; 0 after a
+// success or a cancel.
+DWORD CommDlgExtendedError();
