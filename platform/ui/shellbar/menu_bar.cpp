@@ -19,7 +19,7 @@ namespace {
 // Hot key ids on the bar's window: one per key it takes.
 constexpr int kHotKeySoft1 = 1;
 constexpr int kHotKeySoft2 = 2;
-constexpr int kHotKeyBack = 3;
+constexpr int kHotKeyOverrideBase = 0x100;  // + the key, for keys taken over (Back)
 
 struct BarButton {
   int command = 0;
@@ -148,15 +148,16 @@ void OnHotKey(HWND window, Bar& bar, WPARAM id, LPARAM lParam) {
 }
 
 LRESULT OverrideKey(HWND window, Bar& bar, UINT key, LPARAM lParam) {
+  if (key == 0 || key > 0xFF) return 0;  // not a virtual key
   const WORD mask = LOWORD(lParam) & (SHMBOF_NODEFAULT | SHMBOF_NOTIFY);
   const WORD value = HIWORD(lParam);
   WORD& bits = bar.overrides[key];
   const WORD previous = bits;
   bits = WORD((bits & ~mask) | (value & mask));
-  // Back reaches the bar only while it is taken over; the soft keys always do.
-  if (key == VK_TBACK) {
-    if (bits && !previous) RegisterHotKey(window, kHotKeyBack, MOD_KEYUP, VK_TBACK);
-    if (!bits && previous) UnregisterHotKey(window, kHotKeyBack);
+  // Other keys (Back) reach the bar only while taken over; the soft keys always do.
+  if (key != VK_TSOFT1 && key != VK_TSOFT2) {
+    if (bits && !previous) RegisterHotKey(window, kHotKeyOverrideBase + int(key), MOD_KEYUP, key);
+    if (!bits && previous) UnregisterHotKey(window, kHotKeyOverrideBase + int(key));
   }
   return previous;
 }
@@ -237,7 +238,8 @@ void Forget(HWND window, Bar* bar) {
   }
   UnregisterHotKey(window, kHotKeySoft1);
   UnregisterHotKey(window, kHotKeySoft2);
-  UnregisterHotKey(window, kHotKeyBack);
+  for (const auto& [key, bits] : bar->overrides)
+    if (bits && key != VK_TSOFT1 && key != VK_TSOFT2) UnregisterHotKey(window, kHotKeyOverrideBase + int(key));
   if (bar->menu) DestroyMenu(bar->menu);
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   delete bar;

@@ -157,7 +157,9 @@ TEST_F(SoftKeyBar, ABarThatCannotBeMadeFailsAndFreesItsMenu) {
     EXPECT_FALSE(platform::CreateMenuBarFromData(&info, bytes.data(), bytes.size(), menu));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
     EXPECT_EQ(info.hwndMB, nullptr);
-    if (menu) EXPECT_FALSE(IsMenu(menu));
+    if (menu) {
+      EXPECT_FALSE(IsMenu(menu));
+    }
   }
   EXPECT_EQ(SHFindMenuBar(owner_->hwnd), nullptr);
   SHMENUBARINFO missing{};
