@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen/screen.h"
 #include "platform/screen/virtual_keys.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/files.h"
@@ -277,6 +278,37 @@ TEST_F(FileDialog, AnInitialFolderOutsideTheTreeIsNotUsed) {
   Screen shown;
   EXPECT_FALSE(Run(false, {Capture(shown), Key(VK_F2)}));
   EXPECT_EQ(shown.caption, u"Open: \\My Documents");
+}
+
+}  // namespace
+
+namespace {
+
+// Keys from the handset screen itself: the soft keys reach the dialog's bar.
+class OnTheScreen : public FileDialog {
+ protected:
+  BOOL RunScript(std::vector<std::string> lines) {
+    platform::ScreenOptions options;
+    options.script = std::move(lines);
+    std::string error;
+    platform::AttachScreen(platform::CreateHeadlessScreen(options, &error));
+    EXPECT_EQ(error, "");
+    const BOOL answer = GetOpenFileNameW(&ofn_);
+    platform::DetachScreen();
+    return answer;
+  }
+};
+
+TEST_F(OnTheScreen, LeftSoftKeyTakesTheChosenFile) {
+  ASSERT_TRUE(RunScript({"wait 100", "key DOWN", "wait 50", "key DOWN", "wait 50", "key F1"}));
+  EXPECT_EQ(std::u16string(file_), u"\\My Documents\\a.txt");
+}
+
+TEST_F(OnTheScreen, RightSoftKeyCancels) {
+  std::u16string(u"keep").copy(file_, 4);
+  EXPECT_FALSE(RunScript({"wait 100", "key DOWN", "wait 50", "key F2"}));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(std::u16string(file_), u"keep");
 }
 
 }  // namespace
