@@ -92,12 +92,13 @@ bool ReadBuddy(UpDown& s) {
   return true;
 }
 
-void WriteBuddy(UpDown& s) {
+// byUser: the step came from the arrows, so a list box buddy's parent hears of it.
+void WriteBuddy(UpDown& s, bool byUser) {
   if (!SetsBuddy(s)) return;
   if (s.buddyIsListBox) {
     SendMessageW(s.buddy, LB_SETCURSEL, WPARAM(s.position), 0);
     // A choice made with the arrows is reported as if made in the list.
-    if (GetWindowLongW(s.buddy, GWL_STYLE) & LBS_NOTIFY) {
+    if (byUser && (GetWindowLongW(s.buddy, GWL_STYLE) & LBS_NOTIFY)) {
       SendMessageW(GetParent(s.buddy), WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(s.buddy)), LBN_SELCHANGE),
                    reinterpret_cast<LPARAM>(s.buddy));
     }
@@ -143,7 +144,7 @@ bool Step(UpDown& s, Arrow arrow, int amount) {
   }
   if (int(next) != s.position) {
     s.position = int(next);
-    WriteBuddy(s);
+    WriteBuddy(s, true);
     if (!IsWindow(self)) return true;
   }
   WORD scroll = (Style(s) & UDS_HORZ) ? WORD(WM_HSCROLL) : WORD(WM_VSCROLL);
@@ -285,7 +286,7 @@ int SetPosition(UpDown& s, int value) {
   ReadBuddy(s);
   int previous = s.position;
   s.position = Clamp(s, value);
-  WriteBuddy(s);
+  WriteBuddy(s, false);
   InvalidateRect(s.self, nullptr, FALSE);
   return previous;
 }
@@ -296,7 +297,7 @@ void SetRange(UpDown& s, int minimum, int maximum) {
   int clamped = Clamp(s, s.position);
   if (clamped != s.position) {
     s.position = clamped;
-    WriteBuddy(s);
+    WriteBuddy(s, false);
   }
 }
 

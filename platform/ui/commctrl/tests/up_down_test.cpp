@@ -352,6 +352,10 @@ TEST(UpDownListBuddy, ArrowsStepTheListRowWithWrap) {
   tap(1);  // left arrow from the first row wraps to the last
   EXPECT_EQ(row(), 2);
   EXPECT_EQ(selChanges, (std::vector<int>{501, 501, 501, 501}));
+  // Set by the program, the row moves without a notification.
+  SendMessageW(spinner, UDM_SETPOS, 0, MAKELPARAM(1, 0));
+  EXPECT_EQ(row(), 1);
+  EXPECT_EQ(selChanges.size(), 4u);
   DestroyWindow(spinner);
 }
 
