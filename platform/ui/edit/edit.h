@@ -1,5 +1,26 @@
 // The built-in "EDIT" window class: single-line and multi-line text fields
 // with Win32 styles, messages and notifications.
+//
+// Behaviour worth knowing when driving one:
+// - EN_UPDATE then EN_CHANGE follow every change, the user's, EM_REPLACESEL
+//   and WM_SETTEXT alike; WM_SETTEXT with the text already shown changes
+//   nothing (the undo step, selection and modify flag stay), so a program
+//   that writes back what the user typed keeps the user's undo.
+// - The text limit holds what the user types or pastes and EM_REPLACESEL;
+//   WM_SETTEXT is not held to it. Text refused for the limit, or because a
+//   field without ES_AUTOHSCROLL (ES_AUTOVSCROLL when multi-line) cannot
+//   show it, is answered with EN_MAXTEXT.
+// - ES_NUMBER refuses typed and pasted text that is not all digits, with a
+//   beep. ES_PASSWORD fields never copy or cut their text.
+// - Back deletes through WM_CHAR 8, which the message loop makes of
+//   WM_KEYDOWN VK_BACK (what the soft-key bar hands on for the Back key).
+// - WM_GETDLGCODE answers DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS,
+//   plus DLGC_WANTALLKEYS for Enter in a multi-line ES_WANTRETURN edit
+//   (and when asked without a message); a single-line edit leaves Up and
+//   Down to the dialog, which moves to the next or previous field.
+// - Colours come from the parent's WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when
+//   read-only or disabled); a multi-line edit created with WS_VSCROLL keeps
+//   the window's vertical scroll bar in step with its lines.
 #pragma once
 
 #include "platform/ui/windows.h"
@@ -26,8 +47,6 @@ constexpr DWORD ES_NUMBER = 0x2000;
 constexpr UINT EM_GETSEL = 0x00B0;  // wParam, lParam: DWORD* start, end (may be null); answers MAKELRESULT(start, end)
 constexpr UINT EM_SETSEL = 0x00B1;  // wParam start, lParam end; start -1 removes the selection, end -1 is the end
 constexpr UINT EM_GETRECT = 0x00B2;
-constexpr UINT EM_SETRECT = 0x00B3;
-constexpr UINT EM_SETRECTNP = 0x00B4;
 constexpr UINT EM_SCROLL = 0x00B5;
 constexpr UINT EM_LINESCROLL = 0x00B6;  // wParam characters right, lParam lines down
 constexpr UINT EM_SCROLLCARET = 0x00B7;
@@ -35,7 +54,6 @@ constexpr UINT EM_GETMODIFY = 0x00B8;
 constexpr UINT EM_SETMODIFY = 0x00B9;
 constexpr UINT EM_GETLINECOUNT = 0x00BA;
 constexpr UINT EM_LINEINDEX = 0x00BB;
-constexpr UINT EM_GETTHUMB = 0x00BE;
 constexpr UINT EM_LINELENGTH = 0x00C1;
 constexpr UINT EM_REPLACESEL = 0x00C2;  // wParam: whether it can be undone
 constexpr UINT EM_GETLINE = 0x00C4;     // the first WORD of the buffer holds its size in characters
@@ -43,9 +61,7 @@ constexpr UINT EM_LIMITTEXT = 0x00C5;   // 0 sets the largest limit
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 constexpr UINT EM_CANUNDO = 0x00C6;
 constexpr UINT EM_UNDO = 0x00C7;
-constexpr UINT EM_FMTLINES = 0x00C8;
 constexpr UINT EM_LINEFROMCHAR = 0x00C9;
-constexpr UINT EM_SETTABSTOPS = 0x00CB;
 constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;  // 0 shows the text
 constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD;
 constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
@@ -67,7 +83,6 @@ constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD EN_UPDATE = 0x0400;
-constexpr WORD EN_ERRSPACE = 0x0500;
 constexpr WORD EN_MAXTEXT = 0x0501;
 constexpr WORD EN_HSCROLL = 0x0601;
 constexpr WORD EN_VSCROLL = 0x0602;

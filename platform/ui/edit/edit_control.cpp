@@ -49,6 +49,7 @@ void EditControl::SyncFilters() {
 }
 
 LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  SyncFilters();  // the style may have changed since (SetWindowLong, EM_SETREADONLY)
   switch (message) {
     case WM_SETTEXT:
       return SetText(reinterpret_cast<LPCWSTR>(lParam));
@@ -144,21 +145,18 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Copy();
       return 0;
     case WM_CUT:
-      if (Copy()) UserChange(text_.DeleteSelection());
+      if (Copy()) Apply(text_.DeleteSelection());
       return 0;
     case WM_CLEAR:
-      SyncFilters();
-      UserChange(text_.DeleteSelection());
+      Apply(text_.DeleteSelection());
       return 0;
     case WM_PASTE:
       return Paste();
     case WM_UNDO:
-    case EM_UNDO: {
-      SyncFilters();
+    case EM_UNDO:
       if (!text_.Undo()) return FALSE;
       Changed();
       return TRUE;
-    }
     case EM_CANUNDO:
       return text_.CanUndo();
     case EM_EMPTYUNDOBUFFER:
@@ -270,65 +268,52 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT EditControl::SetText(LPCWSTR text) {
+  // Writing back the text already shown (as a form does after each key)
+  // keeps the user's undo step and selection.
+  if (Terminated(text) == std::u16string_view(text_.Text())) return TRUE;
   text_.SetText(Terminated(text));
   scrollX_ = 0;
   firstLine_ = 0;
-  column_ = -1;
-  Relayout();
-  UpdateScrollBar();
-  RestartCaret();
   Changed();
   return TRUE;
 }
 
 LRESULT EditControl::ReplaceSelection(LPCWSTR text, bool undoable) {
-  SyncFilters();
-  const EditText::Outcome outcome = text_.Insert(Terminated(text), EditText::Source::Program, undoable);
-  const HWND window = window_;
-  if (outcome.changed) {
-    column_ = -1;
-    Relayout();
-    ScrollToCaret();
-    if (!Changed()) return 0;
-  }
-  if (outcome.limited) Notify(window, EN_MAXTEXT);
+  Apply(text_.Insert(Terminated(text), EditText::Source::Program, undoable));
   return 0;
 }
 
 bool EditControl::UserInsert(std::u16string_view text, EditText::Source source) {
-  SyncFilters();
   const EditText::Outcome outcome = text_.Insert(text, source);
   // Only a character the number filter turns away is worth a beep; a
   // read-only field stays quiet, as a display should.
   if (outcome.refused && !text_.ReadOnly()) MessageBeep(MB_OK);
-  return UserChange(outcome);
+  return Apply(outcome);
 }
 
-bool EditControl::UserChange(const EditText::Outcome& outcome) {
+bool EditControl::Apply(const EditText::Outcome& outcome) {
   const HWND window = window_;
-  column_ = -1;
-  if (outcome.changed) {
-    RestartCaret();
-    Relayout();
-    ScrollToCaret();
-    if (!Changed()) return false;
-  }
+  if (outcome.changed && !Changed()) return false;
   if (outcome.limited) return Notify(window, EN_MAXTEXT);
   return true;
 }
 
 bool EditControl::Changed() {
   const HWND window = window_;
-  UpdateScrollBar();
+  column_ = -1;
+  Relayout();
+  ScrollToCaret();
+  RestartCaret();
   Invalidate();
   return Notify(window, EN_UPDATE) && Notify(window, EN_CHANGE);
 }
 
 void EditControl::SetMargins(WPARAM which, int left, int right) {
-  // EC_USEFONTINFO: a quarter of the font's average character.
-  const int fromFont = std::max(1, averageWidth_ / 4);
-  if (which == EC_USEFONTINFO) {
-    leftMargin_ = rightMargin_ = fromFont;
+  // EC_USEFONTINFO: a quarter of the font's average character, following
+  // later fonts; margins given in pixels stay through font changes.
+  fontMargins_ = which == EC_USEFONTINFO;
+  if (fontMargins_) {
+    leftMargin_ = rightMargin_ = std::max(1, averageWidth_ / 4);
   } else {
     if (which & EC_LEFTMARGIN) leftMargin_ = left;
     if (which & EC_RIGHTMARGIN) rightMargin_ = right;
@@ -349,7 +334,7 @@ void EditControl::SetFont(HFONT font, bool redraw) {
   DeleteDC(dc);
   lineHeight_ = std::max<int>(1, metrics.tmHeight);
   averageWidth_ = std::max<int>(1, metrics.tmAveCharWidth);
-  leftMargin_ = rightMargin_ = std::max(1, averageWidth_ / 4);
+  if (fontMargins_) leftMargin_ = rightMargin_ = std::max(1, averageWidth_ / 4);
   Relayout();
   ClampScroll();
   if (redraw) Invalidate();

@@ -26,8 +26,8 @@ class EditControl {
   // Text changes. Each answers whether the window still exists after the
   // parent has been told (it may destroy the edit on a notification).
   bool UserInsert(std::u16string_view text, EditText::Source source);
-  bool UserChange(const EditText::Outcome& outcome);
-  bool Changed();
+  bool Apply(const EditText::Outcome& outcome);  // EN_ notices for a change or a refusal
+  bool Changed();  // lays the new text out, shows the caret, notifies
   LRESULT SetText(LPCWSTR text);
   LRESULT ReplaceSelection(LPCWSTR text, bool undoable);
 
@@ -82,6 +82,7 @@ class EditControl {
   int averageWidth_ = 8;
   int leftMargin_ = 0;
   int rightMargin_ = 0;
+  bool fontMargins_ = true;  // the margins follow the font (EC_USEFONTINFO)
   char16_t passwordChar_ = u'*';
   int scrollX_ = 0;
   std::size_t firstLine_ = 0;

@@ -47,8 +47,7 @@ void EditControl::KeyDown(UINT key) {
       MoveCaret(layout_.Line(line).end);
       return;
     case VK_DELETE:
-      SyncFilters();
-      UserChange(text_.DeleteForward());
+      Apply(text_.DeleteForward());
       return;
     default:
       return;
@@ -57,8 +56,7 @@ void EditControl::KeyDown(UINT key) {
 
 LRESULT EditControl::Char(char16_t c) {
   if (c == u'\b') {
-    SyncFilters();
-    UserChange(text_.DeleteBackward());
+    Apply(text_.DeleteBackward());
     return 0;
   }
   if (c == u'\r' || c == u'\n') {

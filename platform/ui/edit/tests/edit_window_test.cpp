@@ -117,6 +117,22 @@ TEST(EditUndo, OneLevelTogglesBetweenUndoAndRedo) {
   EXPECT_FALSE(SendMessageW(edit, EM_CANUNDO, 0, 0));
 }
 
+TEST(EditUndo, WritingBackTheSameTextKeepsTheUndoStep) {
+  Parent parent;
+  HWND edit = parent.Create(kField, 200, 20);
+  Type(edit, u"typed");
+  parent.Take();
+  // What a form does after each key: read the text, write it back, reselect.
+  const std::u16string text = Text(edit);
+  SetWindowTextW(edit, text.c_str());
+  SendMessageW(edit, EM_SETSEL, 5, 5);
+  EXPECT_TRUE(parent.Take().empty());
+  EXPECT_TRUE(SendMessageW(edit, EM_CANUNDO, 0, 0));
+  EXPECT_TRUE(SendMessageW(edit, EM_GETMODIFY, 0, 0));
+  ASSERT_TRUE(SendMessageW(edit, EM_UNDO, 0, 0));
+  EXPECT_EQ(Text(edit), u"");
+}
+
 TEST(EditClipboard, CopyCutPasteAndClear) {
   Parent parent;
   HWND edit = parent.Create(kField, 200, 20, u"copy this text");
@@ -301,6 +317,12 @@ TEST(EditMultiLine, LinesWrapAndReturnStartsALine) {
   EXPECT_EQ(Selection(edit), std::make_pair(DWORD(0), DWORD(0)));
   Shifted(edit, VK_DOWN, 3);
   EXPECT_EQ(Selection(edit), std::make_pair(DWORD(0), DWORD(31)));
+  // One typing run, line breaks and all, is one undo step; the lines follow.
+  ASSERT_TRUE(SendMessageW(edit, EM_UNDO, 0, 0));
+  EXPECT_EQ(Text(edit), u"");
+  EXPECT_EQ(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 1);
+  ASSERT_TRUE(SendMessageW(edit, EM_UNDO, 0, 0));
+  EXPECT_EQ(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 3);
 }
 
 TEST(EditMultiLine, SingleLineNeverTakesALineBreak) {
@@ -355,6 +377,46 @@ TEST(EditScroll, OneLineFieldKeepsTheCaretInView) {
   EXPECT_EQ(SendMessageW(edit, EM_POSFROMCHAR, 20, 0), -1);  // past the last character
 }
 
+TEST(EditScroll, MultiLineWithScrollBarKeepsItInStep) {
+  Parent parent;
+  HWND edit = parent.Create(ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL, 160, 50);
+  Type(edit, u"1\r2\r3\r4\r5\r6");
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(edit, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 5);
+  EXPECT_EQ(info.nPage, 3u);
+  EXPECT_EQ(info.nPos, 3);
+  parent.Take();
+  SendMessageW(edit, WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 2);
+  EXPECT_EQ(GetScrollPos(edit, SB_VERT), 2);
+  EXPECT_EQ(Codes(parent.Take()), (std::vector<WORD>{EN_VSCROLL}));
+  SendMessageW(edit, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(edit, EM_SCROLL, SB_PAGEDOWN, 0), MAKELRESULT(3, TRUE));
+  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(16), DWORD(16)));  // scrolling leaves the caret
+}
+
+struct AlignCase {
+  const char* name;
+  DWORD style;
+  int x;  // of the first character
+};
+
+class EditAlign : public ::testing::TestWithParam<AlignCase> {};
+
+TEST_P(EditAlign, ShortTextStandsWhereTheStyleSays) {
+  Parent parent;
+  HWND edit = parent.Create(WS_BORDER | GetParam().style, 100, 20, u"ab");  // 98 inside the border
+  SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  EXPECT_EQ(GET_X_LPARAM(SendMessageW(edit, EM_POSFROMCHAR, 0, 0)), GetParam().x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditAlign,
+                         ::testing::Values(AlignCase{"Left", ES_LEFT, 1}, AlignCase{"Center", ES_CENTER, 1 + 40},
+                                           AlignCase{"Right", ES_RIGHT, 1 + 81}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EditScroll, WithoutAutoHScrollTheFieldTakesOnlyWhatFits) {
   Parent parent;
   // 81 pixels inside the border: ten characters and the caret after them.
@@ -396,6 +458,11 @@ TEST(EditQueries, LineLengthOfTheCaretLineAndMargins) {
   SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
   EXPECT_EQ(format.left, 1 + 3);
   EXPECT_EQ(format.right, 200 - 1 - 4);
+  // A new font (a form restyles its fields often) keeps margins given in pixels.
+  SendMessageW(edit, WM_SETFONT, SendMessageW(edit, WM_GETFONT, 0, 0), TRUE);
+  EXPECT_EQ(SendMessageW(edit, EM_GETMARGINS, 0, 0), MAKELRESULT(3, 4));
+  SendMessageW(edit, EM_SETMARGINS, EC_USEFONTINFO, 0);
+  EXPECT_EQ(SendMessageW(edit, EM_GETMARGINS, 0, 0), MAKELRESULT(kCharWidth / 4, kCharWidth / 4));
   EXPECT_EQ(SendMessageW(edit, EM_LIMITTEXT, 0, 0), 0);
   EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), LRESULT(kEditLargestLimit));
 }
