@@ -205,8 +205,6 @@ LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
       if (s->dropped && !HIWORD(CallWindowProcW(original, list, LB_ITEMFROMPOINT, 0, lParam)))
         EndChoice(combo, *s, true);
       return 0;
-    case WM_CTLCOLORLISTBOX:
-      return SendMessageW(GetParent(combo), message, wParam, lParam);
     default:
       return CallWindowProcW(original, list, message, wParam, lParam);
   }
@@ -223,6 +221,26 @@ void Create(HWND combo, ComboState& s, const CREATESTRUCTW& create) {
       SetWindowLongPtrW(s.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListProc)));
 }
 
+// The arrow button: a line apart from the text and a downward triangle,
+// shown pressed while the list is open.
+void DrawArrowButton(HDC dc, RECT button, bool enabled, bool pressed) {
+  const int colour = enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT;
+  RECT line{button.left, button.top, button.left + 1, button.bottom};
+  FillRect(dc, &line, GetSysColorBrush(colour));
+  button.left += 1;
+  if (pressed) FillRect(dc, &button, GetSysColorBrush(COLOR_HIGHLIGHT));
+  HBRUSH mark = GetSysColorBrush(pressed ? COLOR_HIGHLIGHTTEXT : colour);
+  const int width = std::max(1, int(button.right - button.left) / 2) | 1;
+  const int rows = (width + 1) / 2;
+  const int centre = int(button.left + button.right) / 2;
+  const int top = int(button.top + button.bottom - rows) / 2;
+  for (int i = 0; i < rows; ++i) {
+    const int half = rows - 1 - i;
+    RECT row{centre - half, top + i, centre + half + 1, top + i + 1};
+    FillRect(dc, &row, mark);
+  }
+}
+
 void Paint(HWND combo, const ComboState& s) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(combo, &paint);
@@ -233,11 +251,13 @@ void Paint(HWND combo, const ComboState& s) {
   HBRUSH background = ParentColours(combo, dc, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
   FillRect(dc, &client, background);
   Frame(dc, client, enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT);
-  const int side = int(client.bottom - client.top);
-  RECT button{std::max<LONG>(client.left, client.right - side), client.top, client.right, client.bottom};
-  UINT arrow = DFCS_SCROLLDOWN | (enabled ? 0 : DFCS_INACTIVE) | (s.dropped ? DFCS_PUSHED : 0);
-  DrawFrameControl(dc, &button, DFC_SCROLL, arrow);
-  RECT text{client.left + 1, client.top + 1, button.left, client.bottom - 1};
+  // The arrow button sits inside the frame, a square as high as the text.
+  RECT inside = client;
+  InflateRect(&inside, -1, -1);
+  const int side = int(inside.bottom - inside.top);
+  RECT button{std::max<LONG>(inside.left, inside.right - side), inside.top, inside.right, inside.bottom};
+  DrawArrowButton(dc, button, enabled, s.dropped);
+  RECT text{inside.left, inside.top, button.left, inside.bottom};
   if (s.focused && !s.dropped) {
     FillRect(dc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));

@@ -193,7 +193,7 @@ TEST(Button, KeepsTheFontItWasGiven) {
   EXPECT_EQ(SendMessageW(b, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font.font));
 }
 
-TEST(Button, PictureOfPlainAndPushedDefaultButton) {
+TEST(Button, PictureOfPlainFocusedAndPushedDefaultButton) {
   Parent parent;
   TestFont font(6);  // each letter a 2x4 block in a 3-pixel cell
   HWND plain = parent.Create(u"BUTTON", u"Ok", BS_PUSHBUTTON, {0, 0, 12, 9}, 1);
@@ -207,6 +207,17 @@ TEST(Button, PictureOfPlainAndPushedDefaultButton) {
             "#..##.##...#\n"
             "#..##.##...#\n"
             "#..........#\n"
+            "#..........#\n"
+            "############\n");
+  SetFocus(plain);  // focus: a dotted rectangle inside the frame
+  EXPECT_EQ(Joined(Picture(plain)),
+            "############\n"
+            "#..........#\n"
+            "#.##...##..#\n"
+            "#..##.##.#.#\n"
+            "#.###.##...#\n"
+            "#..##.##.#.#\n"
+            "#.#.#.#.#..#\n"
             "#..........#\n"
             "############\n");
   SendMessageW(def, BM_SETSTATE, TRUE, 0);  // pushed: the highlight bar, label moved down and right

@@ -234,3 +234,38 @@ TEST(ComboBox, TellsADialogWhichKeysItWants) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ComboBox, PictureOfFocusedAndDisabledField) {
+  Parent parent;
+  TestFont font(4);  // letters 1x2 blocks in 2-pixel cells; the field is 8 pixels high
+  HWND combo = parent.Create(u"COMBOBOX", u"", CBS_DROPDOWNLIST, {0, 0, 20, 40}, kId);
+  SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font.font), FALSE);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"abc"));
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  SetFocus(combo);
+  // The focused field shows its row on the highlight bar, beside the arrow.
+  EXPECT_EQ(Joined(Picture(combo)),
+            "####################\n"
+            "#HHHHHHHHHHHH#.....#\n"
+            "#HHHHHHHHHHHH#.....#\n"
+            "#HH.H.H.HHHHH#.###.#\n"
+            "#HH.H.H.HHHHH#..#..#\n"
+            "#HHHHHHHHHHHH#.....#\n"
+            "#HHHHHHHHHHHH#.....#\n"
+            "####################\n");
+  SetFocus(parent.window.hwnd);
+  EnableWindow(combo, FALSE);  // disabled: grey frame, arrow and text, no bar
+  EXPECT_EQ(Joined(Picture(combo)),
+            "gggggggggggggggggggg\n"
+            "g............g.....g\n"
+            "g............g.....g\n"
+            "g..g.g.g.....g.ggg.g\n"
+            "g..g.g.g.....g..g..g\n"
+            "g............g.....g\n"
+            "g............g.....g\n"
+            "gggggggggggggggggggg\n");
+}
+
+}  // namespace
