@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/sys/resources.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/hot_keys.h"
 #include "platform/ui/shellbar/bar_resource.h"
 #include "platform/ui/shellbar/menu_bar.h"
@@ -131,6 +132,13 @@ void Press(HWND window, Bar& bar, std::size_t index) {
   SendMessageW(bar.owner, WM_COMMAND, MAKEWPARAM(WORD(button.command), 0), reinterpret_cast<LPARAM>(window));
 }
 
+// A key press or release as the desktop posts it.
+void PostKey(HWND to, UINT key, bool up) {
+  if (!to) return;
+  if (up) PostMessageW(to, WM_KEYUP, key, LPARAM(1 | (1u << 30) | (1u << 31)));
+  else PostMessageW(to, WM_KEYDOWN, key, 1);
+}
+
 void OnHotKey(HWND window, Bar& bar, WPARAM id, LPARAM lParam) {
   const UINT key = HIWORD(lParam);
   const bool up = (LOWORD(lParam) & MOD_KEYUP) != 0;
@@ -140,11 +148,14 @@ void OnHotKey(HWND window, Bar& bar, WPARAM id, LPARAM lParam) {
   if (override & SHMBOF_NODEFAULT) return;
   if (key == VK_TSOFT1 || key == VK_TSOFT2) {
     if (!up) Press(window, bar, key == VK_TSOFT1 ? 0 : 1);
-  } else if (HWND focus = GetFocus()) {
+  } else {
     // A key taken only to be told about still does what it would have done.
-    if (up) PostMessageW(focus, WM_KEYUP, key, LPARAM(1 | (1u << 30) | (1u << 31)));
-    else PostMessageW(focus, WM_KEYDOWN, key, 1);
+    PostKey(GetFocus(), key, up);
   }
+}
+
+void Redeliver(UINT key, bool up) {
+  if (!DeliverHotKey(key, up)) PostKey(InputFocusWindow(), key, up);
 }
 
 LRESULT OverrideKey(HWND window, Bar& bar, UINT key, LPARAM lParam) {
@@ -257,6 +268,13 @@ LRESULT MenuBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_ERASEBKGND:
       return 1;
     case WM_HOTKEY:
+      if (!IsWindow(bar->owner)) {
+        // The window it served is gone (the bar of a child window outlives
+        // it): the bar goes too, and the key goes where it would have gone.
+        DestroyWindow(window);
+        Redeliver(HIWORD(lParam), (LOWORD(lParam) & MOD_KEYUP) != 0);
+        return 0;
+      }
       OnHotKey(window, *bar, wParam, lParam);
       return 0;
     case WM_LBUTTONDOWN: {
@@ -396,8 +414,5 @@ HWND SHFindMenuBar(HWND window) {
 
 void SHSendBackToFocusWindow(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
   if (message != WM_HOTKEY || HIWORD(lParam) != VK_TBACK) return;
-  HWND focus = GetFocus();
-  if (!focus) return;
-  if (LOWORD(lParam) & MOD_KEYUP) PostMessageW(focus, WM_KEYUP, VK_BACK, LPARAM(1 | (1u << 30) | (1u << 31)));
-  else PostMessageW(focus, WM_KEYDOWN, VK_BACK, 1);
+  PostKey(GetFocus(), VK_BACK, (LOWORD(lParam) & MOD_KEYUP) != 0);
 }

@@ -382,6 +382,26 @@ TEST_F(SoftKeyBar, TheNewestBarTakesTheKeysUntilItGoes) {
   EXPECT_FALSE(IsWindow(dialogBar));
   Key(VK_TSOFT1);
   EXPECT_EQ(Commands(), std::vector<UINT>{1});
+
+  // The bar of a child window (a find bar) is owned by the top-level window,
+  // so it outlives the child; the first key after the child went takes it
+  // away and goes on to the frame's bar.
+  std::vector<UINT> childCommands;
+  auto child = std::make_unique<TestWindow>(
+      [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_COMMAND) childCommands.push_back(LOWORD(wp));
+        return DefWindowProcW(h, m, wp, lp);
+      },
+      WS_CHILD | WS_VISIBLE, owner_->hwnd, RECT{0, 200, 240, 230}, 5);
+  HWND childBar = MakeBar({0, 1, kNoImage, 14036, kEnabled, kPlain, 0, 0, kNone}, nullptr, child->hwnd);
+  Key(VK_TSOFT1);
+  EXPECT_EQ(childCommands, std::vector<UINT>{14036});
+  child.reset();
+  EXPECT_TRUE(IsWindow(childBar));
+  heard_.clear();
+  Key(VK_TSOFT2);
+  EXPECT_FALSE(IsWindow(childBar));
+  EXPECT_EQ(Commands(), std::vector<UINT>{2});
 }
 
 TEST_F(SoftKeyBar, AnEmptyBarHoldsTheSoftKeysAndAHiddenOneIsMadeHidden) {
