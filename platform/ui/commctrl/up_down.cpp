@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/sys/clock.h"
@@ -61,14 +62,15 @@ int Clamp(const UpDown& s, int value) {
   return std::clamp(value, low, high);
 }
 
-bool IsListBox(HWND window) {
+// Whether the window's class is `lowerName` (compared without case).
+bool HasClass(HWND window, std::u16string_view lowerName) {
   WCHAR name[16] = {};
-  if (!GetClassNameW(window, name, 16)) return false;
-  static constexpr char16_t kListBox[] = u"listbox";
-  for (int i = 0; i < 8; ++i) {
+  int length = GetClassNameW(window, name, 16);
+  if (length != int(lowerName.size())) return false;
+  for (int i = 0; i < length; ++i) {
     char16_t c = name[i];
     if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    if (c != kListBox[i]) return false;
+    if (c != lowerName[std::size_t(i)]) return false;
   }
   return true;
 }
@@ -202,14 +204,17 @@ void Release(UpDown& s) {
 }
 
 void OnPress(UpDown& s, POINT p) {
-  if (!IsWindowEnabled(s.self)) return;
+  HWND self = s.self;
+  if (!IsWindowEnabled(self)) return;
   Arrow arrow = HitTest(s, p);
   if (arrow == Arrow::kNone) return;
+  // A tap on the arrows puts the keys where the value is: in the edit or list it steps.
+  if (s.buddy && (s.buddyIsListBox || HasClass(s.buddy, u"edit")) && GetFocus() != s.buddy) SetFocus(s.buddy);
+  if (!IsWindow(self)) return;
   s.pressed = arrow;
   s.pressedSince = GetTickCount();
   SetCapture(s.self);
   InvalidateRect(s.self, nullptr, FALSE);
-  HWND self = s.self;
   Step(s, arrow, CurrentIncrement(s));
   if (IsWindow(self) && s.pressed == arrow) SetTimer(self, kRepeatTimer, kFirstRepeatDelay, nullptr);
 }
@@ -250,7 +255,7 @@ HWND SetBuddy(UpDown& s, HWND buddy) {
   HWND previous = s.buddy;
   if (previous && (Style(s) & UDS_ARROWKEYS)) DetachBuddyKeys(previous, s.self);
   s.buddy = IsWindow(buddy) ? buddy : nullptr;
-  s.buddyIsListBox = s.buddy && IsListBox(s.buddy);
+  s.buddyIsListBox = s.buddy && HasClass(s.buddy, u"listbox");
   if (s.buddy) {
     if (Style(s) & UDS_ARROWKEYS) AttachBuddyKeys(s.buddy, s.self);
     AlignWithBuddy(s);

@@ -96,6 +96,22 @@ TEST_F(DialogFixture, RateEditSteppedByItsUpDown) {
   EXPECT_EQ(spinRect.top, editRect.top);
 }
 
+TEST_F(DialogFixture, TapOnTheUpDownStepsAndFocusesTheEdit) {
+  HWND edit = GetDlgItem(dialog, kRateEdit);
+  HWND spin = GetDlgItem(dialog, kRateSpin);
+  SetFocus(GetDlgItem(dialog, kList));
+  RECT client{};
+  GetClientRect(spin, &client);
+  SendMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));  // the upper arrow
+  SendMessageW(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(ReadRate(dialog), 8);
+  EXPECT_EQ(GetFocus(), edit);
+  int bottom = int(client.bottom) - 2;
+  SendMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, WORD(bottom)));
+  SendMessageW(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, WORD(bottom)));
+  EXPECT_EQ(ReadRate(dialog), 7);
+}
+
 TEST_F(DialogFixture, ReportListChosenWithKeys) {
   HWND list = GetDlgItem(dialog, kList);
   ASSERT_NE(list, nullptr);

@@ -346,6 +346,7 @@ TEST(UpDownListBuddy, ArrowsStepTheListRowWithWrap) {
   auto row = [&] { return int(SendMessageW(list, 0x0188 /* LB_GETCURSEL */, 0, 0)); };
   tap(width - 2);  // right arrow: next row
   EXPECT_EQ(row(), 1);
+  EXPECT_EQ(GetFocus(), list);
   tap(width - 2);
   tap(width - 2);  // past the last row: back to the first
   EXPECT_EQ(row(), 0);
