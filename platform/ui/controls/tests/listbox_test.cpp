@@ -347,7 +347,7 @@ TEST(ListBox, AnswersWhatADialogNeeds) {
   EXPECT_EQ(list.Send(LB_GETITEMHEIGHT), 8);
 }
 
-TEST(ListBox, PictureOfTheSelectedRowAndFrame) {
+TEST(ListBox, PictureOfTheSelectedRowEnabledAndDisabled) {
   List list(WS_BORDER, 3, 3);
   TestFont small(4);  // letters 1x2 blocks in 2-pixel cells
   list.Send(WM_SETFONT, reinterpret_cast<WPARAM>(small.font), TRUE);
@@ -369,6 +369,22 @@ TEST(ListBox, PictureOfTheSelectedRowAndFrame) {
             "#..#.#.#.#.#\n"
             "#..........#\n"
             "############\n");
+  EnableWindow(list.hwnd, FALSE);  // disabled: grey frame and text, the selection a light bar
+  EXPECT_EQ(Joined(Picture(list.hwnd)),
+            "gggggggggggg\n"
+            "g..........g\n"
+            "g..g.g.g.g.g\n"
+            "g..g.g.g.g.g\n"
+            "g..........g\n"
+            "goooooooooog\n"
+            "googogogogog\n"
+            "googogogogog\n"
+            "goooooooooog\n"
+            "g..........g\n"
+            "g..g.g.g.g.g\n"
+            "g..g.g.g.g.g\n"
+            "g..........g\n"
+            "gggggggggggg\n");
 }
 
 }  // namespace
