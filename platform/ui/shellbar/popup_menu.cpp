@@ -19,8 +19,9 @@ constexpr int kMinWidth = 80;
 struct MenuLevel {
   HMENU menu = nullptr;
   std::vector<MenuItem> items;
-  std::vector<RECT> rows;  // client coordinates, one per item
+  std::vector<RECT> rows;  // content coordinates, one per item
   int selected = -1;
+  int scroll = 0;  // content pixels above the window's top, for menus taller than the screen
   HWND window = nullptr;
   RECT rect{};  // screen coordinates
 };
@@ -109,7 +110,9 @@ void Paint(HWND window, const MenuLevel& level) {
   SetBkMode(dc, TRANSPARENT);
   for (std::size_t i = 0; i < level.items.size() && i < level.rows.size(); ++i) {
     const MenuItem& item = level.items[i];
-    const RECT row = level.rows[i];
+    RECT row = level.rows[i];
+    OffsetRect(&row, 0, -level.scroll);
+    if (row.bottom <= 0 || row.top >= all.bottom) continue;
     if (item.IsSeparator()) {
       RECT line{row.left + 2, (row.top + row.bottom) / 2, row.right - 2, (row.top + row.bottom) / 2 + 1};
       FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
@@ -150,10 +153,11 @@ class Tracker {
   MenuLevel& Top() { return *levels_.back(); }
   void CloseTop();
   void Select(MenuLevel& level, int index);
+  void ScrollIntoView(MenuLevel& level);
   Outcome Activate(MenuLevel& level, int index);
   Outcome OnKey(UINT key);
   Outcome OnTap(HWND window, POINT point);
-  RECT Place(SIZE size, int x, int y, bool root) const;
+  RECT Place(SIZE size, int x, int y, bool root) const;  // the window, at most as tall as there is room
 
   UINT flags_;
   HWND owner_;
@@ -167,7 +171,8 @@ RECT Tracker::Place(SIZE size, int x, int y, bool root) const {
   // Menus stay above whatever they were asked to keep clear of below them
   // (the soft-key bar).
   int bottom = GetSystemMetrics(SM_CYSCREEN);
-  if (exclude_.bottom > exclude_.top && exclude_.top < bottom) bottom = std::max<int>(exclude_.top, size.cy);
+  if (exclude_.bottom > exclude_.top && exclude_.top > 0 && exclude_.top < bottom) bottom = exclude_.top;
+  size.cy = std::min<LONG>(size.cy, bottom);  // taller menus scroll
   int left = x, top = y;
   if (root) {
     if (flags_ & TPM_RIGHTALIGN) left = x - size.cx;
@@ -190,6 +195,7 @@ bool Tracker::Open(HMENU menu, int x, int y, int index, bool root) {
   if (!SnapshotMenu(menu, level->items) || level->items.empty()) return false;
   level->rect = Place(Measure(*level), x, y, root);
   level->selected = NextSelectable(*level, -1, 1);
+  ScrollIntoView(*level);
   level->window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"#32768", u"", WS_POPUP, level->rect.left,
                                   level->rect.top, level->rect.right - level->rect.left,
                                   level->rect.bottom - level->rect.top, owner_, nullptr, nullptr, nullptr);
@@ -208,7 +214,16 @@ void Tracker::CloseTop() {
 void Tracker::Select(MenuLevel& level, int index) {
   if (index < 0 || index == level.selected) return;
   level.selected = index;
+  ScrollIntoView(level);
   InvalidateRect(level.window, nullptr, TRUE);
+}
+
+void Tracker::ScrollIntoView(MenuLevel& level) {
+  if (level.selected < 0) return;
+  const RECT& row = level.rows[std::size_t(level.selected)];
+  const int height = level.rect.bottom - level.rect.top;
+  if (row.top - level.scroll < 1) level.scroll = row.top - 1;
+  if (row.bottom - level.scroll > height - 1) level.scroll = row.bottom - (height - 1);
 }
 
 Tracker::Outcome Tracker::Activate(MenuLevel& level, int index) {
@@ -221,7 +236,7 @@ Tracker::Outcome Tracker::Activate(MenuLevel& level, int index) {
     return Outcome::Chosen;
   }
   const RECT row = level.rows[std::size_t(index)];
-  Open(item.popup, level.rect.left + row.right - 2, level.rect.top + row.top, index, false);
+  Open(item.popup, level.rect.left + row.right - 2, level.rect.top + row.top - level.scroll, index, false);
   return Outcome::Continue;
 }
 
@@ -255,8 +270,9 @@ Tracker::Outcome Tracker::OnTap(HWND window, POINT point) {
     if (levels_[depth]->window != window) continue;
     while (levels_.size() > depth + 1) CloseTop();  // a tap on a parent closes what lies above it
     MenuLevel& level = Top();
+    const POINT content{point.x, point.y + level.scroll};
     for (std::size_t i = 0; i < level.rows.size(); ++i)
-      if (PtInRect(&level.rows[i], point)) return Activate(level, int(i));
+      if (PtInRect(&level.rows[i], content)) return Activate(level, int(i));
     return Outcome::Continue;
   }
   return Outcome::Cancelled;  // a tap outside every menu

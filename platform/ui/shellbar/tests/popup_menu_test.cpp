@@ -185,4 +185,38 @@ TEST(PopupMenuDrawing, CheckMarksAreShownAndTheMenuSitsAboveThePoint) {
   EXPECT_EQ(shown.rect.bottom, 294);
 }
 
+// A menu taller than the room above the bar scrolls to keep the highlight shown.
+bool highlightShown = false;
+RECT longMenuRect{};
+
+void FindHighlight(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND menu = FindWindowW(u"#32768", nullptr);
+  if (!menu) return;
+  GetWindowRect(menu, &longMenuRect);
+  UpdateWindow(menu);
+  HDC dc = GetDC(menu);
+  for (int y = 0; y < longMenuRect.bottom - longMenuRect.top && !highlightShown; ++y)
+    highlightShown = GetPixel(dc, 10, y) == GetSysColor(COLOR_HIGHLIGHT);
+  ReleaseDC(menu, dc);
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+}
+
+TEST(PopupMenuDrawing, ALongMenuScrollsToItsHighlight) {
+  TestWindow owner([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); });
+  HMENU menu = CreatePopupMenu();
+  for (UINT id = 1; id <= 40; ++id) AppendMenuW(menu, MF_STRING, id, (u"Item " + std::u16string(1, char16_t(u'0' + id % 10))).c_str());
+  SetFocus(owner.hwnd);
+  PostMessageW(owner.hwnd, WM_KEYDOWN, VK_UP, 1);  // wraps to the last item, far below the first screenful
+  highlightShown = false;
+  SetTimer(nullptr, 0, 10, FindHighlight);
+  TPMPARAMS params{sizeof(TPMPARAMS), RECT{0, 294, 240, 320}};
+  EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN, 0, 294, owner.hwnd, &params), 40);
+  Drain();
+  DestroyMenu(menu);
+  EXPECT_TRUE(highlightShown);
+  EXPECT_EQ(longMenuRect.top, 0);
+  EXPECT_EQ(longMenuRect.bottom, 294);  // kept off the bar
+}
+
 }  // namespace
