@@ -26,11 +26,14 @@ thread_local DWORD t_lastError = 0;
 struct Entry {
   std::u16string name;
   bool folder;
+  std::uint64_t size;
+  std::uint64_t written;  // FILETIME ticks
 };
 
 struct DialogRun {
   OPENFILENAMEW* ofn = nullptr;
   bool save = false;
+  DWORD sortOrder = OFN_SORTORDER_AUTO;
   std::u16string folder;
   std::u16string initialName;
   std::vector<std::u16string> patterns;
@@ -72,11 +75,21 @@ std::vector<Entry> ReadFolder(const DialogRun& run) {
     const std::u16string name = data.cFileName;
     if (!IsPlainName(name) || (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) continue;
     const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    if (folder || Matches(run, name)) entries.push_back({name, folder});
+    if (folder || Matches(run, name)) {
+      entries.push_back({name, folder, (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
+                         (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                             data.ftLastWriteTime.dwLowDateTime});
+    }
   } while (FindNextFileW(find, &data));
   FindClose(find);
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return a.folder != b.folder ? a.folder : LessWithoutCase(a.name, b.name);
+  const DWORD key = run.sortOrder & 0xFFFF;
+  const bool ascending = run.sortOrder & OFN_SORTORDER_ASCENDING;
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.folder != b.folder) return a.folder;
+    const std::uint64_t x = key == OFN_SORTORDER_DATE ? a.written : key == OFN_SORTORDER_SIZE ? a.size : 0;
+    const std::uint64_t y = key == OFN_SORTORDER_DATE ? b.written : key == OFN_SORTORDER_SIZE ? b.size : 0;
+    if (x != y) return ascending ? x < y : x > y;
+    return LessWithoutCase(a.name, b.name);
   });
   return entries;
 }
@@ -217,6 +230,17 @@ LRESULT ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
       return CallWindowProcW(original, control, message, wParam, lParam) & ~DLGC_WANTARROWS;
     }
+    // Back deletes in a name field that holds text, as in every text field of the handset.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TBACK && GetWindowTextLengthW(control) > 0) {
+      return CallWindowProcW(original, control, message, wParam, lParam) | DLGC_WANTMESSAGE;
+    }
+  }
+  if (message == WM_KEYDOWN && wParam == VK_TBACK && !isList) {
+    if (GetWindowTextLengthW(control) == 0) {
+      SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      return 0;
+    }
+    return CallWindowProcW(original, control, WM_CHAR, u'\b', 0);
   }
   return CallWindowProcW(original, control, message, wParam, lParam);
 }
@@ -360,12 +384,15 @@ bool Deliver(DialogRun& run) {
   return true;
 }
 
-BOOL Run(LPOPENFILENAMEW ofn, bool save) {
+// Checks the structure's size field (and clears the last error for the run).
+bool SizeIs(const OPENFILENAMEW* ofn, std::initializer_list<DWORD> sizes) {
   t_lastError = 0;
-  if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEW)) {
-    t_lastError = CDERR_STRUCTSIZE;
-    return FALSE;
-  }
+  if (ofn && std::find(sizes.begin(), sizes.end(), ofn->lStructSize) != sizes.end()) return true;
+  t_lastError = CDERR_STRUCTSIZE;
+  return false;
+}
+
+BOOL Run(LPOPENFILENAMEW ofn, bool save, DWORD sortOrder) {
   if (ofn->lpfnHook || (ofn->Flags & OFN_ENABLEHOOK)) {
     t_lastError = CDERR_NOHOOK;
     return FALSE;
@@ -377,6 +404,7 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
   DialogRun run;
   run.ofn = ofn;
   run.save = save;
+  run.sortOrder = sortOrder;
   const auto filters = FilterPatterns(ofn->lpstrFilter);
   if (!filters.empty()) {
     if (ofn->nFilterIndex == 0 || ofn->nFilterIndex > filters.size()) ofn->nFilterIndex = 1;
@@ -396,6 +424,19 @@ BOOL Run(LPOPENFILENAMEW ofn, bool save) {
 }  // namespace
 }  // namespace platform::filedialog
 
-BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) { return platform::filedialog::Run(ofn, false); }
-BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) { return platform::filedialog::Run(ofn, true); }
+using platform::filedialog::Run;
+using platform::filedialog::SizeIs;
+
+BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) {
+  return SizeIs(ofn, {sizeof(OPENFILENAMEW), OPENFILENAME_SIZE_VERSION_400W}) && Run(ofn, false, OFN_SORTORDER_AUTO);
+}
+
+BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn) {
+  return SizeIs(ofn, {sizeof(OPENFILENAMEW), OPENFILENAME_SIZE_VERSION_400W}) && Run(ofn, true, OFN_SORTORDER_AUTO);
+}
+
+BOOL GetOpenFileNameExW(LPOPENFILENAMEEXW ofn) {
+  return SizeIs(ofn, {sizeof(OPENFILENAMEEXW), OPENFILENAMEEX_SIZE_DEVICE}) && Run(ofn, false, ofn->dwSortOrder);
+}
+
 DWORD CommDlgExtendedError() { return platform::filedialog::t_lastError; }

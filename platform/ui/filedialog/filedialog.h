@@ -7,8 +7,9 @@
 // below the list. Keys: Up and Down choose a row (a file's name goes into the
 // name field); Enter or the left soft key (F1) opens the chosen folder or
 // takes the chosen file (in the name field: the typed name, which may also
-// name a folder); Back goes to the parent folder, and from the first folder
-// shown at the device root it cancels; the right soft key (F2) cancels. A
+// name a folder); Back deletes a character in a name field that holds text,
+// and otherwise goes to the parent folder, or at the device root cancels;
+// the right soft key (F2) cancels. A
 // typed name may not hold "\", "/", ":", "*", "?", "\"", "<", ">", "|" or
 // control characters, nor be "." or "..".
 #pragma once
@@ -40,6 +41,25 @@ struct OPENFILENAMEW {
   LPCWSTR lpTemplateName;     // not used
 };
 using LPOPENFILENAMEW = OPENFILENAMEW*;
+// The shell's extended open dialog: the same fields, then its own flags and
+// the order of the list. Folders always come first; names sort A to Z;
+// dates and sizes sort newest or largest first, or the other way round with
+// OFN_SORTORDER_ASCENDING.
+struct OPENFILENAMEEXW : OPENFILENAMEW {
+  DWORD ExFlags;      // list views of the device's shell: one list here, accepted
+  DWORD dwSortOrder;  // OFN_SORTORDER_ values
+};
+using LPOPENFILENAMEEXW = OPENFILENAMEEXW*;
+constexpr DWORD OFN_SORTORDER_AUTO = 0;  // by name
+constexpr DWORD OFN_SORTORDER_DATE = 1;
+constexpr DWORD OFN_SORTORDER_NAME = 2;
+constexpr DWORD OFN_SORTORDER_SIZE = 3;
+constexpr DWORD OFN_SORTORDER_ASCENDING = 0x00010000;
+// The size of the extended structure on the device; accepted besides sizeof.
+constexpr DWORD OPENFILENAMEEX_SIZE_DEVICE = 84;
+
+// The structure size older callers pass (the same fields on the device); accepted too.
+constexpr DWORD OPENFILENAME_SIZE_VERSION_400W = 76;
 
 // Flags. The dialog has no read-only box and no current folder to change,
 // so OFN_HIDEREADONLY and OFN_NOCHANGEDIR are accepted as they are; a typed
@@ -71,6 +91,7 @@ constexpr int edt1 = 0x0480;
 // needed, terminator included).
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn);
 BOOL GetSaveFileNameW(LPOPENFILENAMEW ofn);
+BOOL GetOpenFileNameExW(LPOPENFILENAMEEXW ofn);
 // The failure code of the calling thread's last file dialog; 0 after a
 // success or a cancel.
 DWORD CommDlgExtendedError();

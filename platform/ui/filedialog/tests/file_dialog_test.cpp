@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,65 @@ TEST_F(FileDialog, TypingAFolderNameEntersIt) {
   EXPECT_EQ(inside.caption, u"Save As: \\My Documents\\Sub");
   EXPECT_EQ(std::u16string(file_), u"\\My Documents\\Sub\\d.txt");
 }
+
+TEST_F(FileDialog, BackDeletesInANameFieldThatHoldsText) {
+  ofn_.lpstrDefExt = u"txt";
+  ofn_.Flags = OFN_PATHMUSTEXIST;
+  Screen emptied;
+  ASSERT_TRUE(Run(true, {Type(u"ab"), Key(VK_ESCAPE), Key(VK_ESCAPE), Key(VK_ESCAPE), Capture(emptied),
+                         Type(u"z"), Key(VK_RETURN)}));
+  // Two Backs emptied the field, the third went up to the root.
+  EXPECT_EQ(emptied.caption, u"Save As: \\");
+  EXPECT_EQ(std::u16string(file_), u"\\z.txt");
+}
+
+TEST_F(FileDialog, TheOlderStructureSizeIsAccepted) {
+  ofn_.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
+  EXPECT_FALSE(Run(false, {Key(VK_F2)}));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+}
+
+struct SortCase {
+  const char* name;
+  DWORD order;
+  std::vector<std::u16string> rows;
+};
+
+class ExtendedOpen : public FileDialog, public ::testing::WithParamInterface<SortCase> {};
+
+TEST_P(ExtendedOpen, ListsInTheAskedOrder) {
+  std::filesystem::remove_all(root_ + "/My Documents");
+  const std::pair<const char*, int> files[] = {{"m.txt", 30}, {"z.txt", 10}, {"a.txt", 20}};
+  int age = 3;
+  for (auto [name, size] : files) {
+    const std::string path = root_ + "/My Documents/" + name;
+    std::filesystem::create_directories(root_ + "/My Documents/Folder");
+    std::ofstream(path) << std::string(std::size_t(size), 'x');
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(age--));
+  }
+  OPENFILENAMEEXW ex{};
+  static_cast<OPENFILENAMEW&>(ex) = ofn_;
+  ex.lStructSize = sizeof ex;
+  ex.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+  ex.dwSortOrder = GetParam().order;
+  Screen shown;
+  g_steps = {Capture(shown), Key(VK_DOWN), Key(VK_RETURN)};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 5, Tick);
+  EXPECT_TRUE(GetOpenFileNameExW(&ex));
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(shown.rows, GetParam().rows);
+  EXPECT_EQ(std::u16string(file_), u"\\My Documents\\" + GetParam().rows[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ExtendedOpen,
+    ::testing::Values(SortCase{"Name", OFN_SORTORDER_NAME, {u"Folder\\", u"a.txt", u"m.txt", u"z.txt"}},
+                      SortCase{"Auto", OFN_SORTORDER_AUTO, {u"Folder\\", u"a.txt", u"m.txt", u"z.txt"}},
+                      SortCase{"NewestFirst", OFN_SORTORDER_DATE, {u"Folder\\", u"a.txt", u"z.txt", u"m.txt"}},
+                      SortCase{"LargestFirst", OFN_SORTORDER_SIZE, {u"Folder\\", u"m.txt", u"a.txt", u"z.txt"}},
+                      SortCase{"SmallestFirst", OFN_SORTORDER_SIZE | OFN_SORTORDER_ASCENDING,
+                               {u"Folder\\", u"z.txt", u"a.txt", u"m.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileDialog, BadStructuresFailWithTheirCode) {
   ofn_.lStructSize = 12;
