@@ -68,9 +68,13 @@ bool CanTakeFocus(HWND window) {
 // Gives the focus back to the control that had it, else the first tab
 // stop; a dialog without one keeps the focus itself.
 void RestoreFocus(HWND dialog, DialogState& state) {
-  HWND target = state.savedFocus;
-  if (!target || !IsChild(dialog, target) || !CanTakeFocus(target)) target = GetNextDlgTabItem(dialog, nullptr, FALSE);
-  SetDialogFocus(dialog, target ? target : dialog);
+  HWND saved = state.savedFocus;
+  if (saved && IsChild(dialog, saved) && CanTakeFocus(saved)) {
+    SetFocus(saved);  // as the user left it: no new selection
+    return;
+  }
+  HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+  SetDialogFocus(dialog, first ? first : dialog);
 }
 
 bool IsPushButton(HWND control, LRESULT& code) {
@@ -288,9 +292,10 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTe
     error = "the dialog was destroyed while it was initialised";
     return nullptr;
   }
+  // TRUE leaves the focus to the activation, which takes the first tab
+  // stop; otherwise the procedure's own choice is kept.
   HWND focus = GetFocus();
-  if (focusFirst && first) state.savedFocus = first;
-  else if (focus && IsChild(dialog, focus)) state.savedFocus = focus;
+  if (!focusFirst && focus && IsChild(dialog, focus)) state.savedFocus = focus;
 
   if (!modal && (dialogTemplate.style & WS_VISIBLE) && !state.ended) {
     ShowWindow(dialog, SW_SHOW);

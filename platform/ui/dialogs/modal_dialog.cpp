@@ -74,8 +74,12 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
     return !state || state->ended;
   };
   HWND previousFocus = GetFocus();
-  // The owner takes no input while the dialog runs.
+  // The owner takes no input while the dialog runs; an owning dialog
+  // remembers its focused control for when it is active again.
   HWND ownerTop = TopLevelWindowOf(owner);
+  if (DialogState* ownerState = FindDialogState(ownerTop);
+      ownerState && previousFocus && IsChild(ownerTop, previousFocus))
+    ownerState->savedFocus = previousFocus;
   const bool disabledOwner = ownerTop && IsWindowEnabled(ownerTop) && !EnableWindow(ownerTop, FALSE);
 
   bool quit = false;

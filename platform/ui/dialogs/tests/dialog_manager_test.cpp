@@ -201,3 +201,67 @@ TEST_F(DialogManager, CloseIsCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the procedure answers: DWLP_MSGRESULT for most messages, its own
+// return value for the colour messages.
+INT_PTR Answering(HWND dialog, UINT message, WPARAM, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return TRUE;
+    case WM_APP:
+      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1234);
+      return TRUE;
+    case WM_CTLCOLORDLG:
+      return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_HIGHLIGHT));
+    default:
+      return FALSE;
+  }
+}
+
+TEST_F(DialogManager, ProcedureAnswersComeFromTheResultSlotOrDirectly) {
+  DestroyWindow(dialog);
+  dialog = CreateDialogIndirectParamW(nullptr, AsTemplate(kFocusDialog), nullptr, Answering, 0);
+  EXPECT_EQ(SendMessageW(dialog, WM_APP, 0, 0), 1234);
+  EXPECT_EQ(SendMessageW(dialog, WM_CTLCOLORDLG, 0, 0), reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_HIGHLIGHT)));
+  EXPECT_EQ(SendMessageW(dialog, WM_APP + 1, 0, 0), 0);
+  EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_DLGPROC), reinterpret_cast<LONG_PTR>(&Answering));
+  SetWindowLongPtrW(dialog, DWLP_USER, 99);
+  EXPECT_EQ(GetWindowLongPtrW(dialog, DWLP_USER), 99);
+}
+
+TEST_F(DialogManager, EndDialogHidesAModelessDialog) {
+  EXPECT_TRUE(EndDialog(dialog, 5));
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_TRUE(IsWindow(dialog));
+}
+
+// A window class of one's own that leaves its messages to DefDlgProcW
+// gets the dialog manager's focus handling.
+TEST_F(DialogManager, DefDlgProcServesWindowClassesOfOnesOwn) {
+  static const bool registered = [] {
+    WNDCLASSW info{};
+    info.lpfnWndProc = DefDlgProcW;
+    info.cbWndExtra = DLGWINDOWEXTRA;
+    info.lpszClassName = u"TestHost";
+    return RegisterClassW(&info) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  HWND host = CreateWindowExW(0, u"TestHost", u"", WS_POPUP | WS_VISIBLE, 0, 24, 240, 200, nullptr, nullptr, nullptr,
+                              nullptr);
+  HWND first = CreateWindowExW(0, u"TestField", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10, host,
+                               reinterpret_cast<HMENU>(std::intptr_t{1}), nullptr, nullptr);
+  HWND second = CreateWindowExW(0, u"TestField", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 10, 10, 10, host,
+                                reinterpret_cast<HMENU>(std::intptr_t{2}), nullptr, nullptr);
+  SendMessageW(host, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+  EXPECT_EQ(GetFocus(), first);
+  SendMessageW(host, WM_NEXTDLGCTL, 0, FALSE);
+  // Children made without a template stack newest first, so the tab order runs back to front.
+  EXPECT_EQ(GetFocus(), GetNextDlgTabItem(host, first, FALSE));
+  EXPECT_NE(GetFocus(), first);
+  EXPECT_EQ(GetNextDlgTabItem(host, second, FALSE), first);
+  DestroyWindow(host);
+}
+
+}  // namespace

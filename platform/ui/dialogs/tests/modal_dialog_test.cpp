@@ -154,6 +154,24 @@ TEST_F(ModalDialog, TheOwnerIsDisabledWhileTheDialogRuns) {
   EXPECT_EQ(GetFocus(), ownerField);
 }
 
+// A message box over a dialog hands the focus back to the control that had it.
+TEST_F(ModalDialog, AMessageBoxOverTheDialogGivesTheFocusBack) {
+  ScriptedScreen screen({"key ACTION"});
+  StartWatchdog();
+  INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG) PostMessageW(dialog, WM_APP + 2, 0, 0);
+    if (message != WM_APP + 2) return FALSE;
+    SetFocus(GetDlgItem(dialog, 102));
+    Log().push_back("answer " + std::to_string(MessageBoxW(dialog, u"Sure?", u"Check", MB_YESNO)));
+    Log().push_back("focus " + IdOf(GetFocus()));
+    Log().push_back(IsWindowEnabled(dialog) ? "enabled" : "disabled");
+    EndDialog(dialog, 9);
+    return TRUE;
+  };
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), nullptr, proc, 0), 9);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"select 101", "answer 6", "focus 102", "enabled"}));
+}
+
 // The sender blocks in SendMessage while the dialog runs on the window's
 // thread; messages sent meanwhile from elsewhere are still answered.
 TEST_F(ModalDialog, RunsInsideASendMessageFromAnotherThread) {
