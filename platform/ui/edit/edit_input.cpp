@@ -1,19 +1,12 @@
 // The EDIT class's keys, pointer, dialog code and clipboard.
 #include <algorithm>
+#include <climits>
 
 #include "platform/ui/clipboard.h"
+#include "platform/ui/controls/button.h"  // the DLGC_ codes
 #include "platform/ui/edit/edit_control.h"
 
 namespace platform {
-namespace {
-
-// The dialog codes, with their Win32 values.
-constexpr LRESULT kWantArrows = 0x0001;
-constexpr LRESULT kWantAllKeys = 0x0004;
-constexpr LRESULT kHasSetSel = 0x0008;
-constexpr LRESULT kWantChars = 0x0080;
-
-}  // namespace
 
 void EditControl::KeyDown(UINT key) {
   const std::size_t caret = text_.Caret();
@@ -44,7 +37,7 @@ void EditControl::KeyDown(UINT key) {
       MoveCaret(layout_.Line(line).start);
       return;
     case VK_END:
-      MoveCaret(layout_.Line(line).end);
+      MoveCaret(layout_.PositionAt(line, INT_MAX));  // stays on a wrapped line
       return;
     case VK_DELETE:
       Apply(text_.DeleteForward());
@@ -82,18 +75,15 @@ void EditControl::MoveLines(int lines) {
   const std::size_t line = layout_.LineOf(caret);
   if (column_ < 0) column_ = layout_.XOf(caret) + AlignOffset(line);
   const long target = std::clamp(long(line) + lines, 0L, long(layout_.LineCount()) - 1);
-  if (std::size_t(target) == line) {
-    // The first line's Up goes to its start and the last's Down to its end.
-    MoveCaret(lines < 0 ? layout_.Line(line).start : layout_.Line(line).end);
-    return;
-  }
+  if (std::size_t(target) == line) return;
   MoveCaret(layout_.PositionAt(std::size_t(target), column_ - AlignOffset(std::size_t(target))), true);
 }
 
 void EditControl::PointerDown(WPARAM keys, int x, int y) {
-  if (GetFocus() != window_) {
-    SetFocus(window_);
-    if (!IsWindow(window_) || GetFocus() != window_) return;
+  const HWND window = window_;
+  if (GetFocus() != window) {
+    SetFocus(window);  // the parent hears EN_SETFOCUS and may do anything
+    if (!IsWindow(window) || GetFocus() != window) return;
   }
   const std::size_t position = PositionAt(x, y);
   if (keys & MK_SHIFT) text_.Select(text_.Anchor(), position);
@@ -107,20 +97,16 @@ void EditControl::PointerDown(WPARAM keys, int x, int y) {
 }
 
 LRESULT EditControl::DialogCode(const MSG* message) const {
-  LRESULT code = kWantChars | kHasSetSel | kWantArrows;
+  const LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
   const bool wantsReturn = multiLine_ && (Style() & ES_WANTRETURN);
-  if (!message) return wantsReturn ? code | kWantAllKeys : code;
-  if (message->message != WM_KEYDOWN) return code;
-  switch (message->wParam) {
-    case VK_UP:
-    case VK_DOWN:
-      // Up and Down in a field of one line move between the dialog's fields.
-      return multiLine_ ? code : code & ~kWantArrows;
-    case VK_RETURN:
-      return wantsReturn ? code | kWantAllKeys : code;
-    default:
-      return code;
-  }
+  if (!message) return wantsReturn ? code | DLGC_WANTALLKEYS : code;
+  // Enter, and the character it makes, stay in an edit that takes lines.
+  if ((message->message == WM_KEYDOWN || message->message == WM_CHAR) && message->wParam == VK_RETURN)
+    return wantsReturn ? code | DLGC_WANTALLKEYS : code;
+  // Up and Down in a field of one line move between the dialog's fields.
+  if (message->message == WM_KEYDOWN && (message->wParam == VK_UP || message->wParam == VK_DOWN) && !multiLine_)
+    return code & ~DLGC_WANTARROWS;
+  return code;
 }
 
 bool EditControl::Copy() const {

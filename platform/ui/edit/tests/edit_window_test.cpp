@@ -2,6 +2,7 @@
 // the clipboard, notifications to the parent, filters and styles.
 #include <gtest/gtest.h>
 
+#include "platform/ui/controls/button.h"
 #include "platform/ui/edit/tests/edit_test.h"
 
 using namespace edit_test;
@@ -276,15 +277,15 @@ TEST(EditDialogCode, ArrowsAndReturnByKind) {
   HWND single = parent.Create(kField, 200, 20);
   HWND area = parent.Create(ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 200, 60);
   HWND plainArea = parent.Create(ES_MULTILINE | ES_AUTOVSCROLL, 200, 60);
-  constexpr LRESULT kBase = 0x0080 | 0x0008 | 0x0001;  // chars, set-sel, arrows
-  constexpr LRESULT kAllKeys = 0x0004;
+  constexpr LRESULT kBase = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  constexpr LRESULT kAllKeys = DLGC_WANTALLKEYS;
   auto code = [](HWND edit, UINT key) {
     MSG msg{edit, WM_KEYDOWN, key, 1, 0, {}};
     return SendMessageW(edit, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&msg));
   };
   EXPECT_EQ(SendMessageW(single, WM_GETDLGCODE, 0, 0), kBase);
   EXPECT_EQ(SendMessageW(area, WM_GETDLGCODE, 0, 0), kBase | kAllKeys);
-  EXPECT_EQ(code(single, VK_DOWN), kBase & ~LRESULT(0x0001));  // the dialog moves on
+  EXPECT_EQ(code(single, VK_DOWN), kBase & ~DLGC_WANTARROWS);  // the dialog moves on
   EXPECT_EQ(code(area, VK_DOWN), kBase);
   EXPECT_EQ(code(area, VK_RETURN), kBase | kAllKeys);
   EXPECT_EQ(code(plainArea, VK_RETURN), kBase);
@@ -313,9 +314,14 @@ TEST(EditMultiLine, LinesWrapAndReturnStartsALine) {
   EXPECT_EQ(Selection(edit), std::make_pair(DWORD(24), DWORD(24)));
   Key(edit, VK_UP);
   EXPECT_EQ(Selection(edit), std::make_pair(DWORD(4), DWORD(4)));
-  Key(edit, VK_UP);  // from the first line to its start
-  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(0), DWORD(0)));
+  Key(edit, VK_UP);  // nothing above the first line
+  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(4), DWORD(4)));
+  Key(edit, VK_END);  // the end of a wrapped line stays on it
+  EXPECT_EQ(SendMessageW(edit, EM_LINEFROMCHAR, WPARAM(-1), 0), 0);
+  Key(edit, VK_HOME);
   Shifted(edit, VK_DOWN, 3);
+  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(0), DWORD(27)));
+  Shifted(edit, VK_END);
   EXPECT_EQ(Selection(edit), std::make_pair(DWORD(0), DWORD(31)));
   // One typing run, line breaks and all, is one undo step; the lines follow.
   ASSERT_TRUE(SendMessageW(edit, EM_UNDO, 0, 0));
