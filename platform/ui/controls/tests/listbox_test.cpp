@@ -388,3 +388,30 @@ TEST(ListBox, PictureOfTheSelectedRowEnabledAndDisabled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListBox, PictureOfTheFocusMarkOnTheCaretRow) {
+  List list(LBS_MULTIPLESEL, 3, 3);
+  TestFont small(4);
+  list.Send(WM_SETFONT, reinterpret_cast<WPARAM>(small.font), TRUE);
+  MoveWindow(list.hwnd, 0, 0, 10, 12, TRUE);
+  list.Send(LB_SETSEL, TRUE, 0);
+  list.Send(LB_SETCARETINDEX, 2);
+  // Row 0 selected; the focused list marks its caret row with a dotted frame.
+  EXPECT_EQ(Joined(Picture(list.hwnd)),
+            "HHHHHHHHHH\n"
+            "HH.H.H.H.H\n"
+            "HH.H.H.H.H\n"
+            "HHHHHHHHHH\n"
+            "..........\n"
+            "..#.#.#.#.\n"
+            "..#.#.#.#.\n"
+            "..........\n"
+            "#.#.#.#.#.\n"
+            "..#.#.#.##\n"
+            "#.#.#.#.#.\n"
+            ".#.#.#.#.#\n");
+}
+
+}  // namespace
