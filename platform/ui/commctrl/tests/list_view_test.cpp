@@ -346,6 +346,23 @@ TEST_F(ListFixture, SetItemStateKeepsOneSelectionAndClearsAll) {
   EXPECT_EQ(Next(-1, LVNI_FOCUSED), 3);  // focus is a separate state
 }
 
+TEST_F(ListFixture, ItemInsertedSelectedTakesTheSelection) {
+  Fill(3);
+  Key(VK_DOWN);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_STATE | LVIF_PARAM;
+  item.iItem = 0;
+  item.pszText = const_cast<LPWSTR>(u"New");
+  item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.lParam = 9;
+  ASSERT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), 0);
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(Next(-1, LVNI_FOCUSED), 0);
+  EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED), 0);  // the old row, moved down
+  EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), 1);          // follows its row
+}
+
 TEST_F(ListFixture, MultipleSelectionWhenNotSingle) {
   DestroyWindow(list);
   Make(LVS_SHOWSELALWAYS);
