@@ -138,16 +138,20 @@ bool Ask(HWND dialog, const DialogRun& run, const std::u16string& text, UINT typ
 void Choose(HWND dialog, DialogRun& run, std::u16string name) {
   const DWORD flags = run.ofn->Flags;
   std::u16string path = JoinPath(run.folder, name);
+  if (IsFolder(path)) {
+    EnterFolder(dialog, run, name);
+    SetDlgItemTextW(dialog, edt1, u"");
+    return;
+  }
   if (run.save || !Exists(path)) {
     // A name typed without extension gets the default one, unless (opening)
     // a file of exactly that name exists.
     name = WithDefaultExtension(std::move(name), run.ofn->lpstrDefExt);
     path = JoinPath(run.folder, name);
-  }
-  if (IsFolder(path)) {
-    EnterFolder(dialog, run, name);
-    SetDlgItemTextW(dialog, edt1, u"");
-    return;
+    if (IsFolder(path)) {
+      Ask(dialog, run, name + u"\nThis name belongs to a folder.", MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
   }
   const bool exists = Exists(path);
   if (!run.save && !exists && (flags & OFN_FILEMUSTEXIST)) {

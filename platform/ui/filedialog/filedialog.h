@@ -5,11 +5,12 @@
 // The dialog lists the folders (shown with a trailing "\") and then the files
 // of the current folder that match the chosen filter, and has a name field
 // below the list. Keys: Up and Down choose a row (a file's name goes into the
-// name field); Enter or the left soft key (F1) opens the chosen folder or
+// name field; Down on the last row moves to the field, Up in the field back
+// to the list); Enter or the left soft key (F1) opens the chosen folder or
 // takes the chosen file (in the name field: the typed name, which may also
 // name a folder); Back deletes a character in a name field that holds text,
 // and otherwise goes to the parent folder, or at the device root cancels;
-// the right soft key (F2) cancels. A
+// the right soft key (F2) cancels. A double tap on a row acts as Enter. A
 // typed name may not hold "\", "/", ":", "*", "?", "\"", "<", ">", "|" or
 // control characters, nor be "." or "..".
 #pragma once

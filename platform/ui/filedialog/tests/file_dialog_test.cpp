@@ -256,6 +256,7 @@ TEST_F(FileDialog, OpenRefusesAMissingFileWhenItMustExist) {
 }
 
 TEST_F(FileDialog, TypingAFolderNameEntersIt) {
+  ofn_.lpstrDefExt = u"txt";  // a folder's name gets no extension
   Screen inside;
   ASSERT_TRUE(Run(true, {Type(u"Sub"), Key(VK_RETURN), Capture(inside), Type(u"d.txt"), Key(VK_RETURN)}));
   EXPECT_EQ(inside.caption, u"Save As: \\My Documents\\Sub");
@@ -320,6 +321,25 @@ INSTANTIATE_TEST_SUITE_P(
                       SortCase{"SmallestFirst", OFN_SORTORDER_SIZE | OFN_SORTORDER_ASCENDING,
                                {u"Folder\\", u"z.txt", u"a.txt", u"m.txt"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A double tap on a row of the list, as the pointer makes it.
+Step DoubleTap(int row) {
+  return Look([row] {
+    HWND list = GetDlgItem(GetActiveWindow(), lst1);
+    RECT item{};
+    SendMessageW(list, LB_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+      PostMessageW(list, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+  });
+}
+
+TEST_F(FileDialog, ADoubleTapOpensAFolderAndTakesAFile) {
+  Screen inside;
+  ASSERT_TRUE(Run(false, {DoubleTap(1), Capture(inside), DoubleTap(0)}));
+  EXPECT_EQ(inside.caption, u"Open: \\My Documents\\Sub");
+  EXPECT_EQ(std::u16string(file_), u"\\My Documents\\Sub\\c.txt");
+}
 
 TEST_F(FileDialog, BadStructuresFailWithTheirCode) {
   ofn_.lStructSize = 12;
