@@ -48,6 +48,7 @@ class EditControl {
   void Relayout();
   EditLayout::Measure Measurer() const;
   bool Fits(std::u16string_view candidate);
+  int FrameWidth() const;  // the 1-pixel frame of WS_BORDER or WS_EX_CLIENTEDGE
   RECT FormatRect() const;
   int VisibleLines() const;
   int AlignOffset(std::size_t line) const;

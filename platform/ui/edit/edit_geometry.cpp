@@ -1,21 +1,28 @@
 // Where an edit's text stands in its window: the format rectangle, the
 // layout of the lines, scrolling that keeps the caret in view.
 #include <algorithm>
+#include <memory>
 
 #include "platform/ui/edit/edit_control.h"
 
 namespace platform {
 
 EditLayout::Measure EditControl::Measurer() const {
-  HGDIOBJ font = font_ ? font_ : GetStockObject(SYSTEM_FONT);
-  return [font](std::u16string_view text, std::vector<int>& ends) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
+  // One device context serves every paragraph of a layout.
+  struct Measuring {
+    HDC dc;
+    HGDIOBJ old;
+    explicit Measuring(HGDIOBJ font) : dc(CreateCompatibleDC(nullptr)), old(SelectObject(dc, font)) {}
+    ~Measuring() {
+      SelectObject(dc, old);
+      DeleteDC(dc);
+    }
+  };
+  auto measuring = std::make_shared<Measuring>(font_ ? font_ : GetStockObject(SYSTEM_FONT));
+  return [measuring](std::u16string_view text, std::vector<int>& ends) {
     ends.assign(text.size(), 0);
     SIZE size{};
-    GetTextExtentExPointW(dc, text.data(), int(text.size()), 0, nullptr, ends.data(), &size);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    GetTextExtentExPointW(measuring->dc, text.data(), int(text.size()), 0, nullptr, ends.data(), &size);
   };
 }
 
@@ -46,11 +53,14 @@ bool EditControl::Fits(std::u16string_view candidate) {
   return int(lines.LineCount()) <= VisibleLines();
 }
 
+int EditControl::FrameWidth() const {
+  return (Style() & WS_BORDER) || (GetWindowLongW(window_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 1 : 0;
+}
+
 RECT EditControl::FormatRect() const {
   RECT client{};
   GetClientRect(window_, &client);
-  const bool framed = (Style() & WS_BORDER) || (GetWindowLongW(window_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
-  const int inset = framed ? 1 : 0;
+  const int inset = FrameWidth();
   RECT format{client.left + inset + leftMargin_, client.top + inset, client.right - inset - rightMargin_,
               client.bottom - inset};
   if (multiLine_) {

@@ -23,13 +23,13 @@ void EditControl::Paint(HDC dc) {
         SendMessageW(parent, request, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window_)));
   }
   FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
-  if ((style & WS_BORDER) || (GetWindowLongW(window_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE))
-    FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+  const int frame = FrameWidth();
+  if (frame) FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
   const COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
 
+  // Text scrolled aside stays out of the margins and off the frame.
   const RECT format = FormatRect();
-  const LONG inset = client.top < format.top && multiLine_ ? format.top - 1 : client.top;
-  IntersectClipRect(dc, format.left, std::min(inset, format.top), format.right, client.bottom - (inset - client.top));
+  IntersectClipRect(dc, format.left, client.top + frame, format.right, client.bottom - frame);
   SetBkMode(dc, TRANSPARENT);
   const std::u16string shown = Shown(text_.Text());
   const bool showSelection = text_.HasSelection() && (focused_ || (style & ES_NOHIDESEL));
