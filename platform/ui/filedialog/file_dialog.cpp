@@ -1,6 +1,7 @@
 // GetOpenFileNameW and GetSaveFileNameW: a modal dialog with the folder's
 // list and a name field, over the device file system only.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ bool LessWithoutCase(const std::u16string& a, const std::u16string& b) {
   });
 }
 
-// The folders, then the files that match the filter, each sorted by name.
+// The folders, then the files that match the filter, in the asked order.
 std::vector<Entry> ReadFolder(const DialogRun& run) {
   std::vector<Entry> entries;
   WIN32_FIND_DATAW data;
@@ -94,6 +95,12 @@ std::vector<Entry> ReadFolder(const DialogRun& run) {
   return entries;
 }
 
+std::u16string Caption(const DialogRun& run) {
+  return run.ofn->lpstrTitle ? run.ofn->lpstrTitle : run.save ? u"Save As" : u"Open";
+}
+
+// Fills the list, selects the row named `select` (else the first), and
+// shows the folder in the caption.
 void ShowFolder(HWND dialog, DialogRun& run, const std::u16string& select) {
   run.entries = ReadFolder(run);
   HWND list = GetDlgItem(dialog, lst1);
@@ -107,8 +114,7 @@ void ShowFolder(HWND dialog, DialogRun& run, const std::u16string& select) {
     if (entry.name == select) selected = int(at);
   }
   if (!run.entries.empty()) SendMessageW(list, LB_SETCURSEL, WPARAM(selected), 0);
-  const std::u16string title = run.ofn->lpstrTitle ? run.ofn->lpstrTitle : run.save ? u"Save As" : u"Open";
-  SetWindowTextW(dialog, (title + u": " + run.folder).c_str());
+  SetWindowTextW(dialog, (Caption(run) + u": " + run.folder).c_str());
 }
 
 const Entry* Selected(HWND dialog, const DialogRun& run) {
@@ -121,10 +127,6 @@ const Entry* Selected(HWND dialog, const DialogRun& run) {
 void EnterFolder(HWND dialog, DialogRun& run, const std::u16string& name) {
   run.folder = JoinPath(run.folder, name);
   ShowFolder(dialog, run, u"");
-}
-
-std::u16string Caption(const DialogRun& run) {
-  return run.ofn->lpstrTitle ? run.ofn->lpstrTitle : run.save ? u"Save As" : u"Open";
 }
 
 // A question or a notice over the dialog; true for Yes (or OK).
