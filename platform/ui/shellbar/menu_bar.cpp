@@ -144,7 +144,10 @@ void OnHotKey(HWND window, Bar& bar, WPARAM id, LPARAM lParam) {
   const bool up = (LOWORD(lParam) & MOD_KEYUP) != 0;
   const auto found = bar.overrides.find(key);
   const WORD override = found == bar.overrides.end() ? 0 : found->second;
-  if (override & SHMBOF_NOTIFY) SendMessageW(bar.owner, WM_HOTKEY, id, lParam);
+  if (override & SHMBOF_NOTIFY) {
+    SendMessageW(bar.owner, WM_HOTKEY, id, lParam);
+    if (!IsWindow(window) || BarOf(window) != &bar) return;  // the owner took the bar away meanwhile
+  }
   if (override & SHMBOF_NODEFAULT) return;
   if (key == VK_TSOFT1 || key == VK_TSOFT2) {
     if (!up) Press(window, bar, key == VK_TSOFT1 ? 0 : 1);

@@ -13,7 +13,9 @@ namespace {
 
 TEST(ScreenKeys, ScriptedSoftKeysWorkTheBarAndItsMenu) {
   platform::ScreenOptions options;
-  options.script = {"key SOFT2", "wait 20", "key DOWN", "key ENTER", "wait 20", "key SOFT1", "wait 20", "quit"};
+  // A menu choice is posted while a soft key's command is sent, so the
+  // script lets the choice arrive before pressing the next key.
+  options.script = {"key SOFT2", "wait 50", "key DOWN", "key ENTER", "wait 300", "key SOFT1", "wait 50", "quit"};
   std::string error;
   auto screen = platform::CreateHeadlessScreen(options, &error);
   ASSERT_TRUE(screen) << error;
