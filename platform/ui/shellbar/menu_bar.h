@@ -3,15 +3,15 @@
 // the screen, each sending a command or opening a pop-up menu, the Back key
 // taken over by a window, and dialogs sized to the work area above the bar.
 //
-// Bar resource (RCDATA, 16-bit little-endian words): the MENU resource id
-// of the bar's menu (0 for none), the number of buttons, then seven words a
-// button: image index (65534 for none), command id, state (TBSTATE_ bits:
-// 4 enabled, 8 hidden), style (16 plain, 24 with a pop-up), string id of the
-// text (0 for none), 0, the pop-up's position in the menu (65535 for none).
+// Bar resource (RCDATA, resources/data/RCDATA/<id>.bin, 16-bit little-endian
+// words): the MENU resource id of the bar's menu (0 for none), the number of
+// buttons (at most 2: left, right), then seven words a button: image index
+// (65534 for none), command id, state (TBSTATE_ bits: 4 enabled, 8 hidden),
+// style (16 plain, 24 with a pop-up), string id of the text (0 for none), 0,
+// the pop-up's position in the menu (65535 for none).
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "platform/ui/shellbar/menus.h"
 
