@@ -185,6 +185,29 @@ TEST(PopupMenuDrawing, CheckMarksAreShownAndTheMenuSitsAboveThePoint) {
   EXPECT_EQ(shown.rect.bottom, 294);
 }
 
+// Taps on rows: the grayed row takes nothing, the next one is chosen.
+void TapRows(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND menu = FindWindowW(u"#32768", nullptr);
+  if (!menu) return;
+  RECT rect;
+  GetClientRect(menu, &rect);
+  const int rowHeight = (rect.bottom - 2) / 3;
+  for (int row : {1, 2}) PostMessageW(menu, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 1 + row * rowHeight + rowHeight / 2));
+}
+
+TEST(PopupMenuPointer, ATapOnAnEnabledRowChoosesIt) {
+  TestWindow owner([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); });
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 1, u"One");
+  AppendMenuW(menu, MF_STRING | MF_GRAYED, 2, u"Two");
+  AppendMenuW(menu, MF_STRING, 3, u"Three");
+  SetTimer(nullptr, 0, 10, TapRows);
+  EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD, 20, 40, owner.hwnd, nullptr), 3);
+  Drain();
+  DestroyMenu(menu);
+}
+
 // A menu taller than the room above the bar scrolls to keep the highlight shown.
 bool highlightShown = false;
 RECT longMenuRect{};
