@@ -1,7 +1,9 @@
 // The built-in "COMBOBOX" class: a drop-down list (CBS_DROPDOWNLIST) that
 // shows its current row and opens a list of rows to choose from, sorted or
 // in order, with item data, with Win32 style, message and notification
-// values.
+// values. There is no edit field: CBS_SIMPLE and CBS_DROPDOWN boxes behave
+// as drop-down lists, and owner-drawn combo boxes are not drawn by their
+// parent.
 #pragma once
 
 #include "platform/ui/windows.h"

@@ -1,6 +1,7 @@
 // The built-in "LISTBOX" class: single, multiple and extended selection,
-// sorted rows, item data, owner-drawn fixed-height rows, keys and pointer,
-// with Win32 style, message and notification values.
+// sorted rows, item data, owner-drawn rows of one height (variable-height
+// lists use that height too), keys and pointer, with Win32 style, message
+// and notification values. One column; no directory listing (LB_DIR).
 #pragma once
 
 #include "platform/ui/windows.h"
