@@ -84,7 +84,7 @@ void Paint(HWND window, Bar& bar) {
     RECT divider{middle, all.top + 5, middle + 1, all.bottom - 4};
     FillRect(dc, &divider, GetSysColorBrush(COLOR_WINDOWFRAME));
   }
-  for (std::size_t i = 0; i < bar.buttons.size() && i < 2; ++i) {
+  for (std::size_t i = 0; i < bar.buttons.size(); ++i) {
     const BarButton& button = bar.buttons[i];
     if (button.state & TBSTATE_HIDDEN) continue;
     RECT area = ButtonRect(window, i);
@@ -121,9 +121,8 @@ void Press(HWND window, Bar& bar, std::size_t index) {
     GetWindowRect(window, &barRect);
     TPMPARAMS params{sizeof(TPMPARAMS), barRect};
     const UINT align = index == 0 ? TPM_LEFTALIGN : TPM_RIGHTALIGN;
-    const HWND owner = bar.owner;
     TrackPopupMenuEx(button.popup, align | TPM_BOTTOMALIGN, index == 0 ? barRect.left : barRect.right,
-                     barRect.top, owner, &params);
+                     barRect.top, bar.owner, &params);
     // The owner may have destroyed the bar while the menu was up.
     if (IsWindow(window) && BarOf(window) == &bar && index < bar.buttons.size())
       SetState(window, bar.buttons[index], BYTE(bar.buttons[index].state & ~TBSTATE_PRESSED));
@@ -282,7 +281,7 @@ LRESULT MenuBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_LBUTTONDOWN: {
       const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      for (std::size_t i = 0; i < bar->buttons.size() && i < 2; ++i) {
+      for (std::size_t i = 0; i < bar->buttons.size(); ++i) {
         const RECT area = ButtonRect(window, i);
         if (PtInRect(&area, point)) {
           Press(window, *bar, i);
