@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/resource_data.h"
 #include "platform/ui/hot_keys.h"
 #include "platform/ui/shellbar/bar_resource.h"
 #include "platform/ui/shellbar/menu_bar.h"
@@ -284,6 +285,23 @@ TEST_F(SoftKeyBar, ButtonsTakeNewCommandsAndTexts) {
   bad.dwMask = TBIF_BYINDEX | TBIF_LPARAM;
   bad.lParam = 12345;
   EXPECT_FALSE(SendMessageW(bar, TB_SETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&bad)));
+}
+
+TEST_F(SoftKeyBar, LabelsComeFromTheStringTable) {
+  ASSERT_GT(platform::resdata::kStringCount, 0u);
+  const auto& string = platform::resdata::kStrings[0];  // any string the program carries
+  HWND bar = MakeBar({0, 2, kNoImage, 1, kEnabled, kPlain, WORD(string.id), 0, kNone, kNoImage, 2, kEnabled, kPlain,
+                      0, 0, kNone});
+  char16_t text[256] = u"junk";
+  TBBUTTONINFOW get{};
+  get.cbSize = sizeof get;
+  get.dwMask = TBIF_BYINDEX | TBIF_TEXT;
+  get.pszText = text;
+  get.cchText = 256;
+  ASSERT_EQ(SendMessageW(bar, TB_GETBUTTONINFOW, 0, reinterpret_cast<LPARAM>(&get)), 0);
+  EXPECT_EQ(std::u16string(text), std::u16string(string.text, string.length).substr(0, 255));
+  ASSERT_EQ(SendMessageW(bar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&get)), 1);
+  EXPECT_EQ(std::u16string(text), u"");  // string id 0: no text
 }
 
 TEST_F(SoftKeyBar, BackTakenOverArrivesAsAHotKeyAndReachesTheFocusedField) {
