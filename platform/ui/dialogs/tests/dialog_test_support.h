@@ -19,6 +19,13 @@ inline std::vector<std::string>& Log() {
   return log;
 }
 
+// Test fields alive now: a dialog that fails half-built must take its
+// controls with it.
+inline int& LiveFields() {
+  static int live = 0;
+  return live;
+}
+
 inline std::string IdOf(HWND window) { return std::to_string(GetDlgCtrlID(window)); }
 
 // Check state of a test button lives in GWLP_USERDATA.
@@ -46,6 +53,12 @@ inline LRESULT FieldProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_HASSETSEL | DLGC_WANTCHARS;
+    case WM_CREATE:
+      ++LiveFields();
+      return 0;
+    case WM_NCDESTROY:
+      --LiveFields();
+      return DefWindowProcW(window, message, wParam, lParam);
     case EM_SETSEL:
       Log().push_back("select " + IdOf(window));
       return 0;

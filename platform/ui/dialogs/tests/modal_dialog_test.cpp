@@ -225,10 +225,12 @@ struct BadDialog {
 class ModalDialogFailures : public ModalDialog, public testing::WithParamInterface<BadDialog> {};
 
 TEST_P(ModalDialogFailures, AnswerMinusOneAndLeaveNoWindow) {
+  ASSERT_EQ(LiveFields(), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(GetParam().text), nullptr, LoggingProc, 0), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "marlix: " + GetParam().message + "\n");
-  EXPECT_EQ(FindWindowW(WC_DIALOG, nullptr), nullptr);
+  EXPECT_EQ(LiveFields(), 0);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
   EXPECT_TRUE(Log().empty());  // the procedure never ran
 }
 
