@@ -9,12 +9,10 @@ Serves the files of the fixtures folder beside it (by extension:
   /cookie?name=N&value=V&path=P   answers as for P with Set-Cookie: N=V; path=/
   /echo                 the request line and body as text/plain
   /auth?path=P          401 Basic unless the credentials are user:secret, else as for P
-  /count?path=P         answers as for P; /count/hits?path=P tells how often P was asked
 """
 import base64
 import os
 import sys
-import threading
 import time
 from urllib.parse import parse_qs, urlsplit
 
@@ -35,8 +33,6 @@ TYPES = {
     ".png": "image/png",
     ".txt": "text/plain",
 }
-HITS = {}
-HITS_LOCK = threading.Lock()
 
 
 class Handler(http_peer.Handler):
@@ -45,8 +41,6 @@ class Handler(http_peer.Handler):
         if not name.startswith(FIXTURES + os.sep) or not os.path.isfile(name):
             self.reply(404, b"", "text/plain")
             return
-        with HITS_LOCK:
-            HITS[path] = HITS.get(path, 0) + 1
         with open(name, "rb") as f:
             body = f.read()
         kind = TYPES.get(os.path.splitext(name)[1], "application/octet-stream")
@@ -73,10 +67,6 @@ class Handler(http_peer.Handler):
                 self.fixture(target)
             else:
                 self.reply(401, b"", "text/plain", [("WWW-Authenticate", 'Basic realm="r"')])
-        elif url.path == "/count/hits":
-            with HITS_LOCK:
-                hits = HITS.get(target, 0)
-            self.reply(200, str(hits).encode(), "text/plain", [("Cache-Control", "no-store")])
         else:
             self.fixture(url.path)
 
