@@ -91,6 +91,16 @@ void SetDefaultId(HWND dialog, DialogState& state, int id) {
   if (IsPushButton(now, code) && (code & DLGC_UNDEFPUSHBUTTON)) SendMessageW(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
+// A pop-up dialog smaller than the work area gets a 1-pixel frame, so that
+// it stands apart from the window below it.
+bool NeedsFrame(HWND dialog) {
+  if (GetWindowLongW(dialog, GWL_STYLE) & WS_CHILD) return false;
+  RECT work{}, rect{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(dialog, &rect);
+  return rect.left > work.left || rect.top > work.top || rect.right < work.right || rect.bottom < work.bottom;
+}
+
 // Keeps a top-level dialog inside the work area.
 void Reposition(HWND dialog) {
   RECT work{}, rect{};
@@ -110,6 +120,7 @@ LRESULT DefaultDialogHandling(HWND dialog, DialogState& state, UINT message, WPA
       RECT client;
       GetClientRect(dialog, &client);
       FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
+      if (NeedsFrame(dialog)) FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
       return 1;
     }
     case WM_CLOSE: {

@@ -40,6 +40,9 @@ struct MessageBoxData {
   const ButtonSet* set = nullptr;
   int highlighted = 0;
   int pressed = -1;  // the answer a tap went down on
+  int textHeight = 0;  // the whole text; more than textRect holds scrolls with Up and Down
+  int scroll = 0;
+  int lineHeight = 1;
   RECT textRect{};
   RECT iconRect{};
   RECT answerRects[3]{};
@@ -59,12 +62,16 @@ void Layout(HWND dialog, MessageBoxData& data) {
   HDC dc = GetDC(dialog);
   HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
   DrawTextW(dc, data.text.c_str(), int(data.text.size()), &measured, TextFormat() | DT_CALCRECT);
+  RECT line{0, 0, width, 0};
+  DrawTextW(dc, u"X", 1, &line, DT_SINGLELINE | DT_CALCRECT);
+  data.lineHeight = std::max<int>(1, line.bottom - line.top);
   SelectObject(dc, oldFont);
   ReleaseDC(dialog, dc);
 
   const int bodyHeight = std::max<int>(measured.bottom - measured.top, data.icon ? kIconSize : 0);
   const int maxBody = (work.bottom - work.top) - 3 * kMargin - kAnswerHeight;
   const int body = std::min(bodyHeight, std::max(maxBody, 0));
+  data.textHeight = measured.bottom - measured.top;
   const int height = kMargin + body + kMargin + kAnswerHeight + kMargin;
   data.textRect = RECT{textLeft, kMargin, width - kMargin, kMargin + body};
   data.iconRect = RECT{kMargin, kMargin, kMargin + kIconSize, kMargin + kIconSize};
@@ -124,15 +131,9 @@ void Paint(HWND dialog, const MessageBoxData& data) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(dialog, &paint);
   if (!dc) return;
-  RECT client;
-  GetClientRect(dialog, &client);
-  FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
   HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
   SetBkMode(dc, TRANSPARENT);
   if (data.icon) DrawIcon(dc, data.iconRect, data.icon);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  RECT text = data.textRect;
-  DrawTextW(dc, data.text.c_str(), int(data.text.size()), &text, TextFormat());
   for (int i = 0; i < data.set->count; ++i) {
     RECT answer = data.answerRects[i];
     const bool highlighted = i == data.highlighted;
@@ -141,6 +142,12 @@ void Paint(HWND dialog, const MessageBoxData& data) {
     SetTextColor(dc, GetSysColor(highlighted ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     DrawTextW(dc, data.set->answers[i].label, -1, &answer, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
+  // Last, as the text is clipped to its place.
+  const RECT& place = data.textRect;
+  IntersectClipRect(dc, place.left, place.top, place.right, place.bottom);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  RECT text{place.left, place.top - data.scroll, place.right, place.top - data.scroll + data.textHeight};
+  DrawTextW(dc, data.text.c_str(), int(data.text.size()), &text, TextFormat() | DT_NOCLIP);
   SelectObject(dc, oldFont);
   EndPaint(dialog, &paint);
 }
@@ -155,6 +162,15 @@ int AnswerAt(const MessageBoxData& data, LPARAM where) {
 void Highlight(HWND dialog, MessageBoxData& data, int index) {
   data.highlighted = std::clamp(index, 0, data.set->count - 1);
   InvalidateRect(dialog, nullptr, TRUE);
+}
+
+// Up and Down scroll a text that does not fit, else they move the highlight.
+bool Scroll(HWND dialog, MessageBoxData& data, int lines) {
+  const int hidden = data.textHeight - (data.textRect.bottom - data.textRect.top);
+  if (hidden <= 0) return false;
+  data.scroll = std::clamp(data.scroll + lines * data.lineHeight, 0, hidden);
+  InvalidateRect(dialog, &data.textRect, TRUE);
+  return true;
 }
 
 void HandleKey(HWND dialog, MessageBoxData& data, UINT key) {
@@ -172,12 +188,16 @@ void HandleKey(HWND dialog, MessageBoxData& data, UINT key) {
     case VK_ESCAPE:
       if (set.cancel) EndDialog(dialog, set.cancel);
       break;
-    case VK_LEFT:
     case VK_UP:
+      if (!Scroll(dialog, data, -1)) Highlight(dialog, data, data.highlighted - 1);
+      break;
+    case VK_DOWN:
+      if (!Scroll(dialog, data, 1)) Highlight(dialog, data, data.highlighted + 1);
+      break;
+    case VK_LEFT:
       Highlight(dialog, data, data.highlighted - 1);
       break;
     case VK_RIGHT:
-    case VK_DOWN:
       Highlight(dialog, data, data.highlighted + 1);
       break;
     default:

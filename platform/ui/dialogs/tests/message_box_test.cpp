@@ -86,6 +86,20 @@ TEST(MessageBox, BadArgumentsFail) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
+// A text longer than the box scrolls with Up and Down; Left and Right still move the highlight.
+TEST(MessageBox, LongTextScrollsWithUpAndDown) {
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) text += u"A line of the certificate warning\n";
+  {
+    ScriptedScreen screen({"key DOWN", "key DOWN", "key UP", "key ACTION"});
+    StartWatchdog();
+    EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), u"Long", MB_YESNO), IDYES);
+  }
+  ScriptedScreen screen({"key DOWN", "key RIGHT", "key ACTION"});
+  StartWatchdog();
+  EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), u"Long", MB_YESNO), IDNO);
+}
+
 // The pointer answers too: a tap on the second answer.
 TEST(MessageBox, ATapOnAnAnswerChoosesIt) {
   // The box is 224 wide at x 8; Yes and No split its bottom row.
