@@ -23,6 +23,9 @@ struct ListBoxState {
   bool tracking = false;   // pointer pressed, capture held
   bool shiftDown = false;  // extended selection: Shift widens the range
   bool scrollBar = false;  // created with WS_VSCROLL (the bar itself comes and goes)
+  bool fitting = false;    // resizing itself to whole rows
+  int askedHeight = -1;    // the height the program gave the window
+  int fittedHeight = -1;   // the height it was last fitted to
 };
 
 DWORD Style(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)); }
@@ -105,6 +108,26 @@ void RowsChanged(HWND window, ListBoxState& s) {
   SetTop(window, s, top);
   UpdateScrollBar(window, s);
   Redraw(window);
+}
+
+// Unless told otherwise (LBS_NOINTEGRALHEIGHT), a list box is as high as
+// the whole rows that fit the height it was given, so no row is ever shown
+// in part; a new font fits it again from that height.
+void FitWholeRows(HWND window, ListBoxState& s) {
+  if (s.fitting) return;
+  RECT r;
+  GetWindowRect(window, &r);
+  const int height = int(r.bottom - r.top);
+  if (s.askedHeight < 0) s.askedHeight = height;
+  if (Style(window) & (LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWVARIABLE)) return;
+  const int frame = (Style(window) & WS_BORDER) ? 2 : 0;
+  const int item = std::max(1, s.itemHeight);
+  const int fitted = std::max(1, (s.askedHeight - frame) / item) * item + frame;
+  s.fittedHeight = fitted;
+  if (fitted == height) return;
+  s.fitting = true;
+  SetWindowPos(window, nullptr, 0, 0, int(r.right - r.left), fitted, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  s.fitting = false;
 }
 
 // A snapshot of the selection, to tell whether an action changed it.
@@ -475,6 +498,7 @@ bool ListMessage(HWND window, ListBoxState& s, UINT message, WPARAM wParam, LPAR
       const int height = int(LOWORD(lParam));
       if (height <= 0 || height > 255) return true;
       s.itemHeight = height;
+      FitWholeRows(window, s);
       RowsChanged(window, s);
       result = 0;
       return true;
@@ -504,6 +528,7 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_CREATE:
       Create(window, *s, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+      FitWholeRows(window, *s);
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -512,10 +537,16 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_ERASEBKGND:
       return 1;  // painted whole in WM_PAINT
-    case WM_SIZE:
+    case WM_SIZE: {
+      // A height other than the one fitted last comes from the program.
+      RECT r;
+      GetWindowRect(window, &r);
+      if (!s->fitting && int(r.bottom - r.top) != s->fittedHeight) s->askedHeight = -1;
+      FitWholeRows(window, *s);
       RowsChanged(window, *s);
       EnsureVisible(window, *s, s->items.caret);
       return 0;
+    }
     case WM_ENABLE:
       if (!wParam) EndTracking(*s);
       Redraw(window);
@@ -523,6 +554,7 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
       if (!OwnerDrawn(window)) s->itemHeight = LineHeight(window, s->font);
+      FitWholeRows(window, *s);
       RowsChanged(window, *s);
       return 0;
     case WM_GETFONT:

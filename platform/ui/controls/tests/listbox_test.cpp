@@ -308,7 +308,8 @@ TEST(ListBox, TypedCharacterMovesToTheNextRowBeginningWithIt) {
 TEST(ListBox, OwnerDrawnRowsAreMeasuredAndDrawnByTheParentWithTheirData) {
   Parent parent;
   parent.measuredHeight = 10;
-  HWND list = parent.Create(u"LISTBOX", u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, {0, 0, 60, 25}, kId);
+  HWND list = parent.Create(u"LISTBOX", u"", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                            {0, 0, 60, 25}, kId);
   ASSERT_EQ(parent.measured.size(), 1u);
   EXPECT_EQ(parent.measured[0].CtlType, UINT(ODT_LISTBOX));
   EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 10);
@@ -330,6 +331,26 @@ TEST(ListBox, OwnerDrawnRowsAreMeasuredAndDrawnByTheParentWithTheirData) {
     EXPECT_EQ(d.itemData, 50 + i);
     EXPECT_EQ(d.rcItem.top, LONG(i * 10));
     EXPECT_EQ(d.itemState & ODS_SELECTED, i == 1 ? UINT(ODS_SELECTED) : 0u);
+  }
+}
+
+TEST(ListBox, IsAsHighAsItsWholeRowsUnlessToldOtherwise) {
+  struct Case {
+    DWORD style;
+    int askedHeight;
+    int height;
+  };
+  // Rows 8 pixels high (the test font); a border adds a pixel above and below.
+  for (const Case& c : {Case{0, 30, 24}, Case{WS_BORDER, 30, 26}, Case{0, 5, 8}, Case{LBS_NOINTEGRALHEIGHT, 30, 30},
+                        Case{WS_BORDER, 26, 26}}) {
+    Parent parent;
+    TestFont font(8);
+    HWND list = parent.Create(u"LISTBOX", u"", c.style, {0, 0, 60, 60}, kId);
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font.font), FALSE);
+    MoveWindow(list, 0, 0, 60, c.askedHeight, TRUE);
+    RECT r;
+    GetWindowRect(list, &r);
+    EXPECT_EQ(r.bottom - r.top, c.height) << "style " << c.style << " asked " << c.askedHeight;
   }
 }
 
