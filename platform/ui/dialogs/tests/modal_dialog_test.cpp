@@ -198,7 +198,9 @@ TEST_F(ModalDialog, RunsInsideASendMessageFromAnotherThread) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
   });
-  const auto [target, uiThread] = ready.get_future().get();
+  const auto started = ready.get_future().get();
+  const HWND target = started.first;
+  const DWORD uiThread = started.second;
 
   LRESULT answeredMeanwhile = 0;
   std::thread helper([&] {
