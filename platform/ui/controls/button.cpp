@@ -149,8 +149,22 @@ void PaintCheck(HWND window, const ButtonState& state, HDC dc, RECT client, bool
   else text.left = box.right + kBoxGap;
   DrawLabel(dc, window, text, HorizontalFormat(style, DT_LEFT), enabled);
   if (state.focused) {
+    // The focus frame goes around the label itself.
+    const std::u16string label = WindowText(window);
     RECT focus = text;
-    InflateRect(&focus, 1, 0);
+    DrawTextW(dc, label.c_str(), int(label.size()), &focus,
+              HorizontalFormat(style, DT_LEFT) | DT_SINGLELINE | DT_VCENTER | DT_CALCRECT);
+    const int width = int(focus.right - focus.left);
+    const int height = int(focus.bottom - focus.top);
+    if (width <= 0) return;
+    focus.top = text.top + (text.bottom - text.top - height) / 2;
+    focus.bottom = focus.top + height;
+    if ((style & BS_CENTER) == BS_RIGHT) focus.left = text.right - width;
+    else if ((style & BS_CENTER) == BS_CENTER) focus.left = text.left + (text.right - text.left - width) / 2;
+    else focus.left = text.left;
+    focus.right = focus.left + width;
+    InflateRect(&focus, 1, 1);
+    IntersectRect(&focus, &focus, &client);
     DrawFocusRect(dc, &focus);
   }
 }

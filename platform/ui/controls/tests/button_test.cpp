@@ -236,3 +236,31 @@ TEST(Button, PictureOfPlainFocusedAndPushedDefaultButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Button, PictureOfAFocusedCheckBox) {
+  Parent parent;
+  TestFont font(4);
+  HWND b = parent.Create(u"BUTTON", u"ab", BS_AUTOCHECKBOX, {0, 0, 24, 13}, 1);
+  SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font.font), FALSE);
+  SendMessageW(b, BM_SETCHECK, BST_CHECKED, 0);
+  SetFocus(b);
+  // The ticked box at the left, the label beside it inside a dotted frame.
+  EXPECT_EQ(Joined(Picture(b)),
+            "gggggggggggg............\n"
+            "g##########o............\n"
+            "g#.........o............\n"
+            "g#........#o.....#.#.#..\n"
+            "g#.......##o....#.......\n"
+            "g#..#...###o.....#.#.#..\n"
+            "g#..##.###.o....##.#....\n"
+            "g#..#####..o.........#..\n"
+            "g#...###...o....#.#.#...\n"
+            "g#....#....o............\n"
+            "g#.........o............\n"
+            "gooooooooooo............\n"
+            "........................\n");
+}
+
+}  // namespace
