@@ -1,5 +1,6 @@
 // The dialog manager's keys: focus movement over tab stops and groups,
-// Enter for the default button and Back for Cancel.
+// Enter and the left soft key for the default button, Back and the right
+// soft key for Cancel.
 #include <vector>
 
 #include "platform/ui/dialogs/dialog_state.h"
@@ -100,7 +101,12 @@ bool HandleKey(HWND dialog, HWND focus, UINT key, LRESULT code) {
     case VK_RETURN:
       PressDefault(dialog, focus, code);
       return true;
+    case VK_TSOFT1:
+      // Soft keys reach the dialog only when no soft-key bar took them.
+      PressDefault(dialog, dialog, 0);
+      return true;
     case VK_ESCAPE:
+    case VK_TSOFT2:
       Press(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
       return true;
     default:

@@ -329,7 +329,6 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   DialogState& state = AddDialogState(dialog);
   if (auto procedure = reinterpret_cast<DLGPROC>(DialogSlot(dialog, DWLP_DLGPROC))) {
-    SetDialogSlot(dialog, DWLP_MSGRESULT, 0);
     const INT_PTR handled = procedure(dialog, message, wParam, lParam);
     if (!IsWindow(dialog)) return AnswersDirectly(message) ? handled : 0;
     if (handled) return AnswersDirectly(message) ? handled : DialogSlot(dialog, DWLP_MSGRESULT);

@@ -72,7 +72,9 @@
 // control (visible, enabled; wrapping); Left and Right move it within the
 // control's WS_GROUP group; Enter presses the focused push button or the
 // default button (DM_GETDEFID: BS_DEFPUSHBUTTON, else IDOK); Back (Escape)
-// sends IDCANCEL. DLGC_WANTARROWS claims the four arrows, DLGC_WANTTAB Tab,
+// sends IDCANCEL. The soft keys, when no soft-key bar has taken them, act
+// as the dialog's own: F1 presses the default button, F2 sends IDCANCEL.
+// DLGC_WANTARROWS claims the four arrows, DLGC_WANTTAB Tab,
 // DLGC_WANTALLKEYS every key.
 //
 // A modal dialog disables its owner's top-level window while it runs and

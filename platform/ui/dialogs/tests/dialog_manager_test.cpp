@@ -131,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DialogManagerEnterBack,
                                          EnterCase{17, VK_ESCAPE, {"command 2"}},
                                          EnterCase{19, VK_RETURN, {"key 13 at 19"}},      // claims every key
                                          EnterCase{19, VK_ESCAPE, {"key 27 at 19"}},
-                                         EnterCase{11, VK_F1, {"key 112 at 11"}}));        // not the manager's key
+                                         EnterCase{3, VK_F1, {"command 1"}},              // soft keys without a bar
+                                         EnterCase{3, VK_F2, {"command 2"}},
+                                         EnterCase{19, VK_F1, {"key 112 at 19"}},
+                                         EnterCase{11, VK_F8, {"key 119 at 11"}}));       // not the manager's key
 
 TEST_F(DialogManager, DefaultButtonCanBeMovedAndADisabledOneIsNotPressed) {
   EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(1, DC_HASDEFID));

@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{true, {"text bob", "key DOWN", "text pw", "key ACTION"}, IDOK, u"bob", u"pw"},
         // Down past the fields reaches OK, then Cancel; Enter presses the focused button.
         AuthCase{false, {"text x", "key DOWN", "key DOWN", "key DOWN", "key ACTION"}, IDCANCEL, u"x", u""},
+        // Without a soft-key bar the soft keys are the dialog's OK and Cancel.
+        AuthCase{false, {"text bob", "key SOFT1"}, IDOK, u"bob", u""},
+        AuthCase{false, {"text bob", "key SOFT2"}, IDCANCEL, u"bob", u""},
         // Back cancels from inside a field.
         AuthCase{false, {"text ann", "key BACK"}, IDCANCEL, u"ann", u""}));
 
