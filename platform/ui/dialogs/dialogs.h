@@ -227,8 +227,11 @@ BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 // A message box drawn by the dialog manager itself: the text, one of the
 // four icons, and the answers of the button set (MB_OK, MB_OKCANCEL,
 // MB_YESNO, MB_YESNOCANCEL, MB_RETRYCANCEL, MB_ABORTRETRYIGNORE). Keys:
-// Enter the highlighted answer (MB_DEFBUTTONn, else the first), Left and
-// Right move the highlight, F1 the first answer, F2 the second (the only one of MB_OK), Back the
-// cancelling answer (Cancel, else No, else OK). The owner may be null; a
-// null caption shows "Error". Answers IDOK, IDYES ... or 0 on failure.
+// Enter the highlighted answer (MB_DEFBUTTONn, else the first); Left and
+// Right move the highlight, and so do Up and Down unless they scroll a
+// text taller than the box; F1 the first answer; F2 the second (the only
+// one of MB_OK); Back the cancelling answer (Cancel, else No, else OK;
+// none for MB_ABORTRETRYIGNORE). A tap chooses an answer. The owner may be
+// null; a null caption shows "Error". Answers IDOK, IDYES ... or 0 on
+// failure.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
