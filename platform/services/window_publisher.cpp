@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "platform/services/handover_channel.h"
@@ -114,13 +115,23 @@ void Listen() {
     pollfd p{g_publisher->listener, POLLIN, 0};
     if (::poll(&p, 1, -1) < 0 && errno != EINTR) return;
     const int fd = ::accept4(g_publisher->listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      // Out of descriptors, say: the connection stays waiting, so pause
+      // rather than spin on it.
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) ::usleep(50000);
+      continue;
+    }
     if (!PeerIsThisUser(fd) || g_publisher->inFlight >= kMaxRequestsInFlight) {
       ::close(fd);
       continue;
     }
     ++g_publisher->inFlight;
-    std::thread(Serve, fd).detach();
+    try {
+      std::thread(Serve, fd).detach();
+    } catch (const std::system_error&) {
+      ::close(fd);
+      --g_publisher->inFlight;
+    }
   }
 }
 
@@ -165,8 +176,16 @@ void PublishTopLevelWindows() {
       return;
     }
     g_publisher = publisher;
+    try {
+      std::thread(Listen).detach();
+    } catch (const std::system_error&) {
+      ::unlink(publisher->path.c_str());
+      ::close(publisher->listener);
+      g_publisher = nullptr;
+      delete publisher;
+      return;
+    }
     std::atexit(RemoveSocket);
-    std::thread(Listen).detach();
   });
 }
 
