@@ -309,3 +309,55 @@ TEST_F(LoaderEventsTest, LocalStyleSheetsOfALocalPage) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScriptEventTest : public PumpTest {
+ protected:
+  void PostScript(const std::string& call, const std::string& source) {
+    ASSERT_TRUE(Queue().PostText(kEventWmlScriptSource, 0, call.c_str(), source.data(),
+                                 static_cast<std::uint32_t>(source.size())));
+  }
+};
+
+TEST_F(ScriptEventTest, SourceIsCompiledAndRunWithTheCallOfTheUrl) {
+  LoadComplete("/one.wml", {});
+  const std::string call = UrlOf("/s.wmls#start()");
+  PostScript(call, "extern function start() { WMLBrowser.setVar(\"x\", \"7\"); }");
+  Wake();
+  EXPECT_EQ(NamesFrom(*host_, "ScriptStarted"), (std::vector<std::string>{"ScriptStarted", "ScriptEnded"}));
+  EXPECT_EQ(host_->Last("ScriptStarted")->text, call);
+  EXPECT_EQ(host_->Last("ScriptEnded")->text, call);
+  EXPECT_EQ(host_->GetScriptHost().GetVar("x"), "7");
+}
+
+TEST_F(ScriptEventTest, RunErrorGoesToTheHostAndTheRunStillEnds) {
+  LoadComplete("/one.wml", {});
+  PostScript(UrlOf("/s.wmls#missing()"), "extern function start() { return 1; }");
+  Wake();
+  EXPECT_EQ(NamesFrom(*host_, "ScriptStarted"),
+            (std::vector<std::string>{"ScriptStarted", "ScriptFailed", "ScriptEnded"}));
+  EXPECT_NE(host_->Last("ScriptFailed")->code, 0);
+  EXPECT_EQ(host_->Count("Alert"), 0);
+}
+
+// A compile error is shown to the user; the events behind it wait while the
+// dialog's own message loop runs, and are handled once it closes.
+TEST_F(ScriptEventTest, CompileErrorIsShownAndTheQueueWaitsForTheDialog) {
+  LoadComplete("/one.wml", {});
+  bool connectedDuringDialog = true;
+  host_->m_duringDialog = [&] {
+    Wake();
+    connectedDuringDialog = host_->Count("Connected") != 0;
+  };
+  PostScript(UrlOf("/s.wmls#start()"), "extern function start( {");
+  ASSERT_TRUE(Queue().Post(kEventConnected));
+  Wake();
+  EXPECT_EQ(host_->Count("Alert"), 1);
+  EXPECT_FALSE(host_->Last("Alert")->text.empty());
+  EXPECT_FALSE(connectedDuringDialog);
+  EXPECT_EQ(host_->Count("Connected"), 1);
+  EXPECT_EQ(host_->Count("ScriptStarted"), 0);
+}
+
+}  // namespace

@@ -155,6 +155,9 @@ TEST_F(NavigationTest, SettingsAndEngineValues) {
   host_->SetEncoding(106);
   EXPECT_EQ(host_->GetEncoding(), 106);
   EXPECT_EQ(host_->Reserved(7), 7);
+  int handled = 0;
+  EXPECT_EQ(BrowserController::HandleJavaContent(nullptr, u"http://127.0.0.1/app.jad", 0, handled), 0);
+  EXPECT_EQ(handled, 1);
 
   SettingsStore& settings = SettingsStore::Instance();
   const std::string agent = settings.GetString(kSettingUserAgent);

@@ -86,7 +86,10 @@ class TestHost : public BrowserController {
 
   // The shell's script dialogs: recorded, answered from the scripted answers
   // (OK and the default text when none are left).
-  void ShowAlert(const WideString& message) override { Record("Alert", platform::ToUtf8(message)); }
+  void ShowAlert(const WideString& message) override {
+    Record("Alert", platform::ToUtf8(message));
+    if (m_duringDialog) m_duringDialog();
+  }
   bool ShowConfirm(const WideString& message, const WideString&, const WideString&) override {
     Record("Confirm", platform::ToUtf8(message));
     if (m_confirmAnswers.empty()) return true;
@@ -125,6 +128,8 @@ class TestHost : public BrowserController {
   std::vector<UiCall> m_calls;
   std::deque<bool> m_confirmAnswers;
   std::deque<WideString> m_promptAnswers;
+  // Runs while the alert is open, as a modal dialog's message loop would.
+  std::function<void()> m_duringDialog;
 
  private:
   template <typename T>
