@@ -89,6 +89,21 @@ TEST_F(DialogItems, CheckButtonsAndRadioGroups) {
   EXPECT_EQ(IsDlgButtonChecked(dialog, 99), 0u);
 }
 
+TEST_F(DialogItems, TheFontStatementGivesTheDialogAFontOfItsOwn) {
+  const auto system = reinterpret_cast<LRESULT>(GetStockObject(SYSTEM_FONT));
+  EXPECT_EQ(SendMessageW(dialog, WM_GETFONT, 0, 0), system);
+  const std::string withFont = "size 100 100\nfont 20\n";
+  HWND own = CreateDialogIndirectParamW(nullptr, AsTemplate(withFont), nullptr, Quiet, 0);
+  ASSERT_TRUE(own);
+  const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(own, WM_GETFONT, 0, 0));
+  ASSERT_TRUE(font);
+  EXPECT_NE(reinterpret_cast<LRESULT>(font), system);
+  LOGFONTW description{};
+  ASSERT_TRUE(GetObjectW(font, sizeof description, &description));
+  EXPECT_EQ(description.lfHeight, -20);
+  DestroyWindow(own);
+}
+
 RECT ItemRect(HWND dialog, int id) {
   RECT rect{};
   GetWindowRect(GetDlgItem(dialog, id), &rect);
