@@ -327,6 +327,8 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     RemoveDialogState(dialog);
     return DefWindowProcW(dialog, message, wParam, lParam);
   }
+  // A new window starts with a new state, whatever an earlier window left.
+  if (message == WM_NCCREATE) RemoveDialogState(dialog);
   DialogState& state = AddDialogState(dialog);
   if (auto procedure = reinterpret_cast<DLGPROC>(DialogSlot(dialog, DWLP_DLGPROC))) {
     const INT_PTR handled = procedure(dialog, message, wParam, lParam);
