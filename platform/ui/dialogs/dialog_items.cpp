@@ -111,12 +111,12 @@ BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
 }
 
 BOOL MapDialogRect(HWND dialog, LPRECT rect) {
-  DialogState* state = FindDialogState(dialog);
+  const auto state = FindDialogState(dialog);
   if (!state || !rect) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto scale = [state](LONG value) {
+  auto scale = [&state](LONG value) {
     return LONG(std::lround(double(value) * state->scaleNumerator / state->scaleDenominator));
   };
   rect->left = scale(rect->left);

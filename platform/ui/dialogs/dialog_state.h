@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "platform/ui/dialogs/dialog_template.h"
@@ -28,8 +29,9 @@ struct DialogState {
 // The state of a dialog window; null for other windows. The state lives
 // from creation (or, for a dialog class of a program's own, from the first
 // message DefDlgProcW sees) until WM_NCDESTROY.
-DialogState* FindDialogState(HWND window);
-DialogState& AddDialogState(HWND window);
+// Shared, so that a caller keeps it while the dialog may go meanwhile.
+std::shared_ptr<DialogState> FindDialogState(HWND window);
+std::shared_ptr<DialogState> AddDialogState(HWND window);
 void RemoveDialogState(HWND window);
 
 // The window procedure of the "#32770" class.

@@ -21,8 +21,8 @@ std::mutex& StatesLock() {
   return *lock;
 }
 
-std::unordered_map<HWND, std::unique_ptr<DialogState>>& States() {
-  static auto* states = new std::unordered_map<HWND, std::unique_ptr<DialogState>>;
+std::unordered_map<HWND, std::shared_ptr<DialogState>>& States() {
+  static auto* states = new std::unordered_map<HWND, std::shared_ptr<DialogState>>;
   return *states;
 }
 
@@ -187,21 +187,21 @@ bool IsDefaultPushButton(const DialogItemTemplate& item) {
 
 }  // namespace
 
-DialogState* FindDialogState(HWND window) {
+std::shared_ptr<DialogState> FindDialogState(HWND window) {
   std::lock_guard guard(StatesLock());
   auto found = States().find(window);
-  return found == States().end() ? nullptr : found->second.get();
+  return found == States().end() ? nullptr : found->second;
 }
 
-DialogState& AddDialogState(HWND window) {
+std::shared_ptr<DialogState> AddDialogState(HWND window) {
   std::lock_guard guard(StatesLock());
   auto& slot = States()[window];
-  if (!slot) slot = std::make_unique<DialogState>();
-  return *slot;
+  if (!slot) slot = std::make_shared<DialogState>();
+  return slot;
 }
 
 void RemoveDialogState(HWND window) {
-  std::unique_ptr<DialogState> state;
+  std::shared_ptr<DialogState> state;
   {
     std::lock_guard guard(StatesLock());
     auto found = States().find(window);
@@ -258,7 +258,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTe
     error = "the dialog window could not be created";
     return nullptr;
   }
-  DialogState& state = AddDialogState(dialog);
+  const std::shared_ptr<DialogState> kept = AddDialogState(dialog);
+  DialogState& state = *kept;
   state.modal = modal;
   state.scaleNumerator = layout.scaleNumerator;
   state.scaleDenominator = layout.scaleDenominator;
@@ -329,7 +330,8 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   // A new window starts with a new state, whatever an earlier window left.
   if (message == WM_NCCREATE) RemoveDialogState(dialog);
-  DialogState& state = AddDialogState(dialog);
+  const std::shared_ptr<DialogState> kept = AddDialogState(dialog);
+  DialogState& state = *kept;
   if (auto procedure = reinterpret_cast<DLGPROC>(DialogSlot(dialog, DWLP_DLGPROC))) {
     const INT_PTR handled = procedure(dialog, message, wParam, lParam);
     if (!IsWindow(dialog)) return AnswersDirectly(message) ? handled : 0;

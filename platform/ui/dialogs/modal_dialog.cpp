@@ -69,7 +69,7 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
   // The procedure may destroy the dialog itself, so its state is looked up afresh.
   INT_PTR result = IDCANCEL;
   auto finished = [&] {
-    DialogState* state = FindDialogState(dialog);
+    const auto state = FindDialogState(dialog);
     if (state && state->ended) result = state->result;
     return !state || state->ended;
   };
@@ -77,7 +77,7 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
   // The owner takes no input while the dialog runs; an owning dialog
   // remembers its focused control for when it is active again.
   HWND ownerTop = TopLevelWindowOf(owner);
-  if (DialogState* ownerState = FindDialogState(ownerTop);
+  if (const auto ownerState = FindDialogState(ownerTop);
       ownerState && previousFocus && IsChild(ownerTop, previousFocus))
     ownerState->savedFocus = previousFocus;
   const bool disabledOwner = ownerTop && IsWindowEnabled(ownerTop) && !EnableWindow(ownerTop, FALSE);
@@ -134,7 +134,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
-  DialogState* state = FindDialogState(dialog);
+  const auto state = FindDialogState(dialog);
   if (!state) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
