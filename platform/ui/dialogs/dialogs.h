@@ -31,9 +31,10 @@
 //           [landscape <x> <y> <width> <height>]
 //   <class> is one of the keywords BUTTON EDIT STATIC LISTBOX COMBOBOX
 //   msctls_updown32 SysListView32, or a program's own registered class in
-//   double quotes ("ProgressView"). <id> is required: -1 for a control
-//   nobody addresses (labels). Position and size are pixels in the
-//   dialog's client area, for the 240x320 screen. Every control gets
+//   double quotes ("ProgressView"). <id> is required, 0 to 65535, or -1
+//   for a control nobody addresses (labels). Position and size are pixels
+//   in the dialog's client area, for the 240x320 screen (x and y -4096 to
+//   4096, sizes 0 to 4096; the dialog's size 1 to 4096). Every control gets
 //   WS_CHILD | WS_VISIBLE; `NOT <name>` removes a bit (NOT WS_VISIBLE
 //   creates a hidden control).
 //
