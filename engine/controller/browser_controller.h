@@ -163,8 +163,8 @@ class BrowserController : public BrowserEngine, public DocumentOwner {
   bool LoaderBusy();
   HWND HostWindow();
   void Dispatch(LoaderEvent& event, bool& stylesChanged, bool& layoutChanged);
-  // Scrolls to the element with that id of the node tree; false when there is none.
-  bool ScrollToFragment(const char* name, bool toTop, bool clearFocus);
+  // The node of the card shown whose id is the fragment, or null.
+  Node* FindFragment(const char* name);
   bool ReadLocalStyleSheets();
 
   // Destroyed in reverse order: the script runner first, the page loader last.

@@ -161,27 +161,26 @@ void BrowserController::AttachDocument(std::unique_ptr<ParseTreeBuilder> tree, b
   ShowCard(false, fragment.c_str(), false);
 }
 
-bool BrowserController::ScrollToFragment(const char* name, bool toTop, bool clearFocus) {
+Node* BrowserController::FindFragment(const char* name) {
   NodeTree* nodes = m_document->GetNodeTree();
-  if (nodes == nullptr || name == nullptr || *name == 0) return false;
-  Node* target = nodes->FindById(NarrowToWide(name, 0));
-  if (target == nullptr) return false;
-  if (clearFocus) {
-    FocusManager* focus = m_document->GetFocusManager();
-    if (FocusItem* focused = focus->Current()) focused->Blur(false);
-    focus->SetCurrent(nullptr);
-    const int requested = LoadSubResources(true);
-    m_view->ScrollIntoView(target, toTop);
-    OnLoadEnded(requested > 0);
-    return true;
-  }
-  m_view->ScrollIntoView(target, toTop);
-  return true;
+  if (nodes == nullptr || name == nullptr || *name == 0) return nullptr;
+  return nodes->FindById(NarrowToWide(name, 0));
 }
 
 int BrowserController::ShowCard(bool isNew, const char* name, bool skipEvents) {
   const bool isCard = m_document->HasCard(name);
-  if (isNew && !isCard && ScrollToFragment(name, true, true)) return 0;
+  if (isNew && !isCard) {
+    // A jump within the page shown: no new node tree.
+    if (Node* target = FindFragment(name)) {
+      FocusManager* focus = m_document->GetFocusManager();
+      if (FocusItem* focused = focus->Current()) focused->Blur(false);
+      focus->SetCurrent(nullptr);
+      const int requested = LoadSubResources(true);
+      m_view->ScrollIntoView(target, true);
+      OnLoadEnded(requested > 0);
+      return 0;
+    }
+  }
 
   m_document->BuildNodeTree(isCard ? name : nullptr, !skipEvents);
   if (!skipEvents) {
@@ -191,7 +190,9 @@ int BrowserController::ShowCard(bool isNew, const char* name, bool skipEvents) {
   }
   m_view->BuildRenderTree(false);
   const int requested = LoadSubResources(isNew);
-  if (!isNew && !isCard) ScrollToFragment(name, false, false);
+  if (!isNew && !isCard) {
+    if (Node* target = FindFragment(name)) m_view->ScrollIntoView(target, false);
+  }
   const bool timers = StartPageTimers(isNew);
   if (requested == 0) OnLoadEnded(timers);
   return timers ? 1 : 0;
