@@ -10,9 +10,12 @@
 namespace platform {
 namespace {
 
+// A handle is generation, index and a clear bit 0: callers of
+// SetForegroundWindow may set that bit, and it must not name another handle.
 constexpr std::uintptr_t kIndexBits = 20;
 constexpr std::uintptr_t kIndexMask = (std::uintptr_t{1} << kIndexBits) - 1;
-constexpr std::uintptr_t kGenerationMask = 0x7FF;  // keeps bit 31 clear: no clash with predefined keys
+constexpr std::uintptr_t kGenerationShift = kIndexBits + 1;
+constexpr std::uintptr_t kGenerationMask = 0x3FF;  // keeps bit 31 clear: no clash with predefined keys
 
 struct Slot {
   std::shared_ptr<KernelObject> object;
@@ -37,9 +40,9 @@ std::condition_variable& WaitCondition() {
 
 bool Decode(HANDLE handle, std::size_t& index, std::uintptr_t& generation) {
   auto value = reinterpret_cast<std::uintptr_t>(handle);
-  index = value & kIndexMask;
-  generation = value >> kIndexBits;
-  return index != 0 && generation != 0 && generation <= kGenerationMask;
+  index = (value >> 1) & kIndexMask;
+  generation = value >> kGenerationShift;
+  return (value & 1) == 0 && index != 0 && generation != 0 && generation <= kGenerationMask;
 }
 
 }  // namespace
@@ -61,7 +64,7 @@ HANDLE RegisterHandle(std::shared_ptr<KernelObject> object) {
   }
   Slot& slot = t.slots[index];
   slot.object = std::move(object);
-  return reinterpret_cast<HANDLE>((slot.generation << kIndexBits) | index);
+  return reinterpret_cast<HANDLE>((slot.generation << kGenerationShift) | (index << 1));
 }
 
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle) {

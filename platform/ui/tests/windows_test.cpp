@@ -147,6 +147,18 @@ TEST(Focus, MovesWithKillAndSetFocusAndLeavesDisabledWindows) {
   EXPECT_EQ(SetFocus(b.hwnd), nullptr);
 }
 
+TEST(Focus, ForegroundTakesAHandleWithTheLowBitSet) {
+  // Several windows, so that handle values of both parities would occur if
+  // the low bit were part of a handle.
+  TestWindow first(nullptr), second(nullptr), third(nullptr);
+  for (HWND h : {first.hwnd, second.hwnd, third.hwnd}) {
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(h) & 1, 0u);
+    EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(h) | 1)));
+    EXPECT_TRUE(SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(h) | 1)));
+    EXPECT_EQ(GetForegroundWindow(), h);
+  }
+}
+
 TEST(Screen, MetricsAndPlatformType) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 240);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 320);
