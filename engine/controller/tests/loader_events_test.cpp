@@ -320,16 +320,32 @@ class ScriptEventTest : public PumpTest {
   }
 };
 
-TEST_F(ScriptEventTest, SourceIsCompiledAndRunWithTheCallOfTheUrl) {
+// Source text and a compiled unit run the same way.
+class ScriptFormTest : public ScriptEventTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ScriptFormTest, UnitRunsWithTheCallOfTheUrl) {
   LoadComplete("/one.wml", {});
   const std::string call = UrlOf("/s.wmls#start()");
-  PostScript(call, "extern function start() { WMLBrowser.setVar(\"x\", \"7\"); }");
+  const std::string source = "extern function start() { WMLBrowser.setVar(\"x\", \"7\"); }";
+  if (GetParam()) {
+    ScriptRunner compiler(&host_->GetScriptHost());
+    const std::uint8_t* unit = nullptr;
+    std::int32_t length = 0;
+    const char* error = nullptr;
+    ASSERT_EQ(compiler.Compile(source.c_str(), &unit, &length, &error), 0) << error;
+    ASSERT_TRUE(Queue().PostText(kEventCompiledWmlScript, 0, call.c_str(), unit, static_cast<std::uint32_t>(length)));
+  } else {
+    PostScript(call, source);
+  }
   Wake();
   EXPECT_EQ(NamesFrom(*host_, "ScriptStarted"), (std::vector<std::string>{"ScriptStarted", "ScriptEnded"}));
   EXPECT_EQ(host_->Last("ScriptStarted")->text, call);
   EXPECT_EQ(host_->Last("ScriptEnded")->text, call);
   EXPECT_EQ(host_->GetScriptHost().GetVar("x"), "7");
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ScriptFormTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "compiled" : "source"; });
 
 TEST_F(ScriptEventTest, RunErrorGoesToTheHostAndTheRunStillEnds) {
   LoadComplete("/one.wml", {});

@@ -177,6 +177,25 @@ TEST_F(NavigationTest, SettingsAndEngineValues) {
   EXPECT_EQ(host_->Count("DocumentReady"), 0);
 }
 
+// The network settings reach the loader: in proxy mode the request for
+// another host goes to the proxy (the peer answers absolute request URIs).
+TEST_F(NavigationTest, AppliedProxySettingsCarryTheNextRequest) {
+  SettingsStore& settings = SettingsStore::Instance();
+  settings.SetInt(kSettingNetMode, 1);
+  settings.SetString(kSettingProxyHost, "127.0.0.1");
+  settings.SetInt(kSettingProxyPort, peer_->Port());
+  host_->ApplySettings();
+  const int ended = host_->Count("LoadEnded");
+  host_->OpenUrl(u"http://origin.invalid/two.wml", false, 0);
+  const bool loaded = WaitForLoadEnded(ended);
+  settings.SetInt(kSettingNetMode, 0);
+  settings.SetString(kSettingProxyHost, "");
+  settings.SetInt(kSettingProxyPort, 80);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(CurrentUrl(), "http://origin.invalid/two.wml");
+  EXPECT_NE(host_->GetPageSource().find("<card id=\"second\">"), std::string::npos);
+}
+
 TEST_F(NavigationTest, HistoryEntryKeepsScrollAndFocus) {
   std::int32_t x = 5;
   std::int32_t y = 5;
