@@ -26,6 +26,14 @@ Registry& Keys() {
   return *registry;
 }
 
+// A window under a modal dialog (its top-level window disabled) takes no
+// hot keys: they belong to the dialog in front of it.
+bool Reachable(HWND window) {
+  for (HWND w = window; w; w = GetParent(w))
+    if (!IsWindowEnabled(w)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool DeliverHotKey(UINT key, bool up) {
@@ -37,9 +45,9 @@ bool DeliverHotKey(UINT key, bool up) {
     std::erase_if(r.keys, [](const HotKey& k) { return !IsWindow(k.window); });
     const HotKey* best = nullptr;
     for (auto it = r.keys.rbegin(); it != r.keys.rend() && !best; ++it)
-      if (it->key == key && IsWindowVisible(it->window)) best = &*it;
+      if (it->key == key && IsWindowVisible(it->window) && Reachable(it->window)) best = &*it;
     for (auto it = r.keys.rbegin(); it != r.keys.rend() && !best; ++it)
-      if (it->key == key) best = &*it;
+      if (it->key == key && Reachable(it->window)) best = &*it;
     if (!best) return false;
     found = *best;
   }

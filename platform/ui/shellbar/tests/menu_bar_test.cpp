@@ -422,6 +422,25 @@ TEST_F(SoftKeyBar, TheNewestBarTakesTheKeysUntilItGoes) {
   EXPECT_EQ(Commands(), std::vector<UINT>{2});
 }
 
+TEST_F(SoftKeyBar, UnderAModalDialogTheKeysGoToTheDialog) {
+  MakeBar(DialogBar());
+  std::vector<UINT> dialogKeys;
+  TestWindow dialog([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_KEYDOWN) dialogKeys.push_back(UINT(wp));
+    return DefWindowProcW(h, m, wp, lp);
+  });
+  // What a modal loop does to the window it runs over.
+  EnableWindow(owner_->hwnd, FALSE);
+  SetFocus(dialog.hwnd);
+  Key(VK_TSOFT1);
+  Key(VK_TSOFT2);
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(dialogKeys, (std::vector<UINT>{VK_TSOFT1, VK_TSOFT2}));
+  EnableWindow(owner_->hwnd, TRUE);
+  Key(VK_TSOFT1);
+  EXPECT_EQ(Commands(), std::vector<UINT>{1});
+}
+
 TEST_F(SoftKeyBar, AnEmptyBarHoldsTheSoftKeysAndAHiddenOneIsMadeHidden) {
   SHMENUBARINFO info{};
   info.cbSize = sizeof info;
