@@ -1,0 +1,114 @@
+// The fixture of the task, timer, script and open-URL tests: the controller
+// test host against the tasks peer, which records every request it gets, and
+// helpers to find and activate elements of the card being shown and to read
+// WML variables.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/controller/tests/test_host.h"
+#include "markup/dom/node_tree.h"
+
+// One request as the server received it.
+struct ServerRequest {
+  std::string method;
+  std::string path;
+  std::string authorization;
+  std::string body;
+};
+
+class TaskTest : public ControllerTest {
+ protected:
+  static void SetUpTestSuite() {
+    log_ = new std::string((std::filesystem::temp_directory_path() /
+                            ("marlix-tasks-" + std::to_string(getpid()) + ".log"))
+                               .string());
+    peer_ = new PeerProcess;
+    started_ = peer_->Start(
+        {"python3", std::string(MARLIX_SOURCE_DIR) + "/engine/controller/tests/peers/tasks_peer.py", *log_}, true);
+  }
+  static void TearDownTestSuite() {
+    ControllerTest::TearDownTestSuite();
+    std::filesystem::remove(*log_);
+    delete log_;
+    log_ = nullptr;
+  }
+  void SetUp() override {
+    std::ofstream(*log_, std::ios::trunc).close();
+    ControllerTest::SetUp();
+  }
+
+  static std::vector<ServerRequest> Requests() {
+    std::vector<ServerRequest> requests;
+    std::ifstream log(*log_);
+    std::string line;
+    while (std::getline(log, line)) {
+      std::vector<std::string> fields;
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+      }
+      if (fields.size() != 4) continue;
+      std::string body;
+      for (std::size_t i = 0; i + 1 < fields[3].size(); i += 2) {
+        body += static_cast<char>(std::stoi(fields[3].substr(i, 2), nullptr, 16));
+      }
+      requests.push_back({fields[0], fields[1], fields[2], body});
+    }
+    return requests;
+  }
+  // The request lines ("GET /path") in the order the server got them.
+  static std::vector<std::string> RequestLines() {
+    std::vector<std::string> lines;
+    for (const ServerRequest& request : Requests()) lines.push_back(request.method + " " + request.path);
+    return lines;
+  }
+  static int CountRequests(const std::string& line) {
+    int count = 0;
+    for (const std::string& seen : RequestLines()) count += seen == line ? 1 : 0;
+    return count;
+  }
+
+  // The node with that id in the card being shown, or null.
+  Node* FindNode(const std::string& id) {
+    NodeTree* tree = host_->GetDocument()->GetNodeTree();
+    return tree != nullptr ? tree->FindById(Wide(id)) : nullptr;
+  }
+  // Activates the element as the view does when the user selects it.
+  bool Activate(const std::string& id) {
+    Node* node = FindNode(id);
+    if (node == nullptr) return false;
+    host_->ActivateElement(node, 0);
+    return true;
+  }
+  // The WML variable's value, or "<unset>".
+  std::string Variable(const std::string& name) {
+    const VariableValue* value = host_->GetDocument()->GetVariables().Find(Wide(name));
+    return value != nullptr ? platform::ToUtf8(value->Value()) : "<unset>";
+  }
+  void SetVariable(const std::string& name, const std::string& value) {
+    host_->GetDocument()->GetVariables().Set(Wide(name), Wide(value));
+  }
+  // The address of the document being shown.
+  std::string DocumentUrl() {
+    const char* whole = host_->GetDocument()->GetUrl().GetPart(UrlPart::Whole);
+    return whole != nullptr ? whole : "";
+  }
+  // Pumps until the document being shown came from that path.
+  bool WaitForDocument(const std::string& path, int milliseconds = 5000) {
+    return PumpUntil([&] { return DocumentUrl() == UrlOf(path) && host_->GetDocument()->GetNodeTree() != nullptr; },
+                     milliseconds);
+  }
+
+  static std::string* log_;
+};
+
+inline std::string* TaskTest::log_ = nullptr;
