@@ -6,14 +6,22 @@
 
 namespace {
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return Lower(x) == Lower(y);
+         });
+}
+
 bool EqualsNoCase(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (lower(*a) != lower(*b)) return false;
-  }
-  return *a == *b;
+  return EqualsNoCase(std::string_view(a), std::string_view(b));
 }
+
+// "scheme:/", "/" and "host[:port]/": the segments of the server, whose
+// case does not matter.
+constexpr int kServerSegments = 3;
 
 bool SameServer(const Url& a, const Url& b) {
   return EqualsNoCase(a.GetPart(UrlPart::Scheme), b.GetPart(UrlPart::Scheme)) &&
@@ -25,11 +33,14 @@ bool SameServer(const Url& a, const Url& b) {
 
 std::string RelativeCardAddress(std::string_view page, std::string_view script) {
   std::size_t at = 0;
-  for (;;) {
+  for (int index = 0;; ++index) {
     const std::size_t slash = page.find('/', at);
     if (slash == std::string_view::npos) break;
     const std::size_t segment = slash - at + 1;
-    if (script.size() - at < segment || page.substr(at, segment) != script.substr(at, segment)) break;
+    if (script.size() - at < segment) break;
+    const std::string_view mine = page.substr(at, segment);
+    const std::string_view theirs = script.substr(at, segment);
+    if (index < kServerSegments ? !EqualsNoCase(mine, theirs) : mine != theirs) break;
     at += segment;
   }
   const std::string_view rest = script.substr(at);

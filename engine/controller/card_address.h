@@ -6,8 +6,9 @@
 #include <string_view>
 
 // `page` without its fragment, rewritten relative to `script` by walking
-// their common "/"-ended segments and climbing one "../" for every "/"
-// left in the script's text.
+// their common "/"-ended segments (scheme and host without regard to case,
+// the path exactly) and climbing one "../" for every "/" left in the
+// script's text.
 std::string RelativeCardAddress(std::string_view page, std::string_view script);
 
 // The page's address as WMLBrowser.getCurrentCard answers it: relative when

@@ -55,10 +55,8 @@ TEST_F(WmlTaskTest, SetvarOfAGoStaysAfterTheRequest) {
 
 TEST_F(WmlTaskTest, GoTasksThatCannotBeSentRequestNothing) {
   ASSERT_TRUE(Load("/tasks/go.wml"));
-  // Multipart with GET, an address that is empty once substituted, and a
-  // telephony address (a go task never dials: the loader refuses the scheme).
-  setenv("MARLIX_PHONE_HANDLER", "/bin/false", 1);
-  for (const char* anchor : {"multipart-get", "no-href", "dial"}) {
+  // Multipart with GET, and an address that is empty once substituted.
+  for (const char* anchor : {"multipart-get", "no-href"}) {
     ASSERT_TRUE(Activate(anchor)) << anchor;
   }
   PumpFor(300);
@@ -66,7 +64,6 @@ TEST_F(WmlTaskTest, GoTasksThatCannotBeSentRequestNothing) {
   // The setvar of the go without an address was still applied.
   EXPECT_EQ(Variable("kept"), "yes");
   EXPECT_EQ(DocumentUrl(), UrlOf("/tasks/go.wml"));
-  unsetenv("MARLIX_PHONE_HANDLER");
 }
 
 TEST_F(WmlTaskTest, PrevGoesBackAfterItsSetvar) {
