@@ -51,6 +51,22 @@ TEST_P(AuthDialogFieldKeyTest, RetriesTheRequestWithTheTypedCredentials) {
   EXPECT_NE(FindNode("secret"), nullptr);
 }
 
+TEST_F(AuthDialogTest, PostIsRetriedWithItsBody) {
+  const std::string body = "field=value";
+  KeyScript keys(u"Auth Dialog");
+  keys.Type(u"user").Press(VK_DOWN).Type(u"secret").Press(VK_RETURN);
+  host_->OpenTypedAddress(Wide(UrlOf(kSecretPath)), Wide("application/x-www-form-urlencoded"), body.data(),
+                          static_cast<std::uint32_t>(body.size()));
+  ASSERT_TRUE(WaitForDocument(kSecretPath));
+  const std::vector<ServerRequest> requests = Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const ServerRequest& request : requests) {
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.body, body);
+  }
+  EXPECT_EQ(requests[1].authorization, BasicCredentials("user", "secret"));
+}
+
 TEST_F(AuthDialogTest, CancelKeepsThePreviousPage) {
   ASSERT_TRUE(Load("/tasks/one.wml"));
   KeyScript keys(u"Auth Dialog");
