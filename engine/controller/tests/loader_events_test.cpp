@@ -99,6 +99,14 @@ TEST_F(LoaderEventsTest, RedirectRefusedByTheUiIsNotFollowed) {
   for (const UiCall& call : host_->m_calls) EXPECT_NE(call.text, UrlOf("/two.wml")) << call.name;
 }
 
+TEST_F(LoaderEventsTest, DocumentThatDoesNotParseIsReported) {
+  host_->OpenUrl(Wide(UrlOf("/broken.wml")), false, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    const UiCall* parse = host_->Last("ParseState");
+    return parse != nullptr && parse->flag;
+  }));
+}
+
 TEST_F(LoaderEventsTest, CookiesOfAResponseReachTheHost) {
   ASSERT_TRUE(Load("/cookie?name=flavour&value=mint&path=/one.wml"));
   ASSERT_EQ(host_->Count("CookieReceived"), 1);
@@ -267,8 +275,13 @@ TEST_F(PumpTest, ObjectsTheHostLeavesAreDestroyedWithTheEvent) {
   ASSERT_TRUE(Queue().PostObject(kEventConnectionFailed, status));
   ASSERT_TRUE(Queue().Post(kEventConnected));
   ASSERT_TRUE(Queue().Post(kEventCookieReceived, "k=v", 4));
+  auto notice = std::make_unique<StatusInfo>("notice", 0);
+  ASSERT_TRUE(Queue().PostObject(kEventLoaderNotice, notice));
+  ASSERT_TRUE(Queue().Post(kEventDocumentFailed));
   Wake();
-  EXPECT_EQ(NamesFrom(*host_, "ConnectFailed"), (std::vector<std::string>{"ConnectFailed", "Connected", "CookieReceived"}));
+  EXPECT_EQ(NamesFrom(*host_, "ConnectFailed"), (std::vector<std::string>{"ConnectFailed", "Connected", "CookieReceived",
+                                                                          "LoaderNotice", "ParseState"}));
+  EXPECT_TRUE(host_->Last("ParseState")->flag);
   EXPECT_EQ(host_->Last("ConnectFailed")->code, 11);
   EXPECT_EQ(host_->Last("CookieReceived")->text, "k=v");
 }
