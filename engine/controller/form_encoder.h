@@ -1,6 +1,7 @@
-// The request body of a WML go task: its postfields written either as
-// application/x-www-form-urlencoded pairs or as multipart/form-data text
-// parts, the two encodings a go task's enctype can ask for.
+// The body encoders of a submission, as far as WML go tasks need them:
+// postfields written either as application/x-www-form-urlencoded pairs or
+// as multipart/form-data text parts, the two encodings a go task's enctype
+// can ask for. (File parts are the forms subsystem's.)
 #pragma once
 
 #include <cstdint>
