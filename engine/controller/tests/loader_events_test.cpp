@@ -153,6 +153,40 @@ TEST_F(LoaderEventsTest, PicturesAreNotRequestedWhenImagesAreOff) {
   for (const UiCall& call : host_->m_calls) EXPECT_NE(call.text, UrlOf("/pic.png")) << call.name;
 }
 
+// A jump within the page while the loader is still fetching requests none of
+// the missing pictures; the next one, once nothing is in flight, does.
+TEST_F(LoaderEventsTest, JumpWhileLoadingLeavesMissingPicturesForLater) {
+  SettingsStore::Instance().SetBool(kSettingLoadImages, false);
+  const std::string sheetUrl = UrlOf("/slow?ms=1500&path=/style.css");
+  host_->OpenUrl(Wide(UrlOf("/busy.xhtml")), false, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    const UiCall* started = host_->Last("RequestInfo");
+    return started != nullptr && started->text == sheetUrl;
+  }));
+  PumpFor(200);  // the request is reported just before it is in flight
+  SettingsStore::Instance().SetBool(kSettingLoadImages, true);
+  DocumentResource* picture = host_->GetResourceMap().Find(UrlOf("/pic.png"));
+  DocumentResource* sheet = host_->GetResourceMap().Find(sheetUrl);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->m_body.empty());
+
+  int ended = host_->Count("LoadEnded");
+  host_->OpenUrl(u"#sec", true, 0);
+  ASSERT_TRUE(WaitForLoadEnded(ended));
+  EXPECT_EQ(picture->m_requested, 0);
+  EXPECT_FALSE(host_->Last("LoadEnded")->flag);
+
+  ASSERT_TRUE(PumpUntil([&] { return !sheet->m_body.empty(); }));
+  PumpFor(100);
+  ended = host_->Count("LoadEnded");
+  host_->OpenUrl(u"#top", true, 0);
+  ASSERT_TRUE(WaitForLoadEnded(ended));
+  EXPECT_EQ(picture->m_requested, 1);
+  EXPECT_TRUE(host_->Last("LoadEnded")->flag);
+  EXPECT_TRUE(PumpUntil([&] { return !picture->m_body.empty(); }));
+}
+
 // The loading threads ask the map for an id's URL while the UI thread
 // replaces the page (and with it the map) again and again.
 TEST_F(LoaderEventsTest, ResourceLookupFollowsTheMapWhileItChanges) {
