@@ -53,6 +53,7 @@ TEST_F(ScriptHostTest, RefreshReshowsTheCardWithTheNewValue) {
   ASSERT_TRUE(PumpUntil([&] { return host_->Count("ScriptEnded") == 1 && host_->View().m_calls.size() > before; }));
   PumpFor(200);
   EXPECT_EQ(Variable("v"), "fresh");
+  EXPECT_NE(ShownText().find("Value: fresh"), std::string::npos) << ShownText();
   EXPECT_EQ(DocumentUrl(), UrlOf("/tasks/script.wml"));
   EXPECT_NE(FindNode("refresh"), nullptr);
   EXPECT_EQ(CountRequests("GET /tasks/script.wml"), 1);

@@ -13,6 +13,7 @@
 
 #include "engine/controller/tests/test_host.h"
 #include "markup/dom/node_tree.h"
+#include "markup/dom/text_node.h"
 
 // One request as the server received it.
 struct ServerRequest {
@@ -96,6 +97,16 @@ class TaskTest : public ControllerTest {
   }
   void SetVariable(const std::string& name, const std::string& value) {
     host_->GetDocument()->GetVariables().Set(Wide(name), Wide(value));
+  }
+  // The text of the card being shown, variables substituted.
+  std::string ShownText() {
+    std::string text;
+    NodeTree* tree = host_->GetDocument()->GetNodeTree();
+    if (tree == nullptr) return text;
+    ForEachNode(tree->GetRoot(), [&](Node* node) {
+      if (auto* run = dynamic_cast<TextNode*>(node)) text += platform::ToUtf8(run->GetText());
+    });
+    return text;
   }
   // The address of the document being shown.
   std::string DocumentUrl() {

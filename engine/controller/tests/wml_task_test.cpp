@@ -84,6 +84,7 @@ TEST_F(WmlTaskTest, RefreshReshowsTheCardWithoutItsEntryEvent) {
   ASSERT_TRUE(Activate("again"));
   ASSERT_TRUE(WaitForLoadEnded(builds));
   EXPECT_EQ(Variable("v"), "2");
+  EXPECT_NE(ShownText().find("Shown 2"), std::string::npos) << ShownText();
   EXPECT_EQ(Variable("entered"), "x");
   EXPECT_NE(FindNode("again"), nullptr);
   EXPECT_EQ(RequestLines(), std::vector<std::string>{"GET /tasks/refresh.wml"});
