@@ -68,6 +68,11 @@ TEST_F(CardTimerTest, MetaRefreshWithoutAddressReloadsThePageEachTime) {
   EXPECT_EQ(DocumentUrl(), UrlOf("/tasks/meta-reload.xhtml"));
 }
 
+TEST_F(CardTimerTest, MetaRefreshContentWithoutANumberCountsAsNoDelay) {
+  ASSERT_TRUE(Load("/tasks/meta-at-once.xhtml"));
+  EXPECT_TRUE(WaitForDocument("/tasks/target.xhtml"));
+}
+
 TEST_F(CardTimerTest, MetaElementWithoutContentArmsNothing) {
   ASSERT_TRUE(Load("/tasks/meta-none.xhtml"));
   EXPECT_FALSE(host_->AnyTimerRunning());
