@@ -7,8 +7,6 @@
 #include "markup/dom/node.h"
 #include "platform/sys/threads.h"
 
-TestView* TestView::s_last = nullptr;
-
 namespace {
 
 const char16_t* ViewClass() {
@@ -40,17 +38,15 @@ std::string QuestionText(LoaderQuery& query) {
 
 }  // namespace
 
-TestView::TestView(Document& document, BrowserController* controller)
-    : m_document(document), m_controller(controller), m_thread(GetCurrentThreadId()) {
+TestView::TestView(Document&, BrowserController* controller)
+    : m_controller(controller), m_thread(GetCurrentThreadId()) {
   // Hidden: the tests run headless.
   m_window = CreateWindowExW(0, ViewClass(), u"view", 0, 0, 0, 240, 200, nullptr, nullptr, nullptr, this);
   EXPECT_NE(m_window, nullptr);
-  s_last = this;
 }
 
 TestView::~TestView() {
   if (IsWindow(m_window)) DestroyWindow(m_window);
-  if (s_last == this) s_last = nullptr;
 }
 
 LRESULT TestView::Dispatch(TestView* view, UINT message, WPARAM wParam, LPARAM lParam) {

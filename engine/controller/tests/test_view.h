@@ -27,6 +27,7 @@ struct AskedQuestion {
 
 class TestView : public WindowView {
  public:
+  // The view draws nothing, so it keeps no reference to the document.
   TestView(Document& document, BrowserController* controller);
   ~TestView() override;
 
@@ -51,8 +52,6 @@ class TestView : public WindowView {
   std::map<std::int32_t, std::uint8_t> m_answers;
   std::vector<AskedQuestion> m_questions;
   int m_attachedNotices = 0;
-  // The view made last by CreateWindowView, for the tests to reach it.
-  static TestView* s_last;
 
   // The host window's procedure, reached through the window's user data.
   static LRESULT Dispatch(TestView* view, UINT message, WPARAM wParam, LPARAM lParam);
@@ -61,7 +60,6 @@ class TestView : public WindowView {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Answer(LoaderQuery& query);
 
-  Document& m_document;
   BrowserController* m_controller;
   HWND m_window = nullptr;
   DWORD m_thread = 0;
