@@ -9,7 +9,7 @@
 #include "render/window_view.h"
 
 BrowserController::BrowserController()
-    : m_loader(std::make_unique<BrowserPageLoader>(*this)), m_scriptHost(*this), m_scriptRunner(&m_scriptHost) {
+    : m_loader(std::make_unique<BrowserPageLoader>()), m_scriptHost(*this), m_scriptRunner(&m_scriptHost) {
   m_document = std::make_unique<Document>(this);
   m_document->Clear();
   m_view = CreateWindowView(*m_document, *this);

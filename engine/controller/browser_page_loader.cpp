@@ -4,8 +4,7 @@
 #include "markup/document/document_resource.h"
 #include "platform/ui/windows.h"
 
-BrowserPageLoader::BrowserPageLoader(BrowserController& controller)
-    : PageLoader(static_cast<PageLoaderListener&>(*this)), m_controller(controller) {}
+BrowserPageLoader::BrowserPageLoader() : PageLoader(static_cast<PageLoaderListener&>(*this)) {}
 
 BrowserPageLoader::~BrowserPageLoader() { Detach(); }
 

@@ -2,7 +2,8 @@
 // the loader thread, the stack's callback threads and the UI thread; it
 // reaches the UI only through the view's host window (a post to wake the
 // pump, a send for a question) and reads the document's resource map only
-// under that map's lock.
+// under that map's lock. It holds those two, not the controller, so that
+// nothing of the controller is touched off the UI thread.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include "engine/loader/page_loader_listener.h"
 #include "platform/ui/ui_types.h"
 
-class BrowserController;
 class ResourceMap;
 
 // The private messages to the browser view window.
@@ -24,7 +24,7 @@ constexpr UINT kMessageDocumentAttached = 0x8066;  // passed on to the main fram
 
 class BrowserPageLoader : public PageLoaderListener, public PageLoader {
  public:
-  explicit BrowserPageLoader(BrowserController& controller);
+  BrowserPageLoader();
   ~BrowserPageLoader() override;
 
   // The window the listener reaches and the resource map it reads; both
@@ -42,14 +42,11 @@ class BrowserPageLoader : public PageLoaderListener, public PageLoader {
   bool ConfirmResubmit() override;
   std::optional<std::string> LookupResource(std::int32_t id) override;
 
-  BrowserController& Controller() { return m_controller; }
-
  private:
   // Enters a listener call: the window and map to use, or none after Detach.
   bool Enter(HWND& window, ResourceMap*& resources);
   void Leave();
 
-  BrowserController& m_controller;
   std::mutex m_lock;
   HWND m_window = nullptr;
   ResourceMap* m_resources = nullptr;
