@@ -155,6 +155,10 @@ TEST_F(NavigationTest, SettingsAndEngineValues) {
   host_->SetEncoding(106);
   EXPECT_EQ(host_->GetEncoding(), 106);
   EXPECT_EQ(host_->Reserved(7), 7);
+  // Direct HTTP has neither a WSP encoding version nor WTP timers to set.
+  EXPECT_EQ(host_->SetStackParam(0x13), 0);
+  EXPECT_EQ(host_->GetStackParam(), -1);
+  EXPECT_FALSE(host_->SetTimeouts(1000, 2000, 3000));
   int handled = 0;
   EXPECT_EQ(BrowserController::HandleJavaContent(nullptr, u"http://127.0.0.1/app.jad", 0, handled), 0);
   EXPECT_EQ(handled, 1);
