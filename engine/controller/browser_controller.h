@@ -165,6 +165,7 @@ class BrowserController : public BrowserEngine, public DocumentOwner {
   void Dispatch(LoaderEvent& event, bool& stylesChanged, bool& layoutChanged);
   // The node of the card shown whose id is the fragment, or null.
   Node* FindFragment(const char* name);
+  // Adds the page's local style sheets that were not read yet; whether any was.
   bool ReadLocalStyleSheets();
 
   // Destroyed in reverse order: the script runner first, the page loader last.
