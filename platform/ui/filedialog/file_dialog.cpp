@@ -349,7 +349,7 @@ void PlaceStart(DialogRun& run) {
   if (ofn.lpstrInitialDir) candidates.emplace_back(ofn.lpstrInitialDir);
   if (slash != std::u16string::npos) candidates.push_back(passed.substr(0, slash));
   candidates.emplace_back(kDefaultFolder);
-  run.folder = u"\\";
+  run.folder.assign(1, u'\\');  // the root (assigning the literal trips a false -Wrestrict in GCC 12)
   for (const std::u16string& candidate : candidates) {
     auto folder = CanonicalFolder(candidate);
     if (folder && IsFolder(*folder)) {
