@@ -52,7 +52,17 @@ bool IsLiveTopLevel(HWND window) {
   return IsWindow(window) && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD);
 }
 
-HWND WindowOf(const WindowRef& ref) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ref.window)); }
+// The window a request names, when it is one of this run's live top-level
+// windows; else nothing, with the error in the reply.
+HWND TargetOf(const WindowRef& ref, Reply& reply) {
+  HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ref.window));
+  if (ref.instance != g_publisher->instance || !IsLiveTopLevel(target)) {
+    reply.error = ERROR_INVALID_WINDOW_HANDLE;
+    return nullptr;
+  }
+  reply.window = ref;
+  return target;
+}
 
 Reply Answer(const Frame& frame) {
   Reply reply;
@@ -69,12 +79,8 @@ Reply Answer(const Frame& frame) {
     case Kind::CopyData: {
       auto request = ParseCopyData(frame.body);
       if (!request) break;
-      HWND target = WindowOf(request->target);
-      if (request->target.instance != g_publisher->instance || !IsLiveTopLevel(target)) {
-        reply.error = ERROR_INVALID_WINDOW_HANDLE;
-        return reply;
-      }
-      reply.window = request->target;
+      HWND target = TargetOf(request->target, reply);
+      if (!target) return reply;
       // The bytes live in this frame until the window procedure has returned.
       COPYDATASTRUCT data{static_cast<ULONG_PTR>(request->tag), static_cast<DWORD>(request->data.size()),
                           request->data.empty() ? nullptr : request->data.data()};
@@ -84,12 +90,8 @@ Reply Answer(const Frame& frame) {
     case Kind::Foreground: {
       auto request = ParseForeground(frame.body);
       if (!request) break;
-      HWND target = WindowOf(request->target);
-      if (request->target.instance != g_publisher->instance || !IsLiveTopLevel(target)) {
-        reply.error = ERROR_INVALID_WINDOW_HANDLE;
-        return reply;
-      }
-      reply.window = request->target;
+      HWND target = TargetOf(request->target, reply);
+      if (!target) return reply;
       reply.value = SetForegroundWindow(target);
       return reply;
     }
