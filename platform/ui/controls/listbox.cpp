@@ -86,8 +86,13 @@ void UpdateScrollBar(HWND window, const ListBoxState& s) {
   SetScrollInfo(window, SB_VERT, &info, TRUE);
 }
 
+// A top row that leaves no empty rows below the last.
+int ClampedTop(HWND window, const ListBoxState& s, int top) {
+  return std::clamp(top, 0, std::max(0, s.items.Count() - VisibleRows(window, s)));
+}
+
 void SetTop(HWND window, ListBoxState& s, int top) {
-  top = std::clamp(top, 0, std::max(0, s.items.Count() - VisibleRows(window, s)));
+  top = ClampedTop(window, s, top);
   if (top == s.items.top) return;
   s.items.top = top;
   UpdateScrollBar(window, s);
@@ -103,9 +108,7 @@ void EnsureVisible(HWND window, ListBoxState& s, int index) {
 
 // Rows changed: the scroll range, the top row and the picture follow.
 void RowsChanged(HWND window, ListBoxState& s) {
-  const int top = s.items.top;
-  s.items.top = -1;  // forces SetTop to clamp and store again
-  SetTop(window, s, top);
+  s.items.top = ClampedTop(window, s, s.items.top);
   UpdateScrollBar(window, s);
   Redraw(window);
 }
