@@ -48,14 +48,20 @@ constexpr Forward kForwards[] = {
     {CB_GETTOPINDEX, LB_GETTOPINDEX, false},      {CB_SETTOPINDEX, LB_SETTOPINDEX, false},
 };
 
-ComboState* StateOfCombo(HWND combo) { return StateOf<ComboState>(combo); }
-
-
 LRESULT ToList(const ComboState& s, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   return s.list ? SendMessageW(s.list, message, wParam, lParam) : CB_ERR;
 }
 
 int Current(const ComboState& s) { return int(ToList(s, LB_GETCURSEL)); }
+
+// The text of the current row; empty when there is none.
+std::u16string CurrentRowText(const ComboState& s) {
+  const int row = Current(s);
+  if (row < 0) return {};
+  std::u16string text(std::size_t(std::max<LRESULT>(0, ToList(s, LB_GETTEXTLEN, WPARAM(row)))) + 1, u'\0');
+  text.resize(std::size_t(std::max<LRESULT>(0, ToList(s, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(text.data())))));
+  return text;
+}
 
 int ItemHeight(const ComboState& s) { return std::max(1, int(ToList(s, LB_GETITEMHEIGHT))); }
 
@@ -186,7 +192,7 @@ bool KeyDown(HWND combo, ComboState& s, UINT key) {
 // the list accepts it.
 LRESULT ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND combo = reinterpret_cast<HWND>(GetWindowLongPtrW(list, GWLP_USERDATA));
-  ComboState* s = IsWindow(combo) ? StateOfCombo(combo) : nullptr;
+  ComboState* s = IsWindow(combo) ? StateOf<ComboState>(combo) : nullptr;
   if (!s) return DefWindowProcW(list, message, wParam, lParam);
   const WNDPROC original = s->listProcedure;
   switch (message) {
@@ -263,10 +269,8 @@ void Paint(HWND combo, const ComboState& s) {
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   }
   if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-  const int row = Current(s);
-  if (row >= 0) {
-    std::u16string label(std::size_t(std::max<LRESULT>(0, ToList(s, LB_GETTEXTLEN, WPARAM(row)))) + 1, u'\0');
-    label.resize(std::size_t(std::max<LRESULT>(0, ToList(s, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(label.data())))));
+  const std::u16string label = CurrentRowText(s);
+  if (!label.empty()) {
     HGDIOBJ old = SelectObject(dc, FontOrSystem(s.font));
     SetBkMode(dc, TRANSPARENT);
     RECT inset = text;
@@ -279,18 +283,15 @@ void Paint(HWND combo, const ComboState& s) {
 
 // WM_GETTEXT and WM_GETTEXTLENGTH: the current row's text.
 LRESULT CurrentText(const ComboState& s, UINT message, WPARAM wParam, LPARAM lParam) {
-  const int row = Current(s);
-  const int length = row >= 0 ? int(ToList(s, LB_GETTEXTLEN, WPARAM(row))) : 0;
-  if (message == WM_GETTEXTLENGTH) return length;
+  const std::u16string text = CurrentRowText(s);
+  if (message == WM_GETTEXTLENGTH) return LRESULT(text.size());
   auto* out = reinterpret_cast<LPWSTR>(lParam);
   const int room = int(wParam);
   if (!out || room <= 0) return 0;
-  std::u16string text(std::size_t(length) + 1, u'\0');
-  if (row >= 0) ToList(s, LB_GETTEXT, WPARAM(row), reinterpret_cast<LPARAM>(text.data()));
-  const int copied = std::min(length, room - 1);
+  const std::size_t copied = std::min(text.size(), std::size_t(room - 1));
   std::copy_n(text.begin(), copied, out);
   out[copied] = 0;
-  return copied;
+  return LRESULT(copied);
 }
 
 LRESULT DialogCode(const ComboState& s, LPARAM lParam) {
@@ -306,7 +307,7 @@ LRESULT DialogCode(const ComboState& s, LPARAM lParam) {
 
 LRESULT ComboBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) CreateState<ComboState>(window);
-  ComboState* s = StateOfCombo(window);
+  ComboState* s = StateOf<ComboState>(window);
   if (!s) return DefWindowProcW(window, message, wParam, lParam);
   for (const Forward& f : kForwards) {
     if (f.combo != message) continue;
