@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/controls/control_support.h"
+
 namespace platform {
 namespace {
 
 // Tells the parent; answers whether the edit still exists afterwards.
 bool Notify(HWND window, WORD code) {
-  const HWND parent = GetParent(window);
-  if (parent)
-    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(window)), code), reinterpret_cast<LPARAM>(window));
+  controls::Notify(window, code);
   return IsWindow(window);
 }
 

@@ -2,6 +2,7 @@
 // selection marked, and the caret.
 #include <algorithm>
 
+#include "platform/ui/controls/control_support.h"
 #include "platform/ui/edit/edit_control.h"
 
 namespace platform {
@@ -16,15 +17,10 @@ void EditControl::Paint(HDC dc) {
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(dc, GetSysColor(COLOR_WINDOW));
   // The parent may colour the field; a read-only or disabled one asks as a static.
-  HBRUSH brush = nullptr;
-  if (HWND parent = GetParent(window_)) {
-    const UINT request = (!enabled || (style & ES_READONLY)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-    brush = reinterpret_cast<HBRUSH>(
-        SendMessageW(parent, request, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window_)));
-  }
-  FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_WINDOW));
+  const UINT request = (!enabled || (style & ES_READONLY)) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+  FillRect(dc, &client, controls::ParentColours(window_, dc, request));
   const int frame = FrameWidth();
-  if (frame) FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
+  if (frame) controls::Frame(dc, client, COLOR_WINDOWFRAME);
   const COLORREF text = enabled ? GetTextColor(dc) : GetSysColor(COLOR_GRAYTEXT);
 
   // Text scrolled aside stays out of the margins and off the frame.
