@@ -15,12 +15,7 @@ bool Notify(HWND window, WORD code) {
   return IsWindow(window);
 }
 
-std::u16string_view Terminated(LPCWSTR text) {
-  if (!text) return {};
-  std::size_t length = 0;
-  while (text[length]) ++length;
-  return {text, length};
-}
+std::u16string_view Terminated(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
 // A position argument: -1 (or any negative) stands for "none given".
 int PositionArgument(WPARAM value) { return int(INT_PTR(value)); }
@@ -270,8 +265,9 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT EditControl::SetText(LPCWSTR text) {
   // Writing back the text already shown (as a form does after each key)
   // keeps the user's undo step and selection.
-  if (Terminated(text) == std::u16string_view(text_.Text())) return TRUE;
-  text_.SetText(Terminated(text));
+  const std::u16string_view given = Terminated(text);
+  if (given == text_.Text()) return TRUE;
+  text_.SetText(given);
   scrollX_ = 0;
   firstLine_ = 0;
   Changed();
