@@ -9,12 +9,9 @@
 
 namespace platform::controls {
 
-// Bytes of window storage each control class asks for: one pointer to its
-// state. GWLP_USERDATA stays free for the program.
-constexpr int kStateBytes = sizeof(void*);
-
 // The state object of a control window, made at WM_NCCREATE and deleted at
-// WM_NCDESTROY; null before and after.
+// WM_NCDESTROY; null before and after. It is kept in the first pointer of
+// the window's extra bytes, so GWLP_USERDATA stays free for the program.
 template <typename State>
 State* StateOf(HWND window) {
   return reinterpret_cast<State*>(GetWindowLongPtrW(window, 0));

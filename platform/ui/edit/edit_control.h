@@ -20,7 +20,6 @@ class EditControl {
   static constexpr UINT kCaretBlink = 500;  // milliseconds
 
   DWORD Style() const;
-  bool MultiLine() const { return multiLine_; }
   void SyncFilters();
 
   // Text changes. Each answers whether the window still exists after the

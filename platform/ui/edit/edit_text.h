@@ -62,7 +62,6 @@ class EditText {
   std::size_t Limit() const { return limit_; }
   void SetLimit(std::size_t limit) { limit_ = limit; }
   void SetMultiLine(bool multiLine) { multiLine_ = multiLine; }
-  bool MultiLine() const { return multiLine_; }
   void SetNumberOnly(bool numberOnly) { numberOnly_ = numberOnly; }
   void SetCase(Case c) { case_ = c; }
   void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
