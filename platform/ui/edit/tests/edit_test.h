@@ -10,6 +10,7 @@
 
 #include "platform/ui/clipboard.h"
 #include "platform/ui/edit/edit.h"
+#include "platform/ui/tests/test_window.h"
 
 namespace edit_test {
 
@@ -30,25 +31,17 @@ inline std::vector<WORD> Codes(const std::vector<Notice>& notices) {
 
 class Parent {
  public:
-  Parent() {
-    static const bool registered = [] {
-      WNDCLASSW cls{};
-      cls.lpfnWndProc = Procedure;
-      cls.cbWndExtra = sizeof(void*);
-      cls.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
-      cls.lpszClassName = u"MarlixEditTestParent";
-      return RegisterClassW(&cls) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    window_ = CreateWindowExW(0, u"MarlixEditTestParent", u"parent", WS_VISIBLE, 0, 24, 240, 270, nullptr, nullptr,
-                              nullptr, this);
+  Parent()
+      : window_([this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+          return Procedure(window, message, wParam, lParam);
+        }) {
     LOGFONTW lf{};
     lf.lfHeight = -16;
     for (int i = 0; kTestFontFace[i]; ++i) lf.lfFaceName[i] = kTestFontFace[i];
     font_ = CreateFontIndirectW(&lf);
   }
   ~Parent() {
-    if (IsWindow(window_)) DestroyWindow(window_);
+    if (IsWindow(window_.hwnd)) DestroyWindow(window_.hwnd);  // the edits go before their font
     DeleteObject(font_);
   }
   Parent(const Parent&) = delete;
@@ -57,37 +50,32 @@ class Parent {
   // An edit of the given client size at (10, 10) in the test font.
   HWND Create(DWORD style, int width, int height, const char16_t* text = u"", DWORD exStyle = 0) {
     HWND edit = CreateWindowExW(exStyle, WC_EDITW, text, WS_CHILD | WS_VISIBLE | style, 10, 10, width, height,
-                                window_, reinterpret_cast<HMENU>(std::intptr_t{kEditId}), nullptr, nullptr);
+                                window_.hwnd, reinterpret_cast<HMENU>(std::intptr_t{kEditId}), nullptr, nullptr);
     if (edit) SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font_), 0);
     return edit;
   }
 
-  HWND window() const { return window_; }
+  HWND window() const { return window_.hwnd; }
   std::vector<Notice> Take() { return std::exchange(notices_, {}); }
   // The brush answered to WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC (null: default).
   void Colour(UINT request, HBRUSH brush) { colours_.emplace_back(request, brush); }
   std::vector<UINT> colourRequests;
 
  private:
-  static LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-      SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<Parent*>(GetWindowLongPtrW(window, 0));
-    if (self && message == WM_COMMAND) self->notices_.push_back({LOWORD(wParam), HIWORD(wParam)});
-    if (self && (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC)) {
-      self->colourRequests.push_back(message);
-      for (const auto& [request, brush] : self->colours_)
+  LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) notices_.push_back({LOWORD(wParam), HIWORD(wParam)});
+    if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC) {
+      colourRequests.push_back(message);
+      for (const auto& [request, brush] : colours_)
         if (request == message) return reinterpret_cast<LRESULT>(brush);
     }
     return DefWindowProcW(window, message, wParam, lParam);
   }
 
-  HWND window_ = nullptr;
   HFONT font_ = nullptr;
   std::vector<Notice> notices_;
   std::vector<std::pair<UINT, HBRUSH>> colours_;
+  ui_test::TestWindow window_;  // last: its procedure reads the members above
 };
 
 inline std::u16string Text(HWND edit) {
