@@ -330,18 +330,16 @@ LRESULT MenuBarWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-BOOL CreateMenuBarFromData(SHMENUBARINFO* info, const BYTE* data, std::size_t size, HMENU menu) {
+namespace {
+
+// The bar for a resource already read; `menu` as for CreateMenuBarFromData.
+BOOL CreateMenuBar(SHMENUBARINFO* info, const BarResource& resource, HMENU menu) {
   auto fail = [&](DWORD error) {
     if (menu) DestroyMenu(menu);
     SetLastError(error);
     return FALSE;
   };
-  if (!info || !IsWindow(info->hwndParent)) return fail(ERROR_INVALID_PARAMETER);
-  BarResource resource;
-  if (!(info->dwFlags & SHCMBF_EMPTYBAR)) {
-    std::string error;
-    if (!ParseBarResource(data, size, resource, &error)) return fail(ERROR_INVALID_DATA);
-  }
+  if (!IsWindow(info->hwndParent)) return fail(ERROR_INVALID_PARAMETER);
   auto bar = std::make_unique<Bar>();
   bar->owner = info->hwndParent;
   for (const BarResourceButton& entry : resource.buttons) {
@@ -380,6 +378,21 @@ BOOL CreateMenuBarFromData(SHMENUBARINFO* info, const BYTE* data, std::size_t si
   return TRUE;
 }
 
+}  // namespace
+
+BOOL CreateMenuBarFromData(SHMENUBARINFO* info, const BYTE* data, std::size_t size, HMENU menu) {
+  auto fail = [&](DWORD error) {
+    if (menu) DestroyMenu(menu);
+    SetLastError(error);
+    return FALSE;
+  };
+  if (!info || !IsWindow(info->hwndParent)) return fail(ERROR_INVALID_PARAMETER);
+  BarResource resource;
+  if (!(info->dwFlags & SHCMBF_EMPTYBAR) && !ParseBarResource(data, size, resource, nullptr))
+    return fail(ERROR_INVALID_DATA);
+  return CreateMenuBar(info, resource, menu);
+}
+
 }  // namespace platform
 
 using namespace platform;
@@ -389,7 +402,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (info->dwFlags & SHCMBF_EMPTYBAR) return CreateMenuBarFromData(info, nullptr, 0, nullptr);
+  if (info->dwFlags & SHCMBF_EMPTYBAR) return CreateMenuBar(info, BarResource{}, nullptr);
   HRSRC found = FindResourceW(info->hInstRes, MAKEINTRESOURCEW(info->nToolBarId), RT_RCDATA());
   if (!found) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -404,7 +417,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   }
   HMENU menu = nullptr;
   if (resource.menuId && !(menu = LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(resource.menuId)))) return FALSE;
-  return CreateMenuBarFromData(info, data, size, menu);
+  return CreateMenuBar(info, resource, menu);
 }
 
 HWND SHFindMenuBar(HWND window) {
