@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sys/clock.h"
+#include "platform/sys/wide_string.h"
 #include "platform/ui/commctrl/buddy_keys.h"
 #include "platform/ui/commctrl/commctrl.h"
 #include "platform/ui/commctrl/procedures.h"
@@ -62,17 +63,11 @@ int Clamp(const UpDown& s, int value) {
   return std::clamp(value, low, high);
 }
 
-// Whether the window's class is `lowerName` (compared without case).
-bool HasClass(HWND window, std::u16string_view lowerName) {
-  WCHAR name[16] = {};
-  int length = GetClassNameW(window, name, 16);
-  if (length != int(lowerName.size())) return false;
-  for (int i = 0; i < length; ++i) {
-    char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-    if (c != lowerName[std::size_t(i)]) return false;
-  }
-  return true;
+// Whether the window's class is `name` (compared without case).
+bool HasClass(HWND window, std::u16string_view name) {
+  WCHAR buffer[16] = {};
+  const int length = GetClassNameW(window, buffer, 16);
+  return EqualsNoCase16(std::u16string_view(buffer, std::size_t(length)), name);
 }
 
 // Takes the position from the buddy; false when the buddy holds no valid number.
