@@ -67,36 +67,37 @@ int NextSelectable(const MenuLevel& level, int from, int step) {
   return -1;
 }
 
-void DrawCheck(HDC dc, const RECT& row, bool radio, COLORREF colour) {
-  const int cx = row.left + kCheckColumn / 2, cy = (row.top + row.bottom) / 2;
+// Runs `draw` with a pen and a brush of `colour` selected into `dc`.
+template <typename Draw>
+void WithColour(HDC dc, COLORREF colour, Draw draw) {
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
   HBRUSH brush = CreateSolidBrush(colour);
   HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
-  if (radio) {
-    Ellipse(dc, cx - 3, cy - 3, cx + 4, cy + 4);
-  } else {
-    for (int d = 0; d < 2; ++d) {
-      const POINT tick[] = {{cx - 4, cy - 1 + d}, {cx - 1, cy + 2 + d}, {cx + 5, cy - 4 + d}};
-      Polyline(dc, tick, 3);
-    }
-  }
+  draw();
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
   DeleteObject(pen);
   DeleteObject(brush);
 }
 
+void DrawCheck(HDC dc, const RECT& row, bool radio, COLORREF colour) {
+  const int cx = row.left + kCheckColumn / 2, cy = (row.top + row.bottom) / 2;
+  WithColour(dc, colour, [&] {
+    if (radio) {
+      Ellipse(dc, cx - 3, cy - 3, cx + 4, cy + 4);
+      return;
+    }
+    for (int d = 0; d < 2; ++d) {
+      const POINT tick[] = {{cx - 4, cy - 1 + d}, {cx - 1, cy + 2 + d}, {cx + 5, cy - 4 + d}};
+      Polyline(dc, tick, 3);
+    }
+  });
+}
+
 void DrawArrow(HDC dc, const RECT& row, COLORREF colour) {
   const int x = row.right - kArrowColumn + 4, cy = (row.top + row.bottom) / 2;
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HBRUSH brush = CreateSolidBrush(colour);
-  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
   const POINT arrow[] = {{x, cy - 4}, {x + 4, cy}, {x, cy + 4}};
-  Polygon(dc, arrow, 3);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(pen);
-  DeleteObject(brush);
+  WithColour(dc, colour, [&] { Polygon(dc, arrow, 3); });
 }
 
 void Paint(HWND window, const MenuLevel& level) {
