@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/shellbar/menu_bar.h"
+#include "platform/ui/shellbar/tests/bar_words.h"
 #include "platform/ui/tests/test_window.h"
 
 using namespace ui_test;
@@ -69,8 +70,7 @@ TEST(BarDrawing, TwoLabelsMatchTheStoredPictureAndAChangedLabelIsRedrawn) {
   SHMENUBARINFO info{};
   info.cbSize = sizeof info;
   info.hwndParent = owner.hwnd;
-  std::vector<BYTE> bytes;
-  for (WORD w : words) bytes.insert(bytes.end(), {BYTE(w & 0xFF), BYTE(w >> 8)});
+  const std::vector<BYTE> bytes = BarBytes({std::begin(words), std::end(words)});
   ASSERT_TRUE(platform::CreateMenuBarFromData(&info, bytes.data(), bytes.size(), nullptr));
   HWND bar = info.hwndMB;
   HFONT font = TestFont();

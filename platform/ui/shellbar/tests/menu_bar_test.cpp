@@ -10,6 +10,7 @@
 #include "platform/ui/hot_keys.h"
 #include "platform/ui/shellbar/bar_resource.h"
 #include "platform/ui/shellbar/menu_bar.h"
+#include "platform/ui/shellbar/tests/bar_words.h"
 #include "platform/ui/tests/test_window.h"
 
 using namespace ui_test;
@@ -22,15 +23,6 @@ constexpr WORD kEnabled = 4;
 constexpr WORD kHidden = 8;
 constexpr WORD kPlain = 16;
 constexpr WORD kWithPopup = 24;
-
-std::vector<BYTE> Bytes(const std::vector<WORD>& words) {
-  std::vector<BYTE> bytes;
-  for (WORD w : words) {
-    bytes.push_back(BYTE(w & 0xFF));
-    bytes.push_back(BYTE(w >> 8));
-  }
-  return bytes;
-}
 
 // A bar like the browser's: left key a command, right key the "Menu" pop-up.
 std::vector<WORD> FrameBar(WORD leftState = kEnabled) {
@@ -71,7 +63,7 @@ class SoftKeyBar : public ::testing::Test {
   void TearDown() override { Drain(); }
 
   HWND MakeBar(const std::vector<WORD>& words, HMENU menu = nullptr, HWND owner = nullptr) {
-    const auto bytes = Bytes(words);
+    const auto bytes = BarBytes(words);
     SHMENUBARINFO info{};
     info.cbSize = sizeof info;
     info.hwndParent = owner ? owner : owner_->hwnd;
@@ -112,13 +104,13 @@ TEST(BarResource, MalformedResourcesAreRefusedWithTheReason) {
       {{0, 1, kNoImage, 1, kEnabled, kWithPopup, 0, 0, 0}, "button 0: opens a menu but the bar has none"},
   };
   for (const Case& c : cases) {
-    const auto bytes = Bytes(c.words);
+    const auto bytes = BarBytes(c.words);
     platform::BarResource resource;
     std::string error;
     EXPECT_FALSE(platform::ParseBarResource(bytes.data(), bytes.size(), resource, &error)) << c.message;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
-  std::vector<BYTE> odd = Bytes(DialogBar());
+  std::vector<BYTE> odd = BarBytes(DialogBar());
   odd.push_back(0);
   platform::BarResource resource;
   std::string error;
@@ -127,7 +119,7 @@ TEST(BarResource, MalformedResourcesAreRefusedWithTheReason) {
 }
 
 TEST(BarResource, WordsAreReadLittleEndian) {
-  const auto bytes = Bytes(FrameBar());
+  const auto bytes = BarBytes(FrameBar());
   platform::BarResource resource;
   ASSERT_TRUE(platform::ParseBarResource(bytes.data(), bytes.size(), resource, nullptr));
   EXPECT_EQ(resource.menuId, 10004);
@@ -151,7 +143,7 @@ TEST_F(SoftKeyBar, ABarThatCannotBeMadeFailsAndFreesItsMenu) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HMENU menu = c.withMenu ? FrameMenu() : nullptr;
-    const auto bytes = Bytes(c.words);
+    const auto bytes = BarBytes(c.words);
     SHMENUBARINFO info{};
     info.cbSize = sizeof info;
     info.hwndParent = owner_->hwnd;

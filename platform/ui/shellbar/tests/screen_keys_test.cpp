@@ -5,6 +5,7 @@
 
 #include "platform/screen/screen.h"
 #include "platform/ui/shellbar/menu_bar.h"
+#include "platform/ui/shellbar/tests/bar_words.h"
 #include "platform/ui/tests/test_window.h"
 
 using namespace ui_test;
@@ -28,8 +29,7 @@ TEST(ScreenKeys, ScriptedSoftKeysWorkTheBarAndItsMenu) {
   });
   HMENU menu = platform::ParseMenuText("popup \"Menu\"\nitem 14001 \"Home\"\nitem 14010 \"Exit\"\nend\n", nullptr);
   const WORD words[] = {10004, 2, 65534, 14005, 4, 16, 0, 0, 65535, 65534, 1, 4, 24, 0, 0, 0};
-  std::vector<BYTE> bytes;
-  for (WORD w : words) bytes.insert(bytes.end(), {BYTE(w & 0xFF), BYTE(w >> 8)});
+  const std::vector<BYTE> bytes = BarBytes({std::begin(words), std::end(words)});
   SHMENUBARINFO info{};
   info.cbSize = sizeof info;
   info.hwndParent = owner.hwnd;
