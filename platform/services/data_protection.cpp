@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/services/private_folder.h"
+
 namespace platform {
 namespace {
 
@@ -61,21 +63,16 @@ std::string DefaultFolder() {
   return base + "/marlix/keys";
 }
 
-// Creates the missing folders of `path`; the last one only for its owner.
+// Creates the missing folders of `path`; the last one must be private.
 bool MakeFolders(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
-  return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+  return MakePrivateFolder(path);
 }
 
 // The user's own, and nobody else's to read or change.
 bool IsPrivate(const struct stat& info) { return info.st_uid == ::geteuid() && (info.st_mode & 077) == 0; }
-
-bool FolderIsPrivate(const std::string& folder) {
-  struct stat info;
-  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && IsPrivate(info);
-}
 
 std::optional<Key> ReadKeyFile(const std::string& path) {
   Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -114,7 +111,7 @@ bool CreateKeyFile(const std::string& folder, const std::string& path) {
 std::optional<Key> LoadKey() {
   std::lock_guard guard(g_keyLock);
   const std::string folder = g_folderOverride.empty() ? DefaultFolder() : g_folderOverride;
-  if (!MakeFolders(folder) || !FolderIsPrivate(folder)) {
+  if (!MakeFolders(folder)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return std::nullopt;
   }

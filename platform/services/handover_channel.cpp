@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/services/private_folder.h"
 #include "platform/services/single_instance.h"
 
 namespace platform::handover {
@@ -55,12 +55,7 @@ std::optional<std::string> SocketFolder() {
   const auto runtime = UserRuntimeFolder();
   if (!runtime) return std::nullopt;
   const std::string folder = *runtime + "/windows";
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  struct stat info;
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-      (info.st_mode & 077) != 0) {
-    return std::nullopt;
-  }
+  if (!MakePrivateFolder(folder)) return std::nullopt;
   return folder;
 }
 

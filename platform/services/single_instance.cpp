@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,16 +11,11 @@
 #include <map>
 #include <mutex>
 
+#include "platform/services/private_folder.h"
 #include "platform/sys/wide_string.h"
 
 namespace platform {
 namespace {
-
-bool IsPrivateFolder(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-         (info.st_mode & 077) == 0;
-}
 
 // A file name that stands for exactly one mutex name: letters, digits, "-"
 // and "_" stay, every other byte becomes %XX, so no name leaves the folder.
@@ -72,8 +66,7 @@ std::optional<std::string> UserRuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) return std::string(runtime);
   const std::string fallback = "/tmp/marlix-" + std::to_string(::geteuid());
-  if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  if (!IsPrivateFolder(fallback)) return std::nullopt;
+  if (!MakePrivateFolder(fallback)) return std::nullopt;
   return fallback;
 }
 
