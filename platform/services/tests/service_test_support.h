@@ -1,10 +1,17 @@
 // Shared pieces of the service tests: a private temporary folder, the
-// environment set for one test, and reading what the stand-in handler recorded.
+// environment set for one test, the helper program as a child process, and
+// reading what the stand-in handler recorded.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace services_test {
 
@@ -64,6 +73,61 @@ inline std::optional<std::vector<std::string>> RecordedArguments(const std::stri
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
+
+// The helper program (`services_helper <args>`) with pipes on its standard
+// input and output, killed when the object goes.
+class HelperProcess {
+ public:
+  explicit HelperProcess(std::vector<std::string> args) {
+    int in[2], out[2];
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<char*> argv{const_cast<char*>(HelperPath())};
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, HelperPath(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    stdout_ = out[0];
+  }
+  ~HelperProcess() {
+    Kill();
+    close(stdout_);
+  }
+  pid_t pid() const { return pid_; }
+  // The next line it printed; empty when none came within 10 s.
+  std::string Line() {
+    std::string line;
+    char c;
+    pollfd p{stdout_, POLLIN, 0};
+    while (poll(&p, 1, 10000) == 1 && read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  // Closes its input (a window helper then ends normally) and answers its exit code.
+  int Finish() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
+    int status = 0;
+    if (pid_ > 0) waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void Kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    Finish();
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int stdin_ = -1;
+  int stdout_ = -1;
+};
 
 inline unsigned Mode(const std::string& path) {
   struct stat info;

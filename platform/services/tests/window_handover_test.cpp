@@ -1,13 +1,8 @@
 // Finding another process's top-level window and handing it WM_COPYDATA:
 // real processes (the helper program) on a private runtime folder, sockets
 // left by ended processes, peers that never answer, malformed frames.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,8 +17,6 @@
 #include "platform/services/window_handover.h"
 #include "platform/sys/wide_string.h"
 
-extern char** environ;
-
 using namespace services_test;
 using namespace std::chrono_literals;
 
@@ -32,60 +25,6 @@ namespace {
 constexpr char kClass[] = "6BEDDA3F-21C3-4426-9B8C-049342A79DF9";
 constexpr char16_t kClassW[] = u"6BEDDA3F-21C3-4426-9B8C-049342A79DF9";
 
-// The helper program with pipes on its standard input and output.
-class Helper {
- public:
-  explicit Helper(std::vector<std::string> args) {
-    int in[2], out[2];
-    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
-    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<char*> argv{const_cast<char*>(HelperPath())};
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, HelperPath(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    stdout_ = out[0];
-  }
-  ~Helper() {
-    Kill();
-    close(stdout_);
-  }
-  pid_t pid() const { return pid_; }
-  // The next line it printed; empty when none came within 10 s.
-  std::string Line() {
-    std::string line;
-    char c;
-    pollfd p{stdout_, POLLIN, 0};
-    while (poll(&p, 1, 10000) == 1 && read(stdout_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-  // Closes its input (a window helper then ends normally) and answers its exit code.
-  int Finish() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
-    int status = 0;
-    if (pid_ > 0) waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void Kill() {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
-    Finish();
-  }
-
- private:
-  pid_t pid_ = 0;
-  int stdin_ = -1;
-  int stdout_ = -1;
-};
-
 class WindowHandOver : public ::testing::Test {
  protected:
   void SetUp() override { env_.Set("XDG_RUNTIME_DIR", runtime_.path); }
@@ -93,10 +32,10 @@ class WindowHandOver : public ::testing::Test {
   std::string SocketFolder() const { return runtime_.path + "/windows"; }
 
   // A window helper that has its windows up.
-  std::unique_ptr<Helper> StartFirst(const std::string& title = "Marlix", bool hang = false) {
+  std::unique_ptr<HelperProcess> StartFirst(const std::string& title = "Marlix", bool hang = false) {
     std::vector<std::string> args{"window", kClass, title};
     if (hang) args.push_back("hang");
-    auto first = std::make_unique<Helper>(args);
+    auto first = std::make_unique<HelperProcess>(args);
     EXPECT_EQ(first->Line(), "ready");
     return first;
   }
@@ -125,7 +64,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 TEST_F(WindowHandOver, SecondStartHandsItsCommandLineToTheFirstAndEnds) {
   auto first = StartFirst();
   const std::string commandLine = "-mode=full -safe \"http://wap.example/ä ö\" wap.example/start";
-  Helper second({"handover", kClass, commandLine});
+  HelperProcess second({"handover", kClass, commandLine});
   EXPECT_EQ(second.Line(), "answer 1");
   EXPECT_EQ(second.Finish(), 1);
   EXPECT_EQ(first->Line(), "copydata 32980 " + commandLine);
@@ -135,7 +74,7 @@ TEST_F(WindowHandOver, SecondStartHandsItsCommandLineToTheFirstAndEnds) {
 }
 
 TEST_F(WindowHandOver, WithoutARunningInstanceTheSecondStartFindsNothing) {
-  Helper second({"handover", kClass, "wap.example"});
+  HelperProcess second({"handover", kClass, "wap.example"});
   EXPECT_EQ(second.Line(), "none");
   EXPECT_EQ(second.Finish(), 0);
 }
