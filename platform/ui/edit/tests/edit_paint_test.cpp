@@ -8,11 +8,6 @@ using namespace edit_test;
 
 namespace {
 
-void PaintNow() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
-
 std::vector<COLORREF> Pixels(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
@@ -40,7 +35,7 @@ TEST(EditPaint, PasswordDrawsItsMaskCharacterForEveryCharacter) {
   HWND plain = parent.Create(WS_BORDER | ES_AUTOHSCROLL, 100, 20, u"a b");
   MoveWindow(shown, 10, 40, 100, 20, TRUE);
   MoveWindow(plain, 10, 70, 100, 20, TRUE);
-  PaintNow();
+  ui_test::Drain();
   const auto masked = Pixels(secret);
   EXPECT_EQ(masked, Pixels(shown));
   EXPECT_NE(masked, Pixels(plain));
@@ -55,7 +50,7 @@ TEST(EditPaint, ParentColoursTheFieldAndReadOnlyAsksAsAStatic) {
   HWND field = parent.Create(WS_BORDER, 100, 20);
   HWND display = parent.Create(WS_BORDER | ES_READONLY, 100, 20);
   MoveWindow(display, 10, 40, 100, 20, TRUE);
-  PaintNow();
+  ui_test::Drain();
   EXPECT_EQ(PixelOf(field, 50, 10), RGB(255, 0, 0));
   EXPECT_EQ(PixelOf(display, 50, 10), RGB(0, 0, 255));
   EXPECT_EQ(PixelOf(field, 0, 0), GetSysColor(COLOR_WINDOWFRAME));  // the 1-pixel frame
@@ -81,7 +76,7 @@ TEST_P(EditSelectionBar, ShownWhileFocusedOrKeptByStyle) {
   SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   if (c.focused) SetFocus(edit);
   SendMessageW(edit, EM_SETSEL, 0, 6);
-  PaintNow();
+  ui_test::Drain();
   // Row 2, inside the first character cell and above any glyph.
   const COLORREF at = PixelOf(edit, 1 + kCharWidth / 2, 2);
   EXPECT_EQ(at == GetSysColor(COLOR_HIGHLIGHT), c.highlighted);

@@ -100,11 +100,7 @@ inline void Key(HWND edit, UINT key) { SendMessageW(edit, WM_KEYDOWN, key, 1); }
 // Keys as the screen delivers them: posted, translated and dispatched.
 inline void PostKey(HWND edit, UINT key) {
   PostMessageW(edit, WM_KEYDOWN, key, 1);
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  ui_test::Drain();
 }
 
 inline void Shifted(HWND edit, UINT key, int times = 1) {
