@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <chrono>
 #include <cstdint>
@@ -28,6 +29,9 @@ std::string SocketPath(const std::string& folder, pid_t pid);
 // The process id a socket file in the folder is named after; nothing for
 // other files.
 std::optional<pid_t> SocketOwner(const std::string& fileName);
+
+// The address of a socket file; false when the path is too long for one.
+bool SocketAddress(const std::string& path, sockaddr_un& address);
 
 // Whether the peer of a connected UNIX socket runs as this user.
 bool PeerIsThisUser(int fd);
