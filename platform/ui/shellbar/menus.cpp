@@ -81,9 +81,9 @@ ItemRef FindItem(HMENU handle, UINT item, bool byPosition) {
 }
 
 // A pop-up may not hold the menu it is put in, or the tree would loop.
-bool Contains(HMENU outer, HMENU inner, int depth) {
-  if (outer == inner) return true;
+bool Contains(HMENU outer, const Menu* inner, int depth) {
   Menu* menu = FindLocked(outer);
+  if (menu == inner) return true;
   if (!menu || depth > 16) return depth > 16;
   for (const MenuItem& item : menu->items)
     if (item.popup && Contains(item.popup, inner, depth + 1)) return true;
@@ -104,7 +104,7 @@ void DestroyLocked(HMENU handle, int depth) {
 std::u16string TextOf(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
 
 // An item from the classic MF_ flags.
-bool ItemFromFlags(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text, MenuItem& item) {
+bool ItemFromFlags(UINT flags, UINT_PTR idOrPopup, LPCWSTR text, MenuItem& item) {
   item = MenuItem{};
   if (flags & MF_SEPARATOR) {
     item.type = MFT_SEPARATOR;
@@ -115,7 +115,7 @@ bool ItemFromFlags(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text, Men
   item.text = TextOf(text);
   if (flags & MF_POPUP) {
     item.popup = reinterpret_cast<HMENU>(idOrPopup);
-    if (!FindLocked(item.popup) || Contains(item.popup, menu, 0)) {
+    if (!FindLocked(item.popup)) {
       SetLastError(ERROR_INVALID_MENU_HANDLE);
       return false;
     }
@@ -125,21 +125,26 @@ bool ItemFromFlags(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text, Men
   return true;
 }
 
+// False (ERROR_INVALID_MENU_HANDLE) when `item`'s pop-up would hold
+// `holder`, the menu the item goes in.
+bool RefuseLoop(const MenuItem& item, const Menu* holder) {
+  if (!item.popup || !Contains(item.popup, holder, 0)) return true;
+  SetLastError(ERROR_INVALID_MENU_HANDLE);
+  return false;
+}
+
 // Inserts before the item at `position` (MF_BYPOSITION; past the end
 // appends) or before the command `position` wherever it is.
 BOOL InsertLocked(HMENU handle, UINT position, bool byPosition, MenuItem item) {
   Menu* menu = FindOrFail(handle);
   if (!menu) return FALSE;
-  if (byPosition) {
-    const std::size_t at = std::min<std::size_t>(position, menu->items.size());
-    menu->items.insert(menu->items.begin() + std::ptrdiff_t(at), std::move(item));
-    return TRUE;
-  }
-  ItemRef ref = FindByCommand(menu, position, 0);
+  ItemRef ref{menu, std::min<std::size_t>(position, menu->items.size())};
+  if (!byPosition) ref = FindByCommand(menu, position, 0);
   if (!ref) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (!RefuseLoop(item, ref.menu)) return FALSE;
   ref.menu->items.insert(ref.menu->items.begin() + std::ptrdiff_t(ref.index), std::move(item));
   return TRUE;
 }
@@ -201,7 +206,7 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCWSTR text) {
 BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCWSTR text) {
   std::lock_guard guard(Table().lock);
   MenuItem item;
-  if (!ItemFromFlags(menu, flags, idOrPopup, text, item)) return FALSE;
+  if (!ItemFromFlags(flags, idOrPopup, text, item)) return FALSE;
   return InsertLocked(menu, position, (flags & MF_BYPOSITION) != 0, std::move(item));
 }
 
@@ -302,13 +307,13 @@ BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOW in
 
 namespace {
 
-BOOL ApplyInfo(HMENU owner, MenuItem& item, LPCMENUITEMINFOW info) {
+BOOL ApplyInfo(MenuItem& item, LPCMENUITEMINFOW info) {
   if (info->hbmpChecked || info->hbmpUnchecked) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
   if (info->fMask & MIIM_SUBMENU) {
-    if (info->hSubMenu && (!FindLocked(info->hSubMenu) || Contains(info->hSubMenu, owner, 0))) {
+    if (info->hSubMenu && !FindLocked(info->hSubMenu)) {
       SetLastError(ERROR_INVALID_MENU_HANDLE);
       return FALSE;
     }
@@ -335,7 +340,7 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW i
   ItemRef ref = FindItem(menu, item, byPosition);
   if (!ref) return FALSE;
   MenuItem changed = ref.Item();
-  if (!ApplyInfo(menu, changed, info)) return FALSE;
+  if (!ApplyInfo(changed, info) || !RefuseLoop(changed, ref.menu)) return FALSE;
   ref.Item() = std::move(changed);
   return TRUE;
 }
@@ -348,6 +353,6 @@ BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOW in
   std::lock_guard guard(Table().lock);
   if (!FindOrFail(menu)) return FALSE;
   MenuItem made;
-  if (!ApplyInfo(menu, made, info)) return FALSE;
+  if (!ApplyInfo(made, info)) return FALSE;
   return InsertLocked(menu, item, byPosition, std::move(made));
 }

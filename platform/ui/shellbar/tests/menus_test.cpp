@@ -144,6 +144,18 @@ TEST_F(BuiltMenu, DestroyTakesThePopupsAlongAndLoopsAreRefused) {
   EXPECT_FALSE(AppendMenuW(go_, MF_POPUP, reinterpret_cast<UINT_PTR>(root_), u"loop"));
   EXPECT_FALSE(AppendMenuW(go_, MF_POPUP, reinterpret_cast<UINT_PTR>(go_), u"self"));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_MENU_HANDLE));
+  // Named by a command of the root, the place is inside "Go": "Go" may not go there either.
+  SetLastError(0);
+  EXPECT_FALSE(InsertMenuW(root_, 14001, MF_BYCOMMAND | MF_POPUP, reinterpret_cast<UINT_PTR>(go_), u"inside"));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_MENU_HANDLE));
+  MENUITEMINFOW into = Info(MIIM_SUBMENU);
+  into.hSubMenu = go_;
+  SetLastError(0);
+  EXPECT_FALSE(SetMenuItemInfoW(root_, 14001, FALSE, &into));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_MENU_HANDLE));
+  EXPECT_FALSE(InsertMenuItemW(go_, 0, TRUE, &into));
+  EXPECT_EQ(GetMenuItemCount(go_), 2);
+  EXPECT_EQ(GetSubMenu(go_, 0), nullptr);
   ASSERT_TRUE(DestroyMenu(root_));
   EXPECT_FALSE(IsMenu(go_));
   EXPECT_EQ(GetMenuItemCount(root_), -1);
