@@ -45,9 +45,8 @@ class WindowHandOver : public ::testing::Test {
     std::filesystem::create_directories(SocketFolder());
     std::filesystem::permissions(SocketFolder(), std::filesystem::perms::owner_all);
     const std::string path = platform::handover::SocketPath(SocketFolder(), pid);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, path.c_str());
+    sockaddr_un address;
+    EXPECT_TRUE(platform::handover::SocketAddress(path, address));
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     return fd;
