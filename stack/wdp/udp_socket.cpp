@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "stack/wdp/cwps_except.h"
+#include "stack/core/cwps_except.h"
 #include "stack/log/stack_log.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <new>
 
+#include "stack/core/cwps_except.h"
 #include "stack/log/pdu_trace.h"
 #include "stack/log/stack_log.h"
-#include "stack/wdp/cwps_except.h"
 #include "stack/wsp/octets.h"
 #include "stack/wtp/wtp_timers.h"
 
@@ -329,7 +329,7 @@ void WTP::OnWdpPdu(const PeerAddress& peer, octets& pdu) {
     }
   }
   Deliver(up);
-  if (!ok) throw CWpsExcept(kLogWarning, __FILE__, __LINE__, "Could not parse received PDU: Error PDU.");
+  if (!ok) throw CWpsExcept(LogRecord(kLogWarning, __FILE__, __LINE__, "Could not parse received PDU: Error PDU."));
 }
 
 void WTP::InjectDatagram(const PeerAddress& peer, octets& pdu) { OnWdpPdu(peer, pdu); }

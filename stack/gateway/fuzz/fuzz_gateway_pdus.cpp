@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "stack/clwsp/clwps.h"
+#include "stack/core/cwps_except.h"
 #include "stack/cowsp/cowps.h"
-#include "stack/wdp/cwps_except.h"
 #include "stack/wps.h"
 
 namespace {
