@@ -39,18 +39,21 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
       RECT target = area;
       OffsetRect(&target, origin.x, origin.y);
       IntersectRect(&target, &target, &visible);
+      // Only the visible part is the window's own (and lies on the surface).
       RECT source = area;
       OffsetRect(&source, origin.x, origin.y);
-      std::vector<std::uint32_t> copy(std::size_t(s.Width()) * std::size_t(s.Height()));
-      for (int y = 0; y < s.Height(); ++y)
-        std::memcpy(&copy[std::size_t(y) * std::size_t(s.Width())], s.Row32(y), std::size_t(s.Width()) * 4);
+      IntersectRect(&source, &source, &visible);
+      const std::size_t width = std::size_t(source.right - source.left);
+      std::vector<std::uint32_t> copy(width * std::size_t(source.bottom - source.top));
+      for (int y = source.top; y < source.bottom; ++y)
+        std::memcpy(&copy[std::size_t(y - source.top) * width], s.Row32(y) + source.left, width * 4);
       for (int y = target.top; y < target.bottom; ++y) {
         const int sy = y - dy;
         if (sy < source.top || sy >= source.bottom) continue;
         for (int x = target.left; x < target.right; ++x) {
           const int sx = x - dx;
           if (sx < source.left || sx >= source.right) continue;
-          s.Row32(y)[x] = copy[std::size_t(sy) * std::size_t(s.Width()) + std::size_t(sx)];
+          s.Row32(y)[x] = copy[std::size_t(sy - source.top) * width + std::size_t(sx - source.left)];
         }
       }
     }
