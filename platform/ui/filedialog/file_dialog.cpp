@@ -7,6 +7,7 @@
 
 #include "platform/screen/virtual_keys.h"
 #include "platform/sys/files.h"
+#include "platform/sys/wide_string.h"
 #include "platform/ui/controls/listbox.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/edit/edit.h"
@@ -59,13 +60,6 @@ bool Matches(const DialogRun& run, const std::u16string& name) {
                      [&](const std::u16string& pattern) { return MatchesPattern(name, pattern); });
 }
 
-bool LessWithoutCase(const std::u16string& a, const std::u16string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char16_t x, char16_t y) {
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    return lower(x) < lower(y);
-  });
-}
-
 // The folders, then the files that match the filter, in the asked order.
 std::vector<Entry> ReadFolder(const DialogRun& run) {
   std::vector<Entry> entries;
@@ -90,7 +84,7 @@ std::vector<Entry> ReadFolder(const DialogRun& run) {
     const std::uint64_t x = key == OFN_SORTORDER_DATE ? a.written : key == OFN_SORTORDER_SIZE ? a.size : 0;
     const std::uint64_t y = key == OFN_SORTORDER_DATE ? b.written : key == OFN_SORTORDER_SIZE ? b.size : 0;
     if (x != y) return ascending ? x < y : x > y;
-    return LessWithoutCase(a.name, b.name);
+    return CompareNoCase16(a.name, b.name) < 0;
   });
   return entries;
 }
@@ -382,10 +376,7 @@ bool Deliver(DialogRun& run) {
   if (ofn.lpstrDefExt && *ofn.lpstrDefExt) {
     std::u16string_view extension = ofn.nFileExtension ? std::u16string_view(path).substr(ofn.nFileExtension) : u"";
     std::u16string_view wanted = ofn.lpstrDefExt[0] == u'.' ? ofn.lpstrDefExt + 1 : ofn.lpstrDefExt;
-    if (!std::equal(extension.begin(), extension.end(), wanted.begin(), wanted.end(),
-                    [](char16_t a, char16_t b) { return (a | 0x20) == (b | 0x20); })) {
-      ofn.Flags |= OFN_EXTENSIONDIFFERENT;
-    }
+    if (!EqualsNoCase16(extension, wanted)) ofn.Flags |= OFN_EXTENSIONDIFFERENT;
   }
   return true;
 }

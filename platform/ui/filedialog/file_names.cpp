@@ -2,16 +2,16 @@
 // passed-in text can name anything outside the device tree.
 #include "platform/ui/filedialog/file_names.h"
 
+#include "platform/sys/wide_string.h"
+
 namespace platform::filedialog {
 namespace {
-
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
 bool MatchFrom(std::u16string_view name, std::u16string_view pattern) {
   // Iterative wildcard match with one back-tracking point for the last "*".
   std::size_t n = 0, p = 0, star = std::u16string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == u'?' || Lower(pattern[p]) == Lower(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == u'?' || ToLower16(pattern[p]) == ToLower16(name[n]))) {
       ++n;
       ++p;
     } else if (p < pattern.size() && pattern[p] == u'*') {
