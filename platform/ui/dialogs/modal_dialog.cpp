@@ -8,8 +8,6 @@
 namespace platform {
 namespace {
 
-constexpr DWORD kErrorInvalidData = 13;  // ERROR_INVALID_DATA
-
 // A template that cannot be used is a fault of the program's resources:
 // its reason goes where the developer sees it.
 void ReportTemplateError(const std::string& error) { std::fprintf(stderr, "marlix: %s\n", error.c_str()); }
@@ -34,13 +32,13 @@ HWND CreateFromText(HINSTANCE instance, std::string_view text, std::string_view 
   std::string error;
   if (!ParseDialogTemplate(text, source, dialogTemplate, error)) {
     ReportTemplateError(error);
-    SetLastError(kErrorInvalidData);
+    SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }
   HWND dialog = CreateDialogFromTemplate(instance, dialogTemplate, parent, procedure, param, modal, error);
   if (!dialog) {
     ReportTemplateError(std::string(source) + ": " + error);
-    if (GetLastError() == ERROR_SUCCESS) SetLastError(kErrorInvalidData);
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_DATA);
   }
   return dialog;
 }
