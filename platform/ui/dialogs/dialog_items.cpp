@@ -1,7 +1,6 @@
 // Helpers that reach a dialog's controls by id: text, integers, check
 // states, and template coordinates.
 #include <climits>
-#include <cmath>
 #include <string>
 
 #include "platform/sys/wide_string.h"
@@ -116,10 +115,7 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto scale = [&state](LONG value) {
-    return LONG(std::lround(double(value) * state->scaleNumerator / state->scaleDenominator));
-  };
-  rect->left = scale(rect->left);
-  rect->right = scale(rect->right);
+  rect->left = state->ScaleX(rect->left);
+  rect->right = state->ScaleX(rect->right);
   return TRUE;
 }

@@ -6,22 +6,25 @@
 #include "platform/ui/dialogs/dialog_state.h"
 
 namespace platform {
-namespace {
 
 // A control's own WS_VISIBLE counts, not its dialog's: the dialog manager
 // looks for tab stops before the dialog is shown.
-bool IsUsable(HWND control) {
+bool IsUsableControl(HWND control) {
   return (GetWindowLongW(control, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
 }
 
-bool IsTabStop(HWND control) { return (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) && IsUsable(control); }
+namespace {
+
+bool IsTabStop(HWND control) {
+  return (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) && IsUsableControl(control);
+}
 
 // The dialog's controls in tab order (z order, top first), descending
 // into child windows that hold controls of their own.
 void CollectControls(HWND parent, std::vector<HWND>& out) {
   for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) {
-      if (IsUsable(child)) CollectControls(child, out);
+      if (IsUsableControl(child)) CollectControls(child, out);
     } else {
       out.push_back(child);
     }
@@ -145,7 +148,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   if (at == controls.size()) return nullptr;
   const auto [first, last] = GroupAround(controls, at);
   const std::vector<HWND> group(controls.begin() + first, controls.begin() + last + 1);
-  return NextAccepted(group, at - first, previous, IsUsable);
+  return NextAccepted(group, at - first, previous, IsUsableControl);
 }
 
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@ struct DialogState {
   // Template x and width times numerator / denominator give pixels.
   int scaleNumerator = 1;
   int scaleDenominator = 1;
+
+  int ScaleX(int value) const { return int(std::lround(double(value) * scaleNumerator / scaleDenominator)); }
 };
 
 // The state of a dialog window; null for other windows. The state lives
@@ -49,6 +52,9 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner);
 
 // The top-level window a window belongs to (itself for a top-level one).
 HWND TopLevelWindowOf(HWND window);
+
+// A control that is visible itself and enabled: one that can take the focus.
+bool IsUsableControl(HWND control);
 
 // Moves the keyboard focus to a control of the dialog as the dialog
 // manager does: an edit control's text gets selected.

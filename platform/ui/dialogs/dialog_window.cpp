@@ -1,6 +1,5 @@
 // Dialog windows: the "#32770" class procedure with the default dialog
 // handling, the per-dialog state, and creation from a parsed template.
-#include <cmath>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -61,15 +60,11 @@ bool AnswersDirectly(UINT message) {
   }
 }
 
-bool CanTakeFocus(HWND window) {
-  return (GetWindowLongW(window, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
-}
-
 // Gives the focus back to the control that had it, else the first tab
 // stop; a dialog without one keeps the focus itself.
 void RestoreFocus(HWND dialog, DialogState& state) {
   HWND saved = state.savedFocus;
-  if (saved && IsChild(dialog, saved) && CanTakeFocus(saved)) {
+  if (saved && IsChild(dialog, saved) && IsUsableControl(saved)) {
     SetFocus(saved);  // as the user left it: no new selection
     return;
   }
@@ -166,18 +161,14 @@ LRESULT DefaultDialogHandling(HWND dialog, DialogState& state, UINT message, WPA
   }
 }
 
-int ScaleX(int value, const DialogState& state) {
-  return int(std::lround(double(value) * state.scaleNumerator / state.scaleDenominator));
-}
-
 RECT PlaceItem(const DialogItemTemplate& item, const DialogState& state, bool landscape) {
   if (landscape && item.landscape) {
     const TemplateBox& b = *item.landscape;
     return RECT{b.x, b.y, b.x + b.width, b.y + b.height};
   }
   const TemplateBox& b = item.box;
-  const int left = ScaleX(b.x, state);
-  return RECT{left, b.y, left + ScaleX(b.width, state), b.y + b.height};
+  const int left = state.ScaleX(b.x);
+  return RECT{left, b.y, left + state.ScaleX(b.width), b.y + b.height};
 }
 
 bool IsDefaultPushButton(const DialogItemTemplate& item) {
@@ -240,7 +231,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTe
 
   SIZE size = landscape && dialogTemplate.landscape
                   ? *dialogTemplate.landscape
-                  : SIZE{ScaleX(dialogTemplate.size.cx, layout), dialogTemplate.size.cy};
+                  : SIZE{layout.ScaleX(dialogTemplate.size.cx), dialogTemplate.size.cy};
   const bool child = dialogTemplate.style & WS_CHILD;
   int x = 0, y = 0;
   if (!child) {
