@@ -107,7 +107,6 @@ void WTP::Free(Transaction* t) {
   StopTimer(t);
   t->m_state = Transaction::kFree;
   t->m_message = octets();
-  t->m_reassembled = octets();
   t->m_ack = octets();
   t->m_kept = octets();
   t->m_ackPacket = -2;

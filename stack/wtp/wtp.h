@@ -51,7 +51,6 @@ class Transaction : public timer_handler {
   // Reassembly of a segmented result.
   std::array<std::vector<std::uint8_t>, 256> m_received;
   std::array<bool, 256> m_have{};
-  octets m_reassembled;
   std::int32_t m_recvGroupEnd = -1;
   bool m_recvEndsMessage = false;
   std::vector<std::uint8_t> m_nack;
