@@ -119,6 +119,7 @@ class WTP : public WDP {
 
   // Sending.
   void SendPdu(Transaction* t, const octets& pdu, std::uint8_t psn, char timerKind, WtpUpcalls& up);
+  void SendPduTo(const PeerAddress& peer, std::uint16_t tid, const octets& pdu, std::uint8_t psn, WtpUpcalls& up);
   void SendPacket(Transaction* t, std::uint8_t packet, bool withTimer, WtpUpcalls& up);
   void SendGroup(Transaction* t, std::uint8_t start, WtpUpcalls& up);
   void SendAck(Transaction* t, std::int32_t packet, bool tok, char timerKind, WtpUpcalls& up);

@@ -26,16 +26,19 @@ std::int32_t NoteFlags(std::uint8_t first, std::int32_t direction) {
 }  // namespace
 
 void WTP::SendPdu(Transaction* t, const octets& pdu, std::uint8_t psn, char timerKind, WtpUpcalls& up) {
+  SendPduTo(t->m_peer, t->m_tid, pdu, psn, up);
+  if (timerKind != 0) ArmTimer(t, timerKind);
+}
+
+void WTP::SendPduTo(const PeerAddress& peer, std::uint16_t tid, const octets& pdu, std::uint8_t psn,
+                    WtpUpcalls& up) {
   TraceWtpPdu(pdu.Data(), pdu.Size(), "Sent ", false);
-  const PeerAddress peer = t->m_peer;
-  const std::uint16_t tid = t->m_tid;
   const std::int32_t length = static_cast<std::int32_t>(pdu.Size());
   const std::uint8_t first = pdu.Size() > 0 ? pdu.Data()[0] : 0;
   up.push_back([this, peer, tid, psn, length, first] {
     WtpPduNotification(peer, tid, psn, length, NoteFlags(first, kWtpNoteBeforeSend));
   });
   if (!m_sendingStopped) Send(peer, pdu);
-  if (timerKind != 0) ArmTimer(t, timerKind);
   up.push_back([this, peer, tid, psn, length, first] {
     WtpPduNotification(peer, tid, psn, length, NoteFlags(first, kWtpNoteSent));
   });
@@ -98,16 +101,13 @@ void WTP::SendAck(Transaction* t, std::int32_t packet, bool tok, char timerKind,
 
 void WTP::SendAbort(const PeerAddress& peer, std::uint16_t tid, std::uint8_t type, std::uint8_t reason,
                     WtpUpcalls& up) {
-  // A transaction of its own, so that a live one keeps its timer.
-  Transaction temporary(this);
-  temporary.m_peer = peer;
-  temporary.m_tid = tid;
+  // Sent outside any transaction, so that a live one keeps its timer.
   octets abort(4);
   abort.Seek(0);
   abort.PutByte(static_cast<std::uint8_t>(WtpFirstOctet(kWtpAbort) | type));
   abort.PutUint16(tid);
   abort.PutByte(reason);
-  SendPdu(&temporary, abort, 0, 0, up);
+  SendPduTo(peer, tid, abort, 0, up);
 }
 
 void WTP::ArmTimer(Transaction* t, char kind) {
