@@ -56,8 +56,9 @@ BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, DWORD flags)
   std::string host;
   if (!MapPath(path, host)) return FALSE;
   std::string temp = host + ".XXXXXX";
-  // mkstemp creates the file for its owner only; others get read access only when asked.
-  int fd = mkstemp(temp.data());
+  // mkostemp creates the file for its owner only (others get read access only
+  // when asked) and keeps it out of any program started meanwhile.
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     SetLastError(ErrorOf(errno));
     return FALSE;
