@@ -91,7 +91,8 @@ TEST(MessageBox, LongTextScrollsWithUpAndDown) {
   std::u16string text;
   for (int i = 0; i < 60; ++i) text += u"A line of the certificate warning\n";
   {
-    ScriptedScreen screen({"key DOWN", "key DOWN", "key UP", "key ACTION"});
+    // Up and Down scroll: the highlight stays on the first answer.
+    ScriptedScreen screen({"key DOWN", "key UP", "key DOWN", "key ACTION"});
     StartWatchdog();
     EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), u"Long", MB_YESNO), IDYES);
   }
