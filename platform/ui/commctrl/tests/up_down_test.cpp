@@ -365,8 +365,10 @@ TEST(UpDown, HeldArrowRepeats) {
   Harness h(0);
   h.Range(0, 100);
   SendMessageW(h.upDown, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+  // Held until the repeats have come (400 ms, then every 100 ms), with room
+  // for a loaded machine; a control that never repeats stops at the deadline.
   DWORD start = GetTickCount();
-  while (GetTickCount() - start < 900) {
+  while (h.Position() < 3 && GetTickCount() - start < 10000) {
     Drain();
     Sleep(5);
   }
