@@ -282,17 +282,16 @@ unsigned WSP::SMethodInvokeReq(const PeerAddress& peer, std::uint8_t method, con
     slot->state = WspMethodRecord::kRequesting;
     const ByteSpan headerSpan(headers.data(), headers.size());
     std::uint16_t sent = 0;
-    int rc = 1;
+    const auto invoke = [&](const SendSPDU& pdu) -> unsigned {
+      if (!pdu.Complete()) return 18;
+      return TrInvokeReq(peer, 2, pdu, &sent, &up) == 0 ? 0 : (post ? 4 : 3);
+    };
     if (post) {
-      SPDUMethodPost pdu(method, uri, headerSpan, ByteSpan(static_cast<const std::uint8_t*>(data), data ? size : 0));
-      if (!pdu.Complete()) code = 18;
-      if (code == 0) rc = TrInvokeReq(peer, 2, pdu, &sent, &up);
+      code = invoke(
+          SPDUMethodPost(method, uri, headerSpan, ByteSpan(static_cast<const std::uint8_t*>(data), data ? size : 0)));
     } else {
-      SPDUMethodGet pdu(method, uri, headerSpan);
-      if (!pdu.Complete()) code = 18;
-      if (code == 0) rc = TrInvokeReq(peer, 2, pdu, &sent, &up);
+      code = invoke(SPDUMethodGet(method, uri, headerSpan));
     }
-    if (code == 0 && rc != 0) code = post ? 4 : 3;
     if (code != 0) {
       slot->state = WspMethodRecord::kNull;
     } else {
