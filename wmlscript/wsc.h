@@ -15,7 +15,6 @@ struct WscInterpreter {
   wsc::ScriptValue result;
   wsc::Machine machine;
   wsc::EngineState* engine = nullptr;
-  int inStep = 0;
   int running = 0;
   int32_t stopPosition = -1;
   int charsetFlag = 1;

@@ -44,7 +44,6 @@ int WscInitInterpreter(WscInterpreter* h) {
   if (!h->engine) return 0;
   h->magic = kWscInterpreterMagic;
   h->result = ScriptValue{};
-  h->inStep = 0;
   h->running = 0;
   h->loadOnly = 0;
   h->stopPosition = -1;
@@ -225,15 +224,11 @@ int WscCallFunction(wscHandle h, const uint8_t* bytes, uint32_t size, const char
   if (h->loadOnly) return 1;
 
   Instruction in;
-  h->inStep = 1;
   bool ended = Step(m, in);
-  h->inStep = 0;
   h->running = 1;
   while (!ended && h->running && engine.error == 0 &&
          static_cast<int64_t>(in.position) != static_cast<int64_t>(h->stopPosition)) {
-    h->inStep = 1;
     ended = Step(m, in);
-    h->inStep = 0;
     if (engine.stepHook) engine.stepHook(&engine, &in, &CurrentUnit(m));
   }
   h->running = 0;
