@@ -33,7 +33,7 @@ bool ParseDocument(ParseTreeHolder& holder, const char* text, std::uint32_t leng
   return result == kParseOk;
 }
 
-bool WrapPlainText(ParseTreeHolder& holder, const char* text, std::uint32_t length, std::int32_t codePage) {
+void WrapPlainText(ParseTreeHolder& holder, const char* text, std::uint32_t length, std::int32_t codePage) {
   ParseTreeBuilder& builder = holder.Reset(nullptr, 0);
   static const char* const kWrappers[] = {"html", "body", "pre"};
   const ParseAttributes none;
@@ -41,5 +41,4 @@ bool WrapPlainText(ParseTreeHolder& holder, const char* text, std::uint32_t leng
   if (text != nullptr && length > 0) builder.Characters(text, length);
   for (int i = 2; i >= 0; --i) builder.EndElement("", kWrappers[i], kWrappers[i]);
   SetCodePage(builder, codePage);
-  return true;
 }

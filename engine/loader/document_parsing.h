@@ -44,4 +44,4 @@ class ParseTreeHolder {
 // the parser finished without error.
 bool ParseDocument(ParseTreeHolder& holder, const char* text, std::uint32_t length, std::int32_t codePage);
 // Builds html/body/pre around the whole text, which is not scanned for markup.
-bool WrapPlainText(ParseTreeHolder& holder, const char* text, std::uint32_t length, std::int32_t codePage);
+void WrapPlainText(ParseTreeHolder& holder, const char* text, std::uint32_t length, std::int32_t codePage);

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WrapPlainText, TextIsNotScannedForMarkup) {
   ParseTreeHolder holder;
   const std::string text = "<b>bold?</b> & more";
-  ASSERT_TRUE(WrapPlainText(holder, text.data(), static_cast<std::uint32_t>(text.size()), 1251));
+  WrapPlainText(holder, text.data(), static_cast<std::uint32_t>(text.size()), 1251);
   const std::string tree = DumpTree(holder.Builder()->GetRoot());
   EXPECT_EQ(tree.rfind("html\n  body\n    pre\n      '" + text + "'\n", 0), 0u) << tree;
   EXPECT_EQ(holder.Builder()->CodePage(), 1251);
