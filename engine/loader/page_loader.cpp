@@ -131,7 +131,6 @@ void PageLoader::Submit(const char* url, const void* data, std::uint32_t length,
     if (!request.GetUrl().AppendQuery(query != nullptr ? std::string_view(query, length) : std::string_view()))
       return;
   }
-  fetcher_.m_historyMove = 0;
   StartNavigation(request, true);
 }
 
