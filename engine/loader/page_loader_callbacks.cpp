@@ -70,7 +70,7 @@ bool PageLoader::OnConnectionEvent(std::int32_t id, const char* url, std::int32_
 
 bool PageLoader::OnGatewayRedirect(const char* target, std::uint16_t value) {
   if (value == 0) {
-    OnConnectionEvent(0, nullptr, 3, "");
+    OnConnectionEvent(0, nullptr, StackSession::kConnectionFailed, "");
     return false;
   }
   RedirectQuery query;
