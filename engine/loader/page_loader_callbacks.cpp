@@ -94,7 +94,7 @@ bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char* h
     if (last) PostLoadingEnded(true);
     return false;
   }
-  SetCookieLineFor(request, cookies_);
+  // The fetcher sets the target's cookie line itself once the redirect is followed.
   if (id == 0) {
     // The page is now the target; the address first asked for stays as the requested text.
     current_.GetUrl().Resolve(target, false);
