@@ -3,20 +3,14 @@
 #include <algorithm>
 
 #include "engine/url/url.h"
+#include "markup/document/ascii_no_case.h"
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return Lower(x) == Lower(y);
-         });
-}
-
+// A URL without a scheme answers null for it.
 bool EqualsNoCase(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
-  return EqualsNoCase(std::string_view(a), std::string_view(b));
+  return EqualsNoCaseAscii(a, b);
 }
 
 // "scheme:/", "/" and "host[:port]/": the segments of the server, whose
@@ -40,7 +34,7 @@ std::string RelativeCardAddress(std::string_view page, std::string_view script) 
     if (script.size() - at < segment) break;
     const std::string_view mine = page.substr(at, segment);
     const std::string_view theirs = script.substr(at, segment);
-    if (index < kServerSegments ? !EqualsNoCase(mine, theirs) : mine != theirs) break;
+    if (index < kServerSegments ? !EqualsNoCaseAscii(mine, theirs) : mine != theirs) break;
     at += segment;
   }
   const std::string_view rest = script.substr(at);
