@@ -14,8 +14,6 @@ BrowserController::BrowserController()
   m_document->Clear();
   m_view = CreateWindowView(*m_document, *this);
   m_document->SetView(m_view.get());
-  m_cardTimer = std::make_unique<PageTimer>(*this);
-  m_refreshTimer = std::make_unique<PageTimer>(*this);
   m_loader->Attach(HostWindow(), &m_document->GetResources());
   m_loader->ApplySettings(SettingsStore::Instance());
 }

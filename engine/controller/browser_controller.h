@@ -172,8 +172,8 @@ class BrowserController : public BrowserEngine, public DocumentOwner {
   std::unique_ptr<BrowserPageLoader> m_loader;
   std::unique_ptr<Document> m_document;
   std::unique_ptr<WindowView> m_view;
-  std::unique_ptr<PageTimer> m_cardTimer;
-  std::unique_ptr<PageTimer> m_refreshTimer;
+  PageTimer m_cardTimer{*this};
+  PageTimer m_refreshTimer{*this};
   std::string m_pageSource;
   Scripting m_scriptHost;
   ScriptRunner m_scriptRunner;

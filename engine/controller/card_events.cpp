@@ -109,7 +109,7 @@ bool BrowserController::StartPageTimers(bool isNew) {
                             nullptr, m_document->GetVariables());
     const long tenths = LeadingNumber(WideToNarrow(value, 0).c_str());
     if (tenths >= 1) {
-      m_cardTimer->Start(Milliseconds(tenths, 100), kTimerTaskCard);
+      m_cardTimer.Start(Milliseconds(tenths, 100), kTimerTaskCard);
       started = true;
     }
   }
@@ -119,7 +119,7 @@ bool BrowserController::StartPageTimers(bool isNew) {
     const char* content = meta->GetAttribute(AttrContent, nullptr);
     const long seconds = content != nullptr ? LeadingNumber(content) : -1;
     if (seconds >= 0) {
-      m_refreshTimer->Start(Milliseconds(seconds, 1000), kTimerTaskRefresh);
+      m_refreshTimer.Start(Milliseconds(seconds, 1000), kTimerTaskRefresh);
       return true;
     }
   }
@@ -127,12 +127,12 @@ bool BrowserController::StartPageTimers(bool isNew) {
 }
 
 void BrowserController::StopPageTimers() {
-  if (m_cardTimer) m_cardTimer->Stop();
-  if (m_refreshTimer) m_refreshTimer->Stop();
+  m_cardTimer.Stop();
+  m_refreshTimer.Stop();
 }
 
 bool BrowserController::AnyTimerRunning() {
-  return (m_cardTimer && m_cardTimer->IsRunning()) || (m_refreshTimer && m_refreshTimer->IsRunning());
+  return m_cardTimer.IsRunning() || m_refreshTimer.IsRunning();
 }
 
 void BrowserController::RunTimerTask(std::int32_t task) {

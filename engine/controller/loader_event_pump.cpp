@@ -100,7 +100,7 @@ void BrowserController::Dispatch(LoaderEvent& event, bool& stylesChanged, bool& 
       }
       break;
     case kEventLoadingEnded:
-      OnLoadEnded(m_cardTimer->IsRunning());
+      OnLoadEnded(m_cardTimer.IsRunning());
       break;
     case kEventRequestInformation: {
       std::unique_ptr<ResponseInfo> info = TakeObject<ResponseInfo>(event);
