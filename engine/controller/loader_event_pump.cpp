@@ -50,6 +50,16 @@ bool FeedWaitingImages(Document& document, const std::string& key, const std::ui
   return first != last;
 }
 
+// A sheet of the page, read under the page's case rule; `imports` may be null.
+std::unique_ptr<StyleSheet> ParseSheet(Document& document, std::string_view bytes, const Url& base,
+                                       const DocumentResource& entry, std::vector<StyleImport>* imports) {
+  CssParser parser;
+  parser.SetCssCaseInsensitive(document.GetStyleSheetSet()->IsCssCaseInsensitive());
+  const WideString wide = NarrowToWide(bytes, 0);
+  WideTextStream stream(wide);
+  return parser.ParseStyleSheet(kOriginAuthor, stream, base, entry.m_mediaMask, entry.m_order, imports);
+}
+
 }  // namespace
 
 int BrowserController::ProcessLoaderEvents() {
@@ -224,8 +234,11 @@ int BrowserController::LoadSubResources(bool cardChange) {
     m_view->BuildRenderTree(true);
   }
   m_view->Redraw();
-  if (!requests.empty()) m_loader->FetchResources(requests);
-  if (requests.empty()) OnIdle();
+  if (requests.empty()) {
+    OnIdle();
+  } else {
+    m_loader->FetchResources(requests);
+  }
   return static_cast<int>(requests.size());
 }
 
@@ -242,16 +255,10 @@ bool BrowserController::ReadLocalStyleSheets() {
     entry->m_requested = 1;
     Url url;
     std::string bytes;
-    if (!url.Set(key, false) || !ReadWholeFile(WideString(platform::ToWide(url.GetPart(UrlPart::Path)).c_str()),
-                                                bytes, nullptr)) {
+    if (!url.Set(key, false) || !ReadWholeFile(platform::ToWide(url.GetPart(UrlPart::Path)), bytes, nullptr)) {
       continue;
     }
-    CssParser parser;
-    parser.SetCssCaseInsensitive(m_document->GetStyleSheetSet()->IsCssCaseInsensitive());
-    const WideString wide = NarrowToWide(bytes, 0);
-    WideTextStream stream(wide);
-    std::unique_ptr<StyleSheet> sheet =
-        parser.ParseStyleSheet(kOriginAuthor, stream, url, entry->m_mediaMask, entry->m_order, nullptr);
+    std::unique_ptr<StyleSheet> sheet = ParseSheet(*m_document, bytes, url, *entry, nullptr);
     if (sheet == nullptr) continue;
     m_document->AddStyleSheet(std::move(sheet));
     added = true;
@@ -293,13 +300,9 @@ int BrowserController::OnStyleSheet(std::intptr_t id, const std::uint8_t* bytes,
 
   Url base;
   if (!base.Set(key, false)) return 1;
-  const WideString wide = NarrowToWide(std::string_view(reinterpret_cast<const char*>(bytes), length), 0);
-  WideTextStream stream(wide);
   std::vector<StyleImport> imports;
-  CssParser parser;
-  parser.SetCssCaseInsensitive(m_document->GetStyleSheetSet()->IsCssCaseInsensitive());
   std::unique_ptr<StyleSheet> sheet =
-      parser.ParseStyleSheet(kOriginAuthor, stream, base, entry->m_mediaMask, entry->m_order, &imports);
+      ParseSheet(*m_document, std::string_view(reinterpret_cast<const char*>(bytes), length), base, *entry, &imports);
   bool more = sheet != nullptr && m_document->AddStyleSheet(std::move(sheet));
   for (const StyleImport& import : imports) {
     Url target = base;
