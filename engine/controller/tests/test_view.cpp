@@ -9,25 +9,6 @@
 
 namespace {
 
-const char16_t* ViewClass() {
-  static const bool registered = [] {
-    WNDCLASSW cls{};
-    cls.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-      if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-      }
-      auto* view = reinterpret_cast<TestView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-      return view != nullptr ? TestView::Dispatch(view, message, wParam, lParam)
-                             : DefWindowProcW(window, message, wParam, lParam);
-    };
-    cls.lpszClassName = u"MarlixControllerTestView";
-    return RegisterClassW(&cls) != 0;
-  }();
-  EXPECT_TRUE(registered);
-  return u"MarlixControllerTestView";
-}
-
 std::string QuestionText(LoaderQuery& query) {
   if (auto* download = dynamic_cast<DownloadQuery*>(&query)) return download->mimeType;
   if (auto* redirect = dynamic_cast<RedirectQuery*>(&query)) return redirect->target;
@@ -38,22 +19,17 @@ std::string QuestionText(LoaderQuery& query) {
 
 }  // namespace
 
+// The host window is hidden: the tests run headless.
 TestView::TestView(Document&, BrowserController* controller)
-    : m_controller(controller), m_thread(GetCurrentThreadId()) {
-  // Hidden: the tests run headless.
-  m_window = CreateWindowExW(0, ViewClass(), u"view", 0, 0, 0, 240, 200, nullptr, nullptr, nullptr, this);
-  EXPECT_NE(m_window, nullptr);
+    : m_controller(controller),
+      m_thread(GetCurrentThreadId()),
+      m_window([this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        return Handle(window, message, wParam, lParam);
+      }, 0, nullptr, RECT{0, 0, 240, 200}) {
+  EXPECT_NE(m_window.hwnd, nullptr);
 }
 
-TestView::~TestView() {
-  if (IsWindow(m_window)) DestroyWindow(m_window);
-}
-
-LRESULT TestView::Dispatch(TestView* view, UINT message, WPARAM wParam, LPARAM lParam) {
-  return view->Handle(message, wParam, lParam);
-}
-
-LRESULT TestView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TestView::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kMessageLoaderEvents:
       return m_controller != nullptr ? m_controller->ProcessLoaderEvents() : 0;
@@ -63,13 +39,9 @@ LRESULT TestView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMessageDocumentAttached:
       ++m_attachedNotices;
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
-      break;
     default:
-      break;
+      return DefWindowProcW(window, message, wParam, lParam);
   }
-  return DefWindowProcW(m_window, message, wParam, lParam);
 }
 
 void TestView::Answer(LoaderQuery& query) {

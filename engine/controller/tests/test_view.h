@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/tests/test_window.h"
 #include "platform/ui/windows.h"
 #include "render/animated_image.h"
 #include "render/window_view.h"
@@ -29,9 +30,7 @@ class TestView : public WindowView {
  public:
   // The view draws nothing, so it keeps no reference to the document.
   TestView(Document& document, BrowserController* controller);
-  ~TestView() override;
-
-  HWND GetHostWindow() override { return m_window; }
+  HWND GetHostWindow() override { return m_window.hwnd; }
   void RestyleAll() override;
   void BuildRenderTree(bool keepBoxes) override;
   void Relayout() override;
@@ -53,15 +52,13 @@ class TestView : public WindowView {
   std::vector<AskedQuestion> m_questions;
   int m_attachedNotices = 0;
 
-  // The host window's procedure, reached through the window's user data.
-  static LRESULT Dispatch(TestView* view, UINT message, WPARAM wParam, LPARAM lParam);
-
  private:
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Answer(LoaderQuery& query);
 
   BrowserController* m_controller;
-  HWND m_window = nullptr;
   DWORD m_thread = 0;
   ViewPoint m_scroll;
+  // Last, so that it goes first: its messages still reach a whole view.
+  ui_test::TestWindow m_window;
 };
