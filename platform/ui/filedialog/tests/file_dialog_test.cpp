@@ -2,7 +2,6 @@
 // timer on the test's thread plays the keys into whatever has the focus
 // while the modal dialog (or a message box over it) runs.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <deque>
@@ -14,9 +13,9 @@
 
 #include "platform/screen/screen.h"
 #include "platform/screen/virtual_keys.h"
-#include "platform/sys/device_root.h"
 #include "platform/sys/files.h"
 #include "platform/sys/wide_string.h"
+#include "platform/tests/temp_root.h"
 #include "platform/ui/controls/listbox.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/filedialog/filedialog.h"
@@ -89,14 +88,11 @@ Step Capture(Screen& screen) {
   });
 }
 
-class FileDialog : public ::testing::Test {
+class FileDialog : public TempRootTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/marlix-filedialog-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    saved_ = platform::DeviceRoot();
-    platform::SetDeviceRoot(root_);
+    TempRootTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* file : {"My Documents/a.txt", "My Documents/B.txt", "My Documents/notes.log",
                              "My Documents/Sub/c.txt", "Other/x.txt"}) {
       Write(file);
@@ -108,11 +104,6 @@ class FileDialog : public ::testing::Test {
     ofn_.lpstrFilter = u"Text files\0*.txt\0All files (*.*)\0*.*\0";
     ofn_.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   }
-  void TearDown() override {
-    platform::SetDeviceRoot(saved_);
-    std::filesystem::remove_all(root_);
-  }
-
   void Write(const std::string& file) {
     std::filesystem::create_directories(std::filesystem::path(root_ + "/" + file).parent_path());
     std::ofstream(root_ + "/" + file) << "data";
@@ -129,8 +120,6 @@ class FileDialog : public ::testing::Test {
     return answer;
   }
 
-  std::string root_;
-  std::string saved_;
   WCHAR file_[MAX_PATH] = {};
   OPENFILENAMEW ofn_{};
 };
