@@ -53,7 +53,9 @@ void ClientChanged(HWND window) {
 }  // namespace
 
 RECT Window::Client() const {
-  const int bar = BarSize();
+  // Asked on every paint and invalidation: only a window with a bar looks
+  // up its size (which takes the screen's lock).
+  const int bar = (style & (WS_VSCROLL | WS_HSCROLL)) ? BarSize() : 0;
   const int width = Width() - ((style & WS_VSCROLL) ? bar : 0);
   const int height = Height() - ((style & WS_HSCROLL) ? bar : 0);
   return RECT{0, 0, std::max(0, width), std::max(0, height)};
