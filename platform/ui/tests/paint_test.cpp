@@ -157,4 +157,16 @@ TEST(Scroll, PixelsAndChildrenMoveAndTheUncoveredBandIsInvalidated) {
   EXPECT_EQ(pending.right, 3);
 }
 
+TEST(Scroll, AChildPartlyOutsideItsParentScrollsOnlyWhatIsOnTheSurface) {
+  TestWindow parent(Painter(kRed), WS_VISIBLE, nullptr, {0, 24, 100, 124});
+  // The child's top 20 rows lie above the parent, off the surface.
+  TestWindow child(Painter(kBlue), WS_CHILD | WS_VISIBLE, parent.hwnd, {10, -20, 60, 40});
+  Drain();
+  ScrollWindowEx(child.hwnd, 0, 10, nullptr, nullptr, nullptr, nullptr, 0);
+  // Rows whose source was off the surface keep what they showed; the others
+  // come from 10 rows higher, all inside the child.
+  for (int y = 0; y < 40; ++y) EXPECT_EQ(PixelOf(parent.hwnd, 30, y), kBlue) << "row " << y;
+  EXPECT_EQ(PixelOf(parent.hwnd, 30, 40), kRed);
+}
+
 }  // namespace
