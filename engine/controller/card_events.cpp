@@ -58,7 +58,7 @@ std::string MetaRefreshUrl(Element* meta) {
 }
 
 int BrowserController::RunCardEvent(int index) {
-  NodeTree* tree = m_document ? m_document->GetNodeTree() : nullptr;
+  NodeTree* tree = m_document->GetNodeTree();
   if (tree == nullptr || index < 0 || index >= CardEventSources::kSlotCount) return 0;
   Element* source = tree->GetCardEvents().Get(static_cast<CardEventSources::Slot>(index));
   if (source == nullptr) return 0;
@@ -98,7 +98,7 @@ int BrowserController::RunCardEvent(int index) {
 }
 
 bool BrowserController::StartPageTimers(bool isNew) {
-  NodeTree* tree = m_document ? m_document->GetNodeTree() : nullptr;
+  NodeTree* tree = m_document->GetNodeTree();
   if (tree == nullptr) return false;
   const CardEventSources& events = tree->GetCardEvents();
   bool started = false;

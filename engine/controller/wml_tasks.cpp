@@ -52,7 +52,7 @@ VariableContext* FindFormVariables(Node* node) {
 }
 
 void BrowserController::ActivateElement(Node* element, int) {
-  if (element == nullptr || !m_document) return;
+  if (element == nullptr) return;
   VariableContext& variables = m_document->GetVariables();
   switch (element->GetElementId()) {
     case ElemA:
@@ -88,7 +88,7 @@ void BrowserController::RunElementTask(Node* node) {
 }
 
 int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables) {
-  if (task == nullptr || !m_document) return 0;
+  if (task == nullptr) return 0;
   Element* action = FirstChild(*task, IsNavigationTask);
   if (action == nullptr) return 0;
   StopPageTimers();
