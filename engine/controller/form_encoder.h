@@ -16,8 +16,9 @@ class FormEncoder {
 
   virtual ~FormEncoder() = default;
 
-  // The encoder for `contentType`: multipart for exactly "multipart/form-data"
-  // (then "; boundary=" and the boundary are appended to `contentType`),
+  // The encoder for `contentType`: multipart when its type (the text before
+  // any blank or ";") is exactly "multipart/form-data" (then "; boundary="
+  // and the boundary are appended to `contentType`),
   // URL encoding for anything else. Names (and URL-encoded values) are
   // written in `codePage`; the output goes to `body`.
   static std::unique_ptr<FormEncoder> Create(std::string& contentType, std::uint32_t codePage,
