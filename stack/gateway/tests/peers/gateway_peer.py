@@ -68,6 +68,18 @@ def free_tcp_port():
         return s.getsockname()[1]
 
 
+def wait_for_tcp(port, deadline):
+    """True once something accepts connections on the port (the wapbox gives up
+    at once when the bearerbox is not listening yet, so it must not start early)."""
+    while time.time() < deadline:
+        try:
+            with socket.create_connection((HOST, port), timeout=1.0):
+                return True
+        except OSError:
+            time.sleep(0.1)
+    return False
+
+
 def udp_port_taken(port):
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         try:
@@ -176,14 +188,17 @@ def main():
     server = http.server.ThreadingHTTPServer((HOST, 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     http_port = server.server_address[1]
-    config = write_config(folder, free_tcp_port(), free_tcp_port())
+    box_port = free_tcp_port()
+    config = write_config(folder, free_tcp_port(), box_port)
     processes = []
     done = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: done.set())
     try:
         out = open(os.path.join(folder, "kannel.out"), "w")
         processes.append(subprocess.Popen([KANNEL[0], config], stdout=out, stderr=out, cwd=folder))
-        time.sleep(0.5)
+        if not wait_for_tcp(box_port, time.time() + 30):
+            print(f"ERROR the bearerbox did not listen on {box_port} within 30 s", flush=True)
+            return 2
         processes.append(subprocess.Popen([KANNEL[1], config], stdout=out, stderr=out, cwd=folder))
         if not probe_connectionless(http_port, time.time() + 30):
             print("ERROR the gateway did not answer on 9200 within 30 s", flush=True)
