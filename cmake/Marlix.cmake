@@ -1,14 +1,19 @@
 # Helpers shared by every subsystem's CMakeLists.txt.
 #
 # A subsystem library holds every .cpp below its folder except those under a
-# tests/ or fuzz/ folder; its tests are every .cpp under any tests/ folder
+# tests/ or fuzz/ folder (and under the subfolders named by EXCLUDE, which hold
+# libraries of their own); its tests are every .cpp under any tests/ folder
 # below it, linked into one GoogleTest program named <name>_tests.
 
 function(marlix_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER sources EXCLUDE REGEX "/(tests|fuzz|tools)/")
+  # Subfolders that hold a library of their own.
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -2,7 +2,6 @@
 // style owns it; the render subsystem gives it its content.
 #pragma once
 
-class FontObject {
- public:
-  virtual ~FontObject() = default;
-};
+#include "style/computed_style.h"
+
+class FontObject : public FontObjectLink {};

@@ -58,12 +58,7 @@ void PropertyValueSet::AdoptDeclarationBlocks(std::vector<std::unique_ptr<Declar
   for (auto& block : blocks) m_ownedBlocks.push_back(std::move(block));
 }
 
-ComputedStyle::~ComputedStyle() { DeleteFont(); }
-
-void ComputedStyle::DeleteFont() {
-  if (m_font && m_fontDeleter) m_fontDeleter(m_font);
-  m_font = nullptr;
-}
+ComputedStyle::~ComputedStyle() = default;
 
 int ComputedStyle::GetBackgroundKind() const {
   const CssValue* image = GetValue(kBackgroundImage);

@@ -12,7 +12,6 @@
 #include "style/css_value.h"
 
 class DeclarationBlock;
-class FontObject;  // made by the document view for a style
 
 // Dynamic pseudo-class bits of a selector and of a node.
 namespace StyleState {
@@ -68,20 +67,21 @@ class PropertyValueSet {
   std::map<std::uint32_t, Layer> m_layers;
 };
 
+// The part of the font a view makes for a style that the style owns; only
+// the view knows what it holds.
+class FontObjectLink {
+ public:
+  virtual ~FontObjectLink() = default;
+};
+
 class ComputedStyle : public StyleCursor, public PropertyValueSet {
  public:
   ComputedStyle() = default;
   ~ComputedStyle() override;
 
-  // Stores the font the view made for this style; the previous one is
-  // deleted when asked. Instantiated where FontObject is a complete type.
-  template <typename Font>
-  void SetFontObject(Font* font, bool deletePrevious) {
-    if (deletePrevious) DeleteFont();
-    m_font = font;
-    m_fontDeleter = [](FontObject* f) { delete static_cast<Font*>(f); };
-  }
-  FontObject* GetFontObject() const { return m_font; }
+  // Stores the font the view made for this style, replacing the previous one.
+  void SetFontObject(std::unique_ptr<FontObjectLink> font) { m_font = std::move(font); }
+  FontObjectLink* GetFontObject() const { return m_font.get(); }
 
   // 0 when background-image is a URI, 1 when the background is
   // transparent, else 2 (painted opaque in the background colour).
@@ -91,8 +91,5 @@ class ComputedStyle : public StyleCursor, public PropertyValueSet {
   std::uint32_t GetBackgroundColor() const;
 
  private:
-  void DeleteFont();
-
-  FontObject* m_font = nullptr;
-  void (*m_fontDeleter)(FontObject*) = nullptr;
+  std::unique_ptr<FontObjectLink> m_font;
 };

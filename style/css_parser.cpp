@@ -1,9 +1,10 @@
 // Style sheets, statements, rule sets, selectors and media lists.
 #include "style/css_parser.h"
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "style/computed_style.h"
 #include "style/css_text.h"
+#include "base/text/ascii_no_case.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::uint32_t PseudoClassBit(WideStringView name) {
       {"link", StyleState::kLink},   {"visited", StyleState::kVisited}, {"focus", StyleState::kFocus},
       {"hover", StyleState::kHover}, {"active", StyleState::kActive}};
   for (const auto& [text, bit] : kStates) {
-    if (CssEqualsNoCase(name, text)) return bit;
+    if (EqualsNoCaseAscii(name, text)) return bit;
   }
   return StyleState::kUnknown;
 }
@@ -312,8 +313,8 @@ std::uint32_t CssParser::ParseMediaTokens() {
   std::uint32_t mask = 0;
   while (m_token == CssToken::kIdent) {
     WideStringView name = Token();
-    if (CssEqualsNoCase(name, "all")) mask |= CssMedia::kAll;
-    else if (CssEqualsNoCase(name, "handheld")) mask |= CssMedia::kHandheld;
+    if (EqualsNoCaseAscii(name, "all")) mask |= CssMedia::kAll;
+    else if (EqualsNoCaseAscii(name, "handheld")) mask |= CssMedia::kHandheld;
     Advance();
     SkipSpace();
     if (m_token != ',') break;

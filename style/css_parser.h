@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/url/url.h"
+#include "base/url/url.h"
 #include "style/cascade_order.h"
 #include "style/css_scanner.h"
 #include "style/style_sheet.h"

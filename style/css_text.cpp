@@ -4,15 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-bool CssEqualsNoCase(WideStringView text, const char* lower) {
-  if (text.size() != std::strlen(lower)) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i] >= 'A' && text[i] <= 'Z' ? text[i] + ('a' - 'A') : text[i];
-    if (c != static_cast<unsigned char>(lower[i])) return false;
-  }
-  return true;
-}
-
 int CssHexDigit(char32_t c) {
   if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
   if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);

@@ -6,9 +6,6 @@
 
 #include "platform/sys/wide_string.h"
 
-// True when `text` equals the lower-case ASCII `lower`, letters in any case
-// (CSS keywords, units and names compare so; no other character folds).
-bool CssEqualsNoCase(WideStringView text, const char* lower);
 // The value of a hexadecimal digit, or -1.
 int CssHexDigit(char32_t c);
 // a + b, kept at 0xFFFFFFFF instead of wrapping round.

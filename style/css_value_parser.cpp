@@ -2,10 +2,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "style/css_parser.h"
 #include "style/css_property_table.h"
 #include "style/css_text.h"
+#include "base/text/ascii_no_case.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ std::unique_ptr<CssValue> CssParser::ParseNumber(int sign) {
 
 std::unique_ptr<CssValue> CssParser::ParseFunction() {
   WideStringView name = Token().substr(0, TokenLength() - 1);
-  const bool isRgb = CssEqualsNoCase(name, "rgb") || CssEqualsNoCase(name, "url");
+  const bool isRgb = EqualsNoCaseAscii(name, "rgb") || EqualsNoCaseAscii(name, "url");
   if (m_functionDepth >= kMaxFunctionDepth) return ValueError();
   Advance();
   SkipSpace();

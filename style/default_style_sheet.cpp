@@ -1,6 +1,6 @@
 // The default style sheet: the program's resource of type "CSS", id 10001,
 // UTF-16 little-endian text with a byte-order mark.
-#include "engine/url/url.h"
+#include "base/url/url.h"
 #include "platform/sys/resources.h"
 #include "style/css_parser.h"
 #include "style/style_sheet_set.h"

@@ -2,6 +2,7 @@
 
 #include "style/css_text.h"
 #include "style/property_functions.h"
+#include "base/text/ascii_no_case.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool ParseAutoOrLength(CssValue& value, bool allowNegative) {
 }  // namespace
 
 bool IsIdent(const CssValue& value, const char* lower) {
-  return value.m_kind == CssKind::kIdent && CssEqualsNoCase(value.m_text, lower);
+  return value.m_kind == CssKind::kIdent && EqualsNoCaseAscii(value.m_text, lower);
 }
 
 bool CheckLength(CssValue& value, bool allowNegative) {
@@ -68,7 +69,7 @@ bool CheckLength(CssValue& value, bool allowNegative) {
 bool ParseKeywordValue(const CssProperty& property, CssValue& value) {
   if (!value.IsSingle() || value.m_kind != CssKind::kIdent) return false;
   for (const CssKeyword& keyword : property.keywords) {
-    if (CssEqualsNoCase(value.m_text, keyword.name)) {
+    if (EqualsNoCaseAscii(value.m_text, keyword.name)) {
       MakeInteger(value, CssKind::kInteger, keyword.code);
       return true;
     }
@@ -81,7 +82,7 @@ bool ParseColorValue(const CssProperty&, CssValue& value) {
   if (value.m_kind == CssKind::kColor) return true;
   if (value.m_kind != CssKind::kIdent) return false;
   for (const ColorName& color : kColorNames) {
-    if (CssEqualsNoCase(value.m_text, color.name)) {
+    if (EqualsNoCaseAscii(value.m_text, color.name)) {
       MakeInteger(value, CssKind::kColor, color.rgb);
       return true;
     }
@@ -117,7 +118,7 @@ bool ParseBackgroundPosition(const CssProperty&, CssValue& value) {
     if (v.m_kind == CssKind::kIdent) {
       const PositionKeyword* found = nullptr;
       for (const PositionKeyword& keyword : kPositionKeywords) {
-        if (CssEqualsNoCase(v.m_text, keyword.name)) found = &keyword;
+        if (EqualsNoCaseAscii(v.m_text, keyword.name)) found = &keyword;
       }
       if (!found || sawLength) return false;
       sawKeyword = true;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "markup/element_tables.h"
+#include "base/tables/element_tables.h"
 #include "platform/sys/wide_string.h"
 
 class StyleNode;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "markup/element_tables.h"
+#include "base/tables/element_tables.h"
 #include "platform/sys/wide_string.h"
 
 class ComputedStyle;

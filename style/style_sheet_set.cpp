@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "style/cascade_table.h"
 #include "style/computed_style.h"
 #include "style/css_parser.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/text_conversion.h"
-#include "engine/url/url.h"
+#include "base/text/text_conversion.h"
+#include "base/url/url.h"
 #include "markup/parser/char_source.h"
 #include "markup/parser/markup_parser.h"
 #include "markup/tree/element.h"

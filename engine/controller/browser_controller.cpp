@@ -1,10 +1,10 @@
 #include "engine/controller/browser_controller.h"
 
-#include "engine/loader/response_info.h"
-#include "engine/loader/status_info.h"
+#include "engine/page_loader/response_info.h"
+#include "engine/page_loader/status_info.h"
 #include "engine/settings/settings_store.h"
-#include "engine/text/resource_string.h"
-#include "engine/text/text_conversion.h"
+#include "base/text/resource_string.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "render/window_view.h"
 
@@ -134,6 +134,11 @@ std::int32_t BrowserController::GetEntryFocus() {
 void BrowserController::Submit(const char* url, const char* contentType, const char* body, std::size_t length,
                                bool post) {
   m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post);
+}
+
+bool BrowserController::IsVisited(const char* url) {
+  const VisitedStore* store = GetVisitedStore();
+  return store != nullptr && store->Contains(url);
 }
 
 int BrowserController::HandleJavaContent(HWND, const WideString&, std::intptr_t, int& handled) {

@@ -103,6 +103,7 @@ class BrowserController : public BrowserEngine, public DocumentOwner {
 
   // DocumentOwner (ActivateElement above serves both interfaces).
   void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post) override;
+  bool IsVisited(const char* url) override;
 
   // The hook the view calls for the downloadable-application content types: always 0, `handled` 1.
   static int HandleJavaContent(HWND window, const WideString& url, std::intptr_t reserved, int& handled);

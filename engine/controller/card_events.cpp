@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "engine/controller/browser_controller.h"
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/dom/node_tree.h"
-#include "markup/element_tables.h"
+#include "base/tables/element_tables.h"
 #include "markup/tree/element.h"
 
 namespace {

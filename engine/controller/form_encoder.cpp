@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "engine/controller/browser_controller.h"
-#include "engine/loader/document_parsing.h"
-#include "engine/loader/response_info.h"
-#include "engine/loader/status_info.h"
-#include "engine/loading/files/whole_file.h"
+#include "engine/page_loader/document_parsing.h"
+#include "engine/page_loader/response_info.h"
+#include "engine/page_loader/status_info.h"
+#include "engine/fetching/files/whole_file.h"
 #include "engine/settings/settings_store.h"
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/dom/node_tree.h"
 #include "markup/dom/simple_nodes.h"

@@ -5,7 +5,7 @@
 
 #include "engine/controller/browser_controller.h"
 #include "engine/controller/open_with_shell.h"
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "platform/services/phone.h"
 #include "platform/services/shell_execute.h"
 #include "platform/ui/dialogs/dialogs.h"

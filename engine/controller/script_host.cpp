@@ -2,9 +2,9 @@
 // variables, the current card's address and the user dialogs.
 #include "engine/controller/browser_controller.h"
 #include "engine/controller/card_address.h"
-#include "engine/loader/status_info.h"
+#include "engine/page_loader/status_info.h"
 #include "engine/request/request_info.h"
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "platform/ui/dialogs/dialogs.h"
 

@@ -5,7 +5,7 @@
 #include "engine/controller/browser_controller.h"
 #include "engine/controller/form_encoder.h"
 #include "engine/controller/form_variables.h"
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/dom/anchor_node.h"
 #include "markup/tree/element.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "engine/text/inline_buffer.h"
+#include "base/text/inline_buffer.h"
 
 // The codes of the page loader's queue. The shell's UI queue carries codes
 // of its own in the same event classes, so events hold a plain number.

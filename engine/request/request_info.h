@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/text/inline_buffer.h"
-#include "engine/url/url.h"
+#include "base/text/inline_buffer.h"
+#include "base/url/url.h"
 
 class RequestInfo {
  public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/text/inline_buffer.h"
+#include "base/text/inline_buffer.h"
 #include "stack/sys/threads.h"
 
 class SharedHeaderTexts {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "markup/document/ascii_no_case.h"
+#include "base/text/ascii_no_case.h"
 #include "markup/tree/element.h"
 
 namespace {

@@ -2,17 +2,14 @@
 
 #include <vector>
 
-#include "engine/loading/fetcher/header_lookup.h"
-#include "engine/text/charset_maps.h"
-#include "engine/text/text_conversion.h"
-#include "markup/document/ascii_no_case.h"
+#include "base/http/header_lookup.h"
+#include "base/text/charset_maps.h"
+#include "base/text/text_conversion.h"
+#include "base/text/ascii_no_case.h"
 #include "markup/document/card_events.h"
 #include "markup/dom/node_tree.h"
 #include "markup/dom/simple_nodes.h"
 #include "markup/tree/parse_tree_builder.h"
-#include "render/document_view.h"
-#include "render/font_object.h"
-#include "render/graphics_factory.h"
 #include "style/css_parser.h"
 #include "style/wide_input_stream.h"
 
@@ -250,7 +247,7 @@ int Document::CountCards() const {
   return count;
 }
 
-void Document::SetView(DocumentView* view) {
+void Document::SetView(DocumentViewLink* view) {
   m_view = view;
   m_viewLink.SetView(view);
 }
@@ -272,10 +269,8 @@ void Document::RefreshForEncoding() {
   m_focus.SortByTabIndex();
 }
 
-FontObject* Document::CreateFont(const ComputedStyle& style) {
-  if (!m_view) return nullptr;
-  GraphicsFactory* factory = m_view->GetGraphicsFactory();
-  return factory ? factory->CreateFont(style, *m_view) : nullptr;
+void Document::CreateFont(ComputedStyle& style) {
+  if (m_view) m_view->CreateFont(style);
 }
 
 WideString Document::ResolveUrl(WideStringView reference, bool fileOnly) const {
@@ -286,7 +281,7 @@ WideString Document::ResolveUrl(WideStringView reference, bool fileOnly) const {
   return NarrowToWide(WithoutFragment(resolved), 0);
 }
 
-AnimatedImage* Document::FindImage(WideStringView url) {
+AnimatedImageLink* Document::FindImage(WideStringView url) {
   if (DocumentResource* entry = m_resources.Find(WideToNarrow(url, 0))) return entry->m_picture.get();
   const WideString substituted = SubstituteVariables(url, nullptr, m_variables);
   if (substituted.empty()) return nullptr;

@@ -11,20 +11,18 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/url/url.h"
+#include "base/url/url.h"
 #include "markup/document/document_resource.h"
 #include "markup/document/variables.h"
 #include "markup/dom/focus_manager.h"
-#include "render/float_context.h"
 #include "style/cascade_order.h"
 #include "style/style_sheet_set.h"
 
-class AnimatedImage;
+class AnimatedImageLink;
 class ComputedStyle;
 class DocumentOwner;
-class DocumentView;
+class DocumentViewLink;
 class Element;
-class FontObject;
 class FormNodeFactory;
 class ImageNode;
 class MapNode;
@@ -52,13 +50,12 @@ class Document : public CascadeOrder {
   void Clear();
   bool HasCard(const char* name) const;
   int CountCards() const;
-  void SetView(DocumentView* view);
+  void SetView(DocumentViewLink* view);
   // Forces a charset by MIBenum (0 or an unknown one: back to the page's).
   void SetEncoding(std::int32_t mibEnum);
 
   NodeTree* GetNodeTree() const { return m_nodeTree.get(); }
   FocusManager* GetFocusManager() { return &m_focus; }
-  FloatContext* GetFloatContext() { return &m_floatContext; }
   StyleSheetSet* GetStyleSheetSet() { return &m_styleSheets; }
   ViewLink* GetViewLink() { return &m_viewLink; }
   ResourceMap& GetResources() { return m_resources; }
@@ -66,7 +63,7 @@ class Document : public CascadeOrder {
   const VariableContext& GetVariables() const { return m_variables; }
   const Url& GetUrl() const { return m_url; }
   DocumentOwner* GetOwner() const { return m_owner; }
-  DocumentView* GetView() const { return m_view; }
+  DocumentViewLink* GetView() const { return m_view; }
   ParseTreeBuilder* GetParseTree() const { return m_parseTree.get(); }
   Element* GetMetaRefresh() const { return m_metaRefresh; }
   const std::multimap<std::string, ImageNode*>& GetImageWaiters() const { return m_imageWaiters; }
@@ -84,12 +81,12 @@ class Document : public CascadeOrder {
   void SetFormNodeFactory(FormNodeFactory* factory) { m_formNodeFactory = factory; }
   FormNodeFactory* GetFormNodeFactory() const { return m_formNodeFactory; }
 
-  // A font from the view's graphics factory; null without a view.
-  FontObject* CreateFont(const ComputedStyle& style);
+  // Gives the style a font from the view; nothing without a view.
+  void CreateFont(ComputedStyle& style);
   // The reference resolved against the document URL, without fragment;
   // with `fileOnly` "" unless both are file: URLs.
   WideString ResolveUrl(WideStringView reference, bool fileOnly) const;
-  AnimatedImage* FindImage(WideStringView url);
+  AnimatedImageLink* FindImage(WideStringView url);
   MapNode* FindImageMap(WideStringView useMap) const;
   // Registers the pictures the sheet names and adds it to the set; true
   // when at least one picture URL was taken.
@@ -110,7 +107,6 @@ class Document : public CascadeOrder {
   void RefreshForEncoding();
 
   FocusManager m_focus;
-  FloatContext m_floatContext;
   StyleSheetSet m_styleSheets;
   ViewLink m_viewLink;
   VariableContext m_variables;
@@ -123,7 +119,7 @@ class Document : public CascadeOrder {
   std::uint8_t m_forcedGdiCharset = 0;
   Element* m_metaRefresh = nullptr;
   std::unique_ptr<NodeTree> m_nodeTree;
-  DocumentView* m_view = nullptr;
+  DocumentViewLink* m_view = nullptr;
   std::multimap<std::string, ImageNode*> m_imageWaiters;
   ResourceMap m_resources;
   DocumentOwner* m_owner;

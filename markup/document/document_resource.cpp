@@ -1,8 +1,6 @@
 #include "markup/document/document_resource.h"
 
-#include "render/document_view.h"
-
-void DocumentResource::DecodeImage(DocumentView* view) {
+void DocumentResource::DecodeImage(DocumentViewLink* view) {
   if (m_kind != kResourceStylePicture && !m_usedByStyleSheet) return;
   if (!m_picture) {
     if (!view) return;

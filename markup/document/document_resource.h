@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/sys/wide_string.h"
-#include "render/animated_image.h"
+#include "markup/view/view_links.h"
 #include "style/cascade_order.h"
 
-class DocumentView;
+class DocumentViewLink;
 
 enum ResourceKind : std::int32_t {
   kResourceImage = 0,       // the picture of an img element
@@ -31,7 +31,7 @@ class DocumentResource {
 
   // Decodes the body into the entry's picture when the entry is a style
   // picture or a style sheet names it.
-  void DecodeImage(DocumentView* view);
+  void DecodeImage(DocumentViewLink* view);
   std::uint64_t GetSerial() const { return m_serial; }
 
   std::vector<std::uint8_t> m_body;
@@ -40,7 +40,7 @@ class DocumentResource {
   CascadeOrder m_order;
   WideString m_alt;
   std::string m_contentType;
-  std::unique_ptr<AnimatedImage> m_picture;
+  std::unique_ptr<AnimatedImageLink> m_picture;
   std::uint8_t m_requested = 0;
   std::uint8_t m_usedByStyleSheet = 0;
 

@@ -1,6 +1,6 @@
 #include "markup/document/variables.h"
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 
 const std::string& VariableValue::GetNarrow() {
   m_narrow = WideToNarrow(m_value, 0);

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "engine/loading/visited/visited_store.h"
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/document/document_owner.h"
 #include "style/computed_style.h"
@@ -43,10 +42,9 @@ bool AnchorNode::IsVisited() const {
   const WideString href = SubstituteVariables(m_href, nullptr, m_document->GetVariables());
   if (href.empty()) return false;
   DocumentOwner* owner = m_document->GetOwner();
-  const VisitedStore* store = owner ? owner->GetVisitedStore() : nullptr;
-  if (!store) return false;
+  if (!owner) return false;
   const std::string url = WideToNarrow(m_document->ResolveUrl(href, false), m_document->GetEffectiveCodePage());
-  return !url.empty() && store->Contains(url.c_str());
+  return !url.empty() && owner->IsVisited(url.c_str());
 }
 
 bool AnchorNode::Activate() {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/dom/node.h"
-#include "render/document_view.h"
+#include "markup/view/view_links.h"
 
 void FocusEntry::Register(Node& node, FocusManager& manager) {
   m_tabIndex = node.GetElement() ? node.GetElement()->GetIntAttribute(AttrTabindex, 0) : 0;

@@ -10,7 +10,7 @@
 #include "markup/dom/focus_item.h"
 
 class AccessKeyTarget;
-class DocumentView;
+class DocumentViewLink;
 class FocusManager;
 class Node;
 
@@ -73,8 +73,8 @@ class FocusManager {
 // The access-key map and the view the document is shown in.
 class ViewLink {
  public:
-  void SetView(DocumentView* view) { m_view = view; }
-  DocumentView* GetView() const { return m_view; }
+  void SetView(DocumentViewLink* view) { m_view = view; }
+  DocumentViewLink* GetView() const { return m_view; }
   void BindAccessKey(char16_t key, AccessKeyTarget* target) { m_accessKeys[key] = target; }
   AccessKeyTarget* FindAccessKey(char16_t key) const;
   void ClearAccessKeys() { m_accessKeys.clear(); }
@@ -90,7 +90,7 @@ class ViewLink {
   void PageBy(int direction);
 
   std::map<char16_t, AccessKeyTarget*> m_accessKeys;
-  DocumentView* m_view = nullptr;
+  DocumentViewLink* m_view = nullptr;
 };
 
 // Makes the first character of the node's accesskey the holder's key and

@@ -1,10 +1,9 @@
 #include "markup/dom/node.h"
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/dom/anchor_node.h"
-#include "render/font_object.h"
-#include "render/render_box.h"
+#include "markup/view/view_links.h"
 #include "style/computed_style.h"
 #include "style/style_sheet_set.h"
 
@@ -54,10 +53,10 @@ void Node::UpdateStyle() {
 void Node::ReplaceStyle(std::unique_ptr<ComputedStyle> style) { m_style = std::move(style); }
 
 void Node::RenewFont() {
-  if (m_style) m_style->SetFontObject(m_document->CreateFont(*m_style), true);
+  if (m_style) m_document->CreateFont(*m_style);
 }
 
-void Node::SetBox(std::unique_ptr<RenderBox> box) { m_box = std::move(box); }
+void Node::SetBox(std::unique_ptr<RenderBoxLink> box) { m_box = std::move(box); }
 
 void Node::AppendChild(std::unique_ptr<Node> child) {
   child->m_parent = this;

@@ -12,7 +12,7 @@
 
 class ComputedStyle;
 class Document;
-class RenderBox;
+class RenderBoxLink;
 
 class Node : public StyleNode {
  public:
@@ -44,13 +44,13 @@ class Node : public StyleNode {
   Element* GetElement() const { return m_element; }
   Node* GetParentNode() const { return m_parent; }
   const std::vector<std::unique_ptr<Node>>& Children() const { return m_children; }
-  RenderBox* GetBox() const { return m_box.get(); }
+  RenderBoxLink* GetBox() const { return m_box.get(); }
   ComputedStyle* GetOwnStyle() const { return m_style.get(); }
   const WideString& GetId() const { return m_id; }
   const WideString& GetClass() const { return m_class; }
   bool IsFocused() const { return m_focused != 0; }
 
-  void SetBox(std::unique_ptr<RenderBox> box);
+  void SetBox(std::unique_ptr<RenderBoxLink> box);
   void SetParent(Node* parent) { m_parent = parent; }
   void AppendChild(std::unique_ptr<Node> child);
   void InsertFirstChild(std::unique_ptr<Node> child);
@@ -79,7 +79,7 @@ class Node : public StyleNode {
   void ChangeStyleState(std::uint32_t bit, bool add);
 
   Document* m_document;
-  std::unique_ptr<RenderBox> m_box;
+  std::unique_ptr<RenderBoxLink> m_box;
   std::unique_ptr<ComputedStyle> m_style;
   Element* m_element;
   Node* m_parent = nullptr;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/dom/form_links.h"
 #include "markup/dom/node_factory.h"

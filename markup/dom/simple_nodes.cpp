@@ -1,8 +1,8 @@
 #include "markup/dom/simple_nodes.h"
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
-#include "render/image_object.h"
+#include "markup/view/view_links.h"
 
 void RootNode::Load() {
   m_useXmlFragments = m_element->GetBoolAttribute(AttrWmlUseXmlFragments, false);

@@ -6,7 +6,7 @@
 
 #include "markup/dom/node.h"
 
-class ImageObject;
+class ImageObjectLink;
 
 class RootNode : public Node {
  public:
@@ -36,7 +36,7 @@ class ImageNode : public Node {
   const WideString& GetLongDesc() const { return m_longDesc; }
   const WideString& GetUseMap() const { return m_useMap; }
   // Set by the view when it makes the image's box.
-  void SetImageObject(ImageObject* object) { m_imageObject = object; }
+  void SetImageObject(ImageObjectLink* object) { m_imageObject = object; }
   // Passes picture bytes to the image object; nothing while there is none.
   void AppendData(const unsigned char* bytes, std::size_t length);
 
@@ -47,7 +47,7 @@ class ImageNode : public Node {
   WideString m_src;
   WideString m_longDesc;
   WideString m_useMap;
-  ImageObject* m_imageObject = nullptr;
+  ImageObjectLink* m_imageObject = nullptr;
 };
 
 class ListNode : public Node {

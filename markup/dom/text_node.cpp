@@ -1,6 +1,6 @@
 #include "markup/dom/text_node.h"
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "style/computed_style.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "markup/element_tables.h"
+#include "base/tables/element_tables.h"
 #include "markup/parser/markup_parser.h"
 #include "markup/tree/parse_tree_builder.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "markup/element_tables.h"
+#include "base/tables/element_tables.h"
 #include "markup/parser/markup_parser.h"
 #include "platform/sys/wide_string.h"
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "markup/element_tables.h"
+#include "base/tables/element_tables.h"
 #include "markup/parser/markup_parser.h"
 #include "markup/tree/parse_tree_builder.h"
 #include "platform/sys/wide_string.h"

@@ -5,17 +5,9 @@
 #include <new>
 
 #include "markup/parser/char_source.h"
+#include "base/text/ascii_no_case.h"
 
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
 
 // The elements WML 1.x shares with XHTML take the context of their parent.
 bool SharedWithWml(ElementId id) {
@@ -169,9 +161,9 @@ bool Element::GetBoolAttribute(AttributeId id, bool defaultValue) const {
   const ElementAttribute* attribute = FindAttribute(id);
   if (!attribute) return defaultValue;
   const std::string_view value = attribute->value;
-  if (value.empty() || EqualsNoCase(value, "true") || EqualsNoCase(value, AttributeName(id)))
+  if (value.empty() || EqualsNoCaseAscii(value, "true") || EqualsNoCaseAscii(value, AttributeName(id)))
     return true;
-  if (EqualsNoCase(value, "false")) return false;
+  if (EqualsNoCaseAscii(value, "false")) return false;
   return defaultValue;
 }
 
@@ -197,7 +189,7 @@ bool RawTextElement::ReadRawContent(CharSource& source) {
   for (signed char c; (c = source.Next()) != 0;) {
     collected += static_cast<char>(c);
     if (c == '>' && collected.size() >= n &&
-        EqualsNoCase(std::string_view(collected).substr(collected.size() - n), terminator)) {
+        EqualsNoCaseAscii(std::string_view(collected).substr(collected.size() - n), terminator)) {
       collected.resize(collected.size() - n);
       break;
     }

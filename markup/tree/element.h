@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "markup/element_tables.h"
+#include "base/tables/element_tables.h"
 
 class CharSource;
 

@@ -1,7 +1,5 @@
 #include "stack/whttp/proxy_bypass.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -33,10 +31,6 @@ bool ParseAddress(const std::string& text, std::uint32_t* address, bool allowAll
 
 }  // namespace
 
-bool ProxyBypass::NoCase::operator()(const std::string& a, const std::string& b) const {
-  return strcasecmp(a.c_str(), b.c_str()) < 0;
-}
-
 int ProxyBypass::Add(const char* text, std::uint32_t size) {
   const std::string entry = size == 0 ? std::string(text) : std::string(text, strnlen(text, size));
   const std::size_t slash = entry.find('/');
@@ -66,11 +60,13 @@ int ProxyBypass::Add(const char* text, std::uint32_t size) {
 }
 
 bool ProxyBypass::IsBypassed(const char* host) const {
-  const std::size_t hostLength = std::strlen(host);
+  const std::string_view hostName(host);
   for (const std::string& name : m_names) {
     if (name[0] == '.') {
-      if (hostLength >= name.size() && strcasecmp(host + hostLength - name.size(), name.c_str()) == 0) return true;
-    } else if (strcasecmp(host, name.c_str()) == 0) {
+      if (hostName.size() >= name.size() && EqualsNoCaseAscii(hostName.substr(hostName.size() - name.size()), name)) {
+        return true;
+      }
+    } else if (EqualsNoCaseAscii(hostName, name)) {
       return true;
     }
   }

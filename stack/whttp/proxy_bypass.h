@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "base/text/ascii_no_case.h"
+
 class ProxyBypass {
  public:
   // 0 added (or already there), 3 a text with "/" that is no valid network.
@@ -13,9 +15,6 @@ class ProxyBypass {
   bool IsBypassed(const char* host) const;
 
  private:
-  struct NoCase {
-    bool operator()(const std::string& a, const std::string& b) const;
-  };
-  std::set<std::string, NoCase> m_names;
+  std::set<std::string, NoCaseAsciiLess> m_names;
   std::set<std::pair<std::uint32_t, std::uint32_t>> m_networks;  // address, mask (host order)
 };

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/url/url.h"
+#include "base/url/url.h"
 #include "style/computed_style.h"
 #include "style/css_parser.h"
 #include "style/css_property_table.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "style/css_parser.h"
 
 StyleNode* FakeNode::GetPreviousElementSibling(const StyleNode* child) const {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/url/url.h"
+#include "base/url/url.h"
 #include "style/computed_style.h"
 #include "style/style_node.h"
 #include "style/style_sheet_set.h"

@@ -1,7 +1,7 @@
 #include "wmlscript/runner/script_runner.h"
 
-#include "engine/text/resource_string.h"
-#include "engine/text/text_conversion.h"
+#include "base/text/resource_string.h"
+#include "base/text/text_conversion.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "wmlscript/vm/script_value.h"
+#include "base/text/ascii_no_case.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,15 +12,8 @@ namespace wsc {
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool EqualsNoCase(const ScriptValue& v, const char* word, size_t n) {
-  if (v.len != n) return false;
-  const char* t = ValueText(v);
-  for (size_t i = 0; i < n; ++i) {
-    char c = t[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
+bool EqualsNoCase(const ScriptValue& v, std::string_view word) {
+  return EqualsNoCaseAscii(std::string_view(ValueText(v), v.len), word);
 }
 }  // namespace
 
@@ -248,11 +242,11 @@ bool ToFloat(const ScriptValue& v, float& out) {
           return true;
         }
       }
-      if (EqualsNoCase(v, "true", 4)) {
+      if (EqualsNoCase(v, "true")) {
         out = 1.0f;
         return true;
       }
-      if (EqualsNoCase(v, "false", 5)) {
+      if (EqualsNoCase(v, "false")) {
         out = 0.0f;
         return true;
       }
@@ -297,7 +291,7 @@ int ToBool(const ScriptValue& v) {
       return ToFloat(v, f) && f != 0.0f ? 1 : 0;
     }
     case kTagString:
-      return EqualsNoCase(v, "false", 5) ? 0 : 1;
+      return EqualsNoCase(v, "false") ? 0 : 1;
     case kTagEmpty:
       return 0;
     default:

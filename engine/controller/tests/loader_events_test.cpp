@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "engine/controller/tests/test_host.h"
-#include "engine/loader/loader_query.h"
+#include "engine/page_loader/loader_query.h"
 #include "markup/dom/node_tree.h"
 #include "style/computed_style.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/controller/browser_controller.h"
-#include "engine/loader/loader_query.h"
+#include "engine/page_loader/loader_query.h"
 #include "markup/dom/node.h"
 #include "platform/sys/threads.h"
 

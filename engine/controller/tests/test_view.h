@@ -11,7 +11,6 @@
 
 #include "platform/ui/tests/test_window.h"
 #include "platform/ui/windows.h"
-#include "render/animated_image.h"
 #include "render/window_view.h"
 
 class BrowserController;
@@ -42,7 +41,8 @@ class TestView : public WindowView {
   std::int32_t GetViewHeight() override { return 200; }
   void ScrollLines(int n) override;
   GraphicsFactory* GetGraphicsFactory() override { return nullptr; }
-  std::unique_ptr<AnimatedImage> CreateAnimatedImage() override { return nullptr; }
+  void CreateFont(ComputedStyle&) override {}
+  std::unique_ptr<AnimatedImageLink> CreateAnimatedImage() override { return nullptr; }
 
   // The view calls, in order: "restyle", "build 0|1", "relayout", "redraw",
   // "scroll x,y", "into-view <node id> 0|1", "lines n".

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/text/text_conversion.h"
+#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/document/document_owner.h"
 #include "markup/document/variables.h"
@@ -18,7 +18,7 @@ class NullOwner : public DocumentOwner {
  public:
   void Submit(const char*, const char*, const char*, std::size_t, bool) override {}
   void ActivateElement(Node*, int) override {}
-  const VisitedStore* GetVisitedStore() override { return nullptr; }
+  bool IsVisited(const char*) override { return false; }
 };
 
 }  // namespace

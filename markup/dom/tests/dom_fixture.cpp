@@ -5,7 +5,6 @@
 
 #include "markup/dom/text_node.h"
 #include "markup/parser/markup_parser.h"
-#include "render/animated_image.h"
 
 std::string ReadFixture(const std::string& name) {
   std::ifstream in(std::string(MARLIX_SOURCE_DIR) + "/markup/dom/tests/data/" + name, std::ios::binary);
@@ -25,7 +24,7 @@ std::unique_ptr<ParseTreeBuilder> ParseMarkup(const std::string& text) {
 
 namespace {
 
-class CountingImage : public AnimatedImage {
+class CountingImage : public AnimatedImageLink {
  public:
   explicit CountingImage(int& decoded) : m_decoded(decoded) {}
   bool Load(const unsigned char*, std::size_t length, int) override {
@@ -40,7 +39,7 @@ class CountingImage : public AnimatedImage {
 
 }  // namespace
 
-std::unique_ptr<AnimatedImage> FakeView::CreateAnimatedImage() { return std::make_unique<CountingImage>(decoded); }
+std::unique_ptr<AnimatedImageLink> FakeView::CreateAnimatedImage() { return std::make_unique<CountingImage>(decoded); }
 
 LoadedDocument::LoadedDocument(const std::string& text, const std::string& url, const char* card) {
   document.Clear();

@@ -10,7 +10,7 @@
 #include "markup/document/document_owner.h"
 #include "markup/dom/node.h"
 #include "markup/tree/parse_tree_builder.h"
-#include "render/document_view.h"
+#include "markup/view/view_links.h"
 
 std::string ReadFixture(const std::string& name);
 // Parses markup text into a parse tree.
@@ -20,11 +20,11 @@ class FakeOwner : public DocumentOwner {
  public:
   void Submit(const char*, const char*, const char*, std::size_t, bool) override {}
   void ActivateElement(Node* element, int) override { activated.push_back(element); }
-  const VisitedStore* GetVisitedStore() override { return nullptr; }
+  bool IsVisited(const char*) override { return false; }
   std::vector<Node*> activated;
 };
 
-class FakeView : public DocumentView {
+class FakeView : public DocumentViewLink {
  public:
   void RestyleAll() override {}
   void BuildRenderTree(bool) override {}
@@ -36,8 +36,8 @@ class FakeView : public DocumentView {
   std::int32_t GetContentHeight() override { return 1000; }
   std::int32_t GetViewHeight() override { return 101; }
   void ScrollLines(int) override {}
-  GraphicsFactory* GetGraphicsFactory() override { return nullptr; }
-  std::unique_ptr<AnimatedImage> CreateAnimatedImage() override;
+  void CreateFont(ComputedStyle&) override {}
+  std::unique_ptr<AnimatedImageLink> CreateAnimatedImage() override;
 
   std::vector<Node*> scrolledTo;
   ViewPoint position;

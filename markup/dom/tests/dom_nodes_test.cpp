@@ -1,43 +1,37 @@
 #include <gtest/gtest.h>
 
-#include "engine/loading/visited/visited_store.h"
+#include <set>
+#include <string>
+
 #include "markup/dom/anchor_node.h"
 #include "markup/dom/node_tree.h"
 #include "markup/dom/tests/dom_fixture.h"
 #include "markup/dom/text_node.h"
-#include "render/font_object.h"
-#include "render/graphics_factory.h"
 #include "style/computed_style.h"
 
 namespace {
 
 using platform::ToUtf8;
 
-class CountingFactory : public GraphicsFactory {
- public:
-  FontObject* CreateFont(const ComputedStyle&, DocumentView&) override {
-    ++made;
-    return new FontObject();
-  }
-  int made = 0;
-};
-
 class StyledView : public FakeView {
  public:
-  GraphicsFactory* GetGraphicsFactory() override { return &factory; }
-  CountingFactory factory;
+  void CreateFont(ComputedStyle& style) override {
+    ++fontsMade;
+    style.SetFontObject(std::make_unique<FontObjectLink>());
+  }
+  int fontsMade = 0;
 };
 
 class VisitedOwner : public FakeOwner {
  public:
-  const VisitedStore* GetVisitedStore() override { return &store; }
-  VisitedStore store;
+  bool IsVisited(const char* url) override { return visited.count(url) != 0; }
+  std::set<std::string> visited;
 };
 
 class StyledPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    owner.store.Add("http://example.test/dir/seen", "");
+    owner.visited.insert("http://example.test/dir/seen");
     doc.SetView(&view);
     doc.Clear();
     doc.SetUrl("http://example.test/dir/page");
@@ -79,7 +73,7 @@ TEST_F(StyledPage, LinkStatesCursorAndFonts) {
   EXPECT_EQ(Get(u"dead")->GetOwnStyle()->GetCursor(), 0);
   EXPECT_EQ(Get(u"dead")->GetOwnStyle()->GetActiveMask() & (StyleState::kLink | StyleState::kVisited), 0u);
   EXPECT_NE(Get(u"new")->GetOwnStyle()->GetFontObject(), nullptr);
-  EXPECT_GT(view.factory.made, 0);
+  EXPECT_GT(view.fontsMade, 0);
 
   Node* outer = Get(u"outer");
   outer->SetFocused(true);

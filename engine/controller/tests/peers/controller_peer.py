@@ -18,7 +18,7 @@ from urllib.parse import parse_qs, urlsplit
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "loading", "tests", "peers"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "fetching", "tests", "peers"))
 import http_peer  # noqa: E402  (its Handler's reply and request reading, and serve)
 
 FIXTURES = os.path.normpath(os.path.join(HERE, "..", "fixtures"))

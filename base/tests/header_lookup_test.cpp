@@ -1,0 +1,54 @@
+#include "base/http/header_lookup.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ValueCase {
+  const char* headers;
+  const char* name;
+  const char* value;  // null: not found
+};
+
+class HeaderValueCases : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(HeaderValueCases, FindsWholeHeaderNamesOnly) {
+  auto value = FindHeaderValue(GetParam().headers, GetParam().name);
+  if (GetParam().value == nullptr) {
+    EXPECT_FALSE(value.has_value()) << *value;
+  } else {
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, GetParam().value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeaderValueCases,
+    testing::Values(ValueCase{"HTTP/1.1 302 Found\r\nLocation: /a \r\n", "location", "/a"},
+                    ValueCase{"HTTP/1.1 200 OK\r\nContent-Location: /a\r\n", "location", nullptr},
+                    ValueCase{"HTTP/1.1 200 OK\r\nLOCATION :  /b\r\n", "location", "/b"},
+                    ValueCase{"HTTP/1.1 200 OK\r\nLocation:\r\n", "location", nullptr},
+                    ValueCase{"Content-Type: text/html; charset=utf-8", "content-type", "text/html; charset=utf-8"}));
+
+TEST(HeaderLookupTest, RepeatedHeadersAreFoundOneAfterAnother) {
+  const char* headers = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nX: y\r\nset-cookie: b=2\r\n";
+  std::size_t end = 0;
+  EXPECT_EQ(FindHeaderValue(headers, "set-cookie", 0, &end).value_or(""), "a=1");
+  EXPECT_EQ(FindHeaderValue(headers, "set-cookie", end, &end).value_or(""), "b=2");
+  EXPECT_FALSE(FindHeaderValue(headers, "set-cookie", end, &end).has_value());
+}
+
+TEST(HeaderLookupTest, ParametersStatusLinesAndDirectives) {
+  EXPECT_EQ(FindHeaderParameter("text/html; Charset = \"utf-8\" ", "charset").value_or(""), "\"utf-8\"");
+  EXPECT_EQ(FindHeaderParameter("public, max-age=60", "max-age").value_or(""), "60");
+  EXPECT_FALSE(FindHeaderParameter("text/html", "charset").has_value());
+  EXPECT_EQ(ParseStatusLine("HTTP/1.1 404 Not Found\r\n"), 404);
+  EXPECT_EQ(ParseStatusLine("HTTP/1.0   301 Moved"), 301);
+  EXPECT_EQ(ParseStatusLine("http/1.1 200 OK"), 0);
+  EXPECT_EQ(ParseStatusLine("HTTP/1.1"), 0);
+  EXPECT_TRUE(HasDirective("max-age=60, Private", "private"));
+  EXPECT_TRUE(HasDirective("NO-STORE", "no-store"));
+  EXPECT_FALSE(HasDirective("no-cachex, max-age=1", "no-cache"));
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/url/url.h"
+
+namespace {
+
+// ---------------------------------------------------------------- parsing
+
+struct ParseCase {
+  const char* text;
+  bool ok;
+  const char* scheme;
+  const char* host;
+  const char* portText;
+  const char* path;
+  const char* query;
+  const char* fragment;
+  const char* whole;
+  int port;
+};
+
+ParseCase Fails(const char* text) {
+  return ParseCase{text, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+}
+
+class UrlParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(UrlParseTest, SplitsIntoParts) {
+  const ParseCase& c = GetParam();
+  Url url;
+  ASSERT_EQ(url.Set(c.text, false), c.ok) << c.text;
+  if (!c.ok) {
+    // A failed parse leaves an empty, reusable URL.
+    EXPECT_STREQ(url.GetPart(UrlPart::Whole), "");
+    EXPECT_EQ(url.GetPart(UrlPart::Scheme), nullptr);
+    EXPECT_TRUE(url.Set("http://h/", false));
+    return;
+  }
+  EXPECT_STREQ(url.GetPart(UrlPart::Scheme), c.scheme);
+  EXPECT_STREQ(url.GetPart(UrlPart::Host), c.host);
+  EXPECT_STREQ(url.GetPart(UrlPart::PortText), c.portText);
+  EXPECT_STREQ(url.GetPart(UrlPart::Path), c.path);
+  EXPECT_STREQ(url.GetPart(UrlPart::Query), c.query);
+  EXPECT_STREQ(url.GetPart(UrlPart::Fragment), c.fragment);
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), c.whole);
+  EXPECT_EQ(url.Port(), c.port);
+}
+
+// text, ok, scheme, host, port text, path, query, fragment, whole, port
+INSTANTIATE_TEST_SUITE_P(
+    Table, UrlParseTest,
+    testing::Values(
+        ParseCase{"HTTP://Host.Example/a", true, "http", "Host.Example", "", "/a", "", "",
+                  "HTTP://Host.Example/a", 80},
+        ParseCase{"https://h/", true, "https", "h", "", "/", "", "", "https://h/", 443},
+        ParseCase{"http://h", true, "http", "h", "", "/", "", "", "http://h", 80},
+        ParseCase{"http://h:8080?x", true, "http", "h", "8080", "/", "x", "", "http://h:8080?x", 8080},
+        ParseCase{"http://h/p?q#f", true, "http", "h", "", "/p", "q", "f", "http://h/p?q", 80},
+        ParseCase{"http://h#f?g", true, "http", "h", "", "/", "", "f?g", "http://h", 80},
+        Fails("http://h:/x"),
+        Fails("http://h:0/x"),
+        ParseCase{"http://h:65535/x", true, "http", "h", "65535", "/x", "", "", "http://h:65535/x", 65535},
+        Fails("http://h:65536/x"),
+        Fails("http://h:99999999999999999999/x"),
+        Fails("http://h:-1/x"),
+        ParseCase{"http:h/x", true, "http", "h", "", "/x", "", "", "http:h/x", 80},
+        Fails("http:/x"),
+        Fails("http://"),
+        // User information is not understood: the host ends at the colon.
+        ParseCase{"http://user:8pw@h/x", true, "http", "user", "8pw@h", "/x", "", "", "http://user:8pw@h/x", 8},
+        Fails("http://user:pw@h/x"),
+        ParseCase{"file:///C:/dir/page.wml", true, "file", "", "", "C:/dir/page.wml", "", "",
+                  "file:///C:/dir/page.wml", 0},
+        ParseCase{"file://\\dir\\page.wml", true, "file", "", "", "\\dir\\page.wml", "", "",
+                  "file://\\dir\\page.wml", 0},
+        ParseCase{"file://./x.wml", true, "file", "", "", "./x.wml", "", "", "file://./x.wml", 0},
+        Fails("file://h:80/x"),
+        Fails("file://"),
+        ParseCase{"mailto:someone@h.example", true, "mailto", "someone@h.example", "", "/", "", "",
+                  "mailto:someone@h.example", 0},
+        Fails("mailto:"),
+        Fails("ftp://h/x"),
+        Fails("abcdefg://h/x"),
+        Fails(":x"),
+        Fails("no scheme here"),
+        Fails("")));
+
+TEST(UrlParseLimits, LongestTextParsesOneMoreFails) {
+  std::string base = "http://h/";
+  std::string longest = base + std::string(Url::kMaxLength - base.size(), 'x');
+  Url url;
+  EXPECT_TRUE(url.Set(longest, false));
+  EXPECT_EQ(std::string(url.GetPart(UrlPart::Whole)), longest);
+  EXPECT_FALSE(url.Set(longest + "x", false));
+  EXPECT_FALSE(url.Set(std::string(1 << 20, 'x'), false));
+}
+
+TEST(UrlParseLimits, EmbeddedNulFails) {
+  Url url;
+  EXPECT_FALSE(url.Set(std::string("http://h/a\0b", 12), false));
+}
+
+TEST(UrlParts, OutOfTableIndexAndNewUrl) {
+  Url url;
+  EXPECT_EQ(url.GetPart(UrlPart::Scheme), nullptr);
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), "");
+  EXPECT_STREQ(url.GetPart(UrlPart::Path), "/");
+  EXPECT_EQ(url.Scheme(), UrlScheme::Http);
+  EXPECT_EQ(url.Port(), 80);
+  EXPECT_EQ(url.GetPart(7), nullptr);
+  EXPECT_EQ(url.GetPart(-1), nullptr);
+}
+
+// A URL parsed from one of its own parts must not read storage it is overwriting.
+TEST(UrlParts, ParsingOwnPartIsSafe) {
+  Url url;
+  ASSERT_TRUE(url.Set("http://h/p?q#f", false));
+  ASSERT_TRUE(url.Parse(url.GetPart(UrlPart::Whole)));
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), "http://h/p?q");
+  ASSERT_TRUE(url.ResolveRelative(url.GetPart(UrlPart::Path)));
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), "http://h/p");
+}
+
+// ---------------------------------------------------------------- resolving
+
+// The resolved text, fragment included.
+std::string Resolve(const std::string& base, const std::string& reference, bool* ok) {
+  Url url;
+  *ok = url.Set(base, false) && url.Resolve(reference, true);
+  if (!*ok) return std::string();
+  std::string text = url.GetPart(UrlPart::Whole);
+  std::string fragment = url.GetPart(UrlPart::Fragment);
+  if (!fragment.empty()) text += "#" + fragment;
+  return text;
+}
+
+struct ResolveCase {
+  const char* base;
+  const char* reference;
+  const char* expected;  // null: resolution fails
+  // True where python3's urllib.parse.urljoin must agree. Where it is false
+  // the browser deliberately differs from the standard, as the note says.
+  bool standard;
+  const char* note;
+};
+
+constexpr const char* kRfcBase = "http://a/b/c/d;p?q";
+
+const std::vector<ResolveCase>& ResolveCases() {
+  static const std::vector<ResolveCase> cases = {
+      // RFC 3986, 5.4.1 normal examples.
+      {kRfcBase, "g:h", nullptr, false, "only four schemes are known"},
+      {kRfcBase, "g", "http://a/b/c/g", true, ""},
+      {kRfcBase, "./g", "http://a/b/c/g", true, ""},
+      {kRfcBase, "g/", "http://a/b/c/g/", true, ""},
+      {kRfcBase, "/g", "http://a/g", true, ""},
+      {kRfcBase, "//g", "http://g", true, ""},
+      {kRfcBase, "?y", "http://a/b/c/d;p?y", true, ""},
+      {kRfcBase, "g?y", "http://a/b/c/g?y", true, ""},
+      {kRfcBase, "#s", "http://a/b/c/d;p?q#s", true, ""},
+      {kRfcBase, "g#s", "http://a/b/c/g#s", true, ""},
+      {kRfcBase, "g?y#s", "http://a/b/c/g?y#s", true, ""},
+      {kRfcBase, ";x", "http://a/b/c/d;x", false, "parameters alone keep the base path"},
+      {kRfcBase, "g;x", "http://a/b/c/g;x", true, ""},
+      {kRfcBase, "g;x?y#s", "http://a/b/c/g;x?y#s", true, ""},
+      {kRfcBase, "", "http://a/b/c/d;p?q", true, ""},
+      {kRfcBase, ".", "http://a/b/c/", true, ""},
+      {kRfcBase, "./", "http://a/b/c/", true, ""},
+      {kRfcBase, "..", "http://a/b/", true, ""},
+      {kRfcBase, "../", "http://a/b/", true, ""},
+      {kRfcBase, "../g", "http://a/b/g", true, ""},
+      {kRfcBase, "../..", "http://a/", true, ""},
+      {kRfcBase, "../../", "http://a/", true, ""},
+      {kRfcBase, "../../g", "http://a/g", true, ""},
+      // RFC 3986, 5.4.2 abnormal examples.
+      {kRfcBase, "../../../g", "http://a/../g", false, "leading ../ segments stay"},
+      {kRfcBase, "../../../../g", "http://a/../../g", false, "leading ../ segments stay"},
+      {kRfcBase, "/./g", "http://a/./g", false, "an absolute path is taken as written"},
+      {kRfcBase, "/../g", "http://a/../g", false, "an absolute path is taken as written"},
+      {kRfcBase, "g.", "http://a/b/c/g.", true, ""},
+      {kRfcBase, ".g", "http://a/b/c/.g", true, ""},
+      {kRfcBase, "g..", "http://a/b/c/g..", true, ""},
+      {kRfcBase, "..g", "http://a/b/c/..g", true, ""},
+      {kRfcBase, "./../g", "http://a/b/g", true, ""},
+      {kRfcBase, "./g/.", "http://a/b/c/g/", true, ""},
+      {kRfcBase, "g/./h", "http://a/b/c/g/h", true, ""},
+      {kRfcBase, "g/../h", "http://a/b/c/h", true, ""},
+      {kRfcBase, "g;x=1/./y", "http://a/b/c/g;x=1/./y", false, "parameters run from the first ';'"},
+      {kRfcBase, "g;x=1/../y", "http://a/b/c/g;x=1/../y", false, "parameters run from the first ';'"},
+      {kRfcBase, "g?y/./x", "http://a/b/c/g?y/./x", true, ""},
+      {kRfcBase, "g?y/../x", "http://a/b/c/g?y/../x", true, ""},
+      {kRfcBase, "g#s/./x", "http://a/b/c/g#s/./x", true, ""},
+      {kRfcBase, "g#s/../x", "http://a/b/c/g#s/../x", true, ""},
+      {kRfcBase, "http:g", "http:g", false, "a reference with a scheme is taken unchanged"},
+      // The browser's own cases.
+      {"http://h/a/b/c.wml", "d.wml", "http://h/a/b/d.wml", true, ""},
+      {"http://h/a/b/c.wml", "../d", "http://h/a/d", true, ""},
+      {"http://h/a/b/c.wml", "./", "http://h/a/b/", true, ""},
+      {"http://h/a/b/c.wml", "..", "http://h/a/", true, ""},
+      {"http://h/a/b/c.wml", "/x", "http://h/x", true, ""},
+      {"http://h/a/b/c.wml", "//o/x", "http://o/x", true, ""},
+      {"http://h/a/b/c.wml", "?q", "http://h/a/b/c.wml?q", true, ""},
+      {"http://h/a/b/c.wml", "#f", "http://h/a/b/c.wml#f", true, ""},
+      {"http://h/a/b/c.wml", "https://o/", "https://o/", true, ""},
+      {"http://h/a/b/c.wml", "HTTPS://o/", "HTTPS://o/", false, "the reference is kept as written"},
+      {"http://h/a/b/c.wml", "mailto:x", "http://h/a/b/mailto:x", false,
+       "a six-letter scheme is a relative path here"},
+      {"http://h/c.wml", "../../d", "http://h/../../d", false, "leading ../ segments stay"},
+      {"http://h/a//b/c.wml", "d", "http://h/a/b/d", false, "empty segments are dropped"},
+      {"http://h/p#f", "#g", "http://h/p#g", true, ""},
+      {"http://h:8080/a/b", "c?x=1#top", "http://h:8080/a/c?x=1#top", true, ""},
+      {"file:///C:/dir/page.wml", "x.wml", "file:///C:/dir/x.wml", false,
+       "the drive letter is the path's start"},
+      {"file:///C:\\dir\\page.wml", "sub\\x.wml", "file:///C:/dir/sub/x.wml", false,
+       "backslashes separate file segments"},
+      {"http://h/a\\b/c", "d\\e", "http://h/a\\b/d\\e", false, "backslashes are plain in http"},
+      {"http://h/a/b", "ftp://o/", nullptr, false, "only four schemes are known"},
+  };
+  return cases;
+}
+
+class UrlResolveTest : public testing::TestWithParam<ResolveCase> {};
+
+TEST_P(UrlResolveTest, ResolvesAgainstBase) {
+  const ResolveCase& c = GetParam();
+  bool ok = false;
+  std::string got = Resolve(c.base, c.reference, &ok);
+  if (c.expected == nullptr) {
+    EXPECT_FALSE(ok) << c.reference << " gave " << got;
+  } else {
+    ASSERT_TRUE(ok) << c.base << " + " << c.reference;
+    EXPECT_EQ(got, c.expected) << c.base << " + " << c.reference << " (" << c.note << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UrlResolveTest, testing::ValuesIn(ResolveCases()));
+
+// The rows marked standard are checked against python3's urljoin, run here
+// as an independent implementation of RFC 3986; a missing python3 fails.
+TEST(UrlResolveOracle, StandardRowsAgreeWithUrljoin) {
+  std::string input = testing::TempDir() + "url_oracle_cases.txt";
+  std::vector<const ResolveCase*> rows;
+  {
+    std::ofstream out(input);
+    for (const ResolveCase& c : ResolveCases()) {
+      if (!c.standard) continue;
+      rows.push_back(&c);
+      out << c.base << '\t' << c.reference << '\n';
+    }
+  }
+  std::string command =
+      "python3 -c 'import sys\nfrom urllib.parse import urljoin\n"
+      "for line in open(sys.argv[1]):\n"
+      "  b, r = line.rstrip(\"\\n\").split(\"\\t\")\n"
+      "  print(urljoin(b, r))' " + input;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::vector<std::string> answers;
+  char line[8192];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string answer(line);
+    if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+    answers.push_back(answer);
+  }
+  ASSERT_EQ(pclose(pipe), 0) << "python3 is needed as the resolution oracle";
+  std::remove(input.c_str());
+  ASSERT_EQ(answers.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    bool ok = false;
+    EXPECT_EQ(Resolve(rows[i]->base, rows[i]->reference, &ok), answers[i])
+        << rows[i]->base << " + " << rows[i]->reference;
+    EXPECT_EQ(std::string(rows[i]->expected), answers[i]);
+  }
+}
+
+// Base and reference are bounded before any work is done; anything longer
+// fails cleanly instead of running past the working storage.
+TEST(UrlResolveLimits, LongReferenceFailsCleanly) {
+  std::string dots;
+  while (dots.size() + 2 <= Url::kMaxResolveInput - 1) dots += "./";
+  std::string longest = dots + std::string(Url::kMaxResolveInput - dots.size(), 'x');
+  ASSERT_EQ(longest.size(), Url::kMaxResolveInput);
+
+  Url url;
+  ASSERT_TRUE(url.Set("http://h/a/b/c.wml", false));
+  ASSERT_TRUE(url.Resolve(longest, true));
+  EXPECT_EQ(std::string(url.GetPart(UrlPart::Path)),
+            "/a/b/" + std::string(Url::kMaxResolveInput - dots.size(), 'x'));
+
+  for (std::size_t size : {Url::kMaxResolveInput + 1, std::size_t{16388}, std::size_t{1} << 20}) {
+    ASSERT_TRUE(url.Set("http://h/a/b/c.wml", false));
+    std::string reference = dots + std::string(size - dots.size(), 'y');
+    EXPECT_FALSE(url.Resolve(reference, true)) << size;
+    EXPECT_STREQ(url.GetPart(UrlPart::Whole), "");
+    EXPECT_TRUE(url.Set("http://h/", false));
+  }
+}
+
+TEST(UrlResolveLimits, EmptyBaseOrReference) {
+  Url empty;
+  EXPECT_FALSE(empty.Set("relative/x", true));
+  Url url;
+  EXPECT_TRUE(url.Set("http://h/x", true));
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), "http://h/x");
+  ASSERT_TRUE(url.Set("http://h/x", false));
+  EXPECT_TRUE(url.ResolveRelative(""));
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), "http://h/x");
+}
+
+// ---------------------------------------------------------------- query, copies
+
+struct QueryCase {
+  const char* url;
+  const char* query;
+  const char* expected;
+};
+
+class UrlAppendQueryTest : public testing::TestWithParam<QueryCase> {};
+
+TEST_P(UrlAppendQueryTest, Appends) {
+  const QueryCase& c = GetParam();
+  Url url;
+  ASSERT_TRUE(url.Set(c.url, false));
+  ASSERT_TRUE(url.AppendQuery(c.query));
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), c.expected);
+  EXPECT_STREQ(url.GetPart(UrlPart::Fragment), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UrlAppendQueryTest,
+                         testing::Values(QueryCase{"http://h/p", "a=1", "http://h/p?a=1"},
+                                         QueryCase{"http://h/p?x", "a=1", "http://h/p?x&a=1"},
+                                         QueryCase{"http://h/p?", "a=1", "http://h/p?a=1"},
+                                         QueryCase{"http://h/p#f", "a=1", "http://h/p?a=1"}));
+
+TEST(UrlAppendQuery, EmptyQueryChangesNothing) {
+  Url url;
+  ASSERT_TRUE(url.Set("http://h/p?x#f", false));
+  EXPECT_TRUE(url.AppendQuery(""));
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), "http://h/p?x");
+  EXPECT_STREQ(url.GetPart(UrlPart::Fragment), "f");
+}
+
+TEST(UrlAppendQuery, TooLongFails) {
+  Url url;
+  ASSERT_TRUE(url.Set("http://h/p", false));
+  EXPECT_FALSE(url.AppendQuery(std::string(Url::kMaxLength, 'q')));
+}
+
+TEST(UrlRequestedText, KeptAcrossRedirectsClearedBySet) {
+  Url url;
+  ASSERT_TRUE(url.Set("http://h/first", false));
+  EXPECT_STREQ(url.RequestedText(), "");
+  ASSERT_TRUE(url.Resolve("/second", true));
+  EXPECT_STREQ(url.RequestedText(), "http://h/first");
+  ASSERT_TRUE(url.Resolve("http://o/third", false));
+  EXPECT_STREQ(url.RequestedText(), "http://h/first");
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), "http://o/third");
+
+  Url copy(url);
+  EXPECT_STREQ(copy.RequestedText(), "");
+  Url assigned;
+  assigned.Assign(url);
+  EXPECT_STREQ(assigned.RequestedText(), "");
+
+  ASSERT_TRUE(url.Set("http://h/fourth", false));
+  EXPECT_STREQ(url.RequestedText(), "");
+}
+
+TEST(UrlCopy, CopiesPartsIntoOwnStorage) {
+  std::string longPath = "http://Host:8080/" + std::string(300, 'p') + "?q=1#frag";
+  Url original;
+  ASSERT_TRUE(original.Set(longPath, false));
+  Url copy(original);
+  ASSERT_TRUE(original.Set("https://other/", false));
+  EXPECT_STREQ(copy.GetPart(UrlPart::Host), "Host");
+  EXPECT_EQ(copy.Port(), 8080);
+  EXPECT_EQ(std::string(copy.GetPart(UrlPart::Path)), "/" + std::string(300, 'p'));
+  EXPECT_STREQ(copy.GetPart(UrlPart::Query), "q=1");
+  EXPECT_STREQ(copy.GetPart(UrlPart::Fragment), "frag");
+  EXPECT_EQ(copy.Scheme(), UrlScheme::Http);
+
+  Url& self = copy;
+  copy.Assign(self);
+  EXPECT_STREQ(copy.GetPart(UrlPart::Host), "Host");
+
+  Url small;
+  ASSERT_TRUE(small.Set("file:///C:/x", false));
+  copy = small;
+  EXPECT_EQ(copy.Scheme(), UrlScheme::File);
+  EXPECT_STREQ(copy.GetPart(UrlPart::Path), "C:/x");
+  EXPECT_STREQ(copy.GetPart(UrlPart::Host), "");
+}
+
+TEST(UrlEquals, IgnoresFragmentButNotCase) {
+  Url a, b, c;
+  ASSERT_TRUE(a.Set("http://h/p#one", false));
+  ASSERT_TRUE(b.Set("http://h/p#two", false));
+  ASSERT_TRUE(c.Set("http://H/p", false));
+  EXPECT_TRUE(Url::Equals(a, a));
+  EXPECT_TRUE(Url::Equals(a, b));
+  EXPECT_FALSE(Url::Equals(a, c));
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// An absolute URL of one of four schemes, held as 8-bit text and split into
+// its parts. Not locked: each object belongs to one owner.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/text/inline_buffer.h"
+
+enum class UrlScheme : std::int32_t { Http = 0, Https = 1, File = 2, Mailto = 3 };
+
+// The index given to Url::GetPart.
+enum class UrlPart : int {
+  Scheme = 0,    // lower case; null when absent
+  Host = 1,      // "" when absent
+  PortText = 2,  // as written; "" when absent
+  Path = 3,      // "/" when absent
+  Query = 4,     // without the "?"; "" when absent
+  Fragment = 5,  // without the "#"; "" when absent
+  Whole = 6,     // the whole URL without its fragment; "" for a new URL
+};
+
+class Url {
+ public:
+  // The longest URL text that parses.
+  static constexpr std::size_t kMaxLength = 4096;
+  // The longest base or reference that resolution takes.
+  static constexpr std::size_t kMaxResolveInput = 4099;
+
+  Url();
+  // Copies everything but the requested text, which the copy does not have.
+  Url(const Url& other);
+  Url& operator=(const Url& other) { return Assign(other); }
+  Url& Assign(const Url& other);
+  ~Url() = default;
+
+  // Forgets the requested text, then parses `text` as an absolute URL
+  // (relative false) or resolves it against this URL (relative true).
+  bool Set(std::string_view text, bool relative);
+  // As Set, but first keeps the current text as the requested text when
+  // there is none yet (redirects keep the address first asked for).
+  bool Resolve(std::string_view text, bool relative);
+  // On failure of any of these the URL is left empty.
+  bool Parse(std::string_view text);
+  bool ResolveRelative(std::string_view reference);
+  // Appends "?query" or "&query"; the fragment is lost.
+  bool AppendQuery(std::string_view query);
+
+  // The part by the table of UrlPart; null for an absent scheme and for an
+  // index outside the table. Valid until this URL changes.
+  const char* GetPart(UrlPart part) const;
+  const char* GetPart(int index) const { return GetPart(static_cast<UrlPart>(index)); }
+
+  UrlScheme Scheme() const { return scheme_; }
+  std::uint16_t Port() const { return port_; }
+  // The URL held before the first resolution since the last Set; "" if none.
+  const char* RequestedText() const { return requested_.Data(); }
+
+  // Same object, or the same whole text (fragments excluded, case-sensitive).
+  static bool Equals(const Url& a, const Url& b);
+
+ private:
+  enum Field { kScheme, kHost, kPortText, kPath, kQuery, kFragment, kFieldCount };
+  static constexpr std::int32_t kAbsent = -1;
+
+  void Clear();
+  bool Fail();
+  // The split of an absolute URL; false when it is malformed.
+  struct Split;
+  static bool SplitAbsolute(std::string_view text, Split& split);
+  // Stores the parts, each terminated, in the working copy.
+  bool StoreParts(const Split& split);
+
+  InlineBuffer<char, 64> text_;
+  InlineBuffer<char, 64> working_;
+  InlineBuffer<char, 4> requested_;
+  // Offsets of the parts in the working copy, kAbsent when absent.
+  std::int32_t parts_[kFieldCount];
+  std::uint32_t workingLength_ = 0;
+  UrlScheme scheme_ = UrlScheme::Http;
+  std::uint16_t port_ = 80;
+};

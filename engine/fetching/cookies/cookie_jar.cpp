@@ -1,0 +1,241 @@
+#include "engine/fetching/cookies/cookie_jar.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "engine/fetching/cookies/cookie_parser.h"
+#include "engine/fetching/files/whole_file.h"
+#include "platform/sys/file_commit.h"
+#include "stack/wsp/header_encoder.h"
+
+namespace {
+
+std::time_t SystemNow() { return std::time(nullptr); }
+
+std::int32_t ClampToInt32(long long value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<std::int32_t>(value);
+}
+
+long long DecimalValue(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+// /a/b.wml gives /a; /a/ and /login.wml stay whole.
+std::string DefaultPath(std::string_view requestPath) {
+  std::size_t slash = requestPath.rfind('/');
+  if (slash == std::string_view::npos || slash == 0 || slash + 1 == requestPath.size()) {
+    return std::string(requestPath);
+  }
+  return std::string(requestPath.substr(0, slash));
+}
+
+// One leading "/", no trailing "/" except for "/" itself.
+std::string NormalizePath(std::string_view path) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  return "/" + std::string(path);
+}
+
+bool DomainAllowed(const ParsedCookie& cookie, std::string_view host) {
+  if (!cookie.domain.present || cookie.domain.value.empty()) return true;
+  std::string_view domain = cookie.domain.value;
+  std::string_view bare = domain.substr(domain[0] == '.' ? 1 : 0);
+  if (bare.empty() || bare.back() == '.') return false;
+  std::size_t dot = bare.find('.');
+  if (dot == std::string_view::npos || dot + 1 >= bare.size()) return false;
+  if (domain == host) return true;
+  if (host.size() < bare.size() || host.substr(host.size() - bare.size()) != bare) return false;
+  return host.size() == bare.size() || host[host.size() - bare.size() - 1] == '.';
+}
+
+bool PathAllowed(const ParsedCookie& cookie, std::string_view requestPath) {
+  if (!cookie.path.present || cookie.path.value.empty()) return true;
+  std::string_view path = cookie.path.value;
+  if (requestPath.substr(0, path.size()) != path) return false;
+  if (path.back() == '/') return true;
+  return requestPath.size() == path.size() || requestPath[path.size()] == '/';
+}
+
+// host, "." + host, then the host's tail from every later ".".
+std::vector<std::string> DomainsFor(std::string_view host) {
+  std::vector<std::string> domains{std::string(host), "." + std::string(host)};
+  for (std::size_t i = 1; i < host.size(); ++i) {
+    if (host[i] == '.') domains.emplace_back(host.substr(i));
+  }
+  return domains;
+}
+
+// Anything that would split a line or a field of the list.
+bool FitsListLine(const Cookie& cookie) {
+  auto clean = [](const std::string& text, bool tabAllowed) {
+    for (char c : text) {
+      if (c == '\n' || c == '\r' || (!tabAllowed && c == '\t')) return false;
+    }
+    return true;
+  };
+  return clean(cookie.domain, false) && clean(cookie.path, false) && clean(cookie.name, false) &&
+         clean(cookie.value, true);
+}
+
+// Fields 1 to 8 of one list line; false when the line does not fit.
+bool ParseListLine(std::string_view line, Cookie& cookie) {
+  auto field = [&line](std::string& out) {
+    std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return false;
+    out.assign(line.substr(0, tab));
+    line.remove_prefix(tab + 1);
+    return true;
+  };
+  auto number = [&line](long long& out) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), out);
+    if (error != std::errc() || end == line.data()) return false;
+    line.remove_prefix(static_cast<std::size_t>(end - line.data()));
+    return true;
+  };
+  std::string given;
+  long long pathGiven = 0, expiry = 0, version = 0;
+  if (!field(cookie.domain) || !field(given) || (given != "0" && given != "1")) return false;
+  cookie.domainGiven = given == "1";
+  if (!field(cookie.path) || !number(pathGiven) || !number(expiry) || !number(version)) return false;
+  if (line.empty() || line.front() != '\t') return false;
+  line.remove_prefix(1);
+  if (!field(cookie.name) || cookie.name.empty() || cookie.domain.empty()) return false;
+  if (cookie.path.empty() || cookie.path[0] != '/' || version < 0 || version > 1) return false;
+  cookie.value.assign(line);
+  cookie.pathGiven = pathGiven != 0;
+  cookie.expiry = ClampToInt32(expiry);
+  cookie.version = static_cast<std::uint8_t>(version);
+  return true;
+}
+
+}  // namespace
+
+CookieJar& CookieJar::Instance() {
+  static CookieJar jar;
+  return jar;
+}
+
+CookieJar::CookieJar(Clock clock) : clock_(clock != nullptr ? clock : &SystemNow) { MutexInit(&mutex_); }
+
+CookieJar::~CookieJar() { MutexDestroy(&mutex_); }
+
+std::time_t CookieJar::Now() const { return clock_(); }
+
+void CookieJar::Insert(Cookie cookie) {
+  ScopedLock lock(&mutex_);
+  cookies_.erase(cookie);
+  cookies_.insert(std::move(cookie));
+}
+
+void CookieJar::SetCookie(const char* header, const char* host, const char* path) {
+  if (header == nullptr || host == nullptr) return;
+  std::string_view requestPath = path != nullptr && *path != 0 ? path : "/";
+  for (ParsedCookie& parsed : ParseSetCookie(header)) {
+    if (parsed.name.empty() || !DomainAllowed(parsed, host) || !PathAllowed(parsed, requestPath)) continue;
+    long long version = parsed.version.present ? DecimalValue(parsed.version.value) : 0;
+    if (version != 0 && version != 1) continue;
+
+    Cookie cookie;
+    cookie.name = std::move(parsed.name);
+    cookie.value = std::move(parsed.value);
+    cookie.version = static_cast<std::uint8_t>(version);
+    cookie.comment = parsed.comment.value;
+    cookie.secure = parsed.secure.present;
+    long long maxAge = parsed.maxAge.present ? DecimalValue(parsed.maxAge.value) : 0;
+    if (maxAge != 0) {
+      cookie.expiry = ClampToInt32(static_cast<long long>(Now()) + maxAge);
+    } else if (parsed.expires.present) {
+      const char* cursor = parsed.expires.value.c_str();
+      std::time_t when = 0;
+      if (ParseHttpDate(&cursor, &when) != 0) cookie.expiry = ClampToInt32(when);
+    }
+    cookie.domainGiven = parsed.domain.present && !parsed.domain.value.empty();
+    cookie.domain = cookie.domainGiven ? parsed.domain.value : std::string(host);
+    cookie.pathGiven = parsed.path.present && !parsed.path.value.empty();
+    cookie.path = NormalizePath(cookie.pathGiven ? parsed.path.value : DefaultPath(requestPath));
+    Insert(std::move(cookie));
+  }
+}
+
+std::string CookieJar::GetCookieHeader(const char* host, const char* path, bool secure) {
+  if (host == nullptr) return {};
+  std::string current = path != nullptr ? path : "";
+  if (!current.empty() && current.back() == '/') current.pop_back();
+  if (current.empty()) current = "/";
+  const std::vector<std::string> domains = DomainsFor(host);
+  const std::time_t now = Now();
+  std::string line;
+
+  ScopedLock lock(&mutex_);
+  for (;;) {
+    for (const std::string& domain : domains) {
+      Cookie probe;
+      probe.path = current;
+      probe.domain = domain;
+      for (auto it = cookies_.lower_bound(probe);
+           it != cookies_.end() && it->path == current && it->domain == domain; ++it) {
+        if (it->IsExpired(now) || (it->secure && !secure)) continue;
+        line += line.empty() ? "Cookie: " : "; ";
+        line += it->name;
+        line += '=';
+        line += it->value;
+      }
+    }
+    if (current == "/") break;
+    std::size_t slash = current.rfind('/');
+    if (slash == 0 || slash == std::string::npos) {
+      current = "/";
+    } else {
+      current.resize(slash);
+    }
+  }
+  return line;
+}
+
+bool CookieJar::Save(const WideString& path) {
+  std::string text;
+  {
+    const std::time_t now = Now();
+    ScopedLock lock(&mutex_);
+    for (const Cookie& cookie : cookies_) {
+      if (cookie.expiry == 0 || cookie.IsExpired(now) || cookie.secure || !FitsListLine(cookie)) continue;
+      text += cookie.domain + '\t' + (cookie.domainGiven ? "1" : "0") + '\t' + cookie.path + '\t' +
+              (cookie.pathGiven ? "1" : "0") + '\t' + std::to_string(cookie.expiry) + '\t' +
+              std::to_string(cookie.version) + '\t' + cookie.name + '\t' + cookie.value + '\n';
+    }
+  }
+  return CommitFileContents(path.c_str(), text.data(), static_cast<DWORD>(text.size()), kCommitOwnerOnly) !=
+         FALSE;
+}
+
+bool CookieJar::Load(const WideString& path) {
+  std::string text;
+  if (!ReadWholeFile(path, text, nullptr)) return false;
+  bool intact = true;
+  ScopedLock lock(&mutex_);
+  Clear();
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    // A last line without its line feed is a cut-off write: read it all the same.
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Cookie cookie;
+    if (!ParseListLine(line, cookie)) {
+      intact = false;
+      continue;
+    }
+    cookies_.insert(std::move(cookie));
+  }
+  return intact;
+}
+
+void CookieJar::Clear() {
+  ScopedLock lock(&mutex_);
+  cookies_.clear();
+}

@@ -1,0 +1,327 @@
+// The fetcher against a real HTTP server on 127.0.0.1, in direct HTTP mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <string>
+
+#include "engine/fetching/cache/disk_cache.h"
+#include "engine/fetching/cookies/cookie_jar.h"
+#include "engine/fetching/tests/peer_process.h"
+#include "engine/fetching/tests/recording_fetcher.h"
+#include "engine/fetching/tests/temp_device.h"
+
+namespace {
+
+class FetcherHttpTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    peer_ = new PeerProcess;
+    started_ = peer_->Start({"python3", LoadingPeerScript("http_peer.py")}, true);
+  }
+  static void TearDownTestSuite() {
+    delete peer_;
+    peer_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(started_) << "the HTTP peer (python3 http_peer.py) did not start";
+    ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
+    fetcher_ = std::make_unique<RecordingFetcher>(current_, jar_, cache_);
+    ASSERT_EQ(fetcher_->Configure(nullptr, 0, nullptr, nullptr, kSessionHttp), 1);
+  }
+  void TearDown() override { fetcher_.reset(); }
+
+  std::string Origin(const char* host = "127.0.0.1") const {
+    return std::string("http://") + host + ":" + std::to_string(peer_->Port());
+  }
+
+  // Starts the current request for `path` and waits for its first response.
+  RecordedResponse Load(const std::string& url, bool reload = false, std::size_t already = 0) {
+    current_.GetUrl().Set(url, false);
+    EXPECT_EQ(fetcher_->Start(nullptr, reload), 0);
+    auto responses = fetcher_->WaitForResponses(already + 1);
+    if (responses.size() <= already) return RecordedResponse{0, "", -999, "", "", 0, "", 0, 0, false, false};
+    return responses[already];
+  }
+
+  static PeerProcess* peer_;
+  static bool started_;
+  TempDevice device_;
+  DiskCache cache_;
+  CookieJar jar_;
+  LockedPageRequest current_;
+  std::unique_ptr<RecordingFetcher> fetcher_;
+};
+
+PeerProcess* FetcherHttpTest::peer_ = nullptr;
+bool FetcherHttpTest::started_ = false;
+
+TEST_F(FetcherHttpTest, PageArrivesClassifiedAndComesBackFromTheCache) {
+  RecordedResponse first = Load(Origin() + "/page.wml");
+  EXPECT_EQ(first.code, 0);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.mimeType, "text/vnd.wap.wml; charset=utf-8");
+  EXPECT_EQ(first.type, kContentWml);
+  EXPECT_EQ(first.codePage, 65001);
+  EXPECT_NE(first.body.find("<card id=\"c\">"), std::string::npos);
+  EXPECT_TRUE(first.last);
+  EXPECT_FALSE(first.fromCache);
+
+  RecordedResponse again = Load(Origin() + "/page.wml", false, 1);
+  EXPECT_TRUE(again.fromCache);
+  EXPECT_EQ(again.body, first.body);
+  EXPECT_EQ(again.codePage, 65001);
+
+  RecordedResponse reloaded = Load(Origin() + "/page.wml", true, 2);
+  EXPECT_FALSE(reloaded.fromCache);
+}
+
+struct CacheRule {
+  const char* what;
+  const char* query;  // response headers of /headers
+  bool stored;
+};
+
+class FetcherCacheRules : public FetcherHttpTest, public testing::WithParamInterface<CacheRule> {};
+
+TEST_P(FetcherCacheRules, StoresOnlyWhatMayBeKept) {
+  const std::string url = Origin() + "/headers?" + GetParam().query;
+  ASSERT_EQ(Load(url).status, 200);
+  std::string type, headers;
+  std::int32_t codePage = 0;
+  std::vector<std::uint8_t> body;
+  EXPECT_EQ(cache_.Lookup(url.c_str(), type, codePage, headers, body), GetParam().stored) << GetParam().what;
+}
+
+const CacheRule kCacheRules[] = {
+    {"no directives", "h=X-A:1", true},
+    {"max-age", "h=Cache-Control:max-age%3D60", true},
+    {"no-cache alone", "h=Cache-Control:no-cache", false},
+    {"no-store in capitals", "h=Cache-Control:No-Store", false},
+    {"private after max-age", "h=Cache-Control:max-age%3D60,%20private", false},
+    {"no-cache after public", "h=Cache-Control:public,%20NO-CACHE", false},
+    {"pragma without cache-control", "h=Pragma:no-cache", false},
+    {"cache-control wins over pragma", "h=Cache-Control:max-age%3D60&h=Pragma:no-cache", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FetcherCacheRules, testing::ValuesIn(kCacheRules));
+
+TEST_F(FetcherHttpTest, RedirectChainIsFollowedAndItsCookiesFiled) {
+  RecordedResponse response = Load(Origin() + "/redirect?code=302&n=3");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "arrived GET ");
+  EXPECT_EQ(fetcher_->Redirects(), 3);
+  EXPECT_EQ(jar_.GetCookieHeader("127.0.0.1", "/", false), "Cookie: hop=1");
+}
+
+TEST_F(FetcherHttpTest, TwentyRedirectsAreFollowedTheTwentyFirstEndsInAnError) {
+  RecordedResponse twenty = Load(Origin() + "/redirect?code=302&n=20");
+  EXPECT_EQ(twenty.code, 0);
+  EXPECT_EQ(twenty.body, "arrived GET ");
+  RecordedResponse tooMany = Load(Origin() + "/redirect?code=302&n=21", false, 1);
+  EXPECT_EQ(tooMany.code, kFetchTooManyRedirects);
+  EXPECT_EQ(tooMany.status, 302);
+  EXPECT_TRUE(tooMany.body.empty());
+}
+
+struct PostRedirect {
+  int status;
+  const char* arrived;
+};
+
+class FetcherPostRedirects : public FetcherHttpTest, public testing::WithParamInterface<PostRedirect> {};
+
+TEST_P(FetcherPostRedirects, OnlyA302TurnsThePostIntoAGet) {
+  const char form[] = "a=1&b=2";
+  current_.SetBody(form, sizeof form - 1, nullptr);
+  RecordedResponse response = Load(Origin() + "/redirect?code=" + std::to_string(GetParam().status) + "&n=1");
+  EXPECT_EQ(response.body, GetParam().arrived);
+}
+
+const PostRedirect kPostRedirects[] = {{302, "arrived GET "}, {303, "arrived POST a=1&b=2"}, {307, "arrived POST a=1&b=2"}};
+
+INSTANTIATE_TEST_SUITE_P(Table, FetcherPostRedirects, testing::ValuesIn(kPostRedirects));
+
+TEST_F(FetcherHttpTest, CredentialsAreDroppedWhenARedirectChangesTheHost) {
+  current_.SetUserName("user");
+  current_.SetPassword("secret");
+  RecordedResponse same = Load(Origin() + "/to?code=302&url=" + Origin() + "/echo");
+  EXPECT_NE(same.body.find("Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos) << same.body;
+  current_.SetUserName("user");
+  current_.SetPassword("secret");
+  RecordedResponse other = Load(Origin() + "/to?code=302&url=" + Origin("localhost") + "/echo", false, 1);
+  EXPECT_EQ(other.status, 200);
+  EXPECT_EQ(other.body.find("Authorization"), std::string::npos) << other.body;
+}
+
+TEST_F(FetcherHttpTest, BasicCredentialsOpenAProtectedPage) {
+  EXPECT_EQ(Load(Origin() + "/auth").status, 401);
+  current_.SetUserName("user");
+  current_.SetPassword("secret");
+  RecordedResponse granted = Load(Origin() + "/auth", true, 1);
+  EXPECT_EQ(granted.status, 200);
+  EXPECT_EQ(granted.body, "welcome");
+}
+
+TEST_F(FetcherHttpTest, DirectModeNeverSendsProxyCredentials) {
+  ASSERT_EQ(fetcher_->Configure(nullptr, 0, "puser", "ppass", kSessionHttp), 1);
+  EXPECT_EQ(fetcher_->Session()->SessionHeader(), "");
+  RecordedResponse echo = Load(Origin() + "/echo");
+  EXPECT_EQ(echo.status, 200);
+  EXPECT_EQ(echo.body.find("Proxy-Authorization"), std::string::npos) << echo.body;
+}
+
+TEST_F(FetcherHttpTest, SubResourceCookiesAreFiledUnderTheResourcesHost) {
+  ASSERT_EQ(Load(Origin() + "/page.wml").status, 200);
+  fetcher_->FetchResources({{Origin("localhost") + "/redirect?code=302&n=1", 7}}, true);
+  auto responses = fetcher_->WaitForResponses(2);
+  ASSERT_EQ(responses.size(), 2u);
+  EXPECT_EQ(responses[1].id, 7);
+  EXPECT_EQ(responses[1].status, 200);
+  EXPECT_EQ(jar_.GetCookieHeader("localhost", "/", false), "Cookie: hop=1");
+  EXPECT_EQ(jar_.GetCookieHeader("127.0.0.1", "/", false), "");
+}
+
+TEST_F(FetcherHttpTest, CachedResourcesCarryTheLastFlagOnlyOnTheFinalOne) {
+  for (const char* name : {"a", "b", "c"}) {
+    ASSERT_EQ(Load(Origin() + "/headers?h=X-N:" + name, true, fetcher_->WaitForResponses(0).size()).status, 200);
+  }
+  current_.GetUrl().Set(Origin() + "/page.wml", false);
+  const std::size_t before = fetcher_->WaitForResponses(0).size();
+  fetcher_->FetchResources({{Origin() + "/headers?h=X-N:a", 1}, {Origin() + "/headers?h=X-N:b", 2},
+                            {Origin() + "/headers?h=X-N:c", 3}},
+                           false);
+  auto responses = fetcher_->WaitForResponses(before + 3);
+  ASSERT_EQ(responses.size(), before + 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(responses[before + i].fromCache);
+    EXPECT_EQ(responses[before + i].last, i == 2);
+  }
+}
+
+TEST_F(FetcherHttpTest, AtMostTheConfiguredNumberOfRequestsAreInFlight) {
+  current_.GetUrl().Set(Origin() + "/page.wml", false);
+  std::vector<Fetcher::Resource> resources;
+  for (int i = 1; i <= 10; ++i) resources.push_back({Origin() + "/slow?i=" + std::to_string(i), i});
+  fetcher_->FetchResources(resources, true);
+  int most = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fetcher_->WaitForResponses(0).size() < 10 && std::chrono::steady_clock::now() < deadline) {
+    most = std::max(most, fetcher_->Session()->CountInFlight());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(most, StackSession::kDefaultMaxRequests);
+  auto responses = fetcher_->WaitForResponses(10);
+  int lastFlags = 0;
+  for (const RecordedResponse& response : responses) {
+    EXPECT_EQ(response.body, "slow");
+    lastFlags += response.last ? 1 : 0;
+  }
+  EXPECT_EQ(lastFlags, 1);
+  EXPECT_TRUE(responses.back().last);
+}
+
+TEST_F(FetcherHttpTest, AbortingOneUrlEndsOnlyItsRequest) {
+  current_.GetUrl().Set(Origin() + "/page.wml", false);
+  const std::string aborted = Origin() + "/slow?i=1";
+  fetcher_->FetchResources({{aborted, 1}, {Origin() + "/slow?i=2", 2}}, true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fetcher_->Session()->CountInFlight() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(fetcher_->Session()->CountInFlight(), 2);
+  EXPECT_FALSE(fetcher_->Session()->AbortUrl((Origin() + "/other").c_str()));
+  EXPECT_TRUE(fetcher_->Session()->AbortUrl(aborted.c_str()));
+  EXPECT_FALSE(fetcher_->Session()->AbortUrl(aborted.c_str()));  // nothing of it is live any more
+  auto responses = fetcher_->WaitForResponses(1);
+  ASSERT_EQ(responses.size(), 1u);
+  EXPECT_EQ(responses[0].url, Origin() + "/slow?i=2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the aborted one never reports
+  EXPECT_EQ(fetcher_->WaitForResponses(0).size(), 1u);
+}
+
+// Receives a response taken over during its arrival (a download, say).
+class TakeOverListener : public StackSessionListener {
+ public:
+  void OnResult(std::int32_t, const char*, unsigned, const std::uint8_t* body, std::uint32_t length, const char*,
+                std::int32_t status, const char*, bool) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    this->body.assign(reinterpret_cast<const char*>(body), length);
+    this->status = status;
+  }
+  void OnResponseHeaders(std::int32_t, const char*, std::uint32_t, std::uint32_t, const char*, hreq, bool&,
+                         StackSessionListener*&) override {}
+  bool OnConnectionEvent(std::int32_t, const char*, std::int32_t, const char*, std::int32_t) override { return true; }
+  bool OnGatewayRedirect(const char*, std::uint16_t) override { return false; }
+  void OnRequestStarted(std::int32_t, const char*, const std::uint8_t*, std::uint32_t) override {}
+  void OnCertificate(std::int32_t, const char*, const std::uint8_t*, std::uint32_t, std::uint32_t&, std::int32_t,
+                     std::int32_t, std::int32_t) override {}
+  std::mutex mutex;
+  std::string body;
+  std::int32_t status = 0;
+};
+
+TEST_F(FetcherHttpTest, ClaimedResponseGoesToTheNewRequester) {
+  TakeOverListener taker;
+  fetcher_->claimTo = &taker;
+  current_.GetUrl().Set(Origin() + "/slow", false);
+  ASSERT_EQ(fetcher_->Start(nullptr, true), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(taker.mutex);
+      if (taker.status != 0 || std::chrono::steady_clock::now() > deadline) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::lock_guard<std::mutex> lock(taker.mutex);
+  EXPECT_EQ(taker.status, 200);
+  EXPECT_EQ(taker.body, "slow");
+  EXPECT_TRUE(fetcher_->WaitForResponses(0).empty());
+}
+
+TEST_F(FetcherHttpTest, UnsupportedSchemeAndMissingSession) {
+  current_.GetUrl().Set("mailto:someone@example.com", false);
+  EXPECT_EQ(fetcher_->Start(nullptr, false), kFetchBadScheme);
+  RecordingFetcher unconfigured(current_, jar_, cache_);
+  current_.GetUrl().Set(Origin() + "/echo", false);
+  EXPECT_EQ(unconfigured.Start(nullptr, true), kFetchNotQueued);
+}
+
+struct FileCase {
+  const char* name;
+  const char* content;
+  std::int32_t code;
+  ContentType type;
+};
+
+class FetcherFiles : public FetcherHttpTest, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(FetcherFiles, FileUrlsAreReadAtOnce) {
+  if (GetParam().content != nullptr) device_.WriteHost(std::string("\\pages\\") + GetParam().name, GetParam().content);
+  current_.GetUrl().Set(std::string("file:///pages/") + GetParam().name, false);
+  EXPECT_EQ(fetcher_->Start(nullptr, false), GetParam().code);
+  auto responses = fetcher_->WaitForResponses(0);
+  if (GetParam().code != 0) {
+    EXPECT_TRUE(responses.empty());
+    return;
+  }
+  ASSERT_EQ(responses.size(), 1u);
+  EXPECT_EQ(responses[0].type, GetParam().type);
+  EXPECT_EQ(responses[0].status, 200);
+  EXPECT_EQ(responses[0].body, std::string(GetParam().content));
+}
+
+const FileCase kFileCases[] = {
+    {"deck.wml", "<wml/>", 0, LookupContentType(".wml", true)},
+    {"DECK.WML", "<wml/>", 0, kContentUnknown},
+    {"noextension", "x", 0, kContentUnknown},
+    {"empty.wml", "", kFetchFileUnreadable, kContentUnknown},
+    {"missing.wml", nullptr, kFetchFileUnreadable, kContentUnknown},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FetcherFiles, testing::ValuesIn(kFileCases));
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The fetcher through tinyproxy on 127.0.0.1, which demands the proxy
+// credentials, to the HTTP test server. The origin is named "vm" (an
+// /etc/hosts name for 127.0.0.1) so that the proxy bypass list, which
+// covers localhost and 127.0.0.0/8, does not send it around the proxy.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/fetching/cache/disk_cache.h"
+#include "engine/fetching/cookies/cookie_jar.h"
+#include "engine/fetching/tests/peer_process.h"
+#include "engine/fetching/tests/recording_fetcher.h"
+#include "engine/fetching/tests/temp_device.h"
+
+namespace {
+
+class FetcherProxyTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(origin_.Start({"python3", LoadingPeerScript("http_peer.py")}, true)) << "HTTP peer did not start";
+    proxyPort_ = PeerProcess::FreePort();
+    const std::string config = device_.Host("\\tinyproxy.conf").string();
+    std::ofstream(config) << "Port " << proxyPort_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
+                          << "BasicAuth puser ppass\nAllow 127.0.0.1\nLogLevel Critical\n"
+                          << "PidFile \"" << device_.Host("\\tinyproxy.pid").string() << "\"\n";
+    ASSERT_TRUE(proxy_.Start({"tinyproxy", "-d", "-c", config}, false));
+    ASSERT_TRUE(PeerProcess::WaitForListener(proxyPort_, 5000)) << "tinyproxy did not start";
+    ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
+    fetcher_ = std::make_unique<RecordingFetcher>(current_, jar_, cache_);
+  }
+  void TearDown() override {
+    fetcher_.reset();
+    proxy_.Stop();
+    origin_.Stop();
+  }
+
+  RecordedResponse Load(const std::string& path, std::size_t already = 0) {
+    current_.GetUrl().Set("http://vm:" + std::to_string(origin_.Port()) + path, false);
+    EXPECT_EQ(fetcher_->Start(nullptr, true), 0);
+    auto responses = fetcher_->WaitForResponses(already + 1);
+    if (responses.size() <= already) return RecordedResponse{0, "", -999, "", "", 0, "", 0, 0, false, false};
+    return responses[already];
+  }
+
+  TempDevice device_;
+  PeerProcess origin_;
+  PeerProcess proxy_;
+  int proxyPort_ = 0;
+  DiskCache cache_;
+  CookieJar jar_;
+  LockedPageRequest current_;
+  std::unique_ptr<RecordingFetcher> fetcher_;
+};
+
+TEST_F(FetcherProxyTest, CredentialsReachTheProxyAndPagesArrive) {
+  ASSERT_EQ(fetcher_->Configure("127.0.0.1", static_cast<std::uint16_t>(proxyPort_), "puser", "ppass", kSessionHttp), 1);
+  RecordedResponse page = Load("/page.wml");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("<card id=\"c\">"), std::string::npos);
+  RecordedResponse redirected = Load("/redirect?code=302&n=2", 1);
+  EXPECT_EQ(redirected.body, "arrived GET ");
+  RecordedResponse echo = Load("/echo", 2);
+  EXPECT_EQ(echo.status, 200);
+  EXPECT_EQ(echo.body.find("Proxy-Authorization"), std::string::npos) << echo.body;
+}
+
+TEST_F(FetcherProxyTest, WrongCredentialsAreRefusedByTheProxy) {
+  ASSERT_EQ(fetcher_->Configure("127.0.0.1", static_cast<std::uint16_t>(proxyPort_), "puser", "wrong", kSessionHttp), 1);
+  // tinyproxy answers a refused login with 401.
+  const std::int32_t status = Load("/page.wml").status;
+  EXPECT_TRUE(status == 401 || status == 407) << status;
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// How the fetcher hands on a response status it does not follow itself.
+#include <gtest/gtest.h>
+
+#include "engine/fetching/cache/disk_cache.h"
+#include "engine/fetching/cookies/cookie_jar.h"
+#include "engine/fetching/tests/recording_fetcher.h"
+
+namespace {
+
+TEST(FetcherStatusTest, StatusFromTheHeadIsReportedButNotFollowed) {
+  DiskCache cache;
+  CookieJar jar;
+  LockedPageRequest current;
+  RecordingFetcher fetcher(current, jar, cache);
+  const char* head = "HTTP/1.1 301 Moved\r\nLocation: /elsewhere\r\n";
+  fetcher.OnResult(0, "http://127.0.0.1/x", 0, nullptr, 0, "", 0, head, true);
+  auto responses = fetcher.WaitForResponses(1);
+  ASSERT_EQ(responses.size(), 1u);
+  EXPECT_EQ(responses[0].status, 301);
+  EXPECT_EQ(fetcher.Redirects(), 0);
+}
+
+TEST(FetcherStatusTest, RedirectWithoutLocationDeliversNothing) {
+  DiskCache cache;
+  CookieJar jar;
+  LockedPageRequest current;
+  RecordingFetcher fetcher(current, jar, cache);
+  fetcher.OnResult(0, "http://127.0.0.1/x", 0, nullptr, 0, "", 302, "HTTP/1.1 302 Found\r\n", true);
+  EXPECT_EQ(fetcher.Redirects(), 0);
+  fetcher.Stop();
+  EXPECT_TRUE(fetcher.WaitForResponses(0).empty());
+}
+
+}  // namespace

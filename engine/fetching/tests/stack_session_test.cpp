@@ -1,0 +1,175 @@
+#include "engine/fetching/session/stack_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/fetching/url_key.h"
+#include "engine/request/page_request.h"
+
+namespace {
+
+struct StatusCase {
+  std::uint32_t byte;
+  std::int32_t status;
+};
+
+class WspStatusCases : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(WspStatusCases, ConvertsToHttp) { EXPECT_EQ(WspStatusToHttp(GetParam().byte), GetParam().status); }
+
+INSTANTIATE_TEST_SUITE_P(Table, WspStatusCases,
+                         testing::Values(StatusCase{0x20, 200}, StatusCase{0x31, 301}, StatusCase{0x44, 404},
+                                         StatusCase{0x48, 408}, StatusCase{0x50, 416}, StatusCase{0x60, 500},
+                                         StatusCase{0x63, 503}, StatusCase{0x0F, -69}, StatusCase{0xE5, 0xE5}));
+
+struct CredentialCase {
+  const char* user;
+  const char* password;
+  const char* header;
+};
+
+class ProxyAuthorizationCases : public testing::TestWithParam<CredentialCase> {};
+
+TEST_P(ProxyAuthorizationCases, EncodesTheWholeText) {
+  EXPECT_EQ(BuildProxyAuthorization(GetParam().user, GetParam().password), GetParam().header);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProxyAuthorizationCases,
+    testing::Values(CredentialCase{"", "secret", ""}, CredentialCase{"u", "", "Proxy-Authorization: Basic dTo="},
+                    CredentialCase{"us", "", "Proxy-Authorization: Basic dXM6"},
+                    CredentialCase{"usr", "", "Proxy-Authorization: Basic dXNyOg=="},
+                    CredentialCase{"user", "secret", "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="},
+                    CredentialCase{"Aladdin", "open sesame", "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="}));
+
+struct EscapeCase {
+  const char* text;
+  const char* escaped;
+};
+
+class EscapeCases : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeCases, EscapesOutsideTheUrlCharacterSet) {
+  EXPECT_EQ(EscapeUrl(GetParam().text), GetParam().escaped);
+  EXPECT_EQ(EscapeUrl(GetParam().escaped), GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EscapeCases,
+                         testing::Values(EscapeCase{"http://h/a b", "http://h/a%20b"},
+                                         EscapeCase{"http://h/\xE9", "http://h/%e9"},
+                                         EscapeCase{"http://h/%41%zz", "http://h/%41%25zz"},
+                                         EscapeCase{"http://h/a\tb\n", "http://h/a%09b%0a"},
+                                         EscapeCase{"http://h/-_.!~*'();/?:@&=+$,", "http://h/-_.!~*'();/?:@&=+$,"}));
+
+class SessionListener : public StackSessionListener {
+ public:
+  void OnResult(std::int32_t, const char*, unsigned error, const std::uint8_t*, std::uint32_t, const char* type,
+                std::int32_t status, const char*, bool) override {
+    lastError = error;
+    lastStatus = status;
+    lastType = type;
+    ++results;
+  }
+  void OnResponseHeaders(std::int32_t, const char*, std::uint32_t, std::uint32_t, const char*, hreq, bool&,
+                         StackSessionListener*&) override {}
+  bool OnConnectionEvent(std::int32_t, const char*, std::int32_t code, const char*, std::int32_t) override {
+    lastConnectionCode = code;
+    return allowConnect;
+  }
+  bool OnGatewayRedirect(const char*, std::uint16_t) override { return false; }
+  void OnRequestStarted(std::int32_t, const char*, const std::uint8_t*, std::uint32_t) override { ++started; }
+  void OnCertificate(std::int32_t, const char*, const std::uint8_t*, std::uint32_t, std::uint32_t&, std::int32_t,
+                     std::int32_t, std::int32_t) override {}
+
+  bool allowConnect = true;
+  int results = 0;
+  int started = 0;
+  unsigned lastError = 0;
+  std::int32_t lastStatus = 0;
+  std::string lastType = "none";
+  std::int32_t lastConnectionCode = 99;
+};
+
+TEST(StackSessionTest, ReconfiguresOnlyOnChangeAndKeepsHandlesUnlessTheModeChanges) {
+  SessionListener listener;
+  StackSession session(&listener);
+  EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 8080, "u", "p"), 1);
+  ASSERT_TRUE(session.HasMainHandle());
+  ASSERT_TRUE(session.HasSecureHandle());
+  EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 8080, "u", "p"), 0);
+  EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 8080, "u", "other"), 1);
+  EXPECT_TRUE(session.HasMainHandle());
+  EXPECT_EQ(session.SessionHeader(), BuildProxyAuthorization("u", "other"));
+  EXPECT_EQ(session.Configure(kSessionWspConnectionless, "127.0.0.1", 9201, "u", "other"), 1);
+  EXPECT_FALSE(session.HasSecureHandle());
+  EXPECT_EQ(session.SessionHeader(), BuildProxyAuthorization("u", "other"));
+}
+
+TEST(StackSessionTest, DirectHttpBuildsNoProxyCredentials) {
+  SessionListener listener;
+  StackSession session(&listener);
+  session.Configure(kSessionHttp, nullptr, 0, "u", "p");
+  EXPECT_EQ(session.SessionHeader(), "");
+  session.Configure(kSessionHttp, "127.0.0.1", 3128, "u", "p");
+  EXPECT_EQ(session.SessionHeader(), BuildProxyAuthorization("u", "p"));
+}
+
+TEST(StackSessionTest, LocalAddressOfSixteenCharactersIsRefused) {
+  SessionListener listener;
+  StackSession session(&listener);
+  session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr);
+  EXPECT_EQ(session.SetLocalAddress("127.000.000.001"), 1);
+  EXPECT_EQ(session.LocalAddress(), "127.000.000.001");
+  EXPECT_EQ(session.SetLocalAddress("127.000.000.0001"), 0);
+  EXPECT_EQ(session.LocalAddress(), "");
+}
+
+TEST(StackSessionTest, MaxRequestsAcceptsOneToTen) {
+  SessionListener listener;
+  StackSession session(&listener);
+  EXPECT_FALSE(session.SetMaxRequests(0));
+  EXPECT_FALSE(session.SetMaxRequests(11));
+  EXPECT_TRUE(session.SetMaxRequests(10));
+  EXPECT_TRUE(session.SetMaxRequests(1));
+}
+
+TEST(StackSessionTest, RefusedConnectionIsToldAndNothingStarts) {
+  SessionListener listener;
+  listener.allowConnect = false;
+  StackSession session(&listener);
+  session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr);
+  PageRequest request;
+  request.GetUrl().Set("http://127.0.0.1:9/x", false);
+  EXPECT_EQ(session.Enqueue(&listener, 0, request), 1);
+  EXPECT_EQ(session.Pump(nullptr), -1);
+  EXPECT_EQ(listener.lastConnectionCode, 3);
+  EXPECT_EQ(listener.started, 0);
+}
+
+TEST(StackSessionTest, EmptyQueueStartsNothingAndAbortAllReusesTheFirstRecord) {
+  SessionListener listener;
+  StackSession session(&listener);
+  session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr);
+  EXPECT_EQ(session.Pump(nullptr), 0);
+  PageRequest request;
+  EXPECT_EQ(session.Enqueue(&listener, 0, request), 0);  // no URL
+  request.GetUrl().Set("http://127.0.0.1:9/x", false);
+  EXPECT_EQ(session.Enqueue(&listener, 0, request), 1);
+  EXPECT_EQ(session.Enqueue(&listener, 1, request), 1);
+  session.Abort(nullptr);
+  EXPECT_EQ(session.Pump(nullptr), 0);
+  EXPECT_EQ(listener.started, 0);
+}
+
+TEST(StackSessionTest, SessionWithoutHandlesCannotConnect) {
+  SessionListener listener;
+  StackSession unopened(&listener);
+  PageRequest request;
+  request.GetUrl().Set("http://127.0.0.1:9/x", false);
+  ASSERT_EQ(unopened.Enqueue(&listener, 0, request), 1);
+  EXPECT_EQ(unopened.Pump(nullptr), -1);
+  EXPECT_EQ(listener.started, 0);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "engine/fetching/visited/visited_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "engine/fetching/tests/temp_device.h"
+
+namespace {
+
+std::int32_t g_day = 1261113;
+std::int32_t TestDay() { return g_day; }
+
+class VisitedStoreTest : public testing::Test {
+ protected:
+  void SetUp() override { g_day = 1261113; }
+  TempDevice device_;
+  WideString file_ = TempDevice::Device("\\History.lst");
+};
+
+TEST_F(VisitedStoreTest, UrlStaysVisitedForFiveDaysOfUse) {
+  VisitedStore store(&TestDay);
+  store.Add("http://h.com/old", "");
+  store.Add("http://h.com/kept", "");
+  for (int day = 1; day <= 4; ++day) {
+    g_day = 1261113 + day;
+    store.Add(("http://h.com/o" + std::to_string(day)).c_str(), "");
+    if (day == 3) store.Add("http://h.com/kept", "");
+  }
+  EXPECT_TRUE(store.Contains("http://h.com/old"));
+  g_day = 1261118;  // the sixth day of use
+  store.Add("http://h.com/new", "");
+  EXPECT_FALSE(store.Contains("http://h.com/old"));
+  EXPECT_TRUE(store.Contains("http://h.com/kept"));
+  EXPECT_TRUE(store.Contains("http://h.com/new"));
+}
+
+TEST_F(VisitedStoreTest, UnknownDateNeverRotates) {
+  VisitedStore store(&TestDay);
+  store.Add("http://h.com/a", "");
+  g_day = 0;
+  for (int i = 0; i < 6; ++i) store.Add(("http://h.com/x" + std::to_string(i)).c_str(), "");
+  EXPECT_TRUE(store.Contains("http://h.com/a"));
+}
+
+TEST_F(VisitedStoreTest, FiledAndFoundUnderOneNormalisedForm) {
+  VisitedStore store(&TestDay);
+  store.Add("http://h.com/a b#frag", "");
+  EXPECT_TRUE(store.Contains("http://h.com/a%20b"));
+  EXPECT_TRUE(store.Contains("http://h.com/a b#other"));
+  EXPECT_FALSE(store.Contains("http://h.com/A%20b"));
+}
+
+TEST_F(VisitedStoreTest, SaveThenLoadKeepsGenerationsAndStamps) {
+  VisitedStore store(&TestDay);
+  for (int day = 0; day < 5; ++day) {
+    g_day = 1261113 + day;
+    store.Add(("http://h.com/d" + std::to_string(day)).c_str(), "");
+  }
+  ASSERT_TRUE(store.Save(file_));
+  const std::string saved = device_.ReadHost("\\History.lst");
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "1261113\thttp://h.com/d0\t");
+
+  VisitedStore loaded(&TestDay);
+  ASSERT_TRUE(loaded.Load(file_));
+  ASSERT_TRUE(loaded.Save(TempDevice::Device("\\again.lst")));
+  EXPECT_EQ(device_.ReadHost("\\again.lst"), saved);
+  // The generations came back: one more day drops exactly the oldest.
+  g_day = 1261118;
+  loaded.Add("http://h.com/new", "");
+  EXPECT_FALSE(loaded.Contains("http://h.com/d0"));
+  EXPECT_TRUE(loaded.Contains("http://h.com/d1"));
+}
+
+TEST_F(VisitedStoreTest, MalformedLineEndsLoadingAndKeepsEarlierLines) {
+  device_.WriteHost("\\History.lst", "1261113\thttp://h.com/a\t\r\n1261113 http://h.com/b\t\n1261114\thttp://h.com/c\t\n");
+  VisitedStore store(&TestDay);
+  EXPECT_FALSE(store.Load(file_));
+  EXPECT_TRUE(store.Contains("http://h.com/a"));
+  EXPECT_FALSE(store.Contains("http://h.com/b"));
+  EXPECT_FALSE(store.Contains("http://h.com/c"));
+}
+
+TEST_F(VisitedStoreTest, MissingFileKeepsTheStore) {
+  VisitedStore store(&TestDay);
+  store.Add("http://h.com/a", "");
+  EXPECT_FALSE(store.Load(TempDevice::Device("\\none.lst")));
+  EXPECT_TRUE(store.Contains("http://h.com/a"));
+}
+
+TEST_F(VisitedStoreTest, AddAndContainsFromTwoThreads) {
+  VisitedStore store(&TestDay);
+  std::thread writer([&store] {
+    for (int i = 0; i < 2000; ++i) store.Add(("http://h.com/" + std::to_string(i)).c_str(), "");
+  });
+  int seen = 0;
+  for (int i = 0; i < 2000; ++i) seen += store.Contains(("http://h.com/" + std::to_string(i)).c_str()) ? 1 : 0;
+  writer.join();
+  EXPECT_LE(seen, 2000);
+  EXPECT_TRUE(store.Contains("http://h.com/1999"));
+}
+
+}  // namespace

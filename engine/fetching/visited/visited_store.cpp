@@ -1,0 +1,94 @@
+#include "engine/fetching/visited/visited_store.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "engine/fetching/files/whole_file.h"
+#include "engine/fetching/url_key.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/file_commit.h"
+
+namespace {
+
+// A value with a line break or TAB would split the record; the program never sets one.
+std::string ListableValue(const char* value) {
+  std::string text = value != nullptr ? value : "";
+  return text.find_first_of("\t\r\n") == std::string::npos ? text : std::string();
+}
+
+}  // namespace
+
+std::int32_t VisitedStore::TodayStamp() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  if (now.wYear < 1900 || now.wMonth < 1) return 0;
+  return (now.wYear - 1900) * 10000 + (now.wMonth - 1) * 100 + now.wDay;
+}
+
+VisitedStore::VisitedStore(DayClock clock) : clock_(clock != nullptr ? clock : &TodayStamp) { MutexInit(&mutex_); }
+
+VisitedStore::~VisitedStore() { MutexDestroy(&mutex_); }
+
+void VisitedStore::Rotate(std::int32_t day) {
+  for (int i = kGenerations - 1; i > 0; --i) generations_[i] = std::move(generations_[i - 1]);
+  generations_[0].urls.clear();
+  generations_[0].day = day;
+}
+
+int VisitedStore::Add(const char* url, const char* value) {
+  if (url == nullptr) return 1;
+  std::string key = NormalizedUrlKey(url);
+  std::int32_t today = clock_();
+  ScopedLock lock(&mutex_);
+  if (today != 0 && today > generations_[0].day) Rotate(today);
+  generations_[0].urls[key] = ListableValue(value);
+  return 1;
+}
+
+bool VisitedStore::Contains(const char* url) const {
+  if (url == nullptr) return false;
+  std::string key = NormalizedUrlKey(url);
+  ScopedLock lock(&mutex_);
+  for (const VisitedGeneration& generation : generations_) {
+    if (generation.urls.count(key) != 0) return true;
+  }
+  return false;
+}
+
+bool VisitedStore::Load(const WideString& path) {
+  std::string text;
+  if (!ReadWholeFile(path, text, nullptr)) return false;
+  ScopedLock lock(&mutex_);
+  for (VisitedGeneration& generation : generations_) generation = VisitedGeneration();
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) continue;
+    line.remove_prefix(start);
+    std::int32_t day = 0;
+    auto [stop, error] = std::from_chars(line.data(), line.data() + line.size(), day);
+    if (error != std::errc() || stop == line.data() + line.size() || *stop != '\t') return false;
+    line.remove_prefix(static_cast<std::size_t>(stop - line.data()) + 1);
+    std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) return false;
+    if (day > generations_[0].day) Rotate(day);
+    generations_[0].urls[std::string(line.substr(0, tab))] = std::string(line.substr(tab + 1));
+  }
+  return true;
+}
+
+bool VisitedStore::Save(const WideString& path) const {
+  std::string text;
+  {
+    ScopedLock lock(&mutex_);
+    for (int i = kGenerations - 1; i >= 0; --i) {
+      const std::string day = std::to_string(generations_[i].day);
+      for (const auto& [url, value] : generations_[i].urls) text += day + '\t' + url + '\t' + value + '\n';
+    }
+  }
+  return CommitFileContents(path.c_str(), text.data(), static_cast<DWORD>(text.size()), 0) != FALSE;
+}

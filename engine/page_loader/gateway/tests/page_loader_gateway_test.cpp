@@ -1,0 +1,109 @@
+// The page loader in both WAP gateway modes, through Kannel on 127.0.0.1:
+// the gateway compiles the server's WML deck, and the loader decodes it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/page_loader/tests/loader_harness.h"
+#include "engine/fetching/cache/disk_cache.h"
+#include "engine/fetching/cookies/cookie_jar.h"
+#include "engine/fetching/tests/temp_device.h"
+#include "engine/settings/settings_store.h"
+#include "gateway_peer.h"
+#include "markup/tests/tree_dump.h"
+
+namespace {
+
+struct GatewayMode {
+  const char* name;
+  std::int32_t netMode;
+  std::int32_t port;
+};
+
+class PageLoaderGatewayTest : public testing::TestWithParam<GatewayMode> {
+ protected:
+  static void SetUpTestSuite() {
+    peer_ = new GatewayPeer;
+    started_ = peer_->Start();
+  }
+  static void TearDownTestSuite() {
+    delete peer_;
+    peer_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(started_) << "test gateway: " << peer_->Error();
+    ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
+    SettingsStore& settings = SettingsStore::Instance();
+    settings.SetInt(kSettingNetMode, GetParam().netMode);
+    settings.SetString(kSettingGatewayHost, "127.0.0.1");
+    settings.SetInt(kSettingGatewayPort, GetParam().port);
+    settings.SetBool(kSettingCacheEnabled, false);
+    // Kannel compiles a deck only for a client that does not take WML text.
+    savedAccept_ = RequestInfo::Accept();
+    settings.SetString(kSettingAccept, "application/vnd.wap.wmlc, application/vnd.wap.xhtml+xml");
+    loader_ = std::make_unique<PageLoader>(listener_, jar_, cache_);
+    loader_->ApplySettings(settings);
+    // The gateway handles are bound to the loopback address only.
+    ASSERT_EQ(loader_->GetFetcher().SetLocalAddress("127.0.0.1"), 1);
+  }
+  void TearDown() override {
+    loader_.reset();
+    SettingsStore& settings = SettingsStore::Instance();
+    settings.SetInt(kSettingNetMode, 0);
+    settings.SetString(kSettingGatewayHost, "");
+    settings.SetInt(kSettingGatewayPort, 9201);
+    settings.SetBool(kSettingCacheEnabled, true);
+    settings.SetString(kSettingAccept, "");
+    RequestInfo().SetAccept(savedAccept_.c_str());
+  }
+
+  EventLog Open(const std::string& path) {
+    EventLog log;
+    EXPECT_TRUE(loader_->OpenUrl(peer_->Url(path).c_str(), false, 0, 0));
+    EXPECT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource, std::chrono::milliseconds(20000)))
+        << testing::PrintToString(log.Codes());
+    return log;
+  }
+  static std::string TreeOf(const EventLog& log) {
+    auto* parsed = log.Object<ParsedDocument>(kEventParsedDocument);
+    return parsed != nullptr && parsed->tree != nullptr ? DumpTree(parsed->tree->GetRoot()) : "";
+  }
+
+  static GatewayPeer* peer_;
+  static bool started_;
+  std::string savedAccept_;
+  TempDevice device_;
+  DiskCache cache_;
+  CookieJar jar_;
+  FakeListener listener_;
+  std::unique_ptr<PageLoader> loader_;
+};
+
+GatewayPeer* PageLoaderGatewayTest::peer_ = nullptr;
+bool PageLoaderGatewayTest::started_ = false;
+
+TEST_P(PageLoaderGatewayTest, DeckCompiledByTheGatewayIsDecodedAndShown) {
+  EventLog log = Open("/deck.wml");
+  auto* response = log.Object<ResponseInfo>(kEventResponseInformation);
+  ASSERT_NE(response, nullptr);
+  EXPECT_EQ(std::string(response->ContentType()).rfind("application/vnd.wap.wmlc", 0), 0u) << response->ContentType();
+  EXPECT_EQ(log.Count(kEventLoadFailed), 0);
+  EXPECT_NE(TreeOf(log).find("'Compiled by the gateway'"), std::string::npos) << TreeOf(log);
+}
+
+TEST_P(PageLoaderGatewayTest, MissingPageShowsTheHttpErrorPage) {
+  EventLog log = Open("/no-such-page");
+  auto* failed = log.Object<StatusInfo>(kEventLoadFailed);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->Code(), 404);
+  EXPECT_NE(TreeOf(log).find("'Not Found'"), std::string::npos) << TreeOf(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PageLoaderGatewayTest,
+                         testing::Values(GatewayMode{"Connectionless", 3, 9200},
+                                         GatewayMode{"ConnectionOriented", 4, 9201}),
+                         [](const testing::TestParamInfo<GatewayMode>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "engine/page_loader/page_loader.h"
+
+#include <cstring>
+
+#include "engine/page_loader/error_page.h"
+#include "engine/fetching/cache/disk_cache.h"
+#include "engine/fetching/cookies/cookie_jar.h"
+#include "engine/settings/settings_store.h"
+
+PageLoader::PageLoader(PageLoaderListener& listener)
+    : PageLoader(listener, CookieJar::Instance(), DiskCache::Instance()) {}
+
+PageLoader::PageLoader(PageLoaderListener& listener, CookieJar& cookies, DiskCache& cache)
+    : listener_(listener),
+      fetcher_(*this, current_, cookies, cache),
+      pendingPost_(0, kPostLimit),
+      cookies_(cookies),
+      cache_(cache) {}
+
+PageLoader::~PageLoader() {
+  // No callback may reach the loader while its members go.
+  fetcher_.StopLoading();
+}
+
+bool PageLoader::StartNavigation(const PageRequest& request, bool reload) {
+  if ((SettingsStore::Instance().GetInt(kSettingInteractionLevel) & 1) != 0) return false;
+  const char* requested = request.GetUrl().GetPart(UrlPart::Whole);
+  if (requested == nullptr || *requested == 0) return false;
+
+  const bool jump = !request.IsPost() && !reload && Url::Equals(current_.GetUrl(), request.GetUrl()) &&
+                    (*current_.GetUrl().GetPart(UrlPart::Fragment) != 0 ||
+                     *request.GetUrl().GetPart(UrlPart::Fragment) != 0);
+  if (!jump) Stop();
+
+  const std::string previousHost = current_.GetUrl().GetPart(UrlPart::Host);
+  current_.Assign(request);
+  if (previousHost != current_.GetUrl().GetPart(UrlPart::Host)) {
+    current_.SetUserName("");
+    current_.SetPassword("");
+  }
+
+  const std::string whole = CurrentWholeUrl();
+  if (pendingPostLength_ != 0) {
+    // A body kept from a failed POST goes only with a retry of that URL.
+    if (whole == pendingPostUrl_) {
+      current_.SetBody(pendingPost_.Data(), pendingPostLength_, pendingPostType_.c_str());
+      const char* type = current_.GetBodyType();
+      pendingPostType_ = type != nullptr && *type != 0 ? type : PageRequest::kDefaultBodyType;
+    } else {
+      pendingPostLength_ = 0;
+      pendingPostUrl_.clear();
+    }
+  }
+
+  if (jump) return JumpToFragment();
+
+  const Url& url = current_.GetUrl();
+  if (url.Scheme() == UrlScheme::Mailto) {
+    OnRequestStarted(0, whole.c_str(), nullptr, 0);
+    current_.RestoreCopy();
+    return false;
+  }
+  if (url.Scheme() != UrlScheme::File) {
+    const std::string line = cookies_.GetCookieHeader(url.GetPart(UrlPart::Host), url.GetPart(UrlPart::Path),
+                                                      url.Scheme() == UrlScheme::Https);
+    current_.SetCookieLine(line.c_str());
+  }
+  current_.SetNoCache(reload);
+
+  const std::int32_t code = fetcher_.Start(nullptr, reload);
+  if (code == 0) {
+    pendingPostLength_ = 0;
+    pendingPostUrl_.clear();
+    return true;
+  }
+  ShowNetworkError(whole, code);
+  return false;
+}
+
+void PageLoader::ShowNetworkError(const std::string& url, std::int32_t code) {
+  const std::string page = BuildErrorPage(url, code, 0, true);
+  PostLoadFailed(url.c_str(), code, "");
+  if (showErrorPages_ == 0) return;
+  KeepPostForRetry(current_);
+  DeliverDocument(page.c_str(), static_cast<std::uint32_t>(page.size()), kContentXhtml, 0, nullptr, true, false,
+                  false);
+}
+
+void PageLoader::KeepPostForRetry(const PageRequest& request) {
+  if (!request.IsPost() || request.BodyLength() == 0 || !pendingPost_.Reserve(request.BodyLength())) {
+    pendingPostLength_ = 0;
+    pendingPostUrl_.clear();
+    return;
+  }
+  std::memcpy(pendingPost_.Data(), request.Body(), request.BodyLength());
+  pendingPostLength_ = request.BodyLength();
+  const char* type = request.GetBodyType();
+  pendingPostType_ = type != nullptr && *type != 0 ? type : PageRequest::kDefaultBodyType;
+  const char* whole = request.GetUrl().GetPart(UrlPart::Whole);
+  pendingPostUrl_ = whole != nullptr ? whole : "";
+}
+
+bool PageLoader::JumpToFragment() {
+  if (fetcher_.m_historyMove == 0) fetcher_.History().Push(current_);
+  const char* fragment = current_.GetUrl().GetPart(UrlPart::Fragment);
+  events_.Post(kEventJumpToFragment, fragment, static_cast<std::uint32_t>(std::strlen(fragment) + 1));
+  listener_.Wake();
+  return true;
+}
+
+bool PageLoader::OpenUrl(const char* text, bool relative, std::uint8_t contentChecked, std::uint32_t pageFlags) {
+  PageRequest request(current_);
+  request.SetPost(false);
+  request.SetContentChecked(contentChecked != 0);
+  request.SetPageFlags(pageFlags);
+  if (text == nullptr || !request.GetUrl().Set(text, relative)) return false;
+  fetcher_.m_historyMove = 0;
+  fetcher_.m_authenticationAttempts = 0;
+  return StartNavigation(request, false);
+}
+
+void PageLoader::Submit(const char* url, const void* data, std::uint32_t length, const char* type, bool post) {
+  fetcher_.m_historyMove = 0;
+  if (url == nullptr) return;
+  PageRequest request(current_);
+  if (!request.GetUrl().Resolve(url, true)) return;
+  if (post) {
+    if (!request.SetBody(data, length, type)) return;
+  } else {
+    const char* query = static_cast<const char*>(data);
+    if (!request.GetUrl().AppendQuery(query != nullptr ? std::string_view(query, length) : std::string_view()))
+      return;
+  }
+  StartNavigation(request, true);
+}
+
+bool PageLoader::Back() {
+  NavigationHistory& history = fetcher_.History();
+  if (!history.CanGoBack()) return false;
+  history.StepBack();
+  PageRequest* entry = history.Current();
+  if (entry->IsPost() && !listener_.ConfirmResubmit()) {
+    history.StepForward();
+    return false;
+  }
+  fetcher_.m_historyMove = 1;
+  StartNavigation(*entry, false);
+  return true;
+}
+
+bool PageLoader::Forward() {
+  NavigationHistory& history = fetcher_.History();
+  if (!history.CanGoForward()) return false;
+  history.StepForward();
+  PageRequest* entry = history.Current();
+  if (entry->IsPost() && !listener_.ConfirmResubmit()) {
+    history.StepBack();
+    return false;
+  }
+  fetcher_.m_historyMove = 0;
+  StartNavigation(*entry, false);
+  return true;
+}
+
+bool PageLoader::GoToHistoryOffset(std::int32_t index) {
+  NavigationHistory& history = fetcher_.History();
+  const std::int32_t moved = history.Move(index);
+  if (moved == 0) return false;
+  fetcher_.m_historyMove = moved < 1 ? 1 : 0;
+  PageRequest* entry = history.Current();
+  if (entry->IsPost() && !listener_.ConfirmResubmit()) return false;
+  StartNavigation(*entry, false);
+  return true;
+}
+
+bool PageLoader::Reload(std::intptr_t, std::intptr_t) {
+  if (current_.IsPost() && !listener_.ConfirmResubmit()) return false;
+  fetcher_.m_historyMove = 0;
+  // Assignment keeps the POST body, which a copy would drop.
+  PageRequest again;
+  again = current_;
+  return StartNavigation(again, true);
+}
+
+void PageLoader::Stop() {
+  StackSession* session = fetcher_.Session();
+  if (session != nullptr && session->Abort(nullptr)) current_.RestoreCopy();
+  events_.Clear();
+}
+
+bool PageLoader::AbortUrl(const char* url) {
+  StackSession* session = fetcher_.Session();
+  return session != nullptr && session->AbortUrl(url);
+}
+
+void PageLoader::FetchResources(const std::vector<Fetcher::Resource>& resources) {
+  fetcher_.FetchResources(resources, current_.NoCache());
+}
+
+bool PageLoader::CheckAuthentication(std::int32_t status) {
+  if (status != 401 || fetcher_.m_authenticationAttempts >= kMaxAuthenticationAttempts) return false;
+  ++fetcher_.m_authenticationAttempts;
+  events_.Post(kEventAuthenticationRequired);
+  listener_.Wake();
+  return true;
+}
+
+std::string PageLoader::CurrentWholeUrl() {
+  const char* whole = current_.GetUrl().GetPart(UrlPart::Whole);
+  return whole != nullptr ? whole : "";
+}

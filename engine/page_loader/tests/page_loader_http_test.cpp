@@ -1,0 +1,362 @@
+// A page loader with a fake UI fetching from a real HTTP server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/page_loader/tests/loader_harness.h"
+#include "engine/fetching/cache/disk_cache.h"
+#include "engine/fetching/cookies/cookie_jar.h"
+#include "engine/fetching/tests/peer_process.h"
+#include "engine/fetching/tests/temp_device.h"
+#include "engine/settings/settings_store.h"
+#include "markup/tests/tree_dump.h"
+
+namespace {
+
+std::string PeerScript() { return std::string(MARLIX_SOURCE_DIR) + "/engine/page_loader/tests/peers/page_peer.py"; }
+
+std::string TreeOf(const EventLog& log) {
+  auto* parsed = log.Object<ParsedDocument>(kEventParsedDocument);
+  return parsed != nullptr && parsed->tree != nullptr ? DumpTree(parsed->tree->GetRoot()) : "";
+}
+
+class PageLoaderHttpTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    peer_ = new PeerProcess;
+    started_ = peer_->Start({"python3", PeerScript()}, true);
+  }
+  static void TearDownTestSuite() {
+    delete peer_;
+    peer_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(started_) << "the HTTP peer (python3 page_peer.py) did not start";
+    ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
+    loader_ = std::make_unique<PageLoader>(listener_, jar_, cache_);
+    loader_->ApplySettings(SettingsStore::Instance());
+  }
+  void TearDown() override { loader_.reset(); }
+
+  static std::string Origin() { return "http://127.0.0.1:" + std::to_string(peer_->Port()); }
+
+  // Opens `path` and collects events until `until` (page source by default).
+  EventLog Open(const std::string& path, std::int32_t until = kEventPageSource) {
+    EventLog log;
+    EXPECT_TRUE(loader_->OpenUrl((Origin() + path).c_str(), false, 0, 0)) << path;
+    EXPECT_TRUE(CollectUntil(*loader_, listener_, log, until)) << path;
+    return log;
+  }
+  std::string CurrentUrl() { return loader_->Current().GetUrl().GetPart(UrlPart::Whole); }
+
+  static PeerProcess* peer_;
+  static bool started_;
+  TempDevice device_;
+  DiskCache cache_;
+  CookieJar jar_;
+  FakeListener listener_;
+  std::unique_ptr<PageLoader> loader_;
+};
+
+PeerProcess* PageLoaderHttpTest::peer_ = nullptr;
+bool PageLoaderHttpTest::started_ = false;
+
+TEST_F(PageLoaderHttpTest, PageEventsInOrderThenSubResourcesThenTheCache) {
+  EventLog page = Open("/page.xhtml");
+  EXPECT_EQ(page.Codes(), (std::vector<std::int32_t>{kEventRequestInformation, kEventResponseInformation,
+                                                     kEventCookieReceived, kEventCookieReceived, kEventParsingStarted,
+                                                     kEventParsedDocument, kEventPageSource}));
+  auto* started = page.Object<ResponseInfo>(kEventRequestInformation);
+  ASSERT_NE(started, nullptr);
+  EXPECT_EQ(std::string(started->Url()), Origin() + "/page.xhtml");
+  auto* response = page.Object<ResponseInfo>(kEventResponseInformation);
+  ASSERT_NE(response, nullptr);
+  EXPECT_EQ(std::string(response->ContentType()), "application/vnd.wap.xhtml+xml");
+  EXPECT_FALSE(response->IsFromCache());
+  EXPECT_FALSE(response->IsSubResource());
+  EXPECT_NE(TreeOf(page).find("'Hello'"), std::string::npos);
+  EXPECT_FALSE(page.Object<ParsedDocument>(kEventParsedDocument)->cssCaseInsensitive);
+  EXPECT_EQ(page.Bytes(kEventCookieReceived), std::string("a=1; path=/") + '\0');
+  EXPECT_TRUE(loader_->Visited().Contains((Origin() + "/page.xhtml").c_str()));
+  EXPECT_EQ(listener_.AskedCodes(),
+            (std::vector<std::int32_t>{kQueryConnect, kQueryConnect, kQueryContentCheck, kQueryDownload}));
+
+  listener_.Register(1, Origin() + "/style.css");
+  listener_.Register(2, Origin() + "/logo.png");
+  loader_->FetchResources({{Origin() + "/style.css", 1}, {Origin() + "/logo.png", 2}});
+  EventLog resources;
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, resources, kEventLoadingEnded));
+  EXPECT_EQ(resources.Count(kEventStyleSheetText), 1);
+  EXPECT_EQ(resources.Count(kEventSubResourceData), 1);
+  EXPECT_EQ(resources.Count(kEventParsedDocument), 0);
+  EXPECT_EQ(resources.Bytes(kEventStyleSheetText), "p { color: red }");
+  auto* sheet = dynamic_cast<const TextEvent*>(resources.First(kEventStyleSheetText));
+  EXPECT_EQ(sheet->Value(), 1);
+  auto* picture = dynamic_cast<const TextEvent*>(resources.First(kEventSubResourceData));
+  EXPECT_EQ(picture->Value(), 2);
+  EXPECT_EQ(std::string(picture->Text()), "image/png");
+
+  EventLog again = Open("/page.xhtml");
+  auto* cached = again.Object<ResponseInfo>(kEventResponseInformation);
+  ASSERT_NE(cached, nullptr);
+  EXPECT_TRUE(cached->IsFromCache());
+  EXPECT_EQ(again.Count(kEventRequestInformation), 0);
+}
+
+TEST_F(PageLoaderHttpTest, HtmlPagesCarryTheCaseInsensitiveRuleWithTheirTree) {
+  EventLog html = Open("/page.html");
+  ASSERT_NE(html.Object<ParsedDocument>(kEventParsedDocument), nullptr);
+  EXPECT_TRUE(html.Object<ParsedDocument>(kEventParsedDocument)->cssCaseInsensitive);
+  EventLog wml = Open("/deck.wml");
+  ASSERT_NE(wml.Object<ParsedDocument>(kEventParsedDocument), nullptr);
+  EXPECT_FALSE(wml.Object<ParsedDocument>(kEventParsedDocument)->cssCaseInsensitive);
+  // The earlier tree keeps its own rule.
+  EXPECT_TRUE(html.Object<ParsedDocument>(kEventParsedDocument)->cssCaseInsensitive);
+}
+
+TEST_F(PageLoaderHttpTest, ScriptIsPostedAndThePageStaysWhatItWas) {
+  Open("/page.xhtml");
+  EventLog script = Open("/script.wmls#f()", kEventWmlScriptSource);
+  auto* event = dynamic_cast<const TextEvent*>(script.First(kEventWmlScriptSource));
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(std::string(event->Text()), Origin() + "/script.wmls#f()");
+  EXPECT_EQ(script.Bytes(kEventWmlScriptSource), "extern function f() { return 1; }");
+  EXPECT_EQ(CurrentUrl(), Origin() + "/page.xhtml");
+}
+
+TEST_F(PageLoaderHttpTest, RedirectsAreAskedAndTheTargetBecomesThePage) {
+  EventLog log = Open("/redirect?n=2");
+  std::vector<std::string> redirects;
+  for (const AskedQuery& asked : listener_.Asked()) {
+    if (asked.code == kQueryRedirect) redirects.push_back(asked.text);
+  }
+  EXPECT_EQ(redirects, (std::vector<std::string>{"/redirect?n=1", "/page.xhtml"}));
+  EXPECT_EQ(CurrentUrl(), Origin() + "/page.xhtml");
+  auto* response = log.Object<ResponseInfo>(kEventResponseInformation);
+  ASSERT_NE(response, nullptr);
+  EXPECT_EQ(std::string(response->Url()), Origin() + "/page.xhtml");
+  EXPECT_EQ(std::string(response->RequestedUrl()), Origin() + "/redirect?n=2");
+}
+
+TEST_F(PageLoaderHttpTest, DeclinedRedirectEndsTheLoad) {
+  listener_.SetAnswer(kQueryRedirect, 0);
+  EventLog log = Open("/redirect?n=1", kEventLoadingEnded);
+  EXPECT_EQ(log.Count(kEventParsedDocument), 0);
+  EXPECT_EQ(log.Count(kEventResponseInformation), 0);
+}
+
+TEST_F(PageLoaderHttpTest, UnauthorizedAsksThreeTimesThenShowsTheErrorPage) {
+  EventLog log = Open("/auth", kEventAuthenticationRequired);
+  for (int attempt = 2; attempt <= 3; ++attempt) {
+    ASSERT_TRUE(loader_->Reload(0, 0));
+    ASSERT_TRUE(CollectUntil(*loader_, listener_, log, kEventAuthenticationRequired));
+  }
+  ASSERT_TRUE(loader_->Reload(0, 0));
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource));
+  EXPECT_EQ(log.Count(kEventAuthenticationRequired), 3);
+  auto* failed = log.Object<StatusInfo>(kEventLoadFailed);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->Code(), 401);
+  EXPECT_NE(TreeOf(log).find("'Unauthorized - request requires user authentication.'"), std::string::npos);
+}
+
+TEST_F(PageLoaderHttpTest, UnauthorizedRetriedWithCredentialsLoadsThePage) {
+  Open("/auth", kEventAuthenticationRequired);
+  PageRequest retry(loader_->Current());
+  retry.SetUserName("user");
+  retry.SetPassword("secret");
+  ASSERT_TRUE(loader_->StartNavigation(retry, true));
+  EventLog log;
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource));
+  EXPECT_EQ(log.Count(kEventLoadFailed), 0);
+  EXPECT_NE(TreeOf(log).find("'Hello'"), std::string::npos);
+}
+
+TEST_F(PageLoaderHttpTest, BaseElementNeverChangesThePageAddressOrCookieScope) {
+  EventLog log = Open("/based.xhtml");
+  EXPECT_EQ(log.Count(kEventCookieReceived), 1) << testing::PrintToString(log.Codes());
+  EXPECT_EQ(CurrentUrl(), Origin() + "/based.xhtml");
+  EXPECT_NE(jar_.GetCookieHeader("127.0.0.1", "/", false).find("based=1"), std::string::npos);
+  EXPECT_EQ(jar_.GetCookieHeader("elsewhere.invalid", "/dir/", false).find("based=1"), std::string::npos);
+  // The tree still has the base for the document to resolve its links with.
+  EXPECT_NE(TreeOf(log).find("http://elsewhere.invalid/dir/"), std::string::npos);
+}
+
+struct FailureCase {
+  const char* path;
+  std::int32_t code;      // of event 9
+  const char* pageText;   // a text node of the page shown
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.path; }
+
+class PageLoaderFailureTest : public PageLoaderHttpTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PageLoaderFailureTest, FailedLoadPostsEvent9AndShowsAPage) {
+  const FailureCase& c = GetParam();
+  EventLog log = Open(c.path);
+  auto* failed = log.Object<StatusInfo>(kEventLoadFailed);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->Code(), c.code);
+  EXPECT_NE(TreeOf(log).find(std::string("'") + c.pageText + "'"), std::string::npos) << TreeOf(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, PageLoaderFailureTest,
+    testing::Values(FailureCase{"/status?code=404", 404, "Not Found"},
+                    FailureCase{"/own404", 404, "Our own missing page"},
+                    FailureCase{"/status?code=408", 408, "Request Timeout"},
+                    FailureCase{"/status?code=503", 503, "Service Unavailable"},
+                    FailureCase{"/deck.wmlc?size=600000", -6, "Could not decode retrieved compiled WML source."},
+                    FailureCase{"/huge.wmlc", -6, "Could not decode retrieved compiled WML source."}));
+
+// The HTTP transport reports a connection it could not make as status 503.
+TEST_F(PageLoaderHttpTest, RefusedConnectionShowsTheErrorPage) {
+  const int port = PeerProcess::FreePort();
+  EventLog log;
+  loader_->OpenUrl(("http://127.0.0.1:" + std::to_string(port) + "/x").c_str(), false, 0, 0);
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource));
+  auto* failed = log.Object<StatusInfo>(kEventLoadFailed);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->Code(), 503);
+  EXPECT_NE(TreeOf(log).find("'Service Unavailable'"), std::string::npos) << TreeOf(log);
+}
+
+TEST_F(PageLoaderHttpTest, CompiledDeckIsDecodedAndShown) {
+  EventLog log = Open("/deck.wmlc");
+  EXPECT_EQ(log.Count(kEventLoadFailed), 0);
+  EXPECT_NE(TreeOf(log).find("'Hi'"), std::string::npos) << TreeOf(log);
+}
+
+TEST_F(PageLoaderHttpTest, CompiledDeckLargerThanTwiceItsSizeIsDecoded) {
+  EventLog log = Open("/expand.wmlc");
+  EXPECT_EQ(log.Count(kEventLoadFailed), 0);
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "abcdefghij";
+  EXPECT_NE(TreeOf(log).find("'" + text + "'"), std::string::npos) << TreeOf(log);
+}
+
+TEST_F(PageLoaderHttpTest, WmlThatFailsToParseIsDeliveredForced) {
+  // The parse stops before the root element, so even the forced tree fails.
+  EventLog log = Open("/broken.wml");
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource));
+  EXPECT_EQ(log.Codes(), (std::vector<std::int32_t>{kEventRequestInformation, kEventResponseInformation,
+                                                    kEventParsingStarted, kEventDocumentFailed, kEventLoadingEnded,
+                                                    kEventPageSource, kEventParsingStarted, kEventParsedDocument,
+                                                    kEventDocumentFailed, kEventLoadingEnded, kEventPageSource}));
+}
+
+TEST_F(PageLoaderHttpTest, PlainTextAndPicturesAsThePage) {
+  listener_.SetAnswer(kQueryDownload, 1);  // text/plain is not a type the browser shows by itself
+  EventLog text = Open("/text.txt");
+  EXPECT_EQ(text.Count(kEventParsingStarted), 0);
+  EXPECT_NE(TreeOf(text).find("'<b>not markup</b>'"), std::string::npos) << TreeOf(text);
+
+  EventLog picture = Open("/logo.png", kEventLoadingEnded);
+  const auto codes = picture.Codes();
+  const std::vector<std::int32_t> tail(codes.end() - 5, codes.end());
+  EXPECT_EQ(tail, (std::vector<std::int32_t>{kEventParsingStarted, kEventParsedDocument, kEventPageSource,
+                                             kEventSubResourceData, kEventLoadingEnded}));
+  EXPECT_EQ(dynamic_cast<const TextEvent*>(picture.First(kEventSubResourceData))->Value(), 0);
+}
+
+TEST_F(PageLoaderHttpTest, FailedPostIsResentOnlyToTheSameAddress) {
+  listener_.SetAnswer(kQueryDownload, 1);
+  const std::string failing = Origin() + "/failecho";
+  loader_->Submit(failing.c_str(), "k=v", 3, "application/x-www-form-urlencoded", true);
+  EventLog first;
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, first, kEventPageSource));
+  ASSERT_NE(first.Object<ResponseInfo>(kEventResponseInformation), nullptr);
+  EXPECT_EQ(first.Bytes(kEventResponseInformation), "");
+  EXPECT_EQ(loader_->PendingPostLength(), 3u);
+
+  // "Try Again": the same address is sent the body again.
+  EventLog retry = Open("/failecho");
+  auto* resent = retry.Object<ResponseInfo>(kEventResponseInformation);
+  ASSERT_NE(resent, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(resent->Body()), resent->BodyLength()),
+            "POST /failecho\nk=v");
+
+  // Any other address gets a plain GET and the body is gone.
+  EventLog other = Open("/echo");
+  auto* echoed = other.Object<ResponseInfo>(kEventResponseInformation);
+  ASSERT_NE(echoed, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(echoed->Body()), echoed->BodyLength()), "GET /echo\n");
+  EXPECT_EQ(loader_->PendingPostLength(), 0u);
+}
+
+TEST_F(PageLoaderHttpTest, FragmentOfTheShownPageJumpsWithoutRequest) {
+  Open("/page.xhtml");
+  EventLog log;
+  EXPECT_TRUE(loader_->OpenUrl((Origin() + "/page.xhtml#part").c_str(), false, 0, 0));
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, log, kEventJumpToFragment));
+  EXPECT_EQ(log.Codes(), (std::vector<std::int32_t>{kEventJumpToFragment}));
+  EXPECT_EQ(log.Bytes(kEventJumpToFragment), std::string("part") + '\0');
+}
+
+TEST_F(PageLoaderHttpTest, CredentialsNeverFollowToAnotherHost) {
+  Open("/page.xhtml");
+  PageRequest request(loader_->Current());
+  request.GetUrl().Set("http://localhost:" + std::to_string(peer_->Port()) + "/page.xhtml", false);
+  request.SetUserName("user");
+  request.SetPassword("secret");
+  loader_->StartNavigation(request, false);
+  EXPECT_STREQ(loader_->Current().UserName(), "");
+  EXPECT_STREQ(loader_->Current().Password(), "");
+  loader_->Stop();
+}
+
+TEST_F(PageLoaderHttpTest, ContentCheckAnsweredNoStopsTheLoad) {
+  listener_.SetAnswer(kQueryContentCheck, 0);
+  EventLog log = Open("/page.xhtml", kEventLoadingEnded);
+  EXPECT_EQ(log.Count(kEventParsedDocument), 0);
+  EXPECT_EQ(log.Count(kEventResponseInformation), 0);
+}
+
+TEST_F(PageLoaderHttpTest, BackAndForwardReloadTheHistoryEntries) {
+  Open("/page.xhtml");
+  Open("/deck.wml");
+  EventLog back;
+  ASSERT_TRUE(loader_->Back());
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, back, kEventPageSource));
+  EXPECT_EQ(CurrentUrl(), Origin() + "/page.xhtml");
+  EXPECT_NE(TreeOf(back).find("'Hello'"), std::string::npos);
+  EXPECT_EQ(loader_->History().Size(), 2u) << "a page reached by going back is not pushed again";
+  EventLog forward;
+  ASSERT_TRUE(loader_->Forward());
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, forward, kEventPageSource));
+  EXPECT_EQ(CurrentUrl(), Origin() + "/deck.wml");
+  EXPECT_FALSE(loader_->Forward());
+}
+
+TEST_F(PageLoaderHttpTest, BackOntoAPostNeedsConfirmation) {
+  listener_.SetAnswer(kQueryDownload, 1);
+  loader_->Submit((Origin() + "/echo").c_str(), "k=v", 3, "application/x-www-form-urlencoded", true);
+  EventLog posted;
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, posted, kEventPageSource));
+  Open("/page.xhtml");
+  listener_.confirm_ = false;
+  EXPECT_FALSE(loader_->Back());
+  EXPECT_EQ(CurrentUrl(), Origin() + "/page.xhtml");
+  EXPECT_FALSE(loader_->History().CanGoForward()) << "the position stays where it was";
+  listener_.confirm_ = true;
+  EventLog again;
+  ASSERT_TRUE(loader_->Back());
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, again, kEventPageSource));
+  auto* resent = again.Object<ResponseInfo>(kEventResponseInformation);
+  ASSERT_NE(resent, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(resent->Body()), resent->BodyLength()), "POST /echo\nk=v");
+}
+
+TEST_F(PageLoaderHttpTest, BlockedInteractionRequestsNothing) {
+  SettingsStore::Instance().SetInt(kSettingInteractionLevel, 1);
+  const bool opened = loader_->OpenUrl((Origin() + "/page.xhtml").c_str(), false, 0, 0);
+  SettingsStore::Instance().SetInt(kSettingInteractionLevel, 0);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(loader_->Events().Pop(), nullptr);
+  EXPECT_TRUE(listener_.Asked().empty());
+}
+
+}  // namespace
