@@ -61,6 +61,8 @@ bool IsAlpha16(char16_t c) {
 
 bool IsAlnum16(char16_t c) { return IsDigit16(c) || IsAlpha16(c); }
 
+bool IsCntrl16(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 char16_t ToLower16(char16_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c + 32) : c;
   locale_t l = CharacterLocale();

@@ -97,4 +97,18 @@ TEST(WideStringTest, CaseAndClassesIgnoreTheProcessLocale) {
   EXPECT_EQ(platform::ToUtf8(platform::ToWide("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
 }
 
+TEST(WideStringTest, ControlCharactersAreC0DeleteAndC1) {
+  struct Case {
+    char16_t c;
+    bool control;
+  };
+  const Case cases[] = {
+      {u'\0', true},      {u'\t', true},      {u'\n', true},      {u'\r', true},      {u'\x1F', true},
+      {u' ', false},      {u'a', false},      {u'~', false},      {u'\x7F', true},    {u'\x80', true},
+      {u'\x9F', true},    {u'\xA0', false},   {u'\u2028', false}, {u'\u3000', false}, {u'\xD800', false},
+      {u'\xFEFF', false}, {u'\xFFFF', false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::IsCntrl16(c.c), c.control) << std::hex << unsigned(c.c);
+}
+
 }  // namespace
