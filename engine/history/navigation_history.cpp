@@ -46,3 +46,11 @@ std::int32_t NavigationHistory::Move(std::int32_t index) {
   current_ = entries_.size() - 1 - static_cast<std::size_t>(index);
   return behind - index;
 }
+
+void NavigationHistory::ClearExceptCurrent() {
+  if (entries_.empty()) return;
+  std::unique_ptr<PageRequest> kept = std::move(entries_[current_]);
+  entries_.clear();
+  entries_.push_back(std::move(kept));
+  current_ = 0;
+}

@@ -30,6 +30,9 @@ class NavigationHistory {
   // answers the distance moved, positive towards newer entries; 0 when
   // nothing moved or the index is outside the list.
   std::int32_t Move(std::int32_t index);
+  // Drops every entry but the current one, which stays current: nothing is
+  // left to go back or forward to.
+  void ClearExceptCurrent();
 
   std::size_t Size() const { return entries_.size(); }
 

@@ -109,4 +109,27 @@ TEST(NavigationHistory, MoveTable) {
   }
 }
 
+// Clearing keeps only the page on screen, wherever it stood in the list.
+TEST(NavigationHistory, ClearExceptCurrentKeepsOnlyTheShownEntry) {
+  for (int back = 0; back <= 2; ++back) {
+    NavigationHistory history;
+    for (int n = 1; n <= 3; ++n) history.Push(*Request(n));
+    for (int i = 0; i < back; ++i) history.StepBack();
+    history.ClearExceptCurrent();
+    EXPECT_EQ(history.Size(), 1u) << back;
+    EXPECT_EQ(CurrentPath(history), "/" + std::to_string(3 - back));
+    EXPECT_FALSE(history.CanGoBack());
+    EXPECT_FALSE(history.CanGoForward());
+    EXPECT_EQ(history.Move(0), 0);
+    history.Push(*Request(9));
+    EXPECT_EQ(history.Size(), 2u);
+    history.StepBack();
+    EXPECT_EQ(CurrentPath(history), "/" + std::to_string(3 - back));
+  }
+  NavigationHistory empty;
+  empty.ClearExceptCurrent();
+  EXPECT_EQ(empty.Size(), 0u);
+  EXPECT_EQ(empty.Current(), nullptr);
+}
+
 }  // namespace

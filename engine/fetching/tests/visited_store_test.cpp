@@ -89,6 +89,22 @@ TEST_F(VisitedStoreTest, MissingFileKeepsTheStore) {
   EXPECT_TRUE(store.Contains("http://h.com/a"));
 }
 
+TEST_F(VisitedStoreTest, ClearForgetsEveryDayAndTheNextSaveIsEmpty) {
+  device_.WriteHost("\\History.lst", "1261111\thttp://h.com/a\t\n1261112\thttp://h.com/b\t\n");
+  VisitedStore store(&TestDay);
+  ASSERT_TRUE(store.Load(file_));
+  store.Add("http://h.com/today", "");
+  store.Clear();
+  for (const char* url : {"http://h.com/a", "http://h.com/b", "http://h.com/today"}) EXPECT_FALSE(store.Contains(url));
+  ASSERT_TRUE(store.Save(file_));
+  EXPECT_EQ(device_.ReadHost("\\History.lst"), "");
+  // The store works on as before: what is added after the clear is kept.
+  store.Add("http://h.com/after", "");
+  EXPECT_TRUE(store.Contains("http://h.com/after"));
+  ASSERT_TRUE(store.Save(file_));
+  EXPECT_EQ(device_.ReadHost("\\History.lst"), "1261113\thttp://h.com/after\t\n");
+}
+
 TEST_F(VisitedStoreTest, AddAndContainsFromTwoThreads) {
   VisitedStore store(&TestDay);
   std::thread writer([&store] {

@@ -55,6 +55,11 @@ bool VisitedStore::Contains(const char* url) const {
   return false;
 }
 
+void VisitedStore::Clear() {
+  ScopedLock lock(&mutex_);
+  for (VisitedGeneration& generation : generations_) generation = VisitedGeneration();
+}
+
 bool VisitedStore::Load(const WideString& path) {
   std::string text;
   if (!ReadWholeFile(path, text, nullptr)) return false;

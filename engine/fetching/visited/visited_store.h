@@ -30,6 +30,8 @@ class VisitedStore {
   // URLs are filed and looked up in their normalised form (url_key.h).
   int Add(const char* url, const char* value);
   bool Contains(const char* url) const;
+  // Forgets every URL of every day, so the next Save writes an empty list.
+  void Clear();
   // True when the file was read to its end; a malformed line ends the
   // reading and keeps what came before it.
   bool Load(const WideString& path);
