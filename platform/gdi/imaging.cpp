@@ -102,3 +102,7 @@ HRESULT CreateImagingFactory(IImagingFactory** factory) {
   *factory = instance;
   return S_OK;
 }
+
+HRESULT CoInitializeEx(LPVOID reserved, DWORD /*flags*/) { return reserved ? E_INVALIDARG : S_OK; }
+
+void CoUninitialize() {}

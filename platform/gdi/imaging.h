@@ -60,3 +60,12 @@ class IImagingFactory {
 
 // The program's one imaging factory (AddRef'd for the caller).
 HRESULT CreateImagingFactory(IImagingFactory** factory);
+
+// COM apartments. The imaging factory is the only COM class here and serves
+// every thread as it is, so a thread needs no set-up: CoInitializeEx answers
+// S_OK whatever the model (E_INVALIDARG for a reserved pointer that is not
+// null), and CoUninitialize does nothing.
+constexpr DWORD COINIT_MULTITHREADED = 0x0;
+constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+HRESULT CoInitializeEx(LPVOID reserved, DWORD flags);
+void CoUninitialize();

@@ -273,4 +273,20 @@ TEST(Pictures, SemiTransparentPixelsBlend) {
   EXPECT_EQ(canvas.at(0, 0), Px(RGB(128, 0, 127)));
 }
 
+// Any thread may use the imaging factory without setting up COM; the
+// set-up calls the program makes anyway succeed and change nothing.
+TEST(Pictures, ComSetUpIsAcceptedAndChangesNothing) {
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);  // again, another model
+  int reserved = 0;
+  EXPECT_EQ(CoInitializeEx(&reserved, 0), E_INVALIDARG);
+  IImagingFactory* factory = nullptr;
+  ASSERT_EQ(CreateImagingFactory(&factory), S_OK);
+  factory->Release();
+  CoUninitialize();
+  CoUninitialize();
+  ASSERT_EQ(CreateImagingFactory(&factory), S_OK);
+  factory->Release();
+}
+
 }  // namespace
