@@ -45,7 +45,9 @@ BOOL PulseEvent(HANDLE event);
 
 // Mutex objects (recursive, owned by a thread). A named mutex created a second
 // time answers the existing one with GetLastError() == ERROR_ALREADY_EXISTS.
-// Names are shared by every process of the user, which single-instance start-up relies on.
+// Names are seen inside this process only; a name that every process of the
+// user sees (single-instance start-up) is CreateSessionMutexW's
+// (platform/services/single_instance.h).
 HANDLE CreateMutexW(void* attributes, BOOL initialOwner, LPCWSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
