@@ -154,7 +154,9 @@ HICON CreateIconIndirect(ICONINFO* info) {
 }
 
 BOOL DestroyIcon(HICON icon) {
-  if (!LookupHandleAs<Icon>(reinterpret_cast<HANDLE>(icon))) return FALSE;
+  auto object = LookupHandleAs<Icon>(reinterpret_cast<HANDLE>(icon));
+  if (!object) return FALSE;
+  if (object->shared) return TRUE;
   return ReleaseHandle(reinterpret_cast<HANDLE>(icon)) ? TRUE : FALSE;
 }
 

@@ -44,6 +44,7 @@ class Icon : public KernelObject {
  public:
   std::shared_ptr<Bitmap> color;
   std::shared_ptr<Bitmap> mask;
+  bool shared = false;  // loaded with LR_SHARED: DestroyIcon leaves it
 };
 
 // What SaveDC keeps.

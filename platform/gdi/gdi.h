@@ -39,7 +39,9 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 HPEN CreatePen(int style, int width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* pen);
 HGDIOBJ GetStockObject(int index);
-BOOL DeleteObject(HGDIOBJ object);  // fails for a bitmap still selected into a DC
+// Fails for a bitmap still selected into a DC; stock objects and shared
+// bitmaps (LR_SHARED) are kept and answer TRUE.
+BOOL DeleteObject(HGDIOBJ object);
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
@@ -82,7 +84,7 @@ struct ICONINFO {
   HBITMAP hbmColor;
 };
 HICON CreateIconIndirect(ICONINFO* info);  // the bitmaps are copied
-BOOL DestroyIcon(HICON icon);
+BOOL DestroyIcon(HICON icon);  // TRUE and nothing done for a shared icon (LR_SHARED)
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step,
                 HBRUSH flickerFree, UINT flags);
 

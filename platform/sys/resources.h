@@ -1,6 +1,8 @@
 // The program's resources, compiled in from the files under resources/:
 // the string table, RCDATA blobs, pictures and resources of named types
-// (for example the default style sheet, type "CSS").
+// (for example the default style sheet, type "CSS"). A BITMAP or ICON
+// resource is a whole PNG or BMP file; LoadImageW (platform/ui/windows.h)
+// turns it into a bitmap or an icon.
 #pragma once
 
 #include "platform/sys/win_types.h"
@@ -17,6 +19,7 @@ inline bool IS_INTRESOURCE(LPCWSTR value) {
 }
 
 inline LPCWSTR RT_BITMAP() { return MAKEINTRESOURCEW(2); }
+inline LPCWSTR RT_ICON() { return MAKEINTRESOURCEW(3); }
 inline LPCWSTR RT_MENU() { return MAKEINTRESOURCEW(4); }
 inline LPCWSTR RT_DIALOG() { return MAKEINTRESOURCEW(5); }
 inline LPCWSTR RT_STRING() { return MAKEINTRESOURCEW(6); }

@@ -39,6 +39,7 @@ class ResourceCompilerTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
   void Write(const std::string& relative, const std::string& text) {
+    fs::create_directories((folder_ / relative).parent_path());
     std::ofstream(folder_ / relative, std::ios::binary) << text;
   }
   std::string Errors() {
@@ -60,6 +61,15 @@ TEST_F(ResourceCompilerTest, CompilesStringsAndNamedTypes) {
   EXPECT_NE(out.find("10001, kBlob0, 4}"), std::string::npos);
 }
 
+TEST_F(ResourceCompilerTest, PicturesAreBitmapAndIconResources) {
+  Write("data/BITMAP/20.bmp", "BM-rest");
+  Write("data/ICON/21.png", "\x89PNG\r\n\x1a\n-rest");
+  std::string out;
+  ASSERT_EQ(Compile(folder_, out), 0) << Errors();
+  EXPECT_NE(out.find("{nullptr, 2, 20, kBlob0, 7}"), std::string::npos) << out;
+  EXPECT_NE(out.find("{nullptr, 3, 21, kBlob1, 13}"), std::string::npos) << out;
+}
+
 TEST_F(ResourceCompilerTest, RefusesBadInputWithAClearMessage) {
   struct Case {
     const char* file;
@@ -74,6 +84,8 @@ TEST_F(ResourceCompilerTest, RefusesBadInputWithAClearMessage) {
       {"strings/a.txt", "1\tbad \\q escape\n", "unknown escape"},
       {"strings/a.txt", "1\tbroken \xC3\n", "UTF-8"},
       {"data/CSS/name.css", "body{}", "resource id must be a number"},
+      {"data/BITMAP/7.bmp", "GIF89a", "must be a PNG or BMP picture"},
+      {"data/ICON/7.png", "", "must be a PNG or BMP picture"},
   };
   for (const Case& c : cases) {
     fs::remove_all(folder_ / "strings");

@@ -1,5 +1,6 @@
 // Resource compiler: turns resources/strings/*.txt and resources/data/<TYPE>/<id>.*
-// into C++ tables (see platform/sys/resource_data.h).
+// into C++ tables (see platform/sys/resource_data.h). BITMAP and ICON files
+// must be PNG or BMP pictures.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -103,9 +104,18 @@ std::string U16Literal(const std::u16string& s) {
 
 unsigned TypeId(const std::string& name) {
   static const std::map<std::string, unsigned> kTypes = {
-      {"BITMAP", 2}, {"MENU", 4}, {"DIALOG", 5}, {"RCDATA", 10}};
+      {"BITMAP", 2}, {"ICON", 3}, {"MENU", 4}, {"DIALOG", 5}, {"RCDATA", 10}};
   auto it = kTypes.find(name);
   return it == kTypes.end() ? 0 : it->second;
+}
+
+// Bitmaps and icons are whole PNG or BMP files, checked here so that a
+// wrong file fails the build, not the program.
+void CheckPicture(const Data& d, const fs::path& file) {
+  if (d.typeId != 2 && d.typeId != 3) return;
+  const bool png = d.bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+  const bool bmp = d.bytes.compare(0, 2, "BM") == 0;
+  if (!png && !bmp) Fail(file.string(), "a BITMAP or ICON resource must be a PNG or BMP picture");
 }
 
 }  // namespace
@@ -144,6 +154,7 @@ int main(int argc, char** argv) {
       ++part;
       const std::string type = part->string();
       Data d{type, TypeId(type), ParseId(file.stem().string(), file.string()), ReadAll(file)};
+      CheckPicture(d, file);
       if (d.typeId) d.typeName.clear();
       for (const Data& other : data)
         if (other.typeName == d.typeName && other.typeId == d.typeId && other.id == d.id)

@@ -116,6 +116,33 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
 HDC GetDC(HWND window);  // null: the whole screen
 int ReleaseDC(HWND window, HDC dc);
 
+// Pictures from the program's BITMAP and ICON resources, which are PNG or
+// BMP files (platform/sys/resources.h). The instance is not consulted (the
+// program is one module); there are no system bitmaps or icons.
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+constexpr UINT LR_SHARED = 0x8000;
+// A bitmap (32 bits per pixel; where the picture is transparent it shows
+// the system window colour) or an icon (its mask from the picture's alpha:
+// pixels less than half opaque let the background through), stretched to
+// width x height, nearest pixel. A width or height of 0 takes the
+// picture's own, or for an icon with LR_DEFAULTSIZE the system icon size
+// (SM_CXICON, SM_CYICON). Every bitmap here is a 32-bit one, so
+// LR_CREATEDIBSECTION changes nothing. With LR_SHARED the same picture asked
+// for again at the same size answers the same handle, which lives as long
+// as the program (DeleteObject and DestroyIcon leave it). Null on failure:
+// GetLastError() is 1814 (no such resource), ERROR_INVALID_DATA (it is not
+// a picture that decodes) or ERROR_INVALID_PARAMETER (another type such as
+// cursors, another LR_ flag, a negative size).
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags);
+// LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, 0): the caller deletes it.
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+// LoadImageW(instance, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED).
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+
 // Cursors and sounds.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
@@ -125,3 +152,4 @@ BOOL MessageBeep(UINT kind);
 // The handset screen.
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT winIni);
+

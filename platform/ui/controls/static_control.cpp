@@ -1,8 +1,13 @@
 // The "STATIC" class: labels (left, centred, right, wrapped or on one
-// line), bitmaps and icons set with STM_SETIMAGE, frames and filled
-// rectangles, and owner-drawn statics; SS_NOTIFY statics report taps.
+// line), bitmaps and icons from resources or set with STM_SETIMAGE, frames
+// and filled rectangles, and owner-drawn statics; SS_NOTIFY statics report
+// taps.
 #include "platform/ui/controls/static_control.h"
 
+#include <cstdio>
+
+#include "platform/gdi/device_context.h"
+#include "platform/sys/wide_string.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/control_support.h"
 
@@ -13,7 +18,8 @@ using namespace controls;
 
 struct StaticState {
   HFONT font = nullptr;
-  HANDLE image = nullptr;  // the caller's bitmap or icon; not owned
+  HANDLE image = nullptr;  // the bitmap or icon shown
+  bool ownsImage = false;  // loaded from the resource the window text named
 };
 
 DWORD Style(HWND window) { return DWORD(GetWindowLongW(window, GWL_STYLE)); }
@@ -42,20 +48,40 @@ SIZE BitmapSize(HANDLE image) {
   return SIZE{info.bmWidth, info.bmHeight};
 }
 
+SIZE IconSize(HANDLE image) {
+  auto icon = LookupHandleAs<Icon>(image);
+  if (!icon || !icon->mask) return SIZE{0, 0};
+  const int height = icon->color ? icon->color->Height() : icon->mask->Height() / 2;
+  return SIZE{icon->mask->Width(), height};
+}
+
+void DeleteImage(DWORD kind, HANDLE image) {
+  if (kind == SS_BITMAP) DeleteObject(static_cast<HGDIOBJ>(static_cast<void*>(image)));
+  else DestroyIcon(static_cast<HICON>(static_cast<void*>(image)));
+}
+
+// Where a picture of `size` goes: the top left corner, or the middle with SS_CENTERIMAGE.
+POINT ImageOrigin(HWND window, SIZE size, const RECT& client) {
+  if (!(Style(window) & SS_CENTERIMAGE)) return POINT{0, 0};
+  return POINT{(client.right - size.cx) / 2, (client.bottom - size.cy) / 2};
+}
+
 void PaintBitmap(HWND window, const StaticState& s, HDC dc, const RECT& client) {
   const SIZE size = BitmapSize(s.image);
   if (!size.cx || !size.cy) return;
-  int x = 0;
-  int y = 0;
-  if (Style(window) & SS_CENTERIMAGE) {
-    x = (client.right - size.cx) / 2;
-    y = (client.bottom - size.cy) / 2;
-  }
+  const POINT at = ImageOrigin(window, size, client);
   HDC source = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(source, static_cast<HGDIOBJ>(static_cast<void*>(s.image)));
-  BitBlt(dc, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+  BitBlt(dc, at.x, at.y, size.cx, size.cy, source, 0, 0, SRCCOPY);
   SelectObject(source, old);
   DeleteDC(source);
+}
+
+void PaintIcon(HWND window, const StaticState& s, HDC dc, const RECT& client) {
+  const SIZE size = IconSize(s.image);
+  if (!size.cx || !size.cy) return;
+  const POINT at = ImageOrigin(window, size, client);
+  DrawIconEx(dc, at.x, at.y, static_cast<HICON>(static_cast<void*>(s.image)), 0, 0, 0, nullptr, DI_NORMAL);
 }
 
 void PaintOwnerDrawn(HWND window, HDC dc, const RECT& client) {
@@ -96,7 +122,7 @@ void Paint(HWND window, const StaticState& s) {
       break;
     case SS_ICON:
       FillRect(dc, &client, background);
-      if (s.image) DrawIconEx(dc, 0, 0, static_cast<HICON>(static_cast<void*>(s.image)), 0, 0, 0, nullptr, DI_NORMAL);
+      PaintIcon(window, s, dc, client);
       break;
     default: {
       FillRect(dc, &client, background);
@@ -113,8 +139,9 @@ void Paint(HWND window, const StaticState& s) {
   EndPaint(window, &paint);
 }
 
-// STM_SETIMAGE: a bitmap static takes the bitmap's size unless it centres
-// the image in its own rectangle. Answers the previous image.
+// STM_SETIMAGE: the static takes the picture's size unless it centres the
+// picture in its own rectangle. Answers the previous picture, which is the
+// caller's from then on.
 LRESULT SetImage(HWND window, StaticState& s, WPARAM type, HANDLE image) {
   const DWORD kind = Kind(window);
   if ((type == IMAGE_BITMAP && kind != SS_BITMAP) || (type == IMAGE_ICON && kind != SS_ICON) ||
@@ -122,13 +149,30 @@ LRESULT SetImage(HWND window, StaticState& s, WPARAM type, HANDLE image) {
     return 0;
   HANDLE previous = s.image;
   s.image = image;
-  if (type == IMAGE_BITMAP && !(Style(window) & SS_CENTERIMAGE)) {
-    const SIZE size = BitmapSize(image);
+  s.ownsImage = false;
+  if (!(Style(window) & SS_CENTERIMAGE)) {
+    const SIZE size = type == IMAGE_BITMAP ? BitmapSize(image) : IconSize(image);
     if (size.cx && size.cy)
       SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   Redraw(window);
   return reinterpret_cast<LRESULT>(previous);
+}
+
+// A picture static created with a text shows the resource the text names.
+void LoadNamedImage(HWND window, StaticState& s, const CREATESTRUCTW& create) {
+  const DWORD kind = DWORD(create.style) & SS_TYPEMASK;
+  if ((kind != SS_BITMAP && kind != SS_ICON) || !create.lpszName || !*create.lpszName) return;
+  const UINT type = kind == SS_BITMAP ? IMAGE_BITMAP : IMAGE_ICON;
+  const UINT flags = kind == SS_ICON && !(create.style & SS_REALSIZEIMAGE) ? LR_DEFAULTSIZE : 0;
+  HANDLE image = LoadImageW(create.hInstance, create.lpszName, type, 0, 0, flags);
+  if (!image) {
+    std::fprintf(stderr, "STATIC: no %s resource \"%s\"\n", kind == SS_BITMAP ? "BITMAP" : "ICON",
+                 ToUtf8(create.lpszName).c_str());
+    return;
+  }
+  SetImage(window, s, type, image);
+  s.ownsImage = true;
 }
 
 }  // namespace
@@ -138,7 +182,11 @@ LRESULT StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   StaticState* s = StateOf<StaticState>(window);
   if (!s) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
+    case WM_CREATE:
+      LoadNamedImage(window, *s, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
+      return 0;
     case WM_NCDESTROY:
+      if (s->ownsImage) DeleteImage(Kind(window), s->image);
       DeleteState<StaticState>(window);
       return 0;
     case WM_GETDLGCODE:

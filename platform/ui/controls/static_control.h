@@ -1,6 +1,17 @@
 // The built-in "STATIC" class: text (left, centred, right, without wrapping),
-// bitmaps set with STM_SETIMAGE, frames and filled rectangles, with Win32
-// style, message and notification values.
+// bitmaps and icons, frames and filled rectangles, with Win32 style, message
+// and notification values.
+//
+// An SS_BITMAP or SS_ICON static created with a window text shows the
+// BITMAP or ICON resource that text names ("#10014" for id 10014, or a
+// name), as a dialog template's control line does:
+//   control STATIC "#10014" 13090 8 8 0 0 SS_BITMAP
+// A bitmap is loaded at its own size, an icon at the system icon size
+// (its own size with SS_REALSIZEIMAGE); the static takes the picture's
+// size unless SS_CENTERIMAGE centres it in the static's own rectangle, and
+// deletes it with itself. A name that loads nothing leaves the static
+// empty (and says so on the standard error stream). STM_SETIMAGE replaces
+// the picture and hands the previous one to the caller.
 #pragma once
 
 #include "platform/ui/windows.h"
@@ -24,16 +35,16 @@ constexpr DWORD SS_TYPEMASK = 0x0000001F;
 constexpr DWORD SS_NOPREFIX = 0x00000080;
 constexpr DWORD SS_NOTIFY = 0x00000100;
 constexpr DWORD SS_CENTERIMAGE = 0x00000200;
+constexpr DWORD SS_REALSIZEIMAGE = 0x00000800;
 constexpr DWORD SS_SUNKEN = 0x00001000;
 constexpr DWORD SS_ENDELLIPSIS = 0x00004000;
 
-// Static messages; the image kinds of STM_SETIMAGE and STM_GETIMAGE.
+// Static messages; the image kinds of STM_SETIMAGE and STM_GETIMAGE are
+// IMAGE_BITMAP and IMAGE_ICON (windows.h).
 constexpr UINT STM_SETICON = 0x0170;
 constexpr UINT STM_GETICON = 0x0171;
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT STM_GETIMAGE = 0x0173;
-constexpr WPARAM IMAGE_BITMAP = 0;
-constexpr WPARAM IMAGE_ICON = 1;
 
 // Notifications of an SS_NOTIFY static (high word of wParam in WM_COMMAND).
 constexpr WORD STN_CLICKED = 0;

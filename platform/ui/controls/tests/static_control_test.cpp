@@ -74,6 +74,65 @@ TEST(Static, BitmapIsShownAndTheStaticTakesItsSize) {
   EXPECT_TRUE(DeleteObject(second));
 }
 
+// The test pictures among the program's resources: bitmap 64001 is 3x2,
+// icon 64003 is 4x4.
+TEST(Static, APictureStaticShowsTheResourceItsTextNames) {
+  Parent parent;
+  HWND bitmap = parent.Create(u"STATIC", u"#64001", SS_BITMAP, {0, 0, 40, 40}, 1);
+  HWND icon = parent.Create(u"STATIC", u"#64003", SS_ICON, {50, 0, 90, 40}, 2);
+  HWND small = parent.Create(u"STATIC", u"#64003", SS_ICON | SS_REALSIZEIMAGE, {100, 0, 140, 40}, 3);
+  HWND centred = parent.Create(u"STATIC", u"#64001", SS_BITMAP | SS_CENTERIMAGE, {150, 0, 157, 6}, 4);
+  struct Expected {
+    HWND window;
+    LONG width, height;
+  };
+  const LONG iconSide = GetSystemMetrics(SM_CXICON);
+  for (const Expected& e : {Expected{bitmap, 3, 2}, Expected{icon, iconSide, iconSide}, Expected{small, 4, 4},
+                            Expected{centred, 7, 6}}) {
+    RECT r;
+    GetClientRect(e.window, &r);
+    EXPECT_EQ(r.right, e.width) << GetDlgCtrlID(e.window);
+    EXPECT_EQ(r.bottom, e.height) << GetDlgCtrlID(e.window);
+  }
+  // Red, green, blue over white, black and a transparent pixel (all '.'
+  // but the black '#').
+  EXPECT_EQ(Joined(Picture(bitmap)), "ooo\n.#.\n");
+  EXPECT_EQ(Joined(Picture(centred)), ".......\n.......\n..ooo..\n...#...\n.......\n.......\n");
+  EXPECT_EQ(Joined(Picture(small)), "....\n.oo.\n.oo.\n....\n");
+  EXPECT_EQ(Picture(icon)[iconSide / 2][iconSide / 2], 'o');
+  // The statics own what they loaded: it goes with them.
+  auto loaded = reinterpret_cast<HGDIOBJ>(SendMessageW(bitmap, STM_GETIMAGE, IMAGE_BITMAP, 0));
+  ASSERT_NE(loaded, nullptr);
+  DestroyWindow(bitmap);
+  EXPECT_EQ(GetObjectW(loaded, 0, nullptr), 0);
+  auto icon16 = reinterpret_cast<HICON>(SendMessageW(small, STM_GETICON, 0, 0));
+  DestroyWindow(small);
+  EXPECT_FALSE(DestroyIcon(icon16));
+}
+
+TEST(Static, ALoadedPictureReplacedGoesToTheCaller) {
+  Parent parent;
+  HWND s = parent.Create(u"STATIC", u"#64001", SS_BITMAP, {0, 0, 40, 40}, 1);
+  HDC screen = GetDC(nullptr);
+  HBITMAP mine = CreateCompatibleBitmap(screen, 5, 5);
+  ReleaseDC(nullptr, screen);
+  auto loaded = reinterpret_cast<HGDIOBJ>(SendMessageW(s, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(mine)));
+  ASSERT_NE(loaded, nullptr);
+  DestroyWindow(s);
+  EXPECT_NE(GetObjectW(loaded, 0, nullptr), 0);  // handed over, not deleted
+  EXPECT_NE(GetObjectW(mine, 0, nullptr), 0);    // never the static's
+  EXPECT_TRUE(DeleteObject(loaded));
+  EXPECT_TRUE(DeleteObject(mine));
+}
+
+TEST(Static, AMissingPictureLeavesTheStaticEmpty) {
+  Parent parent;
+  HWND s = parent.Create(u"STATIC", u"#65000", SS_BITMAP, {0, 0, 6, 3}, 1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(SendMessageW(s, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  EXPECT_EQ(Joined(Picture(s)), "......\n......\n......\n");
+}
+
 TEST(Static, TapsAreReportedOnlyWithNotifyStyle) {
   Parent parent;
   HWND quiet = parent.Create(u"STATIC", u"a", SS_LEFT, {0, 0, 20, 10}, 1);

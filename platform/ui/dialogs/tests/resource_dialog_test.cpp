@@ -1,6 +1,8 @@
 // A dialog from the program's resources with the real EDIT, STATIC and
 // BUTTON controls: the authentication dialog answered by scripted typing
-// and keys, on both screen orientations.
+// and keys, on both screen orientations; pictures from the resources in
+// a template's statics.
+#include "platform/ui/controls/static_control.h"
 #include "platform/ui/dialogs/tests/dialog_test_support.h"
 
 using namespace dialog_test;
@@ -59,5 +61,35 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{false, {"text bob", "key SOFT2"}, IDCANCEL, u"bob", u""},
         // Back cancels from inside a field.
         AuthCase{false, {"text ann", "key BACK"}, IDCANCEL, u"ann", u""}));
+
+// The test pictures: bitmap 64001 (3x2) and icon 64003 (4x4), named by
+// their statics' texts.
+TEST(ResourcePictures, TemplateStaticsShowThePicturesTheyName) {
+  const std::string text = R"(style WS_POPUP
+size 200 100
+control STATIC "#64001" 20 4 4 0 0 SS_BITMAP
+control STATIC "#64003" 21 40 4 0 0 SS_ICON | SS_REALSIZEIMAGE
+control STATIC "#64003" 22 80 4 0 0 SS_ICON
+)";
+  HWND dialog = CreateDialogIndirectParamW(nullptr, AsTemplate(text), nullptr,
+                                           [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR {
+                                             return message == WM_INITDIALOG;
+                                           },
+                                           0);
+  ASSERT_NE(dialog, nullptr);
+  const LONG iconSide = GetSystemMetrics(SM_CXICON);
+  const SIZE expected[] = {{3, 2}, {4, 4}, {iconSide, iconSide}};
+  for (int i = 0; i < 3; ++i) {
+    HWND item = GetDlgItem(dialog, 20 + i);
+    ASSERT_NE(item, nullptr);
+    RECT r;
+    GetClientRect(item, &r);
+    EXPECT_EQ(r.right, expected[i].cx) << 20 + i;
+    EXPECT_EQ(r.bottom, expected[i].cy) << 20 + i;
+  }
+  EXPECT_NE(SendDlgItemMessageW(dialog, 20, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+  EXPECT_NE(SendDlgItemMessageW(dialog, 21, STM_GETIMAGE, IMAGE_ICON, 0), 0);
+  DestroyWindow(dialog);
+}
 
 }  // namespace
