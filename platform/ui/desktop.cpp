@@ -1,6 +1,7 @@
 // The desktop: composes the top-level windows and the title bar into the
 // screen's frame, routes screen input to windows, and answers the system
 // metrics of the handset.
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
@@ -285,7 +286,8 @@ BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT /*winIni*/
 
 namespace {
 HCURSOR currentCursor = nullptr;
-}
+std::atomic<unsigned> beeps{0};
+}  // namespace
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
   // System cursors are known by their number; the handle is that number.
@@ -302,4 +304,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 HCURSOR GetCursor() { return currentCursor; }
 
-BOOL MessageBeep(UINT /*kind*/) { return TRUE; }
+BOOL MessageBeep(UINT /*kind*/) {
+  ++beeps;
+  return TRUE;
+}
+
+unsigned platform::MessageBeepCount() { return beeps.load(); }

@@ -147,9 +147,15 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+// The handset makes no sound here; each call is counted (MessageBeepCount).
 BOOL MessageBeep(UINT kind);
 
 // The handset screen.
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT winIni);
 
+namespace platform {
+// How many times MessageBeep has been called in this process, from any
+// thread: a test compares two readings to see that a refused entry beeped.
+unsigned MessageBeepCount();
+}  // namespace platform

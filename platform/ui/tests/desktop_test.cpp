@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/screen/screen.h"
 #include "platform/ui/tests/test_window.h"
@@ -107,6 +108,15 @@ TEST(Desktop, BadScriptLinesAreReportedWithTheirNumber) {
     EXPECT_EQ(platform::CreateHeadlessScreen(options, &error), nullptr);
     EXPECT_EQ(error, c.message);
   }
+}
+
+TEST(Desktop, BeepsFromEveryThreadAreCounted) {
+  const unsigned before = platform::MessageBeepCount();
+  EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
+  EXPECT_TRUE(MessageBeep(MB_ICONEXCLAMATION));
+  std::thread other([] { MessageBeep(MB_OK); });
+  other.join();
+  EXPECT_EQ(platform::MessageBeepCount() - before, 3u);
 }
 
 }  // namespace
