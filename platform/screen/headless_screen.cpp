@@ -1,6 +1,9 @@
 // The headless screen: input from a script, frames kept in memory and
 // written as PNG on request and when the program goes idle.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <sstream>
@@ -13,9 +16,17 @@
 namespace platform {
 namespace {
 
+// How long a settle step waits when the script gives no limit, and how
+// often the screen looks again while busy work elsewhere keeps it waiting.
+constexpr DWORD kDefaultSettleLimit = 10000;
+constexpr DWORD kSettlePoll = 10;
+constexpr long kMaxScriptDelay = 3600000;
+
 struct ScriptedEvent {
-  DWORD due = 0;  // milliseconds after the start
+  DWORD due = 0;  // milliseconds after the start, or after the last settle step
   InputEvent event;
+  bool settle = false;  // a settle step, not an event: waits at most `limit`
+  DWORD limit = 0;
 };
 
 bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent>& events, std::string* error) {
@@ -63,8 +74,23 @@ bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent
     } else if (verb == "wait") {
       long ms = -1;
       std::string extra;
-      if (!(in >> ms) || ms < 0 || ms > 3600000 || (in >> extra)) return fail(n, "wait needs milliseconds");
+      if (!(in >> ms) || ms < 0 || ms > kMaxScriptDelay || (in >> extra)) return fail(n, "wait needs milliseconds");
       at += DWORD(ms);
+    } else if (verb == "settle") {
+      long ms = kDefaultSettleLimit;
+      std::string word, extra;
+      if (in >> word) {
+        char* end = nullptr;
+        ms = std::strtol(word.c_str(), &end, 10);
+        if (*end || word.empty() || ms < 0 || ms > kMaxScriptDelay || (in >> extra))
+          return fail(n, "settle takes at most one number of milliseconds");
+      }
+      ScriptedEvent step;
+      step.due = at;
+      step.settle = true;
+      step.limit = DWORD(ms);
+      events.push_back(std::move(step));
+      at = 0;
     } else if (verb == "snapshot") {
       std::string path;
       if (!(in >> path)) return fail(n, "snapshot needs a file name");
@@ -109,19 +135,30 @@ class HeadlessScreen : public Screen {
   }
 
   bool PollInput(InputEvent& event) override {
-    if (events_.empty() || Elapsed() < events_.front().due) return false;
-    event = std::move(events_.front().event);
-    events_.pop_front();
-    return true;
+    while (!events_.empty() && Elapsed() >= events_.front().due) {
+      if (events_.front().settle) {
+        if (!Settled()) return false;
+        continue;
+      }
+      event = std::move(events_.front().event);
+      events_.pop_front();
+      return true;
+    }
+    return false;
   }
 
   DWORD NextInputDelay() override {
     if (events_.empty()) return INFINITE;
     DWORD now = Elapsed();
-    return events_.front().due > now ? events_.front().due - now : 0;
+    if (events_.front().due > now) return events_.front().due - now;
+    if (!settling_ || settledIdle_) return 0;
+    // Busy work ends on other threads without waking this one: look again soon.
+    const DWORD spent = SinceSettleStart();
+    return std::min(kSettlePoll, spent < events_.front().limit ? events_.front().limit - spent : 0);
   }
 
-  void Idle() override {
+  void Idle(bool busy) override {
+    if (settling_ && !busy) settledIdle_ = true;
     if (idlePath_.empty() || !changed_) return;
     changed_ = false;
     Frame frame{size_.cx, size_.cy, frame_.data(), size_.cx};
@@ -129,9 +166,33 @@ class HeadlessScreen : public Screen {
   }
 
  private:
-  DWORD Elapsed() const {
-    return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-                     .count());
+  static DWORD Since(std::chrono::steady_clock::time_point from) {
+    return DWORD(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count());
+  }
+  DWORD Elapsed() const { return Since(start_); }
+  DWORD SinceSettleStart() const { return Since(settleStart_); }
+
+  // The settle step at the front: starts it, or ends it once the program
+  // was seen idle with nothing busy since it started (or its limit passed);
+  // the steps after it then count their times from now.
+  bool Settled() {
+    const ScriptedEvent& step = events_.front();
+    if (!settling_) {
+      settling_ = true;
+      settledIdle_ = false;
+      settleStart_ = std::chrono::steady_clock::now();
+      return false;
+    }
+    if (!settledIdle_) {
+      if (SinceSettleStart() < step.limit) return false;
+      std::fprintf(stderr, "headless script: settle: the program was still busy after %u ms; going on\n",
+                   unsigned(step.limit));
+    }
+    settling_ = false;
+    events_.pop_front();
+    start_ = std::chrono::steady_clock::now();
+    return true;
   }
 
   SIZE size_;
@@ -140,6 +201,9 @@ class HeadlessScreen : public Screen {
   std::chrono::steady_clock::time_point start_;
   std::vector<std::uint32_t> frame_;
   bool changed_ = false;
+  bool settling_ = false;     // a settle step at the front has started
+  bool settledIdle_ = false;  // and the program was idle since, with nothing busy
+  std::chrono::steady_clock::time_point settleStart_;
 };
 
 }  // namespace

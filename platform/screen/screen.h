@@ -45,9 +45,11 @@ class Screen {
   virtual DWORD NextInputDelay() = 0;
   // What the screen shows now, rows top-down at Size() (for snapshots).
   virtual bool Capture(std::vector<std::uint32_t>& pixels, SIZE& size) = 0;
-  // The program has nothing left to do: the headless screen writes its
-  // frame here when asked to.
-  virtual void Idle() = 0;
+  // The program's UI thread has nothing left to do (no message waiting, no
+  // window to paint); `busy` when work marked busy (platform/sys/busy.h)
+  // still runs elsewhere. The headless screen writes its frame here when
+  // asked to, and lets a script's `settle` step pass once nothing is busy.
+  virtual void Idle(bool busy) = 0;
 };
 
 struct ScreenOptions {
@@ -59,6 +61,23 @@ struct ScreenOptions {
 
 // Creates the headless screen; the script lines are checked here, and a bad
 // line answers null with `error` saying which line and why.
+//
+// The script has one step per line; blank lines and lines that begin with
+// '#' are skipped. The steps between two `wait` or `settle` lines are
+// delivered together, as fast as the program takes them.
+//   key NAME       presses and releases a handset key (key_names.h)
+//   text TEXT      types the rest of the line, character by character
+//   tap X Y        presses and releases the pointer at frame pixel X, Y
+//   wait MS        the next steps come MS milliseconds later (wall clock,
+//                  0 to 3600000)
+//   settle [MS]    the next steps wait until the program has settled: its UI
+//                  thread has no message waiting and no window to paint, and
+//                  no work marked busy (platform/sys/busy.h) runs. They wait
+//                  at most MS milliseconds (default 10000, at most 3600000);
+//                  past that the script goes on and says so on the standard
+//                  error stream. Later `wait` times count from the settling.
+//   snapshot FILE  writes the frame as PNG
+//   quit           posts WM_QUIT to the UI thread
 std::unique_ptr<Screen> CreateHeadlessScreen(const ScreenOptions& options, std::string* error);
 // Creates the SDL2 window; null (with `error`) when there is no display.
 std::unique_ptr<Screen> CreateSdlScreen(const ScreenOptions& options, std::string* error);

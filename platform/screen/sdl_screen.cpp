@@ -136,7 +136,7 @@ class SdlScreen : public Screen {
   // SDL has no wake-up we can wait on together with our queues: poll often.
   DWORD NextInputDelay() override { return 10; }
 
-  void Idle() override {}
+  void Idle(bool) override {}
 
  private:
   static bool Fail(std::string* error) {

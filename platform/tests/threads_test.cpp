@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
+#include "platform/sys/busy.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/threads.h"
 
@@ -172,6 +174,27 @@ TEST(ThreadsTest, ThreadLocalStorage) {
   CloseHandle(other);
   EXPECT_TRUE(TlsFree(slot));
   EXPECT_FALSE(TlsFree(slot));
+}
+
+// Busy work from several threads overlaps; the count never goes below
+// nothing, so a stray end cannot hide the next piece.
+TEST(ThreadsTest, BusyWorkOverlapsAcrossThreads) {
+  EXPECT_FALSE(platform::IsBusy());
+  platform::EndBusy();
+  {
+    platform::BusyScope outer;
+    std::thread other([] {
+      platform::BusyScope inner;
+      EXPECT_TRUE(platform::IsBusy());
+    });
+    other.join();
+    EXPECT_TRUE(platform::IsBusy());
+  }
+  EXPECT_FALSE(platform::IsBusy());
+  platform::BeginBusy();
+  EXPECT_TRUE(platform::IsBusy());
+  platform::EndBusy();
+  EXPECT_FALSE(platform::IsBusy());
 }
 
 }  // namespace

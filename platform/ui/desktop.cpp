@@ -167,8 +167,8 @@ void PresentIfDirty() {
   screen->Present(AsFrame(*frame));
 }
 
-void ScreenIdle() {
-  if (Screen* screen = CurrentScreen()) screen->Idle();
+void ScreenIdle(bool busy) {
+  if (Screen* screen = CurrentScreen()) screen->Idle(busy);
 }
 
 DWORD ScreenInputDelay() {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/services/window_handover.h"
+#include "platform/sys/busy.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/kernel_object.h"
 #include "platform/sys/threads.h"
@@ -210,14 +211,17 @@ DWORD WaitServingMessages(DWORD count, const HANDLE* handles, bool waitAll, DWOR
     const bool desktop = IsDesktopThread();
     if (desktop) {
       PumpScreenInput();
-      bool idle;
+      // Busy work is read with the queue under one lock: work that posts its
+      // result before it ends is never missed between the two.
+      bool idle, busy;
       {
         std::lock_guard lock(WaitLock());
         idle = !ready();
+        busy = IsBusy();
       }
       if (idle) {
         PresentIfDirty();
-        ScreenIdle();
+        ScreenIdle(busy);
       }
     }
     // Sleep no longer than the caller allows, the next timer is due, or the

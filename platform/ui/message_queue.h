@@ -70,7 +70,7 @@ bool IsDesktopThread();
 void PumpScreenInput();
 void PresentIfDirty();
 bool FrameDirtyLocked();  // under WaitLock
-void ScreenIdle();
+void ScreenIdle(bool busy);
 DWORD ScreenInputDelay();
 
 }  // namespace platform

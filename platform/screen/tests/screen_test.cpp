@@ -53,6 +53,57 @@ TEST(Headless, EventsComeAtTheirScriptedTimes) {
   EXPECT_EQ(screen->NextInputDelay(), INFINITE);
 }
 
+// A settle step holds the steps after it until the program reports itself
+// idle with nothing busy; their times count from then.
+TEST(Headless, SettleWaitsForAnIdleProgramWithNothingBusy) {
+  ScreenOptions options;
+  options.script = {"key UP", "settle", "key DOWN", "wait 40", "key LEFT"};
+  auto screen = CreateHeadlessScreen(options, nullptr);
+  ASSERT_TRUE(screen);
+  InputEvent e;
+  ASSERT_TRUE(screen->PollInput(e));
+  ASSERT_TRUE(screen->PollInput(e));
+  EXPECT_FALSE(screen->PollInput(e));  // the settling starts
+  EXPECT_LE(screen->NextInputDelay(), 10u);
+  screen->Idle(true);  // idle, but work elsewhere is busy
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(screen->PollInput(e));
+  screen->Idle(false);
+  EXPECT_EQ(screen->NextInputDelay(), 0u);
+  const auto settled = std::chrono::steady_clock::now();
+  ASSERT_TRUE(screen->PollInput(e));
+  EXPECT_EQ(e.kind, InputEvent::Kind::KeyDown);
+  EXPECT_EQ(e.virtualKey, 0x28u);
+  ASSERT_TRUE(screen->PollInput(e));
+  EXPECT_FALSE(screen->PollInput(e));
+  const DWORD delay = screen->NextInputDelay();
+  EXPECT_GT(delay, 25u);  // 40 ms after the settling, not after the start
+  EXPECT_LE(delay, 40u);
+  while (!screen->PollInput(e)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(e.virtualKey, 0x25u);
+  EXPECT_GE(std::chrono::steady_clock::now() - settled, std::chrono::milliseconds(40));
+}
+
+TEST(Headless, SettleGoesOnAfterItsLimit) {
+  ScreenOptions options;
+  options.script = {"settle 50", "key UP"};
+  auto screen = CreateHeadlessScreen(options, nullptr);
+  ASSERT_TRUE(screen);
+  InputEvent e;
+  const auto start = std::chrono::steady_clock::now();
+  // Idle earlier does not count: only idleness seen after the step began.
+  screen->Idle(false);
+  EXPECT_FALSE(screen->PollInput(e));
+  screen->Idle(true);
+  while (!screen->PollInput(e)) {
+    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(screen->NextInputDelay()));
+    screen->Idle(true);
+  }
+  EXPECT_EQ(e.virtualKey, 0x26u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
 TEST(Headless, LandscapeAndCaptureOfThePresentedFrame) {
   ScreenOptions options;
   options.landscape = true;

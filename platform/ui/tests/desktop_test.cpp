@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include "platform/screen/screen.h"
+#include "platform/sys/busy.h"
 #include "platform/ui/tests/test_window.h"
 
 using namespace ui_test;
@@ -101,13 +103,74 @@ TEST(Desktop, BadScriptLinesAreReportedWithTheirNumber) {
   for (const Case& c : {Case{{"key NOPE"}, "script line 1: unknown key 'NOPE'"},
                         Case{{"", "tap 1"}, "script line 2: tap needs two numbers"},
                         Case{{"wait -5"}, "script line 1: wait needs milliseconds"},
-                        Case{{"jump"}, "script line 1: unknown command 'jump'"}}) {
+                        Case{{"jump"}, "script line 1: unknown command 'jump'"},
+                        Case{{"settle soon"}, "script line 1: settle takes at most one number of milliseconds"},
+                        Case{{"settle 5 6"}, "script line 1: settle takes at most one number of milliseconds"},
+                        Case{{"settle -1"}, "script line 1: settle takes at most one number of milliseconds"}}) {
     platform::ScreenOptions options;
     options.script = c.script;
     std::string error;
     EXPECT_EQ(platform::CreateHeadlessScreen(options, &error), nullptr);
     EXPECT_EQ(error, c.message);
   }
+}
+
+// The snapshot after a settle step shows what busy work on another thread
+// posted and the window painted, however long that took.
+TEST(Desktop, SettleWaitsForBusyWorkAndWhatItPosts) {
+  const auto dir = std::filesystem::temp_directory_path() / ("marlix_settle_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string shot = (dir / "settled.png").string();
+  platform::ScreenOptions options;
+  options.script = {"settle", "snapshot " + shot, "quit"};
+  std::string error;
+  auto screen = platform::CreateHeadlessScreen(options, &error);
+  ASSERT_TRUE(screen) << error;
+  platform::AttachScreen(std::move(screen));
+
+  COLORREF colour = RGB(255, 255, 255);
+  TestWindow w([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_APP) {
+      colour = RGB(0, 160, 0);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    }
+    if (m == WM_PAINT) {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      HBRUSH brush = CreateSolidBrush(colour);
+      RECT all;
+      GetClientRect(h, &all);
+      FillRect(dc, &all, brush);
+      DeleteObject(brush);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    return DefWindowProcW(h, m, wp, lp);
+  });
+  ASSERT_TRUE(w.hwnd);
+  // The work is marked busy before the loop runs and ends after it posted its result.
+  platform::BeginBusy();
+  std::thread worker([hwnd = w.hwnd] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PostMessageW(hwnd, WM_APP, 0, 0);
+    platform::EndBusy();
+  });
+  SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+  const auto start = std::chrono::steady_clock::now();
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  worker.join();
+  EXPECT_EQ(msg.wParam, 0u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  Png png;
+  ASSERT_TRUE(ReadPng(shot, png));
+  EXPECT_EQ(png.at(120, 150), RGB(0, 160, 0));
+  platform::DetachScreen();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Desktop, BeepsFromEveryThreadAreCounted) {

@@ -1,0 +1,35 @@
+// The busy count changes under the wait lock, like every state a waiter
+// may look at.
+#include "platform/sys/busy.h"
+
+#include <atomic>
+
+#include "platform/sys/kernel_object.h"
+
+namespace platform {
+namespace {
+
+std::atomic<unsigned> pieces{0};
+
+}  // namespace
+
+void BeginBusy() {
+  {
+    std::lock_guard lock(WaitLock());
+    ++pieces;
+  }
+  NotifyWaiters();
+}
+
+void EndBusy() {
+  {
+    std::lock_guard lock(WaitLock());
+    if (pieces.load() == 0) return;
+    --pieces;
+  }
+  NotifyWaiters();
+}
+
+bool IsBusy() { return pieces.load() != 0; }
+
+}  // namespace platform
