@@ -1,7 +1,11 @@
-// The connection manager. This machine's network is always up, so it knows
-// one destination, "The Internet", and a connection to it is established at
-// once: the notification window is told CONNMGR_STATUS_CONNECTED through the
-// caller's (registered) message, and the status query answers the same.
+// The connection manager. This machine's network is always up, so by
+// default it knows one destination, "The Internet", and a connection to it
+// is established at once: the notification window is told
+// CONNMGR_STATUS_CONNECTED through the caller's (registered) message, and
+// the status query answers the same. A test may give it other destinations
+// whose connections come up late, fail or never answer
+// (connection_script.h); the status query then answers the last status
+// told (CONNMGR_STATUS_WAITINGCONNECTION before the first).
 #pragma once
 
 #include "platform/gdi/imaging.h"  // HRESULT values
