@@ -25,7 +25,7 @@ void InvalidateLocked(const std::shared_ptr<Window>& w, RECT rect, bool erase, i
     auto child = FindWindowRecord(h);
     if (!child) continue;
     RECT inChild = rect;
-    OffsetRect(&inChild, -child->rect.left, -child->rect.top);
+    OffsetRect(&inChild, -child->rect.left - child->Border(), -child->rect.top - child->Border());
     InvalidateLocked(child, inChild, erase, children > 0 ? 1 : 0);
   }
 }
@@ -46,7 +46,7 @@ void ValidateLocked(const std::shared_ptr<Window>& w, const RECT* rect, bool chi
       ValidateLocked(child, nullptr, true);
     } else {
       RECT inChild = *rect;
-      OffsetRect(&inChild, -child->rect.left, -child->rect.top);
+      OffsetRect(&inChild, -child->rect.left - child->Border(), -child->rect.top - child->Border());
       ValidateLocked(child, &inChild, true);
     }
   }
@@ -98,7 +98,7 @@ HDC MakeWindowDC(HWND window, const RECT* paintRect) {
     for (HWND h : w->children) exclude(FindWindowRecord(h), origin);
   if (w->IsChild() && (w->style & WS_CLIPSIBLINGS)) {
     auto parent = FindWindowRecord(w->parent);
-    POINT parentOrigin{origin.x - w->rect.left, origin.y - w->rect.top};
+    POINT parentOrigin{origin.x - w->Border() - w->rect.left, origin.y - w->Border() - w->rect.top};
     for (HWND h : parent->children) {
       if (h == window) break;  // only the siblings above this one
       exclude(FindWindowRecord(h), parentOrigin);
@@ -224,7 +224,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   if (!paint) return FALSE;
   ReleaseDC(window, paint->hdc);
-  DrawScrollBars(window);  // a parent's painting may have covered them
+  DrawNonClient(window);  // a parent's painting may have covered them
   return TRUE;
 }
 

@@ -1,5 +1,5 @@
-// Window scroll bars: their state, the client area they take, drawing and
-// the requests a tap on them makes.
+// Window scroll bars: their state, the client area they and the window's
+// frame take, drawing and the requests a tap on them makes.
 #include <algorithm>
 
 #include "platform/gdi/device_context.h"
@@ -52,30 +52,37 @@ void ClientChanged(HWND window) {
 
 }  // namespace
 
+int Window::Border() const { return WindowFrameWidth(style); }
+
 RECT Window::Client() const {
   // Asked on every paint and invalidation: only a window with a bar looks
   // up its size (which takes the screen's lock).
   const int bar = (style & (WS_VSCROLL | WS_HSCROLL)) ? BarSize() : 0;
-  const int width = Width() - ((style & WS_VSCROLL) ? bar : 0);
-  const int height = Height() - ((style & WS_HSCROLL) ? bar : 0);
+  const int frame = 2 * Border();
+  const int width = Width() - frame - ((style & WS_VSCROLL) ? bar : 0);
+  const int height = Height() - frame - ((style & WS_HSCROLL) ? bar : 0);
   return RECT{0, 0, std::max(0, width), std::max(0, height)};
 }
 
-void DrawScrollBars(HWND window) {
+void DrawNonClient(HWND window) {
   std::lock_guard guard(WindowLock());
   auto w = FindWindowRecord(window);
-  if (!w || !(w->style & (WS_VSCROLL | WS_HSCROLL)) || !IsVisibleLocked(*w)) return;
+  if (!w || !(w->style & (WS_VSCROLL | WS_HSCROLL) || w->Border()) || !IsVisibleLocked(*w)) return;
   POINT origin;
   auto top = TopLevelOf(w, &origin);
   if (!top || !top->surface) return;
-  // The whole window (not only its client area), cut by its parent.
-  RECT visible{0, 0, w->Width(), w->Height()};
+  // The whole window (not only its client area), cut by its parent; drawn
+  // in client coordinates, so the frame lies before 0.
+  const int border = w->Border();
+  const RECT whole{-border, -border, w->Width() - border, w->Height() - border};
+  RECT visible = whole;
   OffsetRect(&visible, origin.x, origin.y);
   if (w->IsChild()) {
     RECT parentArea = VisibleSurfaceRect(FindWindowRecord(w->parent));
     IntersectRect(&visible, &visible, &parentArea);
   }
   HDC dc = CreateSurfaceDC(top->surface, origin, visible, {}, nullptr);
+  if (border) FrameRect(dc, &whole, GetSysColorBrush(COLOR_WINDOWFRAME));
   const RECT client = w->Client();
   const int size = BarSize();
   for (int bar : {SB_VERT, SB_HORZ}) {
@@ -159,7 +166,7 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw) {
     changed = Settle(*w, bar, (info->fMask & SIF_DISABLENOSCROLL) != 0);
   }
   if (changed) ClientChanged(window);
-  if (redraw || changed) DrawScrollBars(window);
+  if (redraw || changed) DrawNonClient(window);
   return position;
 }
 
@@ -210,7 +217,7 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show) {
   }
   if (changed) {
     ClientChanged(window);
-    DrawScrollBars(window);
+    DrawNonClient(window);
   }
   return TRUE;
 }

@@ -107,12 +107,16 @@ bool ClassInUse(const WindowClass& cls) {
 }
 
 std::shared_ptr<Window> TopLevelOf(const std::shared_ptr<Window>& window, POINT* origin) {
-  POINT at{0, 0};
+  POINT at{window->Border(), window->Border()};
   std::shared_ptr<Window> w = window;
   while (w && w->IsChild()) {
     at.x += w->rect.left;
     at.y += w->rect.top;
     w = FindWindowRecord(w->parent);
+    if (w) {
+      at.x += w->Border();
+      at.y += w->Border();
+    }
   }
   if (origin) *origin = at;
   return w;
@@ -135,14 +139,15 @@ RECT VisibleSurfaceRect(const std::shared_ptr<Window>& window) {
   std::shared_ptr<Window> w = window;
   if (!(w->style & WS_VISIBLE)) return RECT{0, 0, 0, 0};
   // Walk up, moving the rectangle into each parent's client area and
-  // cutting it there.
+  // cutting it there; the top-level window's frame comes before its client area.
   while (w->IsChild()) {
-    OffsetRect(&visible, w->rect.left, w->rect.top);
+    OffsetRect(&visible, w->rect.left + w->Border(), w->rect.top + w->Border());
     w = FindWindowRecord(w->parent);
     if (!w || !(w->style & WS_VISIBLE)) return RECT{0, 0, 0, 0};
     RECT client = w->Client();
     if (!IntersectRect(&visible, &visible, &client)) return RECT{0, 0, 0, 0};
   }
+  OffsetRect(&visible, w->Border(), w->Border());
   return visible;
 }
 

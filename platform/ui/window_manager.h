@@ -56,9 +56,20 @@ class Window : public KernelObject {
   bool IsChild() const { return (style & WS_CHILD) != 0; }
   int Width() const { return rect.right - rect.left; }
   int Height() const { return rect.bottom - rect.top; }
-  // The client area: the window less its scroll bars (right and bottom).
+  // The width of the frame around the client area (WindowFrameWidth).
+  int Border() const;
+  // The client area, in client coordinates: the window less its frame
+  // and its scroll bars (right and bottom).
   RECT Client() const;
 };
+
+// The frame a window of this style has around its client area: one pixel
+// for a window that is not a child with WS_BORDER but not WS_DLGFRAME
+// (a caption shows in the handset's title bar, not around the window);
+// none for every other window. Controls draw their own WS_BORDER.
+constexpr int WindowFrameWidth(DWORD style) {
+  return !(style & WS_CHILD) && (style & WS_CAPTION) == WS_BORDER ? 1 : 0;
+}
 
 std::recursive_mutex& WindowLock();
 std::shared_ptr<Window> FindWindowRecord(HWND window);
@@ -67,7 +78,8 @@ std::vector<HWND>& TopLevelWindows();
 // Windows of a thread (for clean-up when it ends).
 std::vector<HWND> WindowsOfThread(DWORD threadId);
 // The top-level window a window belongs to, and the window's client origin
-// in that window's surface. Call with WindowLock held.
+// in that window's surface (the window itself starts its frame width
+// before it). Call with WindowLock held.
 std::shared_ptr<Window> TopLevelOf(const std::shared_ptr<Window>& window, POINT* origin);
 // The window's area that can be seen inside its top-level surface
 // (surface coordinates); empty when it or an ancestor is hidden.
@@ -77,8 +89,8 @@ bool IsVisibleLocked(const Window& window);
 // Something on screen changed: the desktop composes a new frame when idle.
 void MarkFrameDirty();
 
-// Draws the window's scroll bars into its surface.
-void DrawScrollBars(HWND window);
+// Draws the window's frame and scroll bars into its surface.
+void DrawNonClient(HWND window);
 // For a point in window coordinates on a scroll bar: the bar (SB_VERT or
 // SB_HORZ) and the request a tap there makes; false elsewhere.
 bool ScrollBarHit(HWND window, POINT point, int& bar, WORD& request);

@@ -148,20 +148,43 @@ BOOL ShowWindow(HWND window, int command) {
   return wasVisible;
 }
 
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL /*menu*/, DWORD /*exStyle*/) {
+  if (!rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const int frame = WindowFrameWidth(style);
+  InflateRect(rect, frame, frame);
+  return TRUE;
+}
+
 BOOL IsWindowVisible(HWND window) {
   std::lock_guard guard(WindowLock());
   auto w = FindWindowRecord(window);
   return w && IsVisibleLocked(*w);
 }
 
+namespace {
+// The screen position of the window's client origin.
+bool ClientOriginOnScreen(HWND window, POINT& origin) {
+  std::lock_guard guard(WindowLock());
+  auto w = FindWindowRecord(window);
+  if (!w) return false;
+  auto top = TopLevelOf(w, &origin);
+  if (!top) return false;
+  origin.x += top->rect.left;
+  origin.y += top->rect.top;
+  return true;
+}
+}  // namespace
+
 BOOL GetWindowRect(HWND window, LPRECT rect) {
   std::lock_guard guard(WindowLock());
   auto w = FindWindowRecord(window);
-  if (!w || !rect) return FALSE;
   POINT origin;
-  auto top = TopLevelOf(w, &origin);
+  if (!w || !rect || !ClientOriginOnScreen(window, origin)) return FALSE;
   *rect = RECT{0, 0, w->Width(), w->Height()};
-  OffsetRect(rect, origin.x + top->rect.left, origin.y + top->rect.top);
+  OffsetRect(rect, origin.x - w->Border(), origin.y - w->Border());
   return TRUE;
 }
 
@@ -174,18 +197,18 @@ BOOL GetClientRect(HWND window, LPRECT rect) {
 }
 
 BOOL ClientToScreen(HWND window, LPPOINT point) {
-  RECT r;
-  if (!point || !GetWindowRect(window, &r)) return FALSE;
-  point->x += r.left;
-  point->y += r.top;
+  POINT origin;
+  if (!point || !ClientOriginOnScreen(window, origin)) return FALSE;
+  point->x += origin.x;
+  point->y += origin.y;
   return TRUE;
 }
 
 BOOL ScreenToClient(HWND window, LPPOINT point) {
-  RECT r;
-  if (!point || !GetWindowRect(window, &r)) return FALSE;
-  point->x -= r.left;
-  point->y -= r.top;
+  POINT origin;
+  if (!point || !ClientOriginOnScreen(window, origin)) return FALSE;
+  point->x -= origin.x;
+  point->y -= origin.y;
   return TRUE;
 }
 
@@ -205,7 +228,7 @@ namespace {
 HWND DeepestAt(HWND window, POINT inParent) {
   auto w = FindWindowRecord(window);
   if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, inParent)) return nullptr;
-  POINT inside{inParent.x - w->rect.left, inParent.y - w->rect.top};
+  POINT inside{inParent.x - w->rect.left - w->Border(), inParent.y - w->rect.top - w->Border()};
   for (HWND child : w->children)
     if (HWND found = DeepestAt(child, inside)) return found;
   return window;

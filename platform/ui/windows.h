@@ -41,12 +41,23 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR text, int count);
 int GetWindowTextLengthW(HWND window);
 
-// Position, size, z-order and visibility. Windows have no frame here: the
-// client area is the whole window.
+// Position, size, z-order and visibility. A window that is not a child,
+// with WS_BORDER but not WS_DLGFRAME, has a one-pixel frame in the window
+// frame colour (COLOR_WINDOWFRAME) around its client area; every other
+// window's client area is the whole window, less its scroll bars (a
+// caption shows in the handset's title bar, and controls draw their own
+// WS_BORDER inside).
 BOOL ShowWindow(HWND window, int command);  // answers whether it was visible
 BOOL IsWindowVisible(HWND window);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// Grows a client rectangle to the window rectangle of that style: by the
+// frame above; captions and menus (the soft-key bar) take no room in the
+// window here.
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+inline BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
+  return AdjustWindowRectEx(rect, style, menu, 0);
+}
 BOOL GetWindowRect(HWND window, LPRECT rect);  // screen coordinates
 BOOL GetClientRect(HWND window, LPRECT rect);
 BOOL ClientToScreen(HWND window, LPPOINT point);

@@ -38,6 +38,13 @@ void Frame(HDC dc, const RECT& rect, int colourIndex) {
   FrameRect(dc, &rect, GetSysColorBrush(colourIndex));
 }
 
+bool DrawsOwnBorder(HWND control) {
+  const DWORD style = DWORD(GetWindowLongW(control, GWL_STYLE));
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, style, FALSE, DWORD(GetWindowLongW(control, GWL_EXSTYLE)));
+  return (style & WS_BORDER) && frame.left == 0;
+}
+
 std::u16string WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::u16string text(std::size_t(length) + 1, u'\0');

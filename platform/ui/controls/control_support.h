@@ -47,6 +47,10 @@ int LineHeight(HWND control, HFONT font);
 // A one-pixel frame inside rect in the colour.
 void Frame(HDC dc, const RECT& rect, int colourIndex);
 
+// Whether the control draws its WS_BORDER itself, inside its client area:
+// a pop-up (a combo box's list) has it drawn as its window frame instead.
+bool DrawsOwnBorder(HWND control);
+
 // Window text of a control as a string.
 std::u16string WindowText(HWND window);
 

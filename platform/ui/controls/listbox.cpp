@@ -44,7 +44,7 @@ SelectionMode ModeOf(DWORD style) {
 RECT Inner(HWND window) {
   RECT r;
   GetClientRect(window, &r);
-  if (Style(window) & WS_BORDER) InflateRect(&r, -1, -1);
+  if (DrawsOwnBorder(window)) InflateRect(&r, -1, -1);
   return r;
 }
 
@@ -301,7 +301,7 @@ void Paint(HWND window, const ListBoxState& s) {
   HBRUSH background = ParentColours(window, dc, WM_CTLCOLORLISTBOX);
   const COLORREF textColour = GetTextColor(dc);
   FillRect(dc, &client, background);
-  if (Style(window) & WS_BORDER) Frame(dc, client, enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT);
+  if (DrawsOwnBorder(window)) Frame(dc, client, enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT);
   const RECT inner = Inner(window);
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/ui/controls/control_support.h"
 #include "platform/ui/edit/edit_control.h"
 
 namespace platform {
@@ -54,7 +55,7 @@ bool EditControl::Fits(std::u16string_view candidate) {
 }
 
 int EditControl::FrameWidth() const {
-  return (Style() & WS_BORDER) || (GetWindowLongW(window_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 1 : 0;
+  return controls::DrawsOwnBorder(window_) || (GetWindowLongW(window_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? 1 : 0;
 }
 
 RECT EditControl::FormatRect() const {
