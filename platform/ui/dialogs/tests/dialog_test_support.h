@@ -105,17 +105,18 @@ inline void RegisterTestControls() {
 // Template text as DialogBoxIndirectParamW takes it.
 inline LPCDLGTEMPLATEW AsTemplate(const std::string& text) { return reinterpret_cast<LPCDLGTEMPLATEW>(text.c_str()); }
 
-// Attaches a headless screen that plays `keys` (one script line each,
-// spaced out so that each key meets the focus the one before left).
+// Attaches a headless screen that plays `keys` (one script line each),
+// each once the program has settled, so that it meets the focus the one
+// before left however slowly the machine runs.
 class ScriptedScreen {
  public:
   explicit ScriptedScreen(const std::vector<std::string>& lines, bool landscape = false) {
     platform::ScreenOptions options;
     options.landscape = landscape;
-    options.script.push_back("wait 30");
+    options.script.push_back("settle");
     for (const std::string& line : lines) {
       options.script.push_back(line);
-      options.script.push_back("wait 30");
+      options.script.push_back("settle");
     }
     std::string error;
     auto screen = platform::CreateHeadlessScreen(options, &error);
