@@ -47,7 +47,9 @@ std::uint64_t NewInstanceNumber() {
 }
 
 bool IsLiveTopLevel(HWND window) {
-  return IsWindow(window) && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD);
+  std::lock_guard guard(WindowLock());
+  auto w = FindWindowRecord(window);
+  return w && !w->IsChild();
 }
 
 // The window a request names, when it is one of this run's live top-level

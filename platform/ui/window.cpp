@@ -5,6 +5,7 @@
 
 #include "platform/services/window_handover.h"
 #include "platform/sys/threads.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window_class.h"
 #include "platform/ui/window_manager.h"
@@ -278,6 +279,71 @@ HWND GetParent(HWND window) {
   auto w = FindWindowRecord(window);
   if (!w) return nullptr;
   return w->IsChild() ? w->parent : w->owner;
+}
+
+HWND SetParent(HWND window, HWND parent) {
+  HWND previous = nullptr;
+  bool visible = false, activateParent = false;
+  {
+    std::lock_guard guard(WindowLock());
+    auto w = FindWindowRecord(window);
+    auto p = parent ? FindWindowRecord(parent) : nullptr;
+    if (!w || (parent && !p)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    for (auto up = p; up; up = up->IsChild() ? FindWindowRecord(up->parent) : nullptr) {
+      if (up == w) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+      }
+    }
+    previous = w->parent;
+    if (previous == parent && (parent || !w->IsChild())) {
+      SetLastError(ERROR_SUCCESS);
+      return previous;
+    }
+    // A top-level window owns the surface it and its children draw into.
+    std::shared_ptr<Bitmap> surface;
+    if (!parent) {
+      surface = Bitmap::Create(w->Width(), w->Height(), 32, true);
+      if (!surface) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+    }
+    visible = IsVisibleLocked(*w);
+    if (visible && w->IsChild()) {
+      // The parent it leaves draws the place again.
+      if (auto old = FindWindowRecord(w->parent)) {
+        RECT area = w->rect;
+        RECT client = old->Client();
+        if (IntersectRect(&area, &area, &client)) RedrawWindow(old->handle, &area, nullptr, RDW_INVALIDATE | RDW_ERASE);
+      }
+    }
+    Unlink(*w);
+    w->parent = parent;
+    w->surface = surface;
+    auto& siblings = parent ? p->children : TopLevelWindows();
+    siblings.insert(siblings.begin(), window);
+    if (parent) {
+      w->owner = nullptr;
+      activateParent = ActiveWindow() == window;
+    }
+    visible = IsVisibleLocked(*w);
+  }
+  if (activateParent) {
+    std::shared_ptr<Window> top;
+    {
+      std::lock_guard guard(WindowLock());
+      if (auto w = FindWindowRecord(window)) top = TopLevelOf(w, nullptr);
+    }
+    if (top) SetActiveWindow(top->handle);
+  }
+  if (visible) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  MarkFrameDirty();
+  SetLastError(ERROR_SUCCESS);
+  return previous;
 }
 
 HWND GetWindow(HWND window, UINT relation) {

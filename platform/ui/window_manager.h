@@ -27,8 +27,8 @@ class Window : public KernelObject {
   std::shared_ptr<WindowClass> windowClass;
   WNDPROC procedure = nullptr;
   HINSTANCE instance = nullptr;
-  HWND parent = nullptr;  // child windows
-  HWND owner = nullptr;   // pop-up and overlapped windows
+  HWND parent = nullptr;  // windows inside another one's client area: children and re-parented pop-ups
+  HWND owner = nullptr;   // top-level pop-up and overlapped windows
   std::vector<HWND> children;  // topmost first
   DWORD style = 0;
   DWORD exStyle = 0;
@@ -53,7 +53,9 @@ class Window : public KernelObject {
     int pos = 0;
   } bars[2];
 
-  bool IsChild() const { return (style & WS_CHILD) != 0; }
+  // In another window's client area: a WS_CHILD window, or a pop-up moved
+  // there by SetParent. Its style says how it looks, this where it lives.
+  bool IsChild() const { return parent != nullptr; }
   int Width() const { return rect.right - rect.left; }
   int Height() const { return rect.bottom - rect.top; }
   // The width of the frame around the client area (WindowFrameWidth).

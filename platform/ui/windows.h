@@ -25,6 +25,18 @@ inline HWND CreateWindowW(LPCWSTR className, LPCWSTR windowName, DWORD style, in
 BOOL DestroyWindow(HWND window);  // only from the window's own thread
 BOOL IsWindow(HWND window);
 HWND GetParent(HWND window);  // the parent of a child, the owner of a pop-up
+// Moves a window (a child or a pop-up) into another window's client area,
+// or with a null parent makes it a top-level window. Its rectangle keeps
+// its numbers, now counted in the new parent's client area (on the screen
+// for null); it goes on top of its new siblings and is drawn, clipped and
+// hit-tested there as a child is, and destroyed with its new parent. Its
+// style stays (a pop-up keeps WS_POPUP and its frame); a pop-up moved into
+// a parent has no owner any more, and an active one hands activation to
+// the parent's top-level window. Answers the previous parent (null, with
+// GetLastError() 0, for a window that was top-level), or null on failure:
+// ERROR_INVALID_WINDOW_HANDLE for a window or parent that does not exist,
+// ERROR_INVALID_PARAMETER for a parent that is the window or lies inside it.
+HWND SetParent(HWND window, HWND parent);
 HWND GetWindow(HWND window, UINT relation);
 BOOL IsChild(HWND parent, HWND window);
 HWND GetDlgItem(HWND parent, int id);
