@@ -59,17 +59,9 @@ TEST(Desktop, ScriptedInputReachesTheFocusedWindowAndSnapshotsShowIt) {
         log.push_back("press " + std::to_string(GET_X_LPARAM(lp)) + "," + std::to_string(GET_Y_LPARAM(lp)));
         break;
       case WM_LBUTTONUP: log.push_back("release"); break;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
-        RECT all;
-        GetClientRect(h, &all);
-        FillRect(dc, &all, green);
-        DeleteObject(green);
-        EndPaint(h, &ps);
+      case WM_PAINT:
+        FillPainted(h, RGB(0, 160, 0));
         return 0;
-      }
       default: break;
     }
     return DefWindowProcW(h, m, wp, lp);
@@ -136,14 +128,7 @@ TEST(Desktop, SettleWaitsForBusyWorkAndWhatItPosts) {
       return 0;
     }
     if (m == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      HBRUSH brush = CreateSolidBrush(colour);
-      RECT all;
-      GetClientRect(h, &all);
-      FillRect(dc, &all, brush);
-      DeleteObject(brush);
-      EndPaint(h, &ps);
+      FillPainted(h, colour);
       return 0;
     }
     return DefWindowProcW(h, m, wp, lp);

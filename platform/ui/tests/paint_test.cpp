@@ -11,29 +11,6 @@ namespace {
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-Handler Painter(COLORREF color, int* paints = nullptr, RECT* lastPaint = nullptr) {
-  return [=](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m != WM_PAINT) return DefWindowProcW(h, m, wp, lp);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    HBRUSH brush = CreateSolidBrush(color);
-    RECT all{-100, -100, 1000, 1000};  // more than the window: the DC clips
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    EndPaint(h, &ps);
-    if (paints) ++*paints;
-    if (lastPaint) *lastPaint = ps.rcPaint;
-    return 0;
-  };
-}
-
-COLORREF PixelOf(HWND window, int x, int y) {
-  HDC dc = GetDC(window);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
-  return c;
-}
-
 TEST(Paint, ChildDrawsIntoItsParentClippedToItsRectangle) {
   TestWindow parent(Painter(kRed));
   TestWindow child(Painter(kBlue), WS_CHILD | WS_VISIBLE, parent.hwnd, {10, 10, 30, 30});

@@ -11,27 +11,6 @@ namespace {
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-Handler Painter(COLORREF color) {
-  return [=](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m != WM_PAINT) return DefWindowProcW(h, m, wp, lp);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    HBRUSH brush = CreateSolidBrush(color);
-    RECT all{-100, -100, 1000, 1000};
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    EndPaint(h, &ps);
-    return 0;
-  };
-}
-
-COLORREF PixelOf(HWND window, int x, int y) {
-  HDC dc = GetDC(window);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
-  return c;
-}
-
 // The dialog (a top-level window over the work area, client origin at
 // (0, 24) on the screen) with a control, and a hidden pop-up owned by it.
 class Reparent : public ::testing::Test {

@@ -50,6 +50,39 @@ struct TestWindow {
   }
 };
 
+// Answers WM_PAINT by filling all the DC lets it reach with one colour
+// (more than the client area: the DC clips); counts the paints and keeps
+// the last update rectangle when asked to.
+inline void FillPainted(HWND window, COLORREF color, int* paints = nullptr, RECT* lastPaint = nullptr) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  HBRUSH brush = CreateSolidBrush(color);
+  RECT all{-100, -100, 1000, 1000};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  EndPaint(window, &ps);
+  if (paints) ++*paints;
+  if (lastPaint) *lastPaint = ps.rcPaint;
+}
+
+// A window that paints itself in one colour.
+inline Handler Painter(COLORREF color, int* paints = nullptr, RECT* lastPaint = nullptr) {
+  return [=](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m != WM_PAINT) return DefWindowProcW(h, m, wp, lp);
+    FillPainted(h, color, paints, lastPaint);
+    return 0;
+  };
+}
+
+// A pixel of the window's client area as its DC reads it (CLR_INVALID
+// outside what the window may draw).
+inline COLORREF PixelOf(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return c;
+}
+
 // Pumps until the queue is empty.
 inline void Drain() {
   MSG msg;

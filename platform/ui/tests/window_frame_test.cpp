@@ -2,6 +2,8 @@
 // coordinates, hit testing, drawing, and AdjustWindowRectEx.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/screen/screen.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/tests/test_window.h"
@@ -14,19 +16,8 @@ constexpr COLORREF kGreen = RGB(0, 160, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
-Handler Painter(COLORREF color) {
-  return [=](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (m != WM_PAINT) return DefWindowProcW(h, m, wp, lp);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    HBRUSH brush = CreateSolidBrush(color);
-    RECT all{-100, -100, 1000, 1000};  // more than the client area: the DC clips
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    EndPaint(h, &ps);
-    return 0;
-  };
-}
+std::string Text(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string Text(RECT r) { return Text(POINT{r.left, r.top}) + "-" + Text(POINT{r.right, r.bottom}); }
 
 // What the screen shows, composed by the window manager.
 class ComposedScreen {
@@ -61,10 +52,7 @@ TEST(WindowFrame, AdjustWindowRectGrowsByTheFrameOnly) {
     for (BOOL menu : {FALSE, TRUE}) {
       RECT r{10, 20, 30, 40};
       ASSERT_TRUE(AdjustWindowRectEx(&r, c.style, menu, WS_EX_CLIENTEDGE)) << c.name;
-      EXPECT_EQ(r.left, 10 - c.frame) << c.name;
-      EXPECT_EQ(r.top, 20 - c.frame) << c.name;
-      EXPECT_EQ(r.right, 30 + c.frame) << c.name;
-      EXPECT_EQ(r.bottom, 40 + c.frame) << c.name;
+      EXPECT_EQ(Text(r), Text(RECT{10 - c.frame, 20 - c.frame, 30 + c.frame, 40 + c.frame})) << c.name;
     }
   }
   EXPECT_FALSE(AdjustWindowRect(nullptr, WS_POPUP, FALSE));
@@ -83,24 +71,17 @@ TEST(WindowFrame, APopUpsFrameLiesAroundItsClientArea) {
 
   RECT client, window;
   GetClientRect(popup.hwnd, &client);
+  EXPECT_EQ(Text(client), "0,0-20,10");
   GetWindowRect(popup.hwnd, &window);
-  EXPECT_EQ(client.right, 20);
-  EXPECT_EQ(client.bottom, 10);
-  EXPECT_EQ(window.left, 49);
-  EXPECT_EQ(window.top, 59);
-  EXPECT_EQ(window.right, 71);
-  EXPECT_EQ(window.bottom, 71);
+  EXPECT_EQ(Text(window), "49,59-71,71");
+  GetWindowRect(child.hwnd, &window);
+  EXPECT_EQ(Text(window), "50,60-55,65");
   POINT origin{0, 0};
   ClientToScreen(popup.hwnd, &origin);
-  EXPECT_EQ(origin.x, 50);
-  EXPECT_EQ(origin.y, 60);
-  GetWindowRect(child.hwnd, &window);
-  EXPECT_EQ(window.left, 50);
-  EXPECT_EQ(window.top, 60);
+  EXPECT_EQ(Text(origin), "50,60");
   POINT inside{55, 65};
   ScreenToClient(popup.hwnd, &inside);
-  EXPECT_EQ(inside.x, 5);
-  EXPECT_EQ(inside.y, 5);
+  EXPECT_EQ(Text(inside), "5,5");
   EXPECT_EQ(WindowFromPoint(POINT{50, 60}), child.hwnd);
   EXPECT_EQ(WindowFromPoint(POINT{49, 59}), popup.hwnd);  // on the frame
   EXPECT_EQ(WindowFromPoint(POINT{71, 71}), behind.hwnd);
