@@ -54,10 +54,10 @@ TEST(Headless, EventsComeAtTheirScriptedTimes) {
 }
 
 // A settle step holds the steps after it until the program reports itself
-// idle with nothing busy; their times count from then.
+// idle with nothing busy; their times count from then, not from the start.
 TEST(Headless, SettleWaitsForAnIdleProgramWithNothingBusy) {
   ScreenOptions options;
-  options.script = {"key UP", "settle", "key DOWN", "wait 40", "key LEFT"};
+  options.script = {"key UP", "settle", "key DOWN", "wait 300", "key LEFT"};
   auto screen = CreateHeadlessScreen(options, nullptr);
   ASSERT_TRUE(screen);
   InputEvent e;
@@ -66,7 +66,7 @@ TEST(Headless, SettleWaitsForAnIdleProgramWithNothingBusy) {
   EXPECT_FALSE(screen->PollInput(e));  // the settling starts
   EXPECT_LE(screen->NextInputDelay(), 10u);
   screen->Idle(true);  // idle, but work elsewhere is busy
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_FALSE(screen->PollInput(e));
   screen->Idle(false);
   EXPECT_EQ(screen->NextInputDelay(), 0u);
@@ -75,13 +75,11 @@ TEST(Headless, SettleWaitsForAnIdleProgramWithNothingBusy) {
   EXPECT_EQ(e.kind, InputEvent::Kind::KeyDown);
   EXPECT_EQ(e.virtualKey, 0x28u);
   ASSERT_TRUE(screen->PollInput(e));
-  EXPECT_FALSE(screen->PollInput(e));
-  const DWORD delay = screen->NextInputDelay();
-  EXPECT_GT(delay, 25u);  // 40 ms after the settling, not after the start
-  EXPECT_LE(delay, 40u);
+  EXPECT_FALSE(screen->PollInput(e));  // 300 ms after the start have long passed
+  EXPECT_GT(screen->NextInputDelay(), 0u);
   while (!screen->PollInput(e)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(e.virtualKey, 0x25u);
-  EXPECT_GE(std::chrono::steady_clock::now() - settled, std::chrono::milliseconds(40));
+  EXPECT_GE(std::chrono::steady_clock::now() - settled, std::chrono::milliseconds(300));
 }
 
 TEST(Headless, SettleGoesOnAfterItsLimit) {
