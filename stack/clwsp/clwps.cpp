@@ -144,32 +144,23 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   clRequest->SetCallbacks(&m_callbacks);
   unsigned code = 0;
   std::vector<std::uint8_t> encoded;
-  if (post && EncodeWspHeaderBytes(contentType, m_wspVersion, true, &encoded) != 0) code = 5;
+  if (post && EncodeWspHeaderBytes(contentType, m_wspVersion, true, &encoded) != 0) code = kStackArgPostContentType;
   if (code == 0 && EncodeWspHeaderBytes(headers != nullptr ? headers : "", m_wspVersion, false, &encoded) != 0) {
-    code = post ? 6 : 3;
+    code = post ? kStackArgPostHeaders : kStackArgGetHeaders;
   }
-  const std::size_t uriLength = std::char_traits<char>::length(uri);
-  const std::uint8_t* headerBytes = encoded.data();
-  std::size_t headerLength = encoded.size();
-  if (!post && headerLength == 0) {
-    headerBytes = kDefaultHeaders;
-    headerLength = sizeof kDefaultHeaders;
-  }
-  const std::size_t bodyLength = post && data != nullptr ? size : 0;
-  const std::size_t total = 2 + octets::UintvarSize(uriLength) + (post ? octets::UintvarSize(headerLength) : 0) +
-                            uriLength + headerLength + bodyLength;
-  if (code == 0 && total > limit) code = kWpsFailed;
-  octets pdu(code == 0 ? total : 0);
+  ByteSpan headerBytes(encoded.data(), encoded.size());
+  if (!post && headerBytes.empty()) headerBytes = kDefaultHeaders;
+  octets pdu;
   if (code == 0) {
-    pdu.Seek(0);
-    pdu.PutByte(static_cast<std::uint8_t>(made->Id()));
-    pdu.PutByte(post ? kWspPost : kWspGet);
-    pdu.PutUintvar(uriLength);
-    if (post) pdu.PutUintvar(headerLength);
-    pdu.PutBytes(uri, uriLength);
-    pdu.PutBytes(headerBytes, headerLength);
-    if (bodyLength > 0) pdu.PutBytes(data, bodyLength);
-    if (pdu.Size() != total) code = kWpsNoObject;
+    const auto build = [&](std::uint8_t type, const auto& fields) {
+      if (2 + PduSize(fields) > limit) return kWpsFailed;
+      const bool built =
+          pdu.PutByte(static_cast<std::uint8_t>(made->Id())) && pdu.PutByte(type) && pdu.PutPdu(fields);
+      return built ? kWpsOk : kWpsNoObject;
+    };
+    const ByteSpan body(static_cast<const std::uint8_t*>(data), post && data != nullptr ? size : 0);
+    code = post ? build(kWspPost, WspPostPdu{.uri = UriBytes(uri), .headers = headerBytes, .data = body})
+                : build(kWspGet, WspGetPdu{.uri = UriBytes(uri), .headers = headerBytes});
   }
   if (code != 0) {
     registry->RemoveRequest(made);
@@ -192,20 +183,19 @@ void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char*
     if (!registry->IsSession(session) || !(session->Peer() == PeerAddress(address, port))) return;
   }
   if (length < 4) return;
-  octets pdu(data, length);
-  std::uint8_t tid = 0;
-  std::uint8_t type = 0;
-  std::uint8_t status = 0;
-  pdu.GetByte(&tid);
-  pdu.GetByte(&type);
-  if (type != kWspReply && type != kWspPush) return;
-  if (type == kWspReply && !pdu.GetByte(&status)) return;
-  std::uint64_t headerLength = 0;
-  if (!pdu.GetUintvar(&headerLength) || headerLength > pdu.Remaining()) return;
-  const ByteSpan headers(pdu.Data() + pdu.Cursor(), static_cast<std::size_t>(headerLength));
-  pdu.Skip(static_cast<std::size_t>(headerLength));
-  const std::uint8_t* body = pdu.Data() + pdu.Cursor();
-  const std::uint32_t bodyLength = static_cast<std::uint32_t>(pdu.Remaining());
+  ByteReader in(data, length);
+  const std::uint8_t tid = *in.Byte();
+  const std::uint8_t type = *in.Byte();
+  WspReplyPdu reply;
+  WspPushPdu push;
+  if (type == kWspReply) {
+    if (!ReadPdu(in, reply)) return;
+  } else if (type != kWspPush || !ReadPdu(in, push)) {
+    return;
+  }
+  const ByteSpan headers = type == kWspReply ? reply.headers : push.headers;
+  const ByteSpan body = type == kWspReply ? reply.data : push.data;
+  const std::uint8_t status = reply.status;
 
   CLRequest* request = nullptr;
   const CallbackBlock* block = &m_callbacks;
@@ -219,11 +209,13 @@ void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char*
   WspHeaderText text;
   DecodeWspPduHeaders(headers, m_wspVersion, &text);
   if (type == kWspReply) {
-    RaiseResult(block, request, body, bodyLength, text.contentType.c_str(), text.headers.c_str(), status);
+    RaiseResult(block, request, body.data(), static_cast<std::uint32_t>(body.size()), text.contentType.c_str(),
+                text.headers.c_str(), status);
     ScopedLock guard(&m_guard);
     registry->RemoveRequest(request);
   } else {
-    RaisePush(block, session, body, bodyLength, text.contentType.c_str(), text.headers.c_str(), 0);
+    RaisePush(block, session, body.data(), static_cast<std::uint32_t>(body.size()), text.contentType.c_str(),
+              text.headers.c_str(), 0);
   }
 }
 

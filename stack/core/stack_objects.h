@@ -83,6 +83,17 @@ struct SessionKey {
 };
 using SessionMaker = IntSession* (*)(const SessionKey& key);
 
+// Codes of Get and Post that name an argument by its position, counted from
+// the session as the operations take them (a wps_ function adds one for the
+// request handle it takes first).
+enum StackArgumentCode : unsigned {
+  kStackArgSession = 1,
+  kStackArgGetHeaders = 3,
+  kStackArgPostSize = 4,
+  kStackArgPostContentType = 5,
+  kStackArgPostHeaders = 6,
+};
+
 // Base of every stack object. Argument codes count from 1 without the handle.
 class Stack {
  public:

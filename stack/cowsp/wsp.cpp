@@ -20,12 +20,8 @@ void Warn(const char* text) {
 
 std::uint8_t PduType(const octets& pdu) { return pdu.Size() > 0 ? pdu.Data()[0] : 0; }
 
-// An owned copy of the PDU positioned behind its type octet.
-octets Body(const octets& pdu) {
-  octets body = pdu;
-  body.Seek(pdu.Size() > 0 ? 1 : 0);
-  return body;
-}
+// The PDU behind its type octet.
+ByteSpan Body(const octets& pdu) { return pdu.Bytes().subspan(pdu.Size() > 0 ? 1 : 0); }
 
 std::vector<std::uint8_t> Bytes(ByteSpan span) { return std::vector<std::uint8_t>(span.begin(), span.end()); }
 
@@ -263,11 +259,13 @@ unsigned WSP::SMethodInvokeReq(const PeerAddress& peer, std::uint8_t method, con
   {
     ScopedLock hold(&m_sessionsLock);
     WspSessionRecord* record = FindRecord(peer);
-    if (record == nullptr) return 1;
-    if (record->state == WspSessionRecord::kSuspended) return 16;
+    if (record == nullptr) return kStackArgSession;
+    if (record->state == WspSessionRecord::kSuspended) return kWpsNotAvailable;
     std::vector<std::uint8_t> headers;
-    if (post && EncodeWspHeaderBytes(contentType, *m_version, true, &headers) != 0) return 5;
-    if (EncodeWspHeaderBytes(headerText, *m_version, false, &headers) != 0) return post ? 6 : 3;
+    if (post && EncodeWspHeaderBytes(contentType, *m_version, true, &headers) != 0) return kStackArgPostContentType;
+    if (EncodeWspHeaderBytes(headerText, *m_version, false, &headers) != 0) {
+      return post ? kStackArgPostHeaders : kStackArgGetHeaders;
+    }
     WspMethodRecord* slot = nullptr;
     for (WspMethodRecord& m : record->methods) {
       if (m.state == WspMethodRecord::kNull) {
@@ -283,8 +281,9 @@ unsigned WSP::SMethodInvokeReq(const PeerAddress& peer, std::uint8_t method, con
     const ByteSpan headerSpan(headers.data(), headers.size());
     std::uint16_t sent = 0;
     const auto invoke = [&](const SendSPDU& pdu) -> unsigned {
-      if (!pdu.Complete()) return 18;
-      return TrInvokeReq(peer, 2, pdu, &sent, &up) == 0 ? 0 : (post ? 4 : 3);
+      if (!pdu.Complete()) return kWpsNoObject;
+      if (TrInvokeReq(peer, 2, pdu, &sent, &up) == 0) return kWpsOk;
+      return post ? kStackArgPostSize : kStackArgGetHeaders;
     };
     if (post) {
       code = invoke(
@@ -419,8 +418,8 @@ void WSP::InvokeWhileConnected(WspSessionRecord* record, const PeerAddress& peer
   }
   const bool confirmed = cls == 1 && type == kWspConfirmedPush;
   if (!(cls == 0 && type == kWspPush) && !confirmed) return;
-  octets body = Body(pdu);
-  WspPushContent content;
+  const ByteSpan body = Body(pdu);
+  WspPushPdu content;
   if (!ReadPush(body, confirmed, &content)) return;
   if (confirmed) {
     if (record->pushesOutstanding >= record->pushLimit) {
@@ -529,7 +528,7 @@ void WSP::ResultWhileConnecting(WspSessionRecord* record, const PeerAddress& pee
     return;
   }
   TrResultRes(peer, tid, &up);
-  octets body = Body(pdu);
+  const ByteSpan body = Body(pdu);
   if (type == kWspConnectReply) {
     record->state = WspSessionRecord::kConnected;
     std::uint64_t sessionId = 0;
@@ -548,7 +547,7 @@ void WSP::ResultWhileConnecting(WspSessionRecord* record, const PeerAddress& pee
     }
     return;
   }
-  WspReply reply;
+  WspReplyPdu reply;
   if (ReadReply(body, &reply)) {
     const std::uint8_t status = reply.status;
     std::string headers(reply.headers.begin(), reply.headers.end());
@@ -569,8 +568,8 @@ void WSP::ResultWhileConnected(WspSessionRecord* record, const PeerAddress& peer
     AbortMethod(record, method, kWspReasonProtocolError, up);
     return;
   }
-  octets body = Body(pdu);
-  WspReply reply;
+  const ByteSpan body = Body(pdu);
+  WspReplyPdu reply;
   if (!ReadReply(body, &reply)) return;
   WspHeaderText text;
   DecodeWspPduHeaders(reply.headers, *m_version, &text);
@@ -595,8 +594,8 @@ void WSP::ResultWhileResuming(WspSessionRecord* record, const PeerAddress& peer,
     up.push_back([this, peer] { SDisconnectInd(peer, kWspReasonMruExceeded); });
     return;
   }
-  octets body = Body(pdu);
-  WspReply reply;
+  const ByteSpan body = Body(pdu);
+  WspReplyPdu reply;
   if (tid == record->connectTid && PduType(pdu) == kWspReply && ReadReply(body, &reply)) {
     TrResultRes(peer, tid, &up);
     std::string headers(reply.headers.begin(), reply.headers.end());

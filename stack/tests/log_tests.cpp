@@ -3,6 +3,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "stack/log/http_trace.h"
 #include "stack/log/pdu_trace.h"
@@ -156,6 +157,65 @@ TEST_F(LogTest, WspGetAndWtpAbortDumps) {
   EXPECT_NE(text.find("PDU Type: Abort; Transaction ID: 5; Abort Type: USER; Abort Reason: No Response\n"),
             std::string::npos)
       << text;
+}
+
+// Every PDU type's line as its layout shows it; WTP dumps only the header.
+TEST_F(LogTest, PduTypeLinesShowTheLayoutFields) {
+  Open(4);
+  using Bytes = std::vector<std::uint8_t>;
+  const struct {
+    bool wtp;
+    bool received;
+    Bytes pdu;
+    const char* line;
+    const char* dump;
+  } cases[] = {
+      {false, false, {0x01, 0x10, 0x03, 0x02, 0x02, 0x82, 0xF0, 0x80, 0x88},
+       "PDU Type: Connect; Version: 1.0; CapabilitiesLen: 3; HeadersLen: 2\n", nullptr},
+      // A session id above 32 bits.
+      {false, true, {0x02, 0xA0, 0x80, 0x80, 0x80, 0x80, 0x00, 0x00, 0x00},
+       "PDU Type: ConnectReply; ServerSessionId: 1099511627776; CapabilitiesLen: 0; HeadersLen: 0\n", nullptr},
+      {false, true, {0x03, 0x80, 0xC4, 0x0A, 0x23, 0xF1, 10, 0, 0, 1},
+       "PDU Type: Redirect; BearerType: 10; PortNumber: 9201; Address: 10.0.0.1\n", nullptr},
+      {false, true, {0x04, 0x20, 0x02, 0x94, 0x80, 'b', 'o', 'd', 'y'},
+       "PDU Type: Reply; Status: 32; HeadersLen: 2; DataLen: 4\n", nullptr},
+      {false, false, {0x05, 0x82, 0x2C}, "PDU Type: Disconnect; ServerSessionId: 300\n", nullptr},
+      {false, true, {0x06, 0x01, 0x94, 'x'}, "PDU Type: Push; \n", nullptr},
+      {false, false, {0x60, 0x02, 0x02, '/', 'x', 0x80, 0x88, 'd', 'a', 't', 'a'},
+       "PDU Type: Post; URI: /x; HeadersLen: 2; DataLen: 4\n", nullptr},
+      {true, false, {0x0E, 0x00, 0x01, 0x02, 'x'},
+       "PDU Type: Invoke; Transaction ID: 1; Segmentation and Re-assembly NOT supported\n",
+       "00000000  0E 00 01 02  "},
+      {true, true, {0x12, 0x80, 0x07, 'd'}, "PDU Type: Result; Transaction ID: 7; Last packet of message\n",
+       "00000000  12 80 07  "},
+      {true, true, {0x30, 0x80, 0x07, 0x03, 'd'},
+       "PDU Type: Segmented Result; Transaction ID: 7; Packet Sequence Number: 3\n", "00000000  30 80 07 03  "},
+      {true, false, {0x2C, 0x00, 0x01, 0x01, 'y'},
+       "PDU Type: Segmented Invoke; Transaction ID: 1; Last packet of packet group\n", nullptr},
+      // Sent by the responder: bit 15 of the TID stays.
+      {true, false, {0x18, 0x80, 0x05}, "PDU Type: Ack; Transaction ID: 32773\n", nullptr},
+      {true, true, {0x38, 0x00, 0x01, 0x01, 0x01}, "PDU Type: Negative Ack; Transaction ID: 1\n", nullptr},
+      {true, true, {0x20, 0x00, 0x09, 0x02},
+       "PDU Type: Abort; Transaction ID: 9; Abort Type: PROVIDER; Abort Reason: Invalid TID\n", nullptr},
+      {true, true, {0x48, 0x00, 0x02, 0x00}, "PDU Type: Unknown; Transaction ID: 2\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    if (c.wtp) {
+      TraceWtpPdu(c.pdu.data(), c.pdu.size(), c.received ? "Received " : "Sent ", c.received);
+    } else {
+      TraceWspPdu(c.pdu.data(), c.pdu.size(), c.received ? "Received " : "Sent ");
+    }
+  }
+  const std::uint8_t options[] = {0x41, 0x01, '/'};  // a method without a name in the trace
+  TraceWspPdu(options, sizeof options, "Sent ");
+  const std::string text = Contents();
+  for (const auto& c : cases) {
+    EXPECT_NE(text.find(c.line), std::string::npos) << c.line << text;
+    if (c.dump != nullptr) {
+      EXPECT_NE(text.find(c.dump), std::string::npos) << c.dump << text;
+    }
+  }
+  EXPECT_EQ(text.find("00000000  41"), std::string::npos) << text;
 }
 
 TEST(LogMasking, SecretHeaderValuesNeverReachTheLog) {

@@ -73,44 +73,34 @@ bool octets::Skip(size_t n) {
   return true;
 }
 
-bool octets::GetByte(uint8_t* value) { return GetBytes(value, 1); }
+bool octets::GetByte(uint8_t* value) {
+  const auto v = ReadAtCursor([](ByteReader& in) { return in.Byte(); });
+  if (v) *value = *v;
+  return v.has_value();
+}
 
 bool octets::GetUint16(uint16_t* value) {
-  uint8_t b[2];
-  if (!GetBytes(b, 2)) return false;
-  *value = static_cast<uint16_t>((b[0] << 8) | b[1]);
-  return true;
+  const auto v = ReadAtCursor([](ByteReader& in) { return in.Uint16(); });
+  if (v) *value = *v;
+  return v.has_value();
 }
 
 bool octets::GetUint32(uint32_t* value) {
-  uint8_t b[4];
-  if (!GetBytes(b, 4)) return false;
-  *value = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
-  return true;
+  const auto v = ReadAtCursor([](ByteReader& in) { return in.Uint32(); });
+  if (v) *value = *v;
+  return v.has_value();
 }
 
 bool octets::GetBytes(void* destination, size_t n) {
-  if (n > Remaining()) return false;
-  if (n) std::memcpy(destination, data_.get() + cursor_, n);
-  cursor_ += n;
-  return true;
+  const auto v = ReadAtCursor([n](ByteReader& in) { return in.Bytes(n); });
+  if (v && n) std::memcpy(destination, v->data(), n);
+  return v.has_value();
 }
 
 bool octets::GetUintvar(uint64_t* value) {
-  constexpr int kMaxOctets = 8;
-  uint64_t v = 0;
-  size_t at = cursor_;
-  for (int i = 0; i < kMaxOctets; ++i) {
-    if (at >= size_) return false;
-    uint8_t b = data_[at++];
-    v = (v << 7) | (b & 0x7F);
-    if (!(b & 0x80)) {
-      cursor_ = at;
-      *value = v;
-      return true;
-    }
-  }
-  return false;
+  const auto v = ReadAtCursor([](ByteReader& in) { return in.Uintvar(kUintvarOctets); });
+  if (v) *value = *v;
+  return v.has_value();
 }
 
 bool octets::Fits(size_t n) {
@@ -119,43 +109,39 @@ bool octets::Fits(size_t n) {
   return Reserve(std::max(need, capacity_ * 2));
 }
 
-bool octets::PutBytes(const void* data, size_t n) {
-  if (!n) return true;
-  if (!Fits(n)) return false;
-  std::memcpy(data_.get() + cursor_, data, n);
+bool octets::Advance(size_t n) {
   cursor_ += n;
   size_ = std::max(size_, cursor_);
   return true;
 }
 
+bool octets::PutBytes(const void* data, size_t n) {
+  if (!n) return true;
+  if (!Fits(n)) return false;
+  ByteWriter out(std::span<uint8_t>(data_.get() + cursor_, n));
+  return out.Bytes(ByteSpan(static_cast<const uint8_t*>(data), n)) && Advance(n);
+}
+
 bool octets::PutByte(uint8_t value) { return PutBytes(&value, 1); }
 
 bool octets::PutUint16(uint16_t value) {
-  uint8_t b[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-  return PutBytes(b, 2);
+  uint8_t b[2];
+  ByteWriter out(b);
+  return out.Uint16(value) && PutBytes(b, sizeof b);
 }
 
 bool octets::PutUint32(uint32_t value) {
-  uint8_t b[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                  static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-  return PutBytes(b, 4);
+  uint8_t b[4];
+  ByteWriter out(b);
+  return out.Uint32(value) && PutBytes(b, sizeof b);
 }
 
 bool octets::PutOctets(const octets& other) { return PutBytes(other.Data(), other.Size()); }
 
 bool octets::PutString(std::string_view text) { return PutBytes(text.data(), text.size()); }
 
-size_t octets::UintvarSize(uint64_t value) {
-  size_t n = 1;
-  for (value >>= 7; value; value >>= 7) ++n;
-  return n;
-}
-
 bool octets::PutUintvar(uint64_t value) {
-  uint8_t b[10];
-  size_t n = UintvarSize(value);
-  for (size_t i = n; i-- > 0; value >>= 7) {
-    b[i] = static_cast<uint8_t>((value & 0x7F) | (i + 1 < n ? 0x80 : 0));
-  }
-  return PutBytes(b, n);
+  uint8_t b[ByteWriter::kMaxUintvarOctets];
+  ByteWriter out(b);
+  return out.Uintvar(value, kUintvarOctets) && PutBytes(b, out.Written());
 }

@@ -1,12 +1,15 @@
 // The stack's byte string for WTP and WSP PDUs: bounds-checked big-endian and
 // uintvar readers, and writers that grow the storage when a PDU outgrows its
-// estimate.
+// estimate. Reading and writing go through ByteReader and ByteWriter; a
+// uintvar takes at most kUintvarOctets octets both ways.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+
+#include "stack/core/pdu_layout.h"
 
 class octets {
  public:
@@ -33,6 +36,7 @@ class octets {
   size_t Cursor() const { return cursor_; }
   const uint8_t* Data() const { return data_.get(); }
   uint8_t* Data() { return data_.get(); }
+  ByteSpan Bytes() const { return ByteSpan(data_.get(), size_); }
   // Moves the cursor; false (and no move) past the valid bytes.
   bool Seek(size_t position);
   bool Skip(size_t n);
@@ -41,7 +45,7 @@ class octets {
   bool GetUint16(uint16_t* value);
   bool GetUint32(uint32_t* value);
   bool GetBytes(void* destination, size_t n);
-  // At most 8 octets; false when the data ends inside the value.
+  // False when the data ends inside the value or it is wider than kUintvarOctets.
   bool GetUintvar(uint64_t* value);
 
   // Writers write at the cursor and extend the valid bytes to it; they return
@@ -52,10 +56,16 @@ class octets {
   bool PutBytes(const void* data, size_t n);
   bool PutOctets(const octets& other);
   bool PutString(std::string_view text);
+  // False for a value that needs more than kUintvarOctets octets.
   bool PutUintvar(uint64_t value);
-
-  // Octets a uintvar of `value` takes (1 to 10).
-  static size_t UintvarSize(uint64_t value);
+  // The fields of a PDU layout (see pdu_layout.h).
+  template <class P>
+  bool PutPdu(const P& pdu) {
+    const size_t n = PduSize(pdu);
+    if (!Fits(n)) return false;
+    ByteWriter out(std::span<uint8_t>(data_.get() + cursor_, n));
+    return WritePdu(out, pdu) && Advance(out.Written());
+  }
 
  protected:
   // Makes room for `capacity` bytes without changing the valid bytes.
@@ -63,6 +73,15 @@ class octets {
 
  private:
   bool Fits(size_t n);
+  bool Advance(size_t n);
+  // Runs `read` on a reader at the cursor and moves the cursor past what it took.
+  template <class Read>
+  auto ReadAtCursor(Read read) {
+    ByteReader in(Bytes().subspan(cursor_));
+    auto value = read(in);
+    if (value) cursor_ += in.Position();
+    return value;
+  }
 
   std::unique_ptr<uint8_t[]> data_;
   size_t capacity_ = 0;

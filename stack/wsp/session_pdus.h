@@ -3,41 +3,25 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "stack/wsp/octets.h"
+#include "stack/wsp/wsp_pdus.h"
 #include "stack/wsp/wsp_version.h"
 
 class WspCapabilities;
 
-enum WspPduType : uint8_t {
-  kWspConnect = 0x01,
-  kWspConnectReply = 0x02,
-  kWspRedirect = 0x03,
-  kWspReply = 0x04,
-  kWspDisconnect = 0x05,
-  kWspPush = 0x06,
-  kWspConfirmedPush = 0x07,
-  kWspSuspend = 0x08,
-  kWspResume = 0x09,
-  kWspGet = 0x40,
-  kWspPost = 0x60,
-};
-
-using ByteSpan = std::span<const uint8_t>;
-
-// A PDU being built: the type octet, then the body. Builders size the storage
-// from an upper bound; Complete() is false when it could not be allocated.
+// A PDU built from its layout: the type octet, then the fields. Complete() is
+// false when the storage could not be had or a field could not be written.
 class SendSPDU : public octets {
  public:
-  SendSPDU(uint8_t type, size_t bodyBound);
+  template <class P>
+  SendSPDU(uint8_t type, const P& fields) : octets() {
+    complete_ = Reserve(1 + PduSize(fields)) && PutByte(type) && PutPdu(fields);
+  }
   ~SendSPDU() override;
   bool Complete() const { return complete_; }
-
- protected:
-  void Track(bool written) { complete_ = complete_ && written; }
 
  private:
   bool complete_;
@@ -80,13 +64,15 @@ class SPDUMethodPost : public SendSPDU {
   ~SPDUMethodPost() override;
 };
 
-// Readers: each starts on a received PDU whose cursor stands behind the type
-// octet and answers false (the PDU is to be dropped) when a field runs past
-// its end. Spans point into the PDU.
+ByteSpan UriBytes(std::string_view uri);
+
+// Readers: `body` is a received PDU behind its type octet; each answers false
+// (the PDU is to be dropped) when a field runs past its end. Spans point into
+// the PDU.
 
 // Reads the server session id and takes the capability block into
 // `capabilities` (a malformed block keeps what was decoded of it).
-bool ReadConnectReply(octets& pdu, uint64_t* sessionId, WspCapabilities* capabilities);
+bool ReadConnectReply(ByteSpan body, uint64_t* sessionId, WspCapabilities* capabilities);
 
 struct WspRedirect {
   bool permanent = false;
@@ -96,21 +82,12 @@ struct WspRedirect {
   uint16_t port = 0;
 };
 // `currentPort` is used when the PDU gives no port.
-bool ReadRedirect(octets& pdu, uint16_t currentPort, WspRedirect* redirect);
+bool ReadRedirect(ByteSpan body, uint16_t currentPort, WspRedirect* redirect);
 
-struct WspReply {
-  uint8_t status = 0;
-  ByteSpan headers;  // encoded content type, then encoded headers
-  ByteSpan data;
-};
-bool ReadReply(octets& pdu, WspReply* reply);
+bool ReadReply(ByteSpan body, WspReplyPdu* reply);
 
-struct WspPushContent {
-  ByteSpan headers;
-  ByteSpan data;
-};
 // A ConfirmedPush must carry data after its headers.
-bool ReadPush(octets& pdu, bool confirmed, WspPushContent* push);
+bool ReadPush(ByteSpan body, bool confirmed, WspPushPdu* push);
 
 // The content type and header texts of a Reply's or Push's headers field; both
 // empty when the content type cannot be decoded.

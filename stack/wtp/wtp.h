@@ -10,7 +10,7 @@
 
 #include "stack/core/ptr_set.h"
 #include "stack/wdp/wdp.h"
-#include "stack/wtp/wtp_pdu.h"
+#include "stack/wtp/wtp_pdus.h"
 
 class WTP;
 

@@ -20,13 +20,26 @@ TEST(Octets, PutUintvarWritesTheMinimalForm) {
       {128, {0x81, 0x00}},
       {4096, {0xA0, 0x00}},
       {1ull << 32, {0x90, 0x80, 0x80, 0x80, 0x00}},
-      {UINT64_MAX, {0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+      {(1ull << 56) - 1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
   };
   for (const auto& c : cases) {
     octets o;
     ASSERT_TRUE(o.PutUintvar(c.value));
     EXPECT_EQ(Contents(o), c.bytes) << c.value;
-    EXPECT_EQ(octets::UintvarSize(c.value), c.bytes.size());
+    o.Seek(0);
+    uint64_t back = 0;
+    ASSERT_TRUE(o.GetUintvar(&back)) << c.value;
+    EXPECT_EQ(back, c.value);
+  }
+}
+
+// A value that would take a ninth octet is refused: it could not be read back.
+TEST(Octets, PutUintvarRefusesWhatGetUintvarCannotRead) {
+  for (const uint64_t value : {uint64_t{1} << 56, uint64_t{UINT64_MAX}}) {
+    octets o;
+    ASSERT_TRUE(o.PutByte(0x42));
+    EXPECT_FALSE(o.PutUintvar(value)) << value;
+    EXPECT_EQ(Contents(o), Bytes{0x42});
   }
 }
 

@@ -11,14 +11,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+constexpr uint64_t kLongestSessionId = (1ull << 56) - 1;
+
 Bytes Contents(const octets& o) { return Bytes(o.Data(), o.Data() + o.Size()); }
 
-// A received PDU with its cursor behind the type octet.
-octets Received(const Bytes& bytes) {
-  octets pdu(bytes.data(), bytes.size());
-  pdu.Skip(1);
-  return pdu;
-}
+// A received PDU behind its type octet.
+Bytes Received(const Bytes& bytes) { return Bytes(bytes.begin() + 1, bytes.end()); }
 
 TEST(SessionPdus, BuildersWriteTheirLayouts) {
   const Bytes caps = {0x02, 0x82, 0xF0};
@@ -33,12 +31,13 @@ TEST(SessionPdus, BuildersWriteTheirLayouts) {
       {"ConnectWithDefaults", SPDUConnect({}, {}), {0x01, 0x10, 0x00, 0x00}},
       {"Disconnect", SPDUDisconnect(300), {0x05, 0x82, 0x2C}},
       {"Suspend", SPDUSuspend(5), {0x08, 0x05}},
-      {"SuspendLongestSessionId", SPDUSuspend(UINT64_MAX),
-       {0x08, 0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
-      {"DisconnectLongestSessionId", SPDUDisconnect(UINT64_MAX),
-       {0x05, 0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
-      {"Resume", SPDUResume(UINT64_MAX, headers),
-       {0x09, 0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x88}},
+      // The longest session id a ConnectReply can give (eight octets).
+      {"SuspendLongestSessionId", SPDUSuspend(kLongestSessionId),
+       {0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+      {"DisconnectLongestSessionId", SPDUDisconnect(kLongestSessionId),
+       {0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+      {"Resume", SPDUResume(kLongestSessionId, headers),
+       {0x09, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x80, 0x88}},
       {"Get", SPDUMethodGet(kWspGet, "http://a/", headers),
        {0x40, 0x09, 'h', 't', 't', 'p', ':', '/', '/', 'a', '/', 0x80, 0x88}},
       {"Post", SPDUMethodPost(kWspPost, "/x", headers, data),
@@ -48,6 +47,13 @@ TEST(SessionPdus, BuildersWriteTheirLayouts) {
     EXPECT_TRUE(c.pdu.Complete()) << c.name;
     EXPECT_EQ(Contents(c.pdu), c.bytes) << c.name;
   }
+}
+
+// Nothing is sent that the peer's reader (and ours) would refuse.
+TEST(SessionPdus, SessionIdsWiderThanAUintvarReadsAreRefused) {
+  EXPECT_FALSE(SPDUSuspend(UINT64_MAX).Complete());
+  EXPECT_FALSE(SPDUDisconnect(kLongestSessionId + 1).Complete());
+  EXPECT_FALSE(SPDUResume(UINT64_MAX, {}).Complete());
 }
 
 TEST(SessionPdus, LongUriLengthsTakeSeveralOctets) {
@@ -61,7 +67,7 @@ TEST(SessionPdus, LongUriLengthsTakeSeveralOctets) {
 
 TEST(SessionPdus, ConnectReplyTakesTheCapabilities) {
   // Session id 0x0100, capabilities: Client-SDU-Size 4096, Method-MOR (id only).
-  octets pdu = Received({0x02, 0x82, 0x00, 0x06, 0x01, 0x03, 0x80, 0xA0, 0x00, 0x01, 0x83, 0x91});
+  Bytes pdu = Received({0x02, 0x82, 0x00, 0x06, 0x01, 0x03, 0x80, 0xA0, 0x00, 0x01, 0x83, 0x91});
   WspCapabilities caps;
   uint64_t session = 0;
   ASSERT_TRUE(ReadConnectReply(pdu, &session, &caps));
@@ -73,14 +79,14 @@ TEST(SessionPdus, ConnectReplyTakesTheCapabilities) {
   EXPECT_EQ(number, 0);
 
   // Lengths that reach past the PDU.
-  octets shortPdu = Received({0x02, 0x01, 0x05, 0x00, 0x80});
+  Bytes shortPdu = Received({0x02, 0x01, 0x05, 0x00, 0x80});
   EXPECT_FALSE(ReadConnectReply(shortPdu, &session, &caps));
-  octets overflow = Received({0x02, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x02, 0x00, 0x00});
+  Bytes overflow = Received({0x02, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x02, 0x00, 0x00});
   EXPECT_FALSE(ReadConnectReply(overflow, &session, &caps));
 }
 
 TEST(SessionPdus, RedirectGivesTheFirstAddress) {
-  octets pdu = Received({0x03, 0x80, 0x40, 0x23, 0xF1, 10, 0, 0, 1});
+  Bytes pdu = Received({0x03, 0x80, 0x40, 0x23, 0xF1, 10, 0, 0, 1});
   WspRedirect redirect;
   ASSERT_TRUE(ReadRedirect(pdu, 9200, &redirect));
   EXPECT_TRUE(redirect.permanent);
@@ -88,38 +94,38 @@ TEST(SessionPdus, RedirectGivesTheFirstAddress) {
   EXPECT_EQ(redirect.address, "10.0.0.1");
   EXPECT_EQ(redirect.port, 9201);
 
-  octets withBearer = Received({0x03, 0x40, 0x84, 0x0A, 192, 168, 1, 2});
+  Bytes withBearer = Received({0x03, 0x40, 0x84, 0x0A, 192, 168, 1, 2});
   ASSERT_TRUE(ReadRedirect(withBearer, 9200, &redirect));
   EXPECT_TRUE(redirect.reuseSecuritySession);
   EXPECT_EQ(redirect.bearerType, 0x0A);
   EXPECT_EQ(redirect.port, 9200);
   EXPECT_EQ(redirect.address, "192.168.1.2");
 
-  octets truncated = Received({0x03, 0x80, 0x40, 0x23, 0xF1, 10, 0});
+  Bytes truncated = Received({0x03, 0x80, 0x40, 0x23, 0xF1, 10, 0});
   EXPECT_FALSE(ReadRedirect(truncated, 9200, &redirect));
 }
 
 TEST(SessionPdus, ReplySplitsHeadersAndData) {
-  octets pdu = Received({0x04, 0x20, 0x02, 0x94, 0x80, 'b', 'o', 'd', 'y'});
-  WspReply reply;
+  Bytes pdu = Received({0x04, 0x20, 0x02, 0x94, 0x80, 'b', 'o', 'd', 'y'});
+  WspReplyPdu reply;
   ASSERT_TRUE(ReadReply(pdu, &reply));
   EXPECT_EQ(reply.status, 0x20);
   EXPECT_EQ(Bytes(reply.headers.begin(), reply.headers.end()), (Bytes{0x94, 0x80}));
   EXPECT_EQ(std::string(reply.data.begin(), reply.data.end()), "body");
 
-  octets tooLong = Received({0x04, 0x20, 0x05, 0x94});
+  Bytes tooLong = Received({0x04, 0x20, 0x05, 0x94});
   EXPECT_FALSE(ReadReply(tooLong, &reply));
 }
 
 TEST(SessionPdus, ConfirmedPushNeedsData) {
   const Bytes layout = {0x06, 0x02, 0x94, 0x80};  // headers fill the rest
-  WspPushContent push;
-  octets plain = Received(layout);
+  WspPushPdu push;
+  Bytes plain = Received(layout);
   ASSERT_TRUE(ReadPush(plain, false, &push));
   EXPECT_TRUE(push.data.empty());
-  octets confirmed = Received(layout);
+  Bytes confirmed = Received(layout);
   EXPECT_FALSE(ReadPush(confirmed, true, &push));
-  octets withData = Received({0x07, 0x01, 0x94, 'x'});
+  Bytes withData = Received({0x07, 0x01, 0x94, 'x'});
   ASSERT_TRUE(ReadPush(withData, true, &push));
   EXPECT_EQ(push.data.size(), 1u);
 }
