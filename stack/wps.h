@@ -179,6 +179,16 @@ enum WpsHttpPrm : int {
   kWpsHttpProxyBypass = 5,
 };
 enum WpsTlsPrm : int { kWpsTlsClientCert = 0, kWpsTlsTrustedCa = 1 };
+// Layer 2 (WTP); the timers in seconds, bit 31 choosing the second variant.
+enum WpsWtpPrm : int {
+  kWpsWtpSegmentation = 0,
+  kWpsWtpFirstGroup = 1,
+  kWpsWtpLaterGroup = 2,
+  kWpsWtpMaxPdu = 3,
+  kWpsWtpTimerR = 4,
+  kWpsWtpTimerA = 5,
+  kWpsWtpTimerW = 6,
+};
 
 unsigned wps_open(hwps* hwps_out, std::uint32_t client, int mode);
 unsigned wps_close(hwps wps);

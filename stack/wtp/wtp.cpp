@@ -1,5 +1,5 @@
 // WTP: transactions, the primitives from the session layer, received PDUs
-// and timer expiries.
+// and timer expiries, each turned into an event for the state tables.
 #include "stack/wtp/wtp.h"
 
 #include <new>
@@ -7,36 +7,69 @@
 #include "stack/core/cwps_except.h"
 #include "stack/log/pdu_trace.h"
 #include "stack/log/stack_log.h"
-#include "stack/wsp/octets.h"
-#include "stack/wtp/wtp_timers.h"
+#include "stack/wps.h"
 
 namespace {
 
+constexpr std::uint16_t kTidResponderBit = 0x8000;
+
 bool ByIdentity(const Transaction* a, const Transaction* b) { return a < b; }
 
-bool Responder(std::uint16_t tid) { return (tid & 0x8000) != 0; }
+bool Live(WtpState state) { return state != WtpState::kFree && state != WtpState::kTaken; }
 
-void Report(const char* text) {
-  LogRecord record(kLogWarning, __FILE__, __LINE__, text);
-  if (StackLog* log = GetStackLog()) log->Write(record);
+WtpEvent EventOf(WtpPduType type) {
+  switch (type) {
+    case kWtpInvoke:
+      return WtpEvent::kRcvInvoke;
+    case kWtpResult:
+    case kWtpSegmentedResult:
+      return WtpEvent::kRcvResult;
+    case kWtpAck:
+      return WtpEvent::kRcvAck;
+    case kWtpAbort:
+      return WtpEvent::kRcvAbort;
+    case kWtpNack:
+      return WtpEvent::kRcvNack;
+    default:
+      return WtpEvent::kRcvOther;
+  }
 }
 
-// Skips the TPIs in front of the user data; false when one runs past the end.
-bool SkipTpis(octets& pdu) {
-  std::uint8_t octet = kWtpCon;
-  while (octet & kWtpCon) {
-    if (!pdu.GetByte(&octet)) return false;
-    std::size_t length = octet & 0x03;
-    if (length == 0) {
-      std::uint8_t next = 0;
-      if (!pdu.GetByte(&next)) return false;
-      length = next;
-    } else {
-      length -= 1;  // the total of (low bits) + 1 counts the first octet
-    }
-    if (!pdu.Skip(length)) return false;
+WtpEvent EventOf(WtpTimer timer) {
+  switch (timer) {
+    case WtpTimer::kA:
+      return WtpEvent::kTimerA;
+    case WtpTimer::kR:
+      return WtpEvent::kTimerR;
+    case WtpTimer::kS:
+      return WtpEvent::kTimerS;
+    default:
+      return WtpEvent::kTimerW;
   }
-  return true;
+}
+
+// Reads a received PDU by the layout of its type, as far as it goes.
+WtpReceived ReadReceived(ByteSpan bytes, std::uint16_t* wireTid) {
+  WtpReceived received;
+  received.size = bytes.size();
+  VisitWtpPduLayout(WtpTypeOf(bytes[0]), [&](auto& pdu) {
+    ByteReader in(bytes);
+    received.complete = ReadPdu(in, pdu);
+    received.first = pdu.first;
+    *wireTid = pdu.tid;
+    if constexpr (requires { pdu.psn; }) received.psn = pdu.psn;
+    if constexpr (requires { pdu.classOctet; }) received.classOctet = pdu.classOctet;
+    if constexpr (requires { pdu.reason; }) received.reason = pdu.reason;
+    if constexpr (requires { pdu.count; }) received.count = pdu.count;
+    if constexpr (requires { pdu.missing; }) received.data = pdu.missing;
+    if constexpr (requires { pdu.data; }) received.data = pdu.data;
+    if constexpr (requires { pdu.tpis; }) received.tpis = pdu.tpis;
+  });
+  return received;
+}
+
+WtpTimer TimerOfParameter(int prm) {
+  return prm == kWpsWtpTimerR ? WtpTimer::kR : prm == kWpsWtpTimerA ? WtpTimer::kA : WtpTimer::kW;
 }
 
 }  // namespace
@@ -72,7 +105,7 @@ WTP::~WTP() {
 Transaction* WTP::Take() {
   Transaction* t = nullptr;
   for (std::uint32_t i = 0; i < m_transactions.Size() && t == nullptr; ++i) {
-    if (m_transactions.At(i)->m_state == Transaction::kFree) t = m_transactions.At(i);
+    if (m_transactions.At(i)->m_state == WtpState::kFree) t = m_transactions.At(i);
   }
   if (t == nullptr) {
     t = new (std::nothrow) Transaction(this);
@@ -82,7 +115,7 @@ Transaction* WTP::Take() {
       return nullptr;
     }
   }
-  t->m_state = Transaction::kTaken;
+  t->m_state = WtpState::kTaken;
   t->m_rcr = 0;
   t->m_groupsSent = 0;
   t->m_groupStart = 0;
@@ -97,27 +130,26 @@ Transaction* WTP::Take() {
 Transaction* WTP::Find(const PeerAddress& peer, std::uint16_t tid) {
   for (std::uint32_t i = 0; i < m_transactions.Size(); ++i) {
     Transaction* t = m_transactions.At(i);
-    const bool live = t->m_state > Transaction::kTaken || (t->m_state == Transaction::kTaken && t->m_verifying);
-    if (live && t->m_tid == tid && t->m_peer == peer) return t;
+    if (Live(t->m_state) && t->m_tid == tid && t->m_peer == peer) return t;
   }
   return nullptr;
 }
 
 void WTP::Free(Transaction* t) {
   StopTimer(t);
-  t->m_state = Transaction::kFree;
+  t->m_state = WtpState::kFree;
   t->m_message = octets();
   t->m_ack = octets();
   t->m_kept = octets();
+  t->m_nack = octets();
   t->m_ackPacket = -2;
-  t->m_nack.clear();
   for (std::size_t i = 0; i < t->m_received.size(); ++i) {
     if (t->m_have[i]) std::vector<std::uint8_t>().swap(t->m_received[i]);
     t->m_have[i] = false;
   }
   t->m_recvGroupEnd = -1;
   t->m_recvEndsMessage = false;
-  t->m_confirmed = t->m_lastSent = t->m_rid = t->m_verifying = false;
+  t->m_confirmed = t->m_lastSent = t->m_rid = t->m_tokSent = false;
   t->m_packetCount = 0;
 }
 
@@ -148,182 +180,89 @@ int WTP::TrInvokeReq(const PeerAddress& peer, std::uint8_t cls, const octets& pd
     t->m_peer = peer;
     t->m_class = cls;
     t->m_message = pdu;
-    std::size_t count = 1;
-    if (t->m_segmentation) {
-      if (t->m_maxData <= 0) {
-        Free(t);
-        return 1;
-      }
-      const std::size_t per = static_cast<std::size_t>(t->m_maxData);
-      count = pdu.Size() == 0 ? 1 : (pdu.Size() + per - 1) / per;
-    }
-    if (count >= 256) {
-      Free(t);
-      return 1;
-    }
-    t->m_packetCount = static_cast<std::uint8_t>(count);
-    if (tid != nullptr) *tid = t->m_tid;
-    if (cls == 0) {
-      t->m_groupEnd = static_cast<std::uint8_t>(count - 1);
-      for (std::size_t i = 0; i < count; ++i) SendPacket(t, static_cast<std::uint8_t>(i), false, up);
-      Free(t);
-    } else {
-      t->m_state = Transaction::kWaiting;
-      SendGroup(t, 0, up);
-    }
+    WtpContext ctx{.event = WtpEvent::kInvokeReq, .peer = peer, .tid = t->m_tid, .t = t, .message = &pdu, .up = &up};
+    Dispatch(ctx);
+    if (ctx.failed) return 1;
+    if (tid != nullptr) *tid = ctx.tid;
   }
   DeliverOrKeep(up, later);
   return 0;
 }
 
-void WTP::TrResultRes(const PeerAddress& peer, std::uint16_t tid, WtpUpcalls* later) {
+// A primitive of the session layer on the live transaction with the TID.
+void WTP::Primitive(WtpEvent event, const PeerAddress& peer, std::uint16_t tid, std::uint8_t reason,
+                    WtpUpcalls* later) {
   WtpUpcalls up;
   {
     ScopedLock hold(&m_lock);
-    Transaction* t = Find(peer, tid);
-    if (t == nullptr) {
-      Report("No transaction for TR-Result.res\n");
-      return;
-    }
-    AcknowledgeResult(t, up);
+    WtpContext ctx{.event = event, .peer = peer, .tid = tid, .t = Find(peer, tid), .reason = reason, .up = &up};
+    Dispatch(ctx);
   }
   DeliverOrKeep(up, later);
+}
+
+void WTP::TrResultRes(const PeerAddress& peer, std::uint16_t tid, WtpUpcalls* later) {
+  Primitive(WtpEvent::kResultRes, peer, tid, 0, later);
 }
 
 void WTP::TrInvokeRes(const PeerAddress& peer, std::uint16_t tid, WtpUpcalls* later) {
-  WtpUpcalls up;
-  {
-    ScopedLock hold(&m_lock);
-    Transaction* t = Find(peer, tid);
-    if (t == nullptr || !Responder(tid)) {
-      Report("No transaction for TR-Invoke.res\n");
-      return;
-    }
-    if (t->m_state == Transaction::kWaiting) AcknowledgeInvoke(t, false, up);
-  }
-  DeliverOrKeep(up, later);
+  Primitive(WtpEvent::kInvokeRes, peer, tid, 0, later);
 }
 
 void WTP::TrAbortReq(const PeerAddress& peer, std::uint16_t tid, std::uint8_t reason, WtpUpcalls* later) {
+  Primitive(WtpEvent::kAbortReq, peer, tid, reason, later);
+}
+
+void WTP::Expire(Transaction* t, WtpUpcalls& up) {
+  const WtpTimer timer = t->m_timer;
+  t->m_timer = WtpTimer::kNone;
+  if (timer == WtpTimer::kNone || !Live(t->m_state)) return;
+  WtpContext ctx{.event = EventOf(timer), .peer = t->m_peer, .tid = t->m_tid, .t = t, .up = &up};
+  Dispatch(ctx);
+}
+
+void WTP::InjectTimeout(const PeerAddress& peer, std::uint16_t tid) {
   WtpUpcalls up;
   {
     ScopedLock hold(&m_lock);
     Transaction* t = Find(peer, tid);
-    if (t == nullptr) {
-      Report("No transaction to abort\n");
-      return;
-    }
-    StopTimer(t);
-    SendAbort(peer, t->m_tid, kWtpAbortUser, reason, up);
-    Free(t);
+    if (t == nullptr) return;
+    t->Cancel();
+    Expire(t, up);
   }
-  DeliverOrKeep(up, later);
+  Deliver(up);
 }
 
-void WTP::AcknowledgeResult(Transaction* t, WtpUpcalls& up) {
-  if (Responder(t->m_tid) || t->m_state != Transaction::kResultDelivered) return;
-  const std::int32_t packet = t->m_segmentation ? t->m_recvGroupEnd : -1;
-  t->m_state = Transaction::kFinalAckSent;
-  if (t->m_ackPacket == packet && t->m_ack.Size() > 0) {
-    if (t->m_rid) t->m_ack.Data()[0] |= kWtpRid;
-    SendPdu(t, t->m_ack, 0, 'W', up);
-  } else {
-    SendAck(t, packet, false, 'W', up);
-  }
-  t->m_rid = true;
+WtpState WTP::StateOf(const PeerAddress& peer, std::uint16_t tid) {
+  ScopedLock hold(&m_lock);
+  const Transaction* t = Find(peer, tid);
+  return t != nullptr ? t->m_state : WtpState::kFree;
 }
 
-void WTP::AcknowledgeInvoke(Transaction* t, bool fromTimer, WtpUpcalls& up) {
-  if (t->m_class == 1) {
-    SendAck(t, -1, false, 'W', up);
-    t->m_state = Transaction::kClass1Acked;
-    t->m_rid = true;
-  } else if (fromTimer) {
-    SendAck(t, -1, false, 0, up);
-    t->m_state = Transaction::kResultDelivered;
-  } else {
-    t->m_state = Transaction::kResultDelivered;
-    ArmTimer(t, 'A');
-  }
+WtpTimer WTP::TimerOf(const PeerAddress& peer, std::uint16_t tid) {
+  ScopedLock hold(&m_lock);
+  const Transaction* t = Find(peer, tid);
+  return t != nullptr ? t->m_timer : WtpTimer::kNone;
 }
 
-void WTP::Expire(Transaction* t, WtpUpcalls& up) {
-  const char kind = t->m_timerKind;
-  t->m_timerKind = 0;
-  const bool responder = Responder(t->m_tid);
-  switch (kind) {
-    case 'R':
-      if (responder || t->m_state != Transaction::kWaiting) break;
-      if (t->m_rcr < 8) {
-        ++t->m_rcr;
-        if (t->m_verifying) {
-          SendAck(t, -1, true, 'R', up);
-        } else {
-          SendPacket(t, t->m_groupEnd, true, up);
-        }
-      } else {
-        const PeerAddress peer = t->m_peer;
-        const std::uint16_t tid = t->m_tid;
-        t->m_state = Transaction::kTaken;
-        up.push_back([this, peer, tid] { TrAbortInd(peer, tid, kWtpNoResponse); });
-        Free(t);
-      }
-      break;
-    case 'S':
-      if (!responder && t->m_state == Transaction::kWaiting && !t->m_nack.empty()) {
-        octets nack(t->m_nack.data(), t->m_nack.size());
-        SendPdu(t, nack, 0, 'W', up);
-      }
-      break;
-    case 'A':
-      if (!responder) {
-        if (t->m_state == Transaction::kResultDelivered) AcknowledgeResult(t, up);
-      } else if (t->m_state == Transaction::kWaiting) {
-        AcknowledgeInvoke(t, true, up);
-      } else if (t->m_state == Transaction::kResultDelivered) {
-        SendAck(t, -1, false, 0, up);
-      }
-      break;
-    case 'W':
-      if (!responder && t->m_state == Transaction::kWaiting) {
-        // The result (or its next group) is overdue: end the transaction
-        // rather than wait for ever.
-        const PeerAddress peer = t->m_peer;
-        const std::uint16_t tid = t->m_tid;
-        SendAbort(peer, tid, kWtpAbortProvider, kWtpNoResponse, up);
-        t->m_state = Transaction::kTaken;
-        up.push_back([this, peer, tid] { TrAbortInd(peer, tid, kWtpNoResponse); });
-        Free(t);
-      } else if (t->m_state == Transaction::kFinalAckSent || t->m_state == Transaction::kClass1Acked ||
-                 (responder && t->m_state == Transaction::kTaken)) {
-        Free(t);
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-void WTP::OnWdpPdu(const PeerAddress& peer, octets& pdu) {
+void WTP::OnWdpPdu(const PeerAddress& peer, octets& datagram) {
   WtpUpcalls up;
   bool ok = true;
   {
     ScopedLock hold(&m_lock);
-    if (pdu.Size() == 0) {
+    ByteReader in(datagram.Bytes());
+    const auto first = in.Peek();
+    if (!first) {
       ok = false;
-    } else if (pdu.Data()[0] != 0) {
-      ok = HandlePdu(peer, pdu, up);
+    } else if (*first != 0) {
+      ok = HandlePdu(peer, datagram.Bytes(), up);
     } else {
-      pdu.Seek(1);
-      while (ok && pdu.Remaining() > 0) {
-        std::uint8_t length = 0;
-        pdu.GetByte(&length);
-        if ((length & 0x80) != 0 || length == 0 || length > pdu.Remaining()) {
-          ok = false;
-          break;
-        }
-        octets part(pdu, length);
-        ok = HandlePdu(peer, part, up);
+      // Concatenated PDUs, each behind a length octet of 1 to 127.
+      in.Skip(1);
+      while (ok && !in.AtEnd()) {
+        const std::uint8_t length = *in.Byte();
+        const auto part = (length & 0x80) != 0 || length == 0 ? std::nullopt : in.Bytes(length);
+        ok = part && HandlePdu(peer, *part, up);
       }
     }
   }
@@ -338,344 +277,55 @@ void WTP::StopSending() {
   m_sendingStopped = true;
   for (std::uint32_t i = 0; i < m_transactions.Size(); ++i) {
     Transaction* t = m_transactions.At(i);
-    if (t->m_state > Transaction::kTaken) ArmTimer(t, 'R');
+    if (Live(t->m_state)) ArmTimer(t, WtpTimer::kR);
   }
 }
 
-bool WTP::HandlePdu(const PeerAddress& peer, octets& pdu, WtpUpcalls& up) {
-  if (pdu.Size() < 3) return false;
-  TraceWtpPdu(pdu.Data(), pdu.Size(), "Received ", true);
-  const std::uint8_t first = pdu.Data()[0];
-  const std::uint16_t tid = static_cast<std::uint16_t>(((pdu.Data()[1] << 8) | pdu.Data()[2]) ^ 0x8000);
-  const WtpPduType type = WtpTypeOf(first);
-  const bool segmented = type == kWtpSegmentedInvoke || type == kWtpSegmentedResult;
-  const std::uint8_t psn = segmented && pdu.Size() > 3 ? pdu.Data()[3] : 0;
-  Transaction* t = Find(peer, tid);
-  {
-    const std::int32_t length = static_cast<std::int32_t>(pdu.Size());
-    std::uint8_t flags = first & 0x7F;
-    if ((type == kWtpInvoke || type == kWtpResult || segmented) && (flags & kWtpTtr)) flags &= ~kWtpGtr;
-    up.push_back([this, peer, tid, psn, length, flags] {
-      WtpPduNotification(peer, tid, psn, length, kWtpNoteReceived | flags);
-    });
-  }
-  pdu.Seek(3);
-  switch (type) {
-    case kWtpInvoke:
-      return HandleInvoke(t, peer, tid, first, pdu, up);
-    case kWtpResult:
-    case kWtpSegmentedResult: {
-      if (type == kWtpSegmentedResult && !pdu.Skip(1)) return false;
-      if ((first & kWtpCon) && !SkipTpis(pdu)) return false;
-      return HandleResult(t, first, psn, pdu, up);
-    }
-    case kWtpAck:
-      return HandleAck(t, peer, tid, first, pdu, up);
-    case kWtpAbort: {
-      if (t == nullptr) return true;
-      std::uint8_t reason = 0;
-      if (!pdu.GetByte(&reason)) {
-        ProtocolError(t, peer, tid, up);
-        return false;
-      }
-      HandleAbort(t, reason, up);
-      return true;
-    }
-    case kWtpNack:
-      return HandleNack(t, peer, tid, first, pdu, up);
-    default:
-      ProtocolError(t, peer, tid, up);
-      return false;
-  }
-}
-
-void WTP::ProtocolError(Transaction* t, const PeerAddress& peer, std::uint16_t tid, WtpUpcalls& up) {
-  SendAbort(peer, tid, kWtpAbortProvider, kWtpProtocolError, up);
-  up.push_back([this, peer, tid] { TrAbortInd(peer, tid, kWtpProtocolError); });
-  if (t != nullptr) {
-    t->m_state = Transaction::kTaken;
-    Free(t);
-  }
-}
-
-bool WTP::HandleAck(Transaction* t, const PeerAddress& peer, std::uint16_t tid, std::uint8_t first, octets& pdu,
-                    WtpUpcalls& up) {
-  if (t == nullptr) {
-    if (first & kWtpTveTok) SendAbort(peer, tid, kWtpAbortProvider, kWtpInvalidTid, up);
-    return true;
-  }
-  if (Responder(tid)) {
-    // The peer confirms a TID we asked it to verify.
-    if (t->m_state == Transaction::kTaken && t->m_verifying && (first & kWtpTveTok)) {
-      StopTimer(t);
-      t->m_verifying = false;
-      t->m_state = Transaction::kWaiting;
-      ArmTimer(t, 'A');
-      const std::uint8_t cls = t->m_class;
-      octets data = t->m_kept;
-      up.push_back([this, peer, cls, tid, data]() mutable { TrInvokeInd(peer, cls, tid, data); });
-    }
-    return true;
-  }
-  if (t->m_state != Transaction::kWaiting || t->m_class == 0 || (t->m_class == 2 && t->m_confirmed)) return true;
-  if (first & kWtpTveTok) {
-    if (t->m_rcr < 8) {
-      ++t->m_rcr;
-      t->m_message = octets();
-      t->m_verifying = true;
-      SendAck(t, -1, true, 'R', up);
-      t->m_rid = true;
-    }
-    return true;
-  }
-  if (t->m_lastSent) {
-    StopTimer(t);
-    up.push_back([this, peer, tid] { TrInvokeCnf(peer, tid); });
-    if (t->m_class == 2) {
-      t->m_confirmed = true;
-      // Bounds the wait for the result.
-      ArmTimer(t, 'W');
-    } else {
-      Free(t);
-    }
-    return true;
-  }
-  if (!(first & kWtpCon) || pdu.Remaining() < 2) {
-    ProtocolError(t, peer, tid, up);
-    return false;
-  }
-  std::uint8_t octet = kWtpCon;
-  while (octet & kWtpCon) {
-    std::uint8_t length = 0;
-    bool ok = pdu.GetByte(&octet);
-    if (ok) {
-      if (octet & 0x04) {
-        ok = pdu.GetByte(&length);
-      } else {
-        length = octet & 0x03;
-      }
-    }
-    const std::uint8_t identity = (octet >> 3) & 0x0F;
-    std::uint8_t psn = 0;
-    if (ok && identity == kWtpTpiPsn) {
-      ok = length == 1 && pdu.GetByte(&psn);
-    } else if (ok) {
-      ok = pdu.Skip(length);
-    }
-    if (!ok) {
-      ProtocolError(t, peer, tid, up);
-      return false;
-    }
-    if (identity == kWtpTpiPsn && psn == t->m_groupEnd) {
-      StopTimer(t);
-      t->m_rcr = 0;
-      t->m_rid = false;
-      SendGroup(t, static_cast<std::uint8_t>(t->m_groupEnd + 1), up);
-    }
-  }
-  return true;
-}
-
-bool WTP::HandleNack(Transaction* t, const PeerAddress& peer, std::uint16_t tid, std::uint8_t first, octets& pdu,
-                     WtpUpcalls& up) {
-  if (t == nullptr) {
-    if (first & 0x04) SendAbort(peer, tid, kWtpAbortProvider, kWtpInvalidTid, up);
-    return true;
-  }
-  if (Responder(tid)) {
-    ProtocolError(t, peer, tid, up);
-    return false;
-  }
-  if (t->m_state != Transaction::kWaiting) return true;
-  StopTimer(t);
-  t->m_rcr = 0;
-  std::uint8_t count = 0;
-  if (!pdu.GetByte(&count)) {
-    ProtocolError(t, peer, tid, up);
-    return false;
-  }
-  if (count == 0) {
-    for (int i = t->m_groupStart; i <= t->m_groupEnd; ++i) SendPacket(t, static_cast<std::uint8_t>(i), i == t->m_groupEnd, up);
-    return true;
-  }
-  for (int i = 0; i < count; ++i) {
-    std::uint8_t packet = 0;
-    if (!pdu.GetByte(&packet)) break;
-    if (packet >= t->m_groupStart && packet < t->m_groupEnd) SendPacket(t, packet, false, up);
-  }
-  SendPacket(t, t->m_groupEnd, true, up);
-  return true;
-}
-
-bool WTP::HandleResult(Transaction* t, std::uint8_t first, std::uint8_t psn, octets& pdu, WtpUpcalls& up) {
-  if (t == nullptr || Responder(t->m_tid)) return true;
-  if (t->m_state == Transaction::kFinalAckSent) {
-    if ((first & kWtpRid) && t->m_ack.Size() > 0) {
-      t->m_ack.Data()[0] |= kWtpRid;
-      SendPdu(t, t->m_ack, 0, 'W', up);
-    }
-    return true;
-  }
-  if (t->m_class != 2 || t->m_state != Transaction::kWaiting) return true;
-  if (!t->m_have[psn]) {
-    t->m_received[psn].assign(pdu.Data() + pdu.Cursor(), pdu.Data() + pdu.Size());
-    t->m_have[psn] = true;
-  } else if (!(first & kWtpRid)) {
-    return true;
-  }
-  const bool gtr = (first & kWtpGtr) != 0;
-  const bool ttr = (first & kWtpTtr) != 0;
-  if (gtr || ttr || static_cast<std::int32_t>(psn) < t->m_recvGroupEnd) StopTimer(t);
-  const PeerAddress peer = t->m_peer;
-  const std::uint16_t tid = t->m_tid;
-  const bool confirmNow = !t->m_confirmed;
-  if (gtr || ttr) {
-    t->m_recvGroupEnd = psn;
-    t->m_recvEndsMessage = ttr;
-  } else if (t->m_recvGroupEnd < 0 || static_cast<std::int32_t>(psn) >= t->m_recvGroupEnd) {
-    t->m_recvGroupEnd = -1;
-    return true;
-  }
-  t->m_nack.clear();
-  for (std::int32_t i = 0; i < t->m_recvGroupEnd; ++i) {
-    if (!t->m_have[static_cast<std::size_t>(i)]) t->m_nack.push_back(static_cast<std::uint8_t>(i));
-  }
-  if (!t->m_nack.empty()) {
-    const std::uint8_t missing = static_cast<std::uint8_t>(t->m_nack.size());
-    t->m_nack.insert(t->m_nack.begin(), {WtpFirstOctet(kWtpNack), static_cast<std::uint8_t>(tid >> 8),
-                                         static_cast<std::uint8_t>(tid & 0xFF), missing});
-    ArmTimer(t, 'S');
-    return true;
-  }
-  if (!t->m_recvEndsMessage) {
-    if (t->m_ackPacket == t->m_recvGroupEnd && t->m_ack.Size() > 0) {
-      t->m_ack.Data()[0] |= kWtpRid;
-      SendPdu(t, t->m_ack, 0, 'W', up);
-    } else {
-      SendAck(t, t->m_recvGroupEnd, false, 'W', up);
-    }
-    return true;
-  }
-  t->m_state = Transaction::kResultDelivered;
-  t->m_confirmed = true;
-  octets message;
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < t->m_received.size() && t->m_have[i]; ++i) total += t->m_received[i].size();
-  message = octets(total);
-  message.Seek(0);
-  for (std::size_t i = 0; i < t->m_received.size() && t->m_have[i]; ++i) {
-    message.PutBytes(t->m_received[i].data(), t->m_received[i].size());
-  }
-  message.Seek(0);
-  ArmTimer(t, 'A');
-  if (confirmNow) up.push_back([this, peer, tid] { TrInvokeCnf(peer, tid); });
-  up.push_back([this, peer, tid, message]() mutable { TrResultInd(peer, tid, message); });
-  return true;
-}
-
-bool WTP::HandleInvoke(Transaction* t, const PeerAddress& peer, std::uint16_t tid, std::uint8_t first, octets& pdu,
-                       WtpUpcalls& up) {
-  if (pdu.Size() < 4 || !Responder(tid)) {
-    ProtocolError(t, peer, tid, up);
-    return false;
-  }
-  if (t != nullptr) {
-    if ((t->m_state == Transaction::kResultDelivered || t->m_state == Transaction::kClass1Acked) &&
-        (first & kWtpRid) && t->m_ack.Size() > 0) {
-      SendPdu(t, t->m_ack, 0, 0, up);
-    }
-    return true;
-  }
-  std::uint8_t octet4 = 0;
-  pdu.GetByte(&octet4);
-  const std::uint8_t cls = octet4 & 0x03;
-  if ((octet4 >> 6) != 0) {
-    SendAbort(peer, tid, kWtpAbortProvider, kWtpWrongVersion, up);
-    return true;
-  }
-  if (m_segmentation == 0 && (first & (kWtpGtr | kWtpTtr)) != (kWtpGtr | kWtpTtr)) {
-    SendAbort(peer, tid, kWtpAbortProvider, kWtpNoExtendedSegmentation, up);
-    return true;
-  }
-  if (cls == 3) {
-    ProtocolError(t, peer, tid, up);
-    return false;
-  }
-  if ((first & kWtpCon) && !SkipTpis(pdu)) return false;
-  octets data = octets::Rest(pdu);
-  data.Seek(0);
-  if (cls == 0) {
-    up.push_back([this, peer, tid, data]() mutable { TrInvokeInd(peer, 0, tid, data); });
-    return true;
-  }
-  Transaction* fresh = Take();
-  if (fresh == nullptr) return true;
-  fresh->m_peer = peer;
-  fresh->m_tid = tid;
-  fresh->m_class = cls;
-  fresh->m_kept = data;
-  if (WtpTidAccepted(m_lastPeerTid, tid)) {
-    m_lastPeerTid = tid;
-    fresh->m_state = Transaction::kWaiting;
-    ArmTimer(fresh, 'A');
-    up.push_back([this, peer, cls, tid, data]() mutable { TrInvokeInd(peer, cls, tid, data); });
-  } else {
-    fresh->m_verifying = true;
-    SendAck(fresh, -1, true, 'W', up);
-  }
-  return true;
-}
-
-void WTP::HandleAbort(Transaction* t, std::uint8_t reason, WtpUpcalls& up) {
-  if (reason == kWtpNoSegmentation) {
-    m_segmentation = 0;
-    t->m_segmentation = false;
-    t->m_firstGroup = t->m_laterGroup = 1;
-    if (!Responder(t->m_tid) && t->m_state == Transaction::kWaiting && t->m_message.Size() > 0) {
-      // The whole message goes again as one packet.
-      t->m_maxData = SendLimit() - 4;
-      t->m_packetCount = 1;
-      t->m_groupStart = t->m_groupEnd = 0;
-      SendPacket(t, 0, true, up);
-    }
-    return;
-  }
-  StopTimer(t);
-  t->m_state = Transaction::kTaken;
-  if (!Responder(t->m_tid)) {
-    const PeerAddress peer = t->m_peer;
-    const std::uint16_t tid = t->m_tid;
-    up.push_back([this, peer, tid, reason] { TrAbortInd(peer, tid, reason); });
-  }
-  Free(t);
+// One PDU: its transaction is looked up by the peer and the TID with bit 15
+// flipped (our view of it), the notification raised, and the event handed to
+// the tables; false when the datagram is to be reported as unreadable.
+bool WTP::HandlePdu(const PeerAddress& peer, ByteSpan bytes, WtpUpcalls& up) {
+  if (bytes.size() < 3) return false;
+  TraceWtpPdu(bytes.data(), bytes.size(), "Received ", true);
+  std::uint16_t wireTid = 0;
+  WtpContext ctx{.event = EventOf(WtpTypeOf(bytes[0])), .peer = peer, .up = &up};
+  ctx.pdu = ReadReceived(bytes, &wireTid);
+  ctx.tid = static_cast<std::uint16_t>(wireTid ^ kTidResponderBit);
+  ctx.t = Find(peer, ctx.tid);
+  const std::uint16_t tid = ctx.tid;
+  const std::uint8_t psn = ctx.pdu.psn;
+  const std::int32_t length = static_cast<std::int32_t>(bytes.size());
+  const std::int32_t flags = WtpNoteFlags(ctx.pdu.first, kWtpNoteReceived);
+  up.push_back([this, peer, tid, psn, length, flags] { WtpPduNotification(peer, tid, psn, length, flags); });
+  Dispatch(ctx);
+  return !ctx.failed;
 }
 
 unsigned WTP::SetWtpPrm(int prm, std::uint32_t value) {
   ScopedLock hold(&m_lock);
   switch (prm) {
-    case 0:
+    case kWpsWtpSegmentation:
       m_segmentation = value != 0 ? 1 : 0;
       return 0;
-    case 1:
-    case 2:
+    case kWpsWtpFirstGroup:
+    case kWpsWtpLaterGroup:
       if (value < 1 || value > 255) return 2;
-      (prm == 1 ? m_firstGroup : m_laterGroup) = static_cast<std::uint8_t>(value);
+      (prm == kWpsWtpFirstGroup ? m_firstGroup : m_laterGroup) = static_cast<std::uint8_t>(value);
       return 0;
-    case 3:
+    case kWpsWtpMaxPdu:
       m_maxPdu = value > 15 && value < static_cast<std::uint32_t>(SendLimit()) ? static_cast<std::int32_t>(value)
                                                                                : SendLimit();
       return 0;
-    case 4:
-    case 5:
-    case 6: {
+    case kWpsWtpTimerR:
+    case kWpsWtpTimerA:
+    case kWpsWtpTimerW: {
       const std::int32_t seconds = static_cast<std::int32_t>(value & 0x7FFFFFFF);
       if (seconds == 0) return 2;
-      const WtpTimerKind kind = prm == 4 ? kWtpTimerR : prm == 5 ? kWtpTimerA : kWtpTimerW;
-      SetWtpTimerSeconds(kind, (value & 0x80000000u) ? 1 : 0, seconds);
+      SetWtpTimerSeconds(TimerOfParameter(prm), (value & 0x80000000u) ? 1 : 0, seconds);
       LogRecord record(kLogWarning);
-      record << "Timer A: " << WtpTimerSeconds(kWtpTimerA, 0) << " " << WtpTimerSeconds(kWtpTimerA, 1) << "\n"
-             << "Timer R: " << WtpTimerSeconds(kWtpTimerR, 0) << " " << WtpTimerSeconds(kWtpTimerR, 1) << "\n"
-             << "Timer W: " << WtpTimerSeconds(kWtpTimerW, 0) << " " << WtpTimerSeconds(kWtpTimerW, 1) << "\n";
+      record << "Timer A: " << WtpTimerSeconds(WtpTimer::kA, 0) << " " << WtpTimerSeconds(WtpTimer::kA, 1) << "\n"
+             << "Timer R: " << WtpTimerSeconds(WtpTimer::kR, 0) << " " << WtpTimerSeconds(WtpTimer::kR, 1) << "\n"
+             << "Timer W: " << WtpTimerSeconds(WtpTimer::kW, 0) << " " << WtpTimerSeconds(WtpTimer::kW, 1) << "\n";
       if (StackLog* log = GetStackLog()) log->Write(record);
       return 0;
     }
@@ -686,25 +336,24 @@ unsigned WTP::SetWtpPrm(int prm, std::uint32_t value) {
 
 unsigned WTP::GetWtpPrm(int prm, std::uint32_t* value) const {
   switch (prm) {
-    case 0:
+    case kWpsWtpSegmentation:
       *value = static_cast<std::uint32_t>(m_segmentation);
       return 0;
-    case 1:
+    case kWpsWtpFirstGroup:
       *value = m_firstGroup;
       return 0;
-    case 2:
+    case kWpsWtpLaterGroup:
       *value = m_laterGroup;
       return 0;
-    case 3:
+    case kWpsWtpMaxPdu:
       *value = static_cast<std::uint32_t>(m_maxPdu);
       return 0;
-    case 4:
-    case 5:
-    case 6: {
-      const WtpTimerKind kind = prm == 4 ? kWtpTimerR : prm == 5 ? kWtpTimerA : kWtpTimerW;
-      *value = static_cast<std::uint32_t>(WtpTimerSeconds(kind, (*value & 0x80000000u) ? 1 : 0));
+    case kWpsWtpTimerR:
+    case kWpsWtpTimerA:
+    case kWpsWtpTimerW:
+      // Bit 31 of the value handed in chooses the variant.
+      *value = static_cast<std::uint32_t>(WtpTimerSeconds(TimerOfParameter(prm), (*value & 0x80000000u) ? 1 : 0));
       return 0;
-    }
     default:
       return 1;
   }

@@ -313,3 +313,20 @@ constexpr const char* WtpAbortReasonName(std::uint8_t reason) {
 constexpr std::int32_t kWtpNoteBeforeSend = 0x000;
 constexpr std::int32_t kWtpNoteSent = 0x100;
 constexpr std::int32_t kWtpNoteReceived = 0x180;
+
+// The notification's flags: the first octet without CON, and for a packet
+// (Invoke, Result and their segments) with TTR set, without GTR.
+constexpr std::int32_t WtpNoteFlags(std::uint8_t first, std::int32_t direction) {
+  std::uint8_t flags = first & static_cast<std::uint8_t>(~kWtpCon);
+  switch (WtpTypeOf(first)) {
+    case kWtpInvoke:
+    case kWtpResult:
+    case kWtpSegmentedInvoke:
+    case kWtpSegmentedResult:
+      if ((flags & kWtpTtr) != 0) flags &= static_cast<std::uint8_t>(~kWtpGtr);
+      break;
+    default:
+      break;
+  }
+  return direction | flags;
+}

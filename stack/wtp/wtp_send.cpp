@@ -1,33 +1,24 @@
-// WTP: building and sending packets, Acks, NAcks and Aborts, and the timers.
+// WTP: building and sending packets, Acks and Aborts from their layouts, and
+// the timers.
 #include <algorithm>
 
 #include "stack/log/pdu_trace.h"
 #include "stack/wtp/wtp.h"
-#include "stack/wtp/wtp_timers.h"
 
 namespace {
 
-// The notification's flags: the first octet without CON, and GTR hidden when TTR is set.
-std::int32_t NoteFlags(std::uint8_t first, std::int32_t direction) {
-  std::uint8_t flags = first & 0x7F;
-  switch (WtpTypeOf(first)) {
-    case kWtpInvoke:
-    case kWtpResult:
-    case kWtpSegmentedInvoke:
-    case kWtpSegmentedResult:
-      if (flags & kWtpTtr) flags &= static_cast<std::uint8_t>(~kWtpGtr);
-      break;
-    default:
-      break;
-  }
-  return direction | flags;
+template <class P>
+octets Build(const P& fields) {
+  octets pdu;
+  pdu.PutPdu(fields);
+  return pdu;
 }
 
 }  // namespace
 
-void WTP::SendPdu(Transaction* t, const octets& pdu, std::uint8_t psn, char timerKind, WtpUpcalls& up) {
+void WTP::SendPdu(Transaction* t, const octets& pdu, std::uint8_t psn, WtpTimer timer, WtpUpcalls& up) {
   SendPduTo(t->m_peer, t->m_tid, pdu, psn, up);
-  if (timerKind != 0) ArmTimer(t, timerKind);
+  if (timer != WtpTimer::kNone) ArmTimer(t, timer);
 }
 
 void WTP::SendPduTo(const PeerAddress& peer, std::uint16_t tid, const octets& pdu, std::uint8_t psn,
@@ -36,14 +27,17 @@ void WTP::SendPduTo(const PeerAddress& peer, std::uint16_t tid, const octets& pd
   const std::int32_t length = static_cast<std::int32_t>(pdu.Size());
   const std::uint8_t first = pdu.Size() > 0 ? pdu.Data()[0] : 0;
   up.push_back([this, peer, tid, psn, length, first] {
-    WtpPduNotification(peer, tid, psn, length, NoteFlags(first, kWtpNoteBeforeSend));
+    WtpPduNotification(peer, tid, psn, length, WtpNoteFlags(first, kWtpNoteBeforeSend));
   });
-  if (!m_sendingStopped) Send(peer, pdu);
+  if (!m_sendingStopped) Transmit(peer, pdu);
   up.push_back([this, peer, tid, psn, length, first] {
-    WtpPduNotification(peer, tid, psn, length, NoteFlags(first, kWtpNoteSent));
+    WtpPduNotification(peer, tid, psn, length, WtpNoteFlags(first, kWtpNoteSent));
   });
 }
 
+// Packet i carries the message's octets from i times the maximum on; the
+// first is an Invoke, the others Segmented Invokes. TTR marks the message's
+// last packet, GTR the last of a group.
 void WTP::SendPacket(Transaction* t, std::uint8_t packet, bool withTimer, WtpUpcalls& up) {
   const std::uint8_t last = static_cast<std::uint8_t>(t->m_packetCount - 1);
   std::uint8_t first = WtpFirstOctet(packet == 0 ? kWtpInvoke : kWtpSegmentedInvoke);
@@ -59,16 +53,18 @@ void WTP::SendPacket(Transaction* t, std::uint8_t packet, bool withTimer, WtpUpc
   const std::size_t total = t->m_message.Size();
   std::size_t length = 0;
   if (offset < total) length = packet == last ? total - offset : std::min<std::size_t>(t->m_maxData, total - offset);
-  octets pdu(4 + length);
-  pdu.Seek(0);
-  pdu.PutByte(first);
-  pdu.PutUint16(t->m_tid);
-  pdu.PutByte(packet == 0 ? t->m_class : packet);
-  pdu.PutBytes(t->m_message.Data() + offset, length);
+  const ByteSpan data = t->m_message.Bytes().subspan(std::min(offset, total), length);
+  const octets pdu = packet == 0 ? Build(WtpInvokePdu{.first = first, .tid = t->m_tid, .classOctet = t->m_class,
+                                                      .tpis = {}, .data = data})
+                                 : Build(WtpSegmentPdu{.first = first, .tid = t->m_tid, .psn = packet,
+                                                       .tpis = {}, .data = data});
   if (packet == last) t->m_lastSent = true;
-  SendPdu(t, pdu, packet, withTimer ? 'R' : 0, up);
+  SendPdu(t, pdu, packet, withTimer ? WtpTimer::kR : WtpTimer::kNone, up);
 }
 
+// The group from `start`: the first group's size from parameter 1, later
+// ones from parameter 2; its last packet starts Timer R. Copies sent later
+// carry RID.
 void WTP::SendGroup(Transaction* t, std::uint8_t start, WtpUpcalls& up) {
   const int size = t->m_groupsSent == 0 ? t->m_firstGroup : t->m_laterGroup;
   const int end = std::min<int>(start + size - 1, t->m_packetCount - 1);
@@ -79,61 +75,43 @@ void WTP::SendGroup(Transaction* t, std::uint8_t start, WtpUpcalls& up) {
   t->m_rid = true;
 }
 
-void WTP::SendAck(Transaction* t, std::int32_t packet, bool tok, char timerKind, WtpUpcalls& up) {
-  octets ack(packet >= 0 ? 5 : 3);
-  ack.Seek(0);
+// An Ack naming `packet` in a packet sequence number TPI (none when -1).
+void WTP::SendAck(Transaction* t, std::int32_t packet, bool tok, WtpTimer timer, WtpUpcalls& up) {
   std::uint8_t first = WtpFirstOctet(kWtpAck);
   if (tok) first |= kWtpTveTok;
   // Only a copy of an Ack already sent carries RID.
-  const bool again = t->m_ack.Size() > 0 && t->m_ackPacket == packet && ((t->m_ack.Data()[0] & kWtpTveTok) != 0) == tok;
+  const bool again =
+      t->m_ack.Size() > 0 && t->m_ackPacket == packet && ((t->m_ack.Data()[0] & kWtpTveTok) != 0) == tok;
   if (again && t->m_rid) first |= kWtpRid;
+  const std::uint8_t psnTpi[] = {kWtpPsnTpiHeader, static_cast<std::uint8_t>(packet)};
   if (packet >= 0) first |= kWtpCon;
-  ack.PutByte(first);
-  ack.PutUint16(t->m_tid);
-  if (packet >= 0) {
-    ack.PutByte(kWtpPsnTpiHeader);
-    ack.PutByte(static_cast<std::uint8_t>(packet));
-  }
-  t->m_ack = ack;
+  t->m_ack = Build(WtpAckPdu{.first = first, .tid = t->m_tid, .tpis = packet >= 0 ? ByteSpan(psnTpi) : ByteSpan()});
   t->m_ackPacket = packet;
-  SendPdu(t, ack, 0, timerKind, up);
+  SendPdu(t, t->m_ack, 0, timer, up);
+}
+
+void WTP::ResendAck(Transaction* t, bool rid, WtpTimer timer, WtpUpcalls& up) {
+  if (rid) t->m_ack.Data()[0] |= kWtpRid;
+  SendPdu(t, t->m_ack, 0, timer, up);
 }
 
 void WTP::SendAbort(const PeerAddress& peer, std::uint16_t tid, std::uint8_t type, std::uint8_t reason,
                     WtpUpcalls& up) {
   // Sent outside any transaction, so that a live one keeps its timer.
-  octets abort(4);
-  abort.Seek(0);
-  abort.PutByte(static_cast<std::uint8_t>(WtpFirstOctet(kWtpAbort) | type));
-  abort.PutUint16(tid);
-  abort.PutByte(reason);
+  const octets abort =
+      Build(WtpAbortPdu{.first = static_cast<std::uint8_t>(WtpFirstOctet(kWtpAbort) | type), .tid = tid,
+                        .reason = reason});
   SendPduTo(peer, tid, abort, 0, up);
 }
 
-void WTP::ArmTimer(Transaction* t, char kind) {
+void WTP::ArmTimer(Transaction* t, WtpTimer timer) {
   StopTimer(t);
-  std::uint32_t delay = 0;
-  switch (kind) {
-    case 'A':
-      delay = WtpTimerDelayMs(kWtpTimerA);
-      break;
-    case 'R':
-      delay = WtpTimerDelayMs(kWtpTimerR);
-      break;
-    case 'S':
-      delay = WtpTimerDelayMs(kWtpTimerR) / 2;
-      break;
-    case 'W':
-      delay = WtpTimerDelayMs(kWtpTimerW);
-      break;
-    default:
-      return;
-  }
-  t->m_timerKind = kind;
-  t->Arm(delay);
+  if (timer == WtpTimer::kNone) return;
+  t->m_timer = timer;
+  t->Arm(WtpTimerDelayMs(timer));
 }
 
 void WTP::StopTimer(Transaction* t) {
   t->Cancel();
-  t->m_timerKind = 0;
+  t->m_timer = WtpTimer::kNone;
 }

@@ -1,15 +1,18 @@
-// The process-wide WTP timer table shared by every WTP layer: two variants
-// per timer kind in seconds, of which every transaction uses variant 0.
+// The WTP timers and the process-wide timer table shared by every WTP layer:
+// two variants per timer in seconds, of which every transaction uses variant 0.
 #pragma once
 
 #include <cstdint>
 
-enum WtpTimerKind : int { kWtpTimerA = 0, kWtpTimerR = 3, kWtpTimerW = 7 };
+// A (acknowledgement interval), R (retry interval), W (wait time-out), and S,
+// this stack's wait before it asks for missing packets: half of R.
+enum class WtpTimer : std::uint8_t { kNone, kA, kR, kS, kW };
 
-std::int32_t WtpTimerSeconds(WtpTimerKind kind, int variant = 0);
-void SetWtpTimerSeconds(WtpTimerKind kind, int variant, std::int32_t seconds);
-// The delay a timer is started with: value * 1000 + 200 ms.
-std::uint32_t WtpTimerDelayMs(WtpTimerKind kind);
+// A, R and W only.
+std::int32_t WtpTimerSeconds(WtpTimer timer, int variant = 0);
+void SetWtpTimerSeconds(WtpTimer timer, int variant, std::int32_t seconds);
+// The delay a timer is started with: value * 1000 + 200 ms (S half of R's).
+std::uint32_t WtpTimerDelayMs(WtpTimer timer);
 
 // The TID test: whether `received` follows `last` within the window.
 bool WtpTidAccepted(std::uint16_t last, std::uint16_t received);

@@ -81,8 +81,8 @@ octets Message(std::size_t size) {
 class WtpPeer : public ::testing::Test {
  protected:
   void TearDown() override {
-    SetWtpTimerSeconds(kWtpTimerR, 0, 5);
-    SetWtpTimerSeconds(kWtpTimerR, 1, 5);
+    SetWtpTimerSeconds(WtpTimer::kR, 0, 5);
+    SetWtpTimerSeconds(WtpTimer::kR, 1, 5);
   }
   PeerAddress Gateway() const { return PeerAddress("127.0.0.1", m_gateway.Port()); }
   Bytes Next(int timeoutMs = 3000) {
