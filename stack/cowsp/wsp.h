@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "stack/core/ptr_set.h"
+#include "stack/cowsp/wsp_states.h"
 #include "stack/wsp/session_pdus.h"
 #include "stack/wsp/wsp_capabilities.h"
 #include "stack/wtp/wtp.h"
@@ -24,27 +26,51 @@ enum WspReason : std::uint8_t {
 };
 
 struct WspMethodRecord {
-  enum State : std::int32_t { kNull = 0, kRequesting = 1, kWaiting = 2, kCompleting = 4 };
-  std::int32_t state = kNull;
+  WspMethodState state = WspMethodState::kNull;
   std::uint16_t tid = 0;
 };
 
 struct WspPushRecord {
-  enum State : std::int32_t { kNull = 0, kReceiving = 1 };
-  std::int32_t state = kNull;
+  WspPushState state = WspPushState::kNull;
   std::uint16_t tid = 0;
 };
 
 struct WspSessionRecord {
-  enum State : std::int32_t { kNull = 0, kConnecting = 1, kConnected = 2, kSuspended = 3, kResuming = 4 };
-  std::int32_t state = kNull;
+  WspSessionState state = WspSessionState::kNull;
   std::uint64_t sessionId = 0;
-  std::uint16_t connectTid = 0;
+  std::uint16_t connectTid = 0;  // of the Connect, or of the Resume while resuming
   std::vector<WspMethodRecord> methods;
   std::vector<WspPushRecord> pushes;
   std::int32_t pushLimit = 1;
   std::int32_t pushesOutstanding = 0;
   PeerAddress peer;
+};
+
+// A method request on its way through the rows.
+struct WspMethodCall {
+  std::uint8_t method;
+  const char* uri;
+  const char* headerText;
+  const char* contentType;
+  const void* data;
+  std::uint32_t size;
+};
+
+// One event on its way through the rows.
+struct WspContext {
+  WspEvent event = WspEvent::kInvokeInd;
+  PeerAddress peer{};
+  WspSessionRecord* record = nullptr;  // the session with the peer; null when there is none
+  std::uint16_t tid = 0;
+  std::uint8_t cls = 0;         // TR-Invoke.ind
+  std::uint8_t reason = 0;      // TR-Abort.ind
+  const octets* pdu = nullptr;  // TR-Invoke.ind and TR-Result.ind
+  ByteSpan headers{};           // S-Connect.req (encoded) and S-Resume.req
+  PeerAddress newPeer{};        // S-Resume.req
+  const WspMethodCall* call = nullptr;  // S-MethodInvoke.req
+  unsigned code = 0;            // the answer to S-MethodInvoke.req
+  bool failed = false;          // a request's PDU did not go out
+  WtpUpcalls* up = nullptr;
 };
 
 class WSP : public WTP {
@@ -99,28 +125,114 @@ class WSP : public WTP {
   WspCapabilities& Capabilities() { return m_capabilities; }
   Mutex* SessionsLock() { return &m_sessionsLock; }
 
+ protected:
+  // Called with every row the session machine takes, under the sessions lock.
+  virtual void SessionRowTaken(const WspRow&) {}
+  // The state of the session with the peer (kNull when there is none).
+  WspSessionState SessionState(const PeerAddress& peer);
+
+ public:
+  static std::span<const WspRow> SessionRows();
+
  private:
   WspSessionRecord* FindRecord(const PeerAddress& peer);
   WspSessionRecord* TakeRecord();
   static WspMethodRecord* FindMethod(WspSessionRecord* record, std::uint16_t tid);
   static WspPushRecord* FindPush(WspSessionRecord* record, std::uint16_t tid);
+  WspContext Handle(WspContext ctx);
+  void Dispatch(WspContext& ctx);
+  void RunUpcalls(WtpUpcalls& up);
 
+  // Procedures the actions share (wsp_actions.cpp).
   void AbortMethods(WspSessionRecord* record, std::uint8_t reason, WtpUpcalls& up);
   void AbortPushes(WspSessionRecord* record, std::uint8_t reason, WtpUpcalls& up);
   void AbortMethod(WspSessionRecord* record, WspMethodRecord* method, std::uint8_t reason, WtpUpcalls& up);
-  void DisconnectRecord(WspSessionRecord* record, bool withPdu, WtpUpcalls& up);
-  void Unhandled(WspSessionRecord* record, const PeerAddress& peer, std::uint16_t tid, const char* warning,
-                 WtpUpcalls& up);
-  void SuspendHandling(WspSessionRecord* record, WtpUpcalls& up);
-  void ResultWhileConnecting(WspSessionRecord* record, const PeerAddress& peer, std::uint16_t tid, octets& pdu,
-                             WtpUpcalls& up);
-  void ResultWhileConnected(WspSessionRecord* record, const PeerAddress& peer, std::uint16_t tid, octets& pdu,
-                            WtpUpcalls& up);
-  void ResultWhileResuming(WspSessionRecord* record, const PeerAddress& peer, std::uint16_t tid, octets& pdu,
-                           WtpUpcalls& up);
-  void InvokeWhileConnected(WspSessionRecord* record, const PeerAddress& peer, std::uint8_t cls, std::uint16_t tid,
-                            octets& pdu, WtpUpcalls& up);
-  void RunUpcalls(WtpUpcalls& up);
+  void EndSession(WspSessionRecord* record, bool withPdu, WtpUpcalls& up);
+  void Indicate(WspContext& ctx, void (WSP::*indication)(const PeerAddress&, std::uint8_t), std::uint8_t reason);
+  void Unhandled(WspContext& ctx, const char* warning);
+  void SendSuspend(WspContext& ctx);
+
+  // Conditions of the rows (wsp_rows.cpp).
+  std::uint8_t PduType(const WspContext& ctx) const;
+  ByteSpan Body(const WspContext& ctx) const;
+  bool SduExceedsMru(const WspContext& ctx) const;
+  bool IsConfirmedClass(const WspContext& ctx) const;
+  bool IsDisconnect(const WspContext& ctx) const;
+  bool IsPush(const WspContext& ctx) const;
+  bool IsConfirmedPush(const WspContext& ctx) const;
+  bool PushUnreadable(const WspContext& ctx) const;
+  bool PushLimitReached(const WspContext& ctx) const;
+  bool IsConnectTid(const WspContext& ctx) const;
+  bool NotConnectTid(const WspContext& ctx) const;
+  bool IsMethodTid(const WspContext& ctx) const;
+  bool IsPushTid(const WspContext& ctx) const;
+  bool IsRequestingMethod(const WspContext& ctx) const;
+  bool NotWaitingMethod(const WspContext& ctx) const;
+  bool IsConnectReply(const WspContext& ctx) const;
+  bool IsRedirect(const WspContext& ctx) const;
+  bool IsReply(const WspContext& ctx) const;
+  bool ResumeExceedsMru(const WspContext& ctx) const;
+  bool ResumeAccepted(const WspContext& ctx) const;
+  bool ResumeRefused(const WspContext& ctx) const;
+  bool MethodEndsSession(const WspContext& ctx) const;
+  bool MethodSuspends(const WspContext& ctx) const;
+  bool TransactionEndsSession(const WspContext& ctx) const;
+  bool TransactionSuspends(const WspContext& ctx) const;
+  bool ResumeEndsSession(const WspContext& ctx) const;
+
+  // Actions of the rows (wsp_actions.cpp).
+  void Connect(WspContext& ctx);
+  void Reconnect(WspContext& ctx);
+  void DisconnectByUser(WspContext& ctx);
+  void WarnNoSessionToSuspend(WspContext& ctx);
+  void WarnStillConnecting(WspContext& ctx);
+  void WarnAlreadySuspended(WspContext& ctx);
+  void SuspendConnected(WspContext& ctx);
+  void SuspendResuming(WspContext& ctx);
+  void WarnNoSessionToResume(WspContext& ctx);
+  void ResumeConnected(WspContext& ctx);
+  void Resume(WspContext& ctx);
+  void RefuseWithoutSession(WspContext& ctx);
+  void RefuseWhileSuspended(WspContext& ctx);
+  void InvokeMethod(WspContext& ctx);
+  void RefuseLargeSdu(WspContext& ctx);
+  void RefuseInvokeWithoutSession(WspContext& ctx);
+  void AbortProtocolError(WspContext& ctx);
+  void EndByPeer(WspContext& ctx);
+  void DeliverPush(WspContext& ctx);
+  void AbortMorExceeded(WspContext& ctx);
+  void DeliverConfirmedPush(WspContext& ctx);
+  void IndicateDisconnectByPeer(WspContext& ctx);
+  void AbortSuspended(WspContext& ctx);
+  void EndResumeByPeer(WspContext& ctx);
+  void UnhandledInvokeCnf(WspContext& ctx);
+  void ConfirmMethod(WspContext& ctx);
+  void AbortMethodProtocolError(WspContext& ctx);
+  void AbortMethodsProtocolError(WspContext& ctx);
+  void RefuseConnectLargeSdu(WspContext& ctx);
+  void AcceptConnectReply(WspContext& ctx);
+  void FollowRedirect(WspContext& ctx);
+  void TakeReplyToConnect(WspContext& ctx);
+  void RefuseConnectProtocolError(WspContext& ctx);
+  void AbortMethodMruExceeded(WspContext& ctx);
+  void DeliverMethodResult(WspContext& ctx);
+  void RefuseResumeLargeSdu(WspContext& ctx);
+  void CompleteResume(WspContext& ctx);
+  void RefuseResume(WspContext& ctx);
+  void SuspendOnResumeError(WspContext& ctx);
+  void UnhandledResult(WspContext& ctx);
+  void UnhandledAbort(WspContext& ctx);
+  void EndConnect(WspContext& ctx);
+  void DisconnectQuietly(WspContext& ctx);
+  void SuspendWhileConnecting(WspContext& ctx);
+  void SuspendWhileConnected(WspContext& ctx);
+  void SuspendWhileResuming(WspContext& ctx);
+  void IndicateMethodAbort(WspContext& ctx);
+  void IndicatePushAbort(WspContext& ctx);
+  void EndResumeForDisconnect(WspContext& ctx);
+  void EndResumeForSuspend(WspContext& ctx);
+
+  static const WspRow kSessionRows[];
 
   Mutex m_sessionsLock{};
   PtrSet<WspSessionRecord> m_sessions;

@@ -43,8 +43,9 @@ class CUDPSocket {
 
   TimerProcessor* Timers() { return &m_timers; }
   bool IsOpen() const { return m_socket != INVALID_SOCKET; }
-  std::int32_t SendLimit() const { return IsOpen() ? m_sendLimit : 0; }
-  std::int32_t ReceiveLimit() const { return IsOpen() ? m_receiveLimit : 0; }
+  // The largest datagram the layers above may send or take; 0 while closed.
+  virtual std::int32_t SendLimit() const { return IsOpen() ? m_sendLimit : 0; }
+  virtual std::int32_t ReceiveLimit() const { return IsOpen() ? m_receiveLimit : 0; }
   std::uint16_t BoundPort() const { return m_port; }
 
   // Whether the calling thread is this socket's listen or timer thread, on

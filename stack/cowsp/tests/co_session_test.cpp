@@ -16,8 +16,8 @@ class CoSession : public ::testing::Test {
     // The WTP timer table is shared by every stack of the process.
     hwps probe = nullptr;
     if (wps_open(&probe, 0, kWpsModeCO) == 0) {
-      wps_set_prm(probe, kWpsLayerWtp, 6, 40);
-      wps_set_prm(probe, kWpsLayerWtp, 4, 5);
+      wps_set_prm(probe, kWpsLayerWtp, kWpsWtpTimerW, 40);
+      wps_set_prm(probe, kWpsLayerWtp, kWpsWtpTimerR, 5);
       wps_close(probe);
     }
   }
@@ -75,7 +75,7 @@ TEST_F(CoSession, AcknowledgedRequestWithoutResultEndsWithTimeout) {
   FakeGateway gateway(FakeGateway::kAckOnly);
   WpsTestClient client(kWpsModeCO);
   Connected(client, gateway);
-  ASSERT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, 6, 1), 0u);  // Timer W: 1 s
+  ASSERT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, kWpsWtpTimerW, 1), 0u);
   hreq request = client.Get("http://127.0.0.1/never");
   ASSERT_NE(request, nullptr);
   TestResult result;
@@ -140,7 +140,7 @@ TEST_F(CoSession, SilentGatewayEndsTheConnectAfterEightRetries) {
   FakeGateway gateway(FakeGateway::kRecordOnly);
   WpsTestClient client(kWpsModeCO);
   ASSERT_TRUE(client.Ready());
-  ASSERT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, 4, 1), 0u);  // Timer R: 1 s
+  ASSERT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, kWpsWtpTimerR, 1), 0u);
   ASSERT_EQ(client.Connect(gateway.Port()), 0u);
   TestEvent event;
   ASSERT_TRUE(client.WaitEvent(&event, 15000));
@@ -163,7 +163,7 @@ TEST_P(CoCloseInCallback, CloseIsDeferredUntilTheCallbackReturns) {
   FakeGateway gateway(GetParam().behaviour);
   WpsTestClient client(kWpsModeCO);
   Connected(client, gateway);
-  ASSERT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, 6, 1), 0u);
+  ASSERT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, kWpsWtpTimerW, 1), 0u);
   const std::uint16_t port = client.LocalPort();
   ASSERT_NE(port, 0);
   client.CloseInNextResult();
@@ -188,9 +188,9 @@ TEST_F(CoSession, ParametersByLayer) {
   EXPECT_EQ(wps_get_prm(client.Handle(), kWpsLayerUdp, 0, &value), 0u);
   EXPECT_EQ(value, 65536u - 1024u);
   EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerUdp, 0, 8192), kWpsNotAvailable);  // bound already
-  EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, 1, 0), 4u);                    // group size out of range
-  EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, 1, 3), 0u);
-  EXPECT_EQ(wps_get_prm(client.Handle(), kWpsLayerWtp, 1, &value), 0u);
+  EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, kWpsWtpFirstGroup, 0), 4u);  // group size out of range
+  EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, kWpsWtpFirstGroup, 3), 0u);
+  EXPECT_EQ(wps_get_prm(client.Handle(), kWpsLayerWtp, kWpsWtpFirstGroup, &value), 0u);
   EXPECT_EQ(value, 3u);
   EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWsp, 9, 5000), kWpsNotAvailable);  // needs WSP 1.4
   EXPECT_EQ(wps_set_prm(client.Handle(), kWpsLayerWsp, 0, 0x14), 0u);

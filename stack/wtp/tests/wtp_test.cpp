@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stack/gateway/tests/fake_gateway.h"
+#include "stack/wps.h"
 #include "stack/wtp/wtp.h"
 #include "stack/wtp/wtp_timers.h"
 
@@ -126,8 +127,8 @@ TEST_F(WtpPeer, LargeInvokeGoesInGroupsAfterEachAck) {
 }
 
 TEST_F(WtpPeer, UnsegmentedInvokeIsRetransmittedWithRid) {
-  ASSERT_EQ(m_wtp.SetWtpPrm(0, 0), 0u);
-  ASSERT_EQ(m_wtp.SetWtpPrm(4, 1), 0u);  // Timer R: 1 s
+  ASSERT_EQ(m_wtp.SetWtpPrm(kWpsWtpSegmentation, 0), 0u);
+  ASSERT_EQ(m_wtp.SetWtpPrm(kWpsWtpTimerR, 1), 0u);
   std::uint16_t tid = 0;
   ASSERT_EQ(m_wtp.TrInvokeReq(Gateway(), 2, Message(100), &tid), 0);
   const Bytes first = Next();
@@ -139,7 +140,7 @@ TEST_F(WtpPeer, UnsegmentedInvokeIsRetransmittedWithRid) {
 }
 
 TEST_F(WtpPeer, ResultWithLostPacketIsCompletedAfterNack) {
-  ASSERT_EQ(m_wtp.SetWtpPrm(4, 1), 0u);  // Timer R 1 s: the NAck waits 0.6 s
+  ASSERT_EQ(m_wtp.SetWtpPrm(kWpsWtpTimerR, 1), 0u);  // 1 s: the NAck waits 0.6 s
   std::uint16_t tid = 0;
   ASSERT_EQ(m_wtp.TrInvokeReq(Gateway(), 2, Message(10), &tid), 0);
   Next();
@@ -166,7 +167,7 @@ TEST_F(WtpPeer, AbortForNoSegmentationResendsWholeAndSwitchesItOff) {
   ASSERT_EQ(whole.size(), 3004u);
   EXPECT_EQ(whole[0], 0x0F);
   std::uint32_t on = 1;
-  EXPECT_EQ(m_wtp.GetWtpPrm(0, &on), 0u);
+  EXPECT_EQ(m_wtp.GetWtpPrm(kWpsWtpSegmentation, &on), 0u);
   EXPECT_EQ(on, 0u);
   ASSERT_EQ(m_wtp.TrInvokeReq(Gateway(), 2, Message(3000), &tid), 0);
   const Bytes next = Next();
@@ -196,15 +197,15 @@ TEST_F(WtpPeer, InvokeFromThePeerIsIndicatedAndAcknowledged) {
 }
 
 TEST_F(WtpPeer, TimerParametersKeepTwoVariants) {
-  ASSERT_EQ(m_wtp.SetWtpPrm(4, 0x80000000u | 3u), 0u);
+  ASSERT_EQ(m_wtp.SetWtpPrm(kWpsWtpTimerR, 0x80000000u | 3u), 0u);
   std::uint32_t value = 0;
-  ASSERT_EQ(m_wtp.GetWtpPrm(4, &value), 0u);
+  ASSERT_EQ(m_wtp.GetWtpPrm(kWpsWtpTimerR, &value), 0u);
   EXPECT_EQ(value, 5u);
   value = 0x80000000u;
-  ASSERT_EQ(m_wtp.GetWtpPrm(4, &value), 0u);
+  ASSERT_EQ(m_wtp.GetWtpPrm(kWpsWtpTimerR, &value), 0u);
   EXPECT_EQ(value, 3u);
-  EXPECT_EQ(m_wtp.SetWtpPrm(4, 0x80000000u), 2u);
-  EXPECT_EQ(m_wtp.SetWtpPrm(1, 256), 2u);
+  EXPECT_EQ(m_wtp.SetWtpPrm(kWpsWtpTimerR, 0x80000000u), 2u);
+  EXPECT_EQ(m_wtp.SetWtpPrm(kWpsWtpFirstGroup, 256), 2u);
   EXPECT_EQ(m_wtp.SetWtpPrm(9, 1), 1u);
 }
 
