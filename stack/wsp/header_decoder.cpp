@@ -36,75 +36,7 @@ constexpr WspCode kCacheDirectiveNames[] = {
     {"no-transform", 0x88}, {"must-revalidate", 0x89}, {"proxy-revalidate", 0x8A},
 };
 
-enum class Decoder : uint8_t {
-  kNone,
-  kAcceptRanges,
-  kInteger,
-  kAllow,
-  kCacheControl,
-  kConnection,
-  kContentEncoding,
-  kContentLanguage,
-  kText,
-  kContentMd5,
-  kContentRange,
-  kContentType,
-  kDate,
-  kPragma,
-  kChallenge,
-  kRetryAfter,
-  kTransferEncoding,
-  kVary,
-  kWarning,
-  kContentDisposition,
-  kApplicationId,
-  kAcceptApplication,
-  kPushFlag,
-  kProfileDiff,
-  kProfileWarning,
-  kContentId,
-  kSetCookie,
-  kEncodingVersion,
-  kSecurity,
-};
-
-struct DecoderRow {
-  uint8_t code;
-  Decoder decoder;
-};
-constexpr DecoderRow kDecoderRows[] = {
-    {0x04, Decoder::kAcceptRanges},   {0x05, Decoder::kInteger},
-    {0x0D, Decoder::kInteger},        {0x33, Decoder::kInteger},
-    {0x06, Decoder::kAllow},          {0x08, Decoder::kCacheControl},
-    {0x3D, Decoder::kCacheControl},   {0x47, Decoder::kCacheControl},
-    {0x09, Decoder::kConnection},     {0x0B, Decoder::kContentEncoding},
-    {0x0C, Decoder::kContentLanguage}, {0x0E, Decoder::kText},
-    {0x13, Decoder::kText},           {0x1C, Decoder::kText},
-    {0x26, Decoder::kText},           {0x28, Decoder::kText},
-    {0x2B, Decoder::kText},           {0x30, Decoder::kText},
-    {0x31, Decoder::kText},           {0x35, Decoder::kText},
-    {0x0F, Decoder::kContentMd5},     {0x10, Decoder::kContentRange},
-    {0x3E, Decoder::kContentRange},   {0x11, Decoder::kContentType},
-    {0x12, Decoder::kDate},           {0x14, Decoder::kDate},
-    {0x1D, Decoder::kDate},           {0x3F, Decoder::kDate},
-    {0x1F, Decoder::kPragma},         {0x20, Decoder::kChallenge},
-    {0x2D, Decoder::kChallenge},      {0x25, Decoder::kRetryAfter},
-    {0x27, Decoder::kTransferEncoding}, {0x2A, Decoder::kVary},
-    {0x2C, Decoder::kWarning},        {0x2E, Decoder::kContentDisposition},
-    {0x45, Decoder::kContentDisposition}, {0x2F, Decoder::kApplicationId},
-    {0x32, Decoder::kAcceptApplication}, {0x34, Decoder::kPushFlag},
-    {0x36, Decoder::kProfileDiff},    {0x37, Decoder::kProfileWarning},
-    {0x44, Decoder::kProfileWarning}, {0x40, Decoder::kContentId},
-    {0x41, Decoder::kSetCookie},      {0x43, Decoder::kEncodingVersion},
-    {0x46, Decoder::kSecurity},
-};
-
-Decoder DecoderFor(uint32_t code) {
-  for (const DecoderRow& row : kDecoderRows) {
-    if (row.code == code) return row.decoder;
-  }
-  return Decoder::kNone;
-}
+using Decoder = WspFieldDecoder;
 
 std::string Decimal(uint64_t value) { return std::to_string(value); }
 
@@ -249,11 +181,11 @@ class HeaderDecoder {
 
   bool Field(Bytes* in) {
     uint8_t code = *in->p++ & 0x7F;
-    const WspCode* field = FindWspCode(t_.fields, code);
+    const WspField* field = FindWspFieldCode(t_.fields, code);
     if (!field) return false;
     out_ += field->name;
     out_ += ": ";
-    switch (DecoderFor(code)) {
+    switch (field->decoder) {
       case Decoder::kAcceptRanges: return ByteOrText(in, kAcceptRanges, "Unknown_range");
       case Decoder::kInteger: return Integer(in);
       case Decoder::kAllow: return Allow(in);
@@ -500,7 +432,7 @@ class HeaderDecoder {
   // A field name: a well-known code from 0x80 or a text.
   bool FieldName(Bytes* in) {
     if (in->Peek() >= 0x80) {
-      const WspCode* field = FindWspCode(t_.fields, *in->p++ & 0x7F);
+      const WspField* field = FindWspFieldCode(t_.fields, *in->p++ & 0x7F);
       out_ += field ? field->name : "Unknown_fieldname";
       return true;
     }

@@ -40,73 +40,7 @@ bool IsTokenChar(char c, bool mediaType) {
   return u >= 0x20 && u <= 0x7E && !IsSeparator(c, mediaType);
 }
 
-enum class Encoder : uint8_t {
-  kNone,
-  kAccept,
-  kAcceptCharset,
-  kAcceptEncoding,
-  kAcceptLanguage,
-  kAllow,
-  kCredentials,
-  kCacheControl,
-  kConnection,
-  kContentEncoding,
-  kContentLanguage,
-  kInteger,
-  kText,
-  kContentMd5,
-  kContentRange,
-  kContentType,
-  kDate,
-  kIfRange,
-  kPragma,
-  kRange,
-  kTransferEncoding,
-  kApplicationId,
-  kAcceptApplication,
-  kProfileDiff,
-  kExpect,
-  kContentId,
-};
-
-// Value encoders by field code (the code names the encoder in every version).
-struct EncoderRow {
-  uint8_t code;
-  Encoder encoder;
-};
-constexpr EncoderRow kEncoderRows[] = {
-    {0x00, Encoder::kAccept},          {0x01, Encoder::kAcceptCharset},
-    {0x3B, Encoder::kAcceptCharset},   {0x02, Encoder::kAcceptEncoding},
-    {0x3C, Encoder::kAcceptEncoding},  {0x03, Encoder::kAcceptLanguage},
-    {0x06, Encoder::kAllow},           {0x07, Encoder::kCredentials},
-    {0x21, Encoder::kCredentials},     {0x08, Encoder::kCacheControl},
-    {0x3D, Encoder::kCacheControl},    {0x47, Encoder::kCacheControl},
-    {0x09, Encoder::kConnection},      {0x0B, Encoder::kContentEncoding},
-    {0x0C, Encoder::kContentLanguage}, {0x0D, Encoder::kInteger},
-    {0x1E, Encoder::kInteger},         {0x33, Encoder::kInteger},
-    {0x0E, Encoder::kText},            {0x15, Encoder::kText},
-    {0x16, Encoder::kText},            {0x18, Encoder::kText},
-    {0x19, Encoder::kText},            {0x24, Encoder::kText},
-    {0x28, Encoder::kText},            {0x29, Encoder::kText},
-    {0x2B, Encoder::kText},            {0x30, Encoder::kText},
-    {0x31, Encoder::kText},            {0x35, Encoder::kText},
-    {0x0F, Encoder::kContentMd5},      {0x10, Encoder::kContentRange},
-    {0x3E, Encoder::kContentRange},    {0x11, Encoder::kContentType},
-    {0x12, Encoder::kDate},            {0x14, Encoder::kDate},
-    {0x17, Encoder::kDate},            {0x1B, Encoder::kDate},
-    {0x1D, Encoder::kDate},            {0x1A, Encoder::kIfRange},
-    {0x1F, Encoder::kPragma},          {0x23, Encoder::kRange},
-    {0x27, Encoder::kTransferEncoding}, {0x2F, Encoder::kApplicationId},
-    {0x32, Encoder::kAcceptApplication}, {0x36, Encoder::kProfileDiff},
-    {0x38, Encoder::kExpect},          {0x40, Encoder::kContentId},
-};
-
-Encoder EncoderFor(uint32_t code) {
-  for (const EncoderRow& row : kEncoderRows) {
-    if (row.code == code) return row.encoder;
-  }
-  return Encoder::kNone;
-}
+using Encoder = WspFieldEncoder;
 
 // One encoding call: the text, the cursor and the output. Every step answers
 // 0 or the 1-based position of the character it could not encode.
@@ -202,8 +136,8 @@ class HeaderEncoder : private WspWriter {
     if (*p_ != ':') return Fault(nameEnd);
     ++p_;
     SkipBlanks();
-    const WspCode* field = name.empty() ? nullptr : FindWspName(t_.fields, name);
-    Encoder encoder = field ? EncoderFor(field->code) : Encoder::kNone;
+    const WspField* field = name.empty() ? nullptr : FindWspField(t_.fields, name);
+    const Encoder encoder = field ? field->encoder : Encoder::kNone;
     if (encoder == Encoder::kNone) {
       TextString(name);
       TextString(RestOfLine());
@@ -711,7 +645,7 @@ class HeaderEncoder : private WspWriter {
         return TextValue();
       case WspParamType::kFieldName: {
         const char* begin = p_;
-        if (const WspCode* field = FindWspName(t_.fields, Token())) {
+        if (const WspField* field = FindWspField(t_.fields, Token())) {
           ShortInteger(field->code);
           return 0;
         }

@@ -8,83 +8,89 @@ namespace {
 
 constexpr uint8_t kNo = 0xFF;  // the field does not exist in that version
 
-// Field names with their codes in WSP 1.2, 1.3, 1.4 and 1.5.
+// Each well-known field once: its codes in WSP 1.2, 1.3, 1.4 and 1.5, the
+// older codes by which the decoder still names it (searched after every
+// field's own code, so the encoder never uses them), and how its value is
+// encoded from text and decoded to text.
 struct FieldRow {
   std::string_view name;
   uint8_t code[4];
+  uint8_t older[2];
+  WspFieldEncoder encoder;
+  WspFieldDecoder decoder;
 };
 
+using E = WspFieldEncoder;
+using D = WspFieldDecoder;
+// clang-format off
 constexpr FieldRow kFieldRows[] = {
-    {"Accept", {0x00, 0x00, 0x00, 0x00}},
-    {"Accept-Charset", {0x01, 0x3B, 0x3B, 0x3B}},
-    {"Accept-Encoding", {0x02, 0x3C, 0x3C, 0x3C}},
-    {"Accept-Language", {0x03, 0x03, 0x03, 0x03}},
-    {"Accept-Ranges", {0x04, 0x04, 0x04, 0x04}},
-    {"Age", {0x05, 0x05, 0x05, 0x05}},
-    {"Allow", {0x06, 0x06, 0x06, 0x06}},
-    {"Authorization", {0x07, 0x07, 0x07, 0x07}},
-    {"Cache-Control", {0x08, 0x3D, 0x47, 0x47}},
-    {"Connection", {0x09, 0x09, 0x09, 0x09}},
-    {"Content-Encoding", {0x0B, 0x0B, 0x0B, 0x0B}},
-    {"Content-Language", {0x0C, 0x0C, 0x0C, 0x0C}},
-    {"Content-Length", {0x0D, 0x0D, 0x0D, 0x0D}},
-    {"Content-Location", {0x0E, 0x0E, 0x0E, 0x0E}},
-    {"Content-MD5", {0x0F, 0x0F, 0x0F, 0x0F}},
-    {"Content-Range", {0x10, 0x3E, 0x3E, 0x3E}},
-    {"Content-Type", {0x11, 0x11, 0x11, 0x11}},
-    {"Date", {0x12, 0x12, 0x12, 0x12}},
-    {"ETag", {0x13, 0x13, 0x13, 0x13}},
-    {"Expires", {0x14, 0x14, 0x14, 0x14}},
-    {"From", {0x15, 0x15, 0x15, 0x15}},
-    {"Host", {0x16, 0x16, 0x16, 0x16}},
-    {"If-Modified-Since", {0x17, 0x17, 0x17, 0x17}},
-    {"If-Match", {0x18, 0x18, 0x18, 0x18}},
-    {"If-None-Match", {0x19, 0x19, 0x19, 0x19}},
-    {"If-Range", {0x1A, 0x1A, 0x1A, 0x1A}},
-    {"If-Unmodified-Since", {0x1B, 0x1B, 0x1B, 0x1B}},
-    {"Location", {0x1C, 0x1C, 0x1C, 0x1C}},
-    {"Last-Modified", {0x1D, 0x1D, 0x1D, 0x1D}},
-    {"Max-Forwards", {0x1E, 0x1E, 0x1E, 0x1E}},
-    {"Pragma", {0x1F, 0x1F, 0x1F, 0x1F}},
-    {"Proxy-Authenticate", {0x20, 0x20, 0x20, 0x20}},
-    {"Proxy-Authorization", {0x21, 0x21, 0x21, 0x21}},
-    {"Range", {0x23, 0x23, 0x23, 0x23}},
-    {"Referer", {0x24, 0x24, 0x24, 0x24}},
-    {"Retry-After", {0x25, 0x25, 0x25, 0x25}},
-    {"Server", {0x26, 0x26, 0x26, 0x26}},
-    {"Transfer-Encoding", {0x27, 0x27, 0x27, 0x27}},
-    {"Upgrade", {0x28, 0x28, 0x28, 0x28}},
-    {"User-Agent", {0x29, 0x29, 0x29, 0x29}},
-    {"Vary", {0x2A, 0x2A, 0x2A, 0x2A}},
-    {"Via", {0x2B, 0x2B, 0x2B, 0x2B}},
-    {"Warning", {0x2C, 0x2C, 0x2C, 0x2C}},
-    {"WWW-Authenticate", {0x2D, 0x2D, 0x2D, 0x2D}},
-    {"Content-Disposition", {0x2E, 0x2E, 0x45, 0x45}},
-    {"X-Wap-Application-Id", {0x2F, 0x2F, 0x2F, 0x2F}},
-    {"X-Wap-Content-URI", {0x30, 0x30, 0x30, 0x30}},
-    {"X-Wap-Initiator-URI", {0x31, 0x31, 0x31, 0x31}},
-    {"Accept-Application", {0x32, 0x32, 0x32, 0x32}},
-    {"Bearer-Indication", {0x33, 0x33, 0x33, 0x33}},
-    {"Push-Flag", {0x34, 0x34, 0x34, 0x34}},
-    {"Profile", {0x35, 0x35, 0x35, 0x35}},
-    {"Profile-Diff", {0x36, 0x36, 0x36, 0x36}},
-    {"Profile-Warning", {0x37, 0x37, 0x44, 0x44}},
-    {"Expect", {kNo, 0x38, 0x38, 0x48}},
-    {"X-Wap-Tod", {kNo, 0x3F, 0x3F, 0x3F}},
-    {"Content-ID", {kNo, 0x40, 0x40, 0x40}},
-    {"Set-Cookie", {kNo, 0x41, 0x41, 0x41}},
-    {"Encoding-Version", {kNo, 0x43, 0x43, 0x43}},
-    {"X-WAP-Security", {kNo, kNo, 0x46, 0x46}},
-    {"X-Wap-Loc-Invocation", {kNo, kNo, kNo, 0x49}},
-    {"X-Wap-Loc-Delivery", {kNo, kNo, kNo, 0x4A}},
-    // Older codes, behind every table so that only searches by code find them.
-    {"Cache-Control", {0x08, 0x08, 0x08, 0x08}},
-    {"Cache-Control", {0x3D, 0x3D, 0x3D, 0x3D}},
-    {"Content-Range", {0x10, 0x10, 0x10, 0x10}},
-    {"Content-Disposition", {0x2E, 0x2E, 0x2E, 0x2E}},
-    {"Profile-Warning", {0x37, 0x37, 0x37, 0x37}},
-    {"Expect", {kNo, kNo, kNo, 0x38}},
+    {"Accept", {0x00, 0x00, 0x00, 0x00}, {kNo, kNo}, E::kAccept, D::kNone},
+    {"Accept-Charset", {0x01, 0x3B, 0x3B, 0x3B}, {kNo, kNo}, E::kAcceptCharset, D::kNone},
+    {"Accept-Encoding", {0x02, 0x3C, 0x3C, 0x3C}, {kNo, kNo}, E::kAcceptEncoding, D::kNone},
+    {"Accept-Language", {0x03, 0x03, 0x03, 0x03}, {kNo, kNo}, E::kAcceptLanguage, D::kNone},
+    {"Accept-Ranges", {0x04, 0x04, 0x04, 0x04}, {kNo, kNo}, E::kNone, D::kAcceptRanges},
+    {"Age", {0x05, 0x05, 0x05, 0x05}, {kNo, kNo}, E::kNone, D::kInteger},
+    {"Allow", {0x06, 0x06, 0x06, 0x06}, {kNo, kNo}, E::kAllow, D::kAllow},
+    {"Authorization", {0x07, 0x07, 0x07, 0x07}, {kNo, kNo}, E::kCredentials, D::kNone},
+    {"Cache-Control", {0x08, 0x3D, 0x47, 0x47}, {0x08, 0x3D}, E::kCacheControl, D::kCacheControl},
+    {"Connection", {0x09, 0x09, 0x09, 0x09}, {kNo, kNo}, E::kConnection, D::kConnection},
+    {"Content-Encoding", {0x0B, 0x0B, 0x0B, 0x0B}, {kNo, kNo}, E::kContentEncoding, D::kContentEncoding},
+    {"Content-Language", {0x0C, 0x0C, 0x0C, 0x0C}, {kNo, kNo}, E::kContentLanguage, D::kContentLanguage},
+    {"Content-Length", {0x0D, 0x0D, 0x0D, 0x0D}, {kNo, kNo}, E::kInteger, D::kInteger},
+    {"Content-Location", {0x0E, 0x0E, 0x0E, 0x0E}, {kNo, kNo}, E::kText, D::kText},
+    {"Content-MD5", {0x0F, 0x0F, 0x0F, 0x0F}, {kNo, kNo}, E::kContentMd5, D::kContentMd5},
+    {"Content-Range", {0x10, 0x3E, 0x3E, 0x3E}, {0x10, kNo}, E::kContentRange, D::kContentRange},
+    {"Content-Type", {0x11, 0x11, 0x11, 0x11}, {kNo, kNo}, E::kContentType, D::kContentType},
+    {"Date", {0x12, 0x12, 0x12, 0x12}, {kNo, kNo}, E::kDate, D::kDate},
+    {"ETag", {0x13, 0x13, 0x13, 0x13}, {kNo, kNo}, E::kNone, D::kText},
+    {"Expires", {0x14, 0x14, 0x14, 0x14}, {kNo, kNo}, E::kDate, D::kDate},
+    {"From", {0x15, 0x15, 0x15, 0x15}, {kNo, kNo}, E::kText, D::kNone},
+    {"Host", {0x16, 0x16, 0x16, 0x16}, {kNo, kNo}, E::kText, D::kNone},
+    {"If-Modified-Since", {0x17, 0x17, 0x17, 0x17}, {kNo, kNo}, E::kDate, D::kNone},
+    {"If-Match", {0x18, 0x18, 0x18, 0x18}, {kNo, kNo}, E::kText, D::kNone},
+    {"If-None-Match", {0x19, 0x19, 0x19, 0x19}, {kNo, kNo}, E::kText, D::kNone},
+    {"If-Range", {0x1A, 0x1A, 0x1A, 0x1A}, {kNo, kNo}, E::kIfRange, D::kNone},
+    {"If-Unmodified-Since", {0x1B, 0x1B, 0x1B, 0x1B}, {kNo, kNo}, E::kDate, D::kNone},
+    {"Location", {0x1C, 0x1C, 0x1C, 0x1C}, {kNo, kNo}, E::kNone, D::kText},
+    {"Last-Modified", {0x1D, 0x1D, 0x1D, 0x1D}, {kNo, kNo}, E::kDate, D::kDate},
+    {"Max-Forwards", {0x1E, 0x1E, 0x1E, 0x1E}, {kNo, kNo}, E::kInteger, D::kNone},
+    {"Pragma", {0x1F, 0x1F, 0x1F, 0x1F}, {kNo, kNo}, E::kPragma, D::kPragma},
+    {"Proxy-Authenticate", {0x20, 0x20, 0x20, 0x20}, {kNo, kNo}, E::kNone, D::kChallenge},
+    {"Proxy-Authorization", {0x21, 0x21, 0x21, 0x21}, {kNo, kNo}, E::kCredentials, D::kNone},
+    {"Range", {0x23, 0x23, 0x23, 0x23}, {kNo, kNo}, E::kRange, D::kNone},
+    {"Referer", {0x24, 0x24, 0x24, 0x24}, {kNo, kNo}, E::kText, D::kNone},
+    {"Retry-After", {0x25, 0x25, 0x25, 0x25}, {kNo, kNo}, E::kNone, D::kRetryAfter},
+    {"Server", {0x26, 0x26, 0x26, 0x26}, {kNo, kNo}, E::kNone, D::kText},
+    {"Transfer-Encoding", {0x27, 0x27, 0x27, 0x27}, {kNo, kNo}, E::kTransferEncoding, D::kTransferEncoding},
+    {"Upgrade", {0x28, 0x28, 0x28, 0x28}, {kNo, kNo}, E::kText, D::kText},
+    {"User-Agent", {0x29, 0x29, 0x29, 0x29}, {kNo, kNo}, E::kText, D::kNone},
+    {"Vary", {0x2A, 0x2A, 0x2A, 0x2A}, {kNo, kNo}, E::kNone, D::kVary},
+    {"Via", {0x2B, 0x2B, 0x2B, 0x2B}, {kNo, kNo}, E::kText, D::kText},
+    {"Warning", {0x2C, 0x2C, 0x2C, 0x2C}, {kNo, kNo}, E::kNone, D::kWarning},
+    {"WWW-Authenticate", {0x2D, 0x2D, 0x2D, 0x2D}, {kNo, kNo}, E::kNone, D::kChallenge},
+    {"Content-Disposition", {0x2E, 0x2E, 0x45, 0x45}, {0x2E, kNo}, E::kNone, D::kContentDisposition},
+    {"X-Wap-Application-Id", {0x2F, 0x2F, 0x2F, 0x2F}, {kNo, kNo}, E::kApplicationId, D::kApplicationId},
+    {"X-Wap-Content-URI", {0x30, 0x30, 0x30, 0x30}, {kNo, kNo}, E::kText, D::kText},
+    {"X-Wap-Initiator-URI", {0x31, 0x31, 0x31, 0x31}, {kNo, kNo}, E::kText, D::kText},
+    {"Accept-Application", {0x32, 0x32, 0x32, 0x32}, {kNo, kNo}, E::kAcceptApplication, D::kAcceptApplication},
+    {"Bearer-Indication", {0x33, 0x33, 0x33, 0x33}, {kNo, kNo}, E::kInteger, D::kInteger},
+    {"Push-Flag", {0x34, 0x34, 0x34, 0x34}, {kNo, kNo}, E::kNone, D::kPushFlag},
+    {"Profile", {0x35, 0x35, 0x35, 0x35}, {kNo, kNo}, E::kText, D::kText},
+    {"Profile-Diff", {0x36, 0x36, 0x36, 0x36}, {kNo, kNo}, E::kProfileDiff, D::kProfileDiff},
+    {"Profile-Warning", {0x37, 0x37, 0x44, 0x44}, {0x37, kNo}, E::kNone, D::kProfileWarning},
+    {"Expect", {kNo, 0x38, 0x38, kNo}, {kNo, kNo}, E::kExpect, D::kNone},
+    // WSP 1.5 gave Expect a code and a value form of its own, which the encoder
+    // sends as text.
+    {"Expect", {kNo, kNo, kNo, 0x48}, {0x38, kNo}, E::kNone, D::kNone},
+    {"X-Wap-Tod", {kNo, 0x3F, 0x3F, 0x3F}, {kNo, kNo}, E::kNone, D::kDate},
+    {"Content-ID", {kNo, 0x40, 0x40, 0x40}, {kNo, kNo}, E::kContentId, D::kContentId},
+    {"Set-Cookie", {kNo, 0x41, 0x41, 0x41}, {kNo, kNo}, E::kNone, D::kSetCookie},
+    {"Encoding-Version", {kNo, 0x43, 0x43, 0x43}, {kNo, kNo}, E::kNone, D::kEncodingVersion},
+    {"X-WAP-Security", {kNo, kNo, 0x46, 0x46}, {kNo, kNo}, E::kNone, D::kSecurity},
+    {"X-Wap-Loc-Invocation", {kNo, kNo, kNo, 0x49}, {kNo, kNo}, E::kNone, D::kNone},
+    {"X-Wap-Loc-Delivery", {kNo, kNo, kNo, 0x4A}, {kNo, kNo}, E::kNone, D::kNone},
 };
+// clang-format on
 
 // Well-known content types; the versions add codes up to 0x34, 0x36, 0x3F and 0x4B.
 constexpr WspCode kContentTypes[] = {
@@ -283,7 +289,7 @@ constexpr WspCode kLanguages[] = {
 static_assert(std::size(kLanguages) == 141);
 
 struct VersionStore {
-  std::vector<WspCode> fields;
+  std::vector<WspField> fields;
   std::vector<WspParam> params;
   std::vector<WspParam> relatedParams;
   WspVersionTables tables;
@@ -302,7 +308,13 @@ VersionStore MakeVersion(int version) {
   VersionStore store;
   int column = version - kWspEncoding12;
   for (const FieldRow& row : kFieldRows) {
-    if (row.code[column] != kNo) store.fields.push_back({row.name, row.code[column]});
+    if (row.code[column] != kNo) store.fields.push_back({row.name, row.code[column], row.encoder, row.decoder});
+  }
+  for (const FieldRow& row : kFieldRows) {
+    if (row.code[column] == kNo) continue;
+    for (const uint8_t older : row.older) {
+      if (older != kNo) store.fields.push_back({row.name, older, row.encoder, row.decoder});
+    }
   }
   for (Scope scope : {kPlain, kRelated}) {
     std::vector<WspParam>* out = scope == kPlain ? &store.params : &store.relatedParams;
@@ -358,6 +370,20 @@ const WspCode* FindWspNameExact(std::span<const WspCode> table, std::string_view
 
 const WspCode* FindWspCode(std::span<const WspCode> table, uint32_t code) {
   for (const WspCode& entry : table) {
+    if (entry.code == code) return &entry;
+  }
+  return nullptr;
+}
+
+const WspField* FindWspField(std::span<const WspField> table, std::string_view name) {
+  for (const WspField& entry : table) {
+    if (EqualsIgnoreCase(entry.name, name)) return &entry;
+  }
+  return nullptr;
+}
+
+const WspField* FindWspFieldCode(std::span<const WspField> table, uint32_t code) {
+  for (const WspField& entry : table) {
     if (entry.code == code) return &entry;
   }
   return nullptr;

@@ -30,9 +30,82 @@ struct WspParam {
   WspParamType type;
 };
 
+// How the encoder writes a well-known field's value from its text; kNone
+// sends the whole header as two Text-strings.
+enum class WspFieldEncoder : uint8_t {
+  kNone,
+  kAccept,
+  kAcceptCharset,
+  kAcceptEncoding,
+  kAcceptLanguage,
+  kAllow,
+  kCredentials,
+  kCacheControl,
+  kConnection,
+  kContentEncoding,
+  kContentLanguage,
+  kInteger,
+  kText,
+  kContentMd5,
+  kContentRange,
+  kContentType,
+  kDate,
+  kIfRange,
+  kPragma,
+  kRange,
+  kTransferEncoding,
+  kApplicationId,
+  kAcceptApplication,
+  kProfileDiff,
+  kExpect,
+  kContentId,
+};
+
+// How the decoder writes a well-known field's value as text; kNone makes
+// the field a fault.
+enum class WspFieldDecoder : uint8_t {
+  kNone,
+  kAcceptRanges,
+  kInteger,
+  kAllow,
+  kCacheControl,
+  kConnection,
+  kContentEncoding,
+  kContentLanguage,
+  kText,
+  kContentMd5,
+  kContentRange,
+  kContentType,
+  kDate,
+  kPragma,
+  kChallenge,
+  kRetryAfter,
+  kTransferEncoding,
+  kVary,
+  kWarning,
+  kContentDisposition,
+  kApplicationId,
+  kAcceptApplication,
+  kPushFlag,
+  kProfileDiff,
+  kProfileWarning,
+  kContentId,
+  kSetCookie,
+  kEncodingVersion,
+  kSecurity,
+};
+
+// A well-known header field as an encoding version knows it.
+struct WspField {
+  std::string_view name;
+  uint32_t code;
+  WspFieldEncoder encoder;
+  WspFieldDecoder decoder;
+};
+
 // The four tables an encoding version selects, in search order.
 struct WspVersionTables {
-  std::span<const WspCode> fields;
+  std::span<const WspField> fields;
   std::span<const WspCode> contentTypes;
   std::span<const WspParam> params;
   std::span<const WspParam> relatedParams;  // with application/vnd.wap.multipart.related
@@ -57,6 +130,9 @@ const WspCode* FindWspName(std::span<const WspCode> table, std::string_view name
 const WspCode* FindWspNameExact(std::span<const WspCode> table, std::string_view name);
 // First entry with this code; null when none.
 const WspCode* FindWspCode(std::span<const WspCode> table, uint32_t code);
+// Fields: the first by name (without regard to case), or by code.
+const WspField* FindWspField(std::span<const WspField> table, std::string_view name);
+const WspField* FindWspFieldCode(std::span<const WspField> table, uint32_t code);
 const WspParam* FindWspParam(std::span<const WspParam> table, std::string_view name);
 const WspParam* FindWspParamCode(std::span<const WspParam> table, uint32_t code);
 
