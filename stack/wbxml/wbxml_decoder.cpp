@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "base/bytes/byte_reader.h"
 #include "stack/wbxml/wbxml_tables.h"
 
 namespace {
@@ -68,48 +70,39 @@ struct Text {
   size_t length = 0;
 };
 
-// Bounds-checked reader over the input.
+// The document's forms over a byte reader that never leaves the input. An
+// mb_u_int32 may take any number of bytes; its value is kept modulo 2^32.
 class Reader {
  public:
-  Reader(const uint8_t* data, uint32_t length) : p_(data), end_(data + length) {}
+  Reader(const uint8_t* data, uint32_t length) : in_(data, length) {}
 
-  bool Byte(uint8_t* value) {
-    if (p_ == end_) return false;
-    *value = *p_++;
-    return true;
-  }
-  // mb_u_int32 of any length, kept modulo 2^32.
+  bool Byte(uint8_t* value) { return Put(in_.Byte(), value); }
   bool MbUint32(uint32_t* value) {
-    uint32_t result = 0;
-    for (;;) {
-      if (p_ == end_) return false;
-      uint8_t b = *p_++;
-      result = (result << 7) | (b & 0x7F);
-      if (!(b & 0x80)) break;
-    }
-    *value = result;
-    return true;
+    const auto v = in_.Uintvar(ByteReader::kAnyWidth);
+    if (v) *value = static_cast<uint32_t>(*v);
+    return v.has_value();
   }
   // Bytes up to (not including) the 0 terminator, which is consumed.
   bool String(Text* text) {
-    const void* nul = std::memchr(p_, 0, static_cast<size_t>(end_ - p_));
-    if (!nul) return false;
-    const uint8_t* stop = static_cast<const uint8_t*>(nul);
-    *text = {p_, static_cast<size_t>(stop - p_)};
-    p_ = stop + 1;
-    return true;
+    const auto bytes = in_.UpTo(0);
+    if (bytes) *text = {bytes->data(), bytes->size()};
+    return bytes.has_value();
   }
   bool Bytes(size_t n, const uint8_t** start) {
-    if (static_cast<size_t>(end_ - p_) < n) return false;
-    *start = p_;
-    p_ += n;
-    return true;
+    const auto bytes = in_.Bytes(n);
+    if (bytes) *start = bytes->data();
+    return bytes.has_value();
   }
-  size_t Remaining() const { return static_cast<size_t>(end_ - p_); }
+  size_t Remaining() const { return in_.Remaining(); }
 
  private:
-  const uint8_t* p_;
-  const uint8_t* end_;
+  template <class T>
+  static bool Put(const std::optional<T>& read, T* value) {
+    if (read) *value = *read;
+    return read.has_value();
+  }
+
+  ByteReader in_;
 };
 
 // Output into the caller's buffer. Document text needs room for each byte and

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytes/byte_reader.h"
 #include "stack/sys/byte_buffer.h"
 #include "stack/wsp/header_encoder.h"
 #include "stack/wsp/wsp_tables.h"
+#include "stack/wsp/uintvar.h"
 #include "stack/wsp/wsp_text.h"
 
 namespace {
@@ -40,75 +42,73 @@ using Decoder = WspFieldDecoder;
 
 std::string Decimal(uint64_t value) { return std::to_string(value); }
 
-// A bounds-checked view of the bytes of one value; reads past `end` fail.
-struct Bytes {
-  const uint8_t* p;
-  const uint8_t* end;
+// The WSP value forms over a byte reader that never leaves its span. A form
+// that fails keeps what it took before the fault showed (the length octet of
+// a Value-length or Long-integer that promises more than there is), so that
+// the offset a fault is reported at lies behind it.
+class WspReader {
+ public:
+  explicit WspReader(ByteSpan bytes = {}) : m_in(bytes) {}
 
-  bool Empty() const { return p >= end; }
-  int Peek() const { return p < end ? *p : -1; }
-  bool Byte(uint8_t* b) {
-    if (p >= end) return false;
-    *b = *p++;
-    return true;
-  }
-  bool Uintvar(uint64_t* value) {
-    uint64_t v = 0;
-    for (int i = 0; i < 10; ++i) {
-      uint8_t b;
-      if (!Byte(&b)) return false;
-      v = (v << 7) | (b & 0x7F);
-      if (!(b & 0x80)) {
-        *value = v;
-        return true;
-      }
-    }
-    return false;
-  }
+  bool Empty() const { return m_in.AtEnd(); }
+  int Peek() const { return m_in.Peek().value_or(-1); }
+  std::size_t Position() const { return m_in.Position(); }
+  ByteSpan Rest() const { return m_in.Rest(); }
+  // The octet Peek() showed.
+  uint8_t Take() { return m_in.Byte().value_or(0); }
+  bool Byte(uint8_t* b) { return Put(m_in.Byte(), b); }
+  bool Bytes(std::size_t n, ByteSpan* bytes) { return Put(m_in.Bytes(n), bytes); }
+  bool Uintvar(uint64_t* value) { return Put(m_in.Uintvar(kUintvarOctets), value); }
+
   bool LongInteger(uint64_t* value) {
-    uint8_t n;
-    if (Peek() < 0 || Peek() > kMaxLongIntegerLength || !Byte(&n)) return false;
-    if (static_cast<size_t>(end - p) < n) return false;
+    const int n = Peek();
+    ByteSpan bytes;
+    if (n < 0 || n > kMaxLongIntegerLength) return false;
+    Take();
+    if (!Bytes(static_cast<std::size_t>(n), &bytes)) return false;
     uint64_t v = 0;
-    for (uint8_t i = 0; i < n; ++i) v = (v << 8) | *p++;
+    for (const uint8_t b : bytes) v = (v << 8) | b;
     *value = v;
     return true;
   }
   bool IntegerValue(uint64_t* value) {
-    int b = Peek();
+    const int b = Peek();
     if (b >= 0x80) {
-      *value = static_cast<uint64_t>(*p++ & 0x7F);
+      *value = static_cast<uint64_t>(Take() & 0x7F);
       return true;
     }
     if (b >= 1 && b <= kMaxLongIntegerLength) return LongInteger(value);
     return false;
   }
-  // A Value-length and the value it covers, taken off this view.
-  bool ValueLength(Bytes* value) {
-    uint8_t b;
-    uint64_t length;
-    if (Peek() < 0 || Peek() > kLengthQuote || !Byte(&b)) return false;
-    if (b == kLengthQuote) {
-      if (!Uintvar(&length)) return false;
-    } else {
-      length = b;
-    }
-    if (length > static_cast<uint64_t>(end - p)) return false;
-    *value = {p, p + length};
-    p += length;
+  // A Value-length and the value it covers, taken off this reader.
+  bool ValueLength(WspReader* value) {
+    const int b = Peek();
+    if (b < 0 || b > kLengthQuote) return false;
+    Take();
+    uint64_t length = static_cast<uint64_t>(b);
+    if (b == kLengthQuote && !Uintvar(&length)) return false;
+    ByteSpan bytes;
+    if (!Bytes(length, &bytes)) return false;
+    *value = WspReader(bytes);
     return true;
   }
   // Bytes up to a 0 byte (consumed); a leading 0x7F is dropped.
   bool TextString(std::string_view* text) {
-    const uint8_t* q = p;
-    while (q < end && *q) ++q;
-    if (q == end) return false;
-    const uint8_t* begin = p;
-    if (begin < q && *begin == kShiftDelimiter) ++begin;
-    *text = {reinterpret_cast<const char*>(begin), static_cast<size_t>(q - begin)};
-    p = q + 1;
+    ByteSpan bytes;
+    if (!Put(m_in.UpTo(0), &bytes)) return false;
+    if (!bytes.empty() && bytes[0] == kShiftDelimiter) bytes = bytes.subspan(1);
+    *text = {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
     return true;
   }
+
+ private:
+  template <class T, class V>
+  static bool Put(const std::optional<T>& read, V* value) {
+    if (read) *value = *read;
+    return read.has_value();
+  }
+
+  ByteReader m_in;
 };
 
 class HeaderDecoder {
@@ -116,22 +116,24 @@ class HeaderDecoder {
   HeaderDecoder(const WspVersionTables& tables, std::string* out) : t_(tables), out_(*out) {}
 
   // 0, 1 or 2 as DecodeWspHeaders answers, or -1 for a fault at *stop.
-  int32_t Headers(Bytes in, const uint8_t** stop) {
+  int32_t Headers(WspReader in, std::size_t* stop) {
     while (!in.Empty()) {
-      uint8_t first = *in.p;
+      const uint8_t first = static_cast<uint8_t>(in.Peek());
       if (first == kShiftDelimiter) {
-        if (in.end - in.p < 2 || in.p[1] != 1) return 2;
-        in.p += 2;
+        const ByteSpan shift = in.Rest();
+        if (shift.size() < 2 || shift[1] != 1) return 2;
+        in.Take();
+        in.Take();
         continue;
       }
       if (first == 1) {
-        ++in.p;
+        in.Take();
         continue;
       }
       if (first >= 2 && first <= 32) return 1;
       bool ok = first & 0x80 ? Field(&in) : ApplicationHeader(&in);
       if (!ok) {
-        *stop = in.p;
+        *stop = in.Position();
         return -1;
       }
       out_ += "\r\n";
@@ -140,19 +142,19 @@ class HeaderDecoder {
     return 0;
   }
 
-  bool ContentType(Bytes* in) {
+  bool ContentType(WspReader* in) {
     int b = in->Peek();
     if (b < 0) return false;
     if (b >= 0x20) {
       if (b >= 0x80) {
-        ++in->p;
+        in->Take();
         const WspCode* type = FindWspCode(t_.contentTypes, static_cast<uint32_t>(b & 0x7F));
         out_ += type ? type->name : "Unknown_constrained_encoding";
         return true;
       }
       return Text(in);
     }
-    Bytes value;
+    WspReader value;
     if (!in->ValueLength(&value)) return false;
     if (value.Empty()) return true;
     uint64_t code;
@@ -169,7 +171,7 @@ class HeaderDecoder {
   }
 
  private:
-  bool ApplicationHeader(Bytes* in) {
+  bool ApplicationHeader(WspReader* in) {
     std::string_view name, value;
     if (!in->TextString(&name)) return false;
     out_ += name;
@@ -179,8 +181,8 @@ class HeaderDecoder {
     return true;
   }
 
-  bool Field(Bytes* in) {
-    uint8_t code = *in->p++ & 0x7F;
+  bool Field(WspReader* in) {
+    uint8_t code = in->Take() & 0x7F;
     const WspField* field = FindWspFieldCode(t_.fields, code);
     if (!field) return false;
     out_ += field->name;
@@ -222,9 +224,9 @@ class HeaderDecoder {
 
   // --- Values -------------------------------------------------------------
   // A Text-value: nothing for a 0 byte, a quoted string with both quotes.
-  bool Text(Bytes* in) {
+  bool Text(WspReader* in) {
     if (in->Peek() == 0) {
-      ++in->p;
+      in->Take();
       return true;
     }
     std::string_view text;
@@ -234,14 +236,14 @@ class HeaderDecoder {
     return true;
   }
 
-  bool Integer(Bytes* in) {
+  bool Integer(WspReader* in) {
     uint64_t value;
     if (!in->IntegerValue(&value)) return false;
     out_ += Decimal(value);
     return true;
   }
 
-  bool IntegerOrText(Bytes* in) {
+  bool IntegerOrText(WspReader* in) {
     uint64_t value;
     if (in->IntegerValue(&value)) {
       out_ += Decimal(value);
@@ -251,37 +253,37 @@ class HeaderDecoder {
   }
 
   // A well-known byte from 0x80 named by `table` (or `unknown`), else a text.
-  bool ByteOrText(Bytes* in, std::span<const WspCode> table, std::string_view unknown) {
+  bool ByteOrText(WspReader* in, std::span<const WspCode> table, std::string_view unknown) {
     if (in->Peek() >= 0x80) {
-      const WspCode* known = FindWspCode(table, *in->p++);
+      const WspCode* known = FindWspCode(table, in->Take());
       out_ += known ? known->name : unknown;
       return true;
     }
     return Text(in);
   }
 
-  bool Allow(Bytes* in) {
+  bool Allow(WspReader* in) {
     if (in->Peek() < 0xC0) return false;
-    const WspCode* method = FindWspCode(WspMethods(), *in->p++ & 0x7F);
+    const WspCode* method = FindWspCode(WspMethods(), in->Take() & 0x7F);
     out_ += method ? method->name : "Unknown_method";
     return true;
   }
 
-  bool CacheControl(Bytes* in) {
+  bool CacheControl(WspReader* in) {
     int b = in->Peek();
     if (b >= 0x80) {
       const WspCode* directive = FindWspCode(kCacheDirectiveNames, static_cast<uint32_t>(b));
       if (!directive) return false;
-      ++in->p;
+      in->Take();
       out_ += directive->name;
       return true;
     }
     if (b >= 32) return Text(in);
-    Bytes value;
+    WspReader value;
     if (!in->ValueLength(&value)) return false;
     int code = value.Peek();
     if (code == 0x80 || code == 0x87) {
-      ++value.p;
+      value.Take();
       out_ += code == 0x80 ? "no-cache=" : "private=";
       for (bool first = true; !value.Empty(); first = false) {
         if (!first) out_ += ", ";
@@ -292,7 +294,7 @@ class HeaderDecoder {
       return true;
     }
     if (code == 0x82 || code == 0x8B) {
-      ++value.p;
+      value.Take();
       out_ += code == 0x82 ? "max-age=" : "s-maxage=";
       return Integer(&value);
     }
@@ -307,10 +309,10 @@ class HeaderDecoder {
     return false;
   }
 
-  bool Connection(Bytes* in) {
+  bool Connection(WspReader* in) {
     int b = in->Peek();
     if (b == 0x80) {
-      ++in->p;
+      in->Take();
       out_ += "close";
       return true;
     }
@@ -318,9 +320,9 @@ class HeaderDecoder {
     return Text(in);
   }
 
-  bool ContentLanguage(Bytes* in) {
+  bool ContentLanguage(WspReader* in) {
     if (in->Peek() == 0x80) {
-      ++in->p;
+      in->Take();
       out_ += '*';
       return true;
     }
@@ -333,29 +335,29 @@ class HeaderDecoder {
     return Text(in);
   }
 
-  void Base64(const uint8_t* data, size_t length) {
-    std::string text(length / 3 * 4 + 5, '\0');
+  void Base64(ByteSpan data) {
+    std::string text(data.size() / 3 * 4 + 5, '\0');
     uint32_t size = static_cast<uint32_t>(text.size());
-    if (Base64Encode(data, static_cast<uint32_t>(length), text.data(), &size)) {
+    if (Base64Encode(data.data(), static_cast<uint32_t>(data.size()), text.data(), &size)) {
       out_.append(text.c_str());
     }
   }
 
-  bool ContentMd5(Bytes* in) {
+  bool ContentMd5(WspReader* in) {
     constexpr size_t kDigest = 16;
-    if (static_cast<size_t>(in->end - in->p) < kDigest) return false;
-    Base64(in->p, kDigest);
-    in->p += kDigest;
+    ByteSpan digest;
+    if (!in->Bytes(kDigest, &digest)) return false;
+    Base64(digest);
     return true;
   }
 
-  bool ContentRange(Bytes* in) {
-    Bytes value;
+  bool ContentRange(WspReader* in) {
+    WspReader value;
     uint64_t first, length;
     if (!in->ValueLength(&value) || !value.Uintvar(&first)) return false;
     out_ += "bytes " + Decimal(first) + "-0/";
     if (value.Peek() == 0x80) {
-      ++value.p;
+      value.Take();
       out_ += '*';
       return true;
     }
@@ -364,32 +366,32 @@ class HeaderDecoder {
     return true;
   }
 
-  bool Date(Bytes* in) {
+  bool Date(WspReader* in) {
     uint64_t seconds;
     if (!in->LongInteger(&seconds)) return false;
     out_ += FormatHttpDate(seconds);
     return true;
   }
 
-  bool Pragma(Bytes* in) {
+  bool Pragma(WspReader* in) {
     int b = in->Peek();
     if (b == 0x80) {
-      ++in->p;
+      in->Take();
       out_ += "no-cache";
       return true;
     }
-    Bytes value;
+    WspReader value;
     if (b < 0 || b > kLengthQuote || !in->ValueLength(&value)) return false;
     return Parameter(&value, t_.params);
   }
 
   // Basic (0x80) or a scheme text, the realm, then the parameters.
-  bool Challenge(Bytes* in) {
-    Bytes value;
+  bool Challenge(WspReader* in) {
+    WspReader value;
     if (!in->ValueLength(&value)) return false;
     std::string_view scheme, realm;
     if (value.Peek() == 0x80) {
-      ++value.p;
+      value.Take();
       scheme = "Basic";
     } else if (!value.TextString(&scheme)) {
       return false;
@@ -406,8 +408,8 @@ class HeaderDecoder {
     return true;
   }
 
-  bool RetryAfter(Bytes* in) {
-    Bytes value;
+  bool RetryAfter(WspReader* in) {
+    WspReader value;
     uint8_t kind;
     if (!in->ValueLength(&value) || !value.Byte(&kind)) return false;
     if (kind == 0x80) {
@@ -420,9 +422,9 @@ class HeaderDecoder {
     return value.Empty();
   }
 
-  bool TransferEncoding(Bytes* in) {
+  bool TransferEncoding(WspReader* in) {
     if (in->Peek() == 0x80) {
-      ++in->p;
+      in->Take();
       out_ += "chunked";
       return true;
     }
@@ -430,9 +432,9 @@ class HeaderDecoder {
   }
 
   // A field name: a well-known code from 0x80 or a text.
-  bool FieldName(Bytes* in) {
+  bool FieldName(WspReader* in) {
     if (in->Peek() >= 0x80) {
-      const WspField* field = FindWspFieldCode(t_.fields, *in->p++ & 0x7F);
+      const WspField* field = FindWspFieldCode(t_.fields, in->Take() & 0x7F);
       out_ += field ? field->name : "Unknown_fieldname";
       return true;
     }
@@ -446,18 +448,18 @@ class HeaderDecoder {
     return nullptr;
   }
 
-  bool WarningValue(Bytes* in) {
+  bool WarningValue(WspReader* in) {
     int b = in->Peek();
     if (b >= 32) {
       const Warning* warning = FindWarning(static_cast<uint8_t>(b & 0x7F));
       if (!warning) return false;
-      ++in->p;
+      in->Take();
       out_ += warning->digits;
       out_ += " localhost ";
       out_ += warning->text;
       return true;
     }
-    Bytes value;
+    WspReader value;
     uint8_t code;
     if (!in->ValueLength(&value) || !value.Byte(&code)) return false;
     const Warning* warning = FindWarning(code & 0x7F);
@@ -469,37 +471,37 @@ class HeaderDecoder {
     return Text(&value);
   }
 
-  bool ContentDisposition(Bytes* in) {
-    Bytes value;
+  bool ContentDisposition(WspReader* in) {
+    WspReader value;
     if (!in->ValueLength(&value)) return false;
     if (!ByteOrText(&value, kDispositions, "Unknown_disposition")) return false;
     return Parameters(&value, t_.params);
   }
 
-  bool AcceptApplication(Bytes* in) {
+  bool AcceptApplication(WspReader* in) {
     if (in->Peek() == 0x80) {
-      ++in->p;
+      in->Take();
       out_ += '*';
       return true;
     }
     return IntegerOrText(in);
   }
 
-  bool PushFlag(Bytes* in) {
+  bool PushFlag(WspReader* in) {
     uint8_t b;
     if (!in->Byte(&b)) return false;
     out_ += Decimal(b & 0x7F);
     return true;
   }
 
-  bool ProfileDiff(Bytes* in) {
-    Bytes value;
+  bool ProfileDiff(WspReader* in) {
+    WspReader value;
     if (!in->ValueLength(&value)) return false;
-    Base64(value.p, static_cast<size_t>(value.end - value.p));
+    Base64(value.Rest());
     return true;
   }
 
-  bool ProfileWarning(Bytes* in) {
+  bool ProfileWarning(WspReader* in) {
     auto code = [this](uint8_t b) {
       out_ += static_cast<char>('0' + ((b >> 4) & 0x07));
       out_ += '0';
@@ -507,10 +509,10 @@ class HeaderDecoder {
     };
     int b = in->Peek();
     if (b >= 32) {
-      code(*in->p++);
+      code(in->Take());
       return true;
     }
-    Bytes value;
+    WspReader value;
     uint8_t c;
     if (!in->ValueLength(&value) || !value.Byte(&c)) return false;
     code(c);
@@ -523,18 +525,18 @@ class HeaderDecoder {
     return true;
   }
 
-  bool ContentId(Bytes* in) {
+  bool ContentId(WspReader* in) {
     std::string_view text;
     if (in->Peek() != '"' || !in->TextString(&text)) return false;
     out_ += text.substr(1);
     return true;
   }
 
-  bool SetCookie(Bytes* in) {
-    Bytes value;
+  bool SetCookie(WspReader* in) {
+    WspReader value;
     if (!in->ValueLength(&value)) return false;
     if (value.Peek() >= 0x80) {
-      ++value.p;
+      value.Take();
     } else {
       std::string_view version;
       if (!value.TextString(&version)) return false;
@@ -545,28 +547,28 @@ class HeaderDecoder {
     return Parameters(&value, t_.params);
   }
 
-  bool EncodingVersion(Bytes* in) {
+  bool EncodingVersion(WspReader* in) {
     int b = in->Peek();
     if (b >= 0x80) {
-      ++in->p;
+      in->Take();
       return true;
     }
     if (b >= 0 && b <= kLengthQuote) {
-      Bytes value;
+      WspReader value;
       return in->ValueLength(&value);
     }
     return Text(in);
   }
 
-  bool Security(Bytes* in) {
+  bool Security(WspReader* in) {
     if (in->Peek() != 0x80) return false;
-    ++in->p;
+    in->Take();
     out_ += "close-subordinate";
     return true;
   }
 
   // --- Parameters ---------------------------------------------------------
-  bool Parameters(Bytes* value, std::span<const WspParam> table) {
+  bool Parameters(WspReader* value, std::span<const WspParam> table) {
     while (!value->Empty()) {
       out_ += "; ";
       if (!Parameter(value, table)) return false;
@@ -574,7 +576,7 @@ class HeaderDecoder {
     return true;
   }
 
-  bool Parameter(Bytes* in, std::span<const WspParam> table) {
+  bool Parameter(WspReader* in, std::span<const WspParam> table) {
     int b = in->Peek();
     if (b >= 32 && b <= 127) {
       std::string_view name;
@@ -584,7 +586,7 @@ class HeaderDecoder {
       // no value either.
       if (in->Empty()) return true;
       if (in->Peek() == 0) {
-        ++in->p;
+        in->Take();
         return true;
       }
       out_ += '=';
@@ -595,7 +597,7 @@ class HeaderDecoder {
     const WspParam* param = FindWspParamCode(table, static_cast<uint32_t>(code));
     out_ += param ? param->name : "Unknown_parameter";
     if (in->Peek() == 0) {
-      ++in->p;
+      in->Take();
       return true;
     }
     if (!param) return false;
@@ -603,7 +605,7 @@ class HeaderDecoder {
     return TypedValue(in, param->type);
   }
 
-  bool TypedValue(Bytes* in, WspParamType type) {
+  bool TypedValue(WspReader* in, WspParamType type) {
     int b = in->Peek();
     switch (type) {
       case WspParamType::kQuality: {
@@ -614,7 +616,7 @@ class HeaderDecoder {
       }
       case WspParamType::kCharset: {
         if (b == 0x80) {
-          ++in->p;
+          in->Take();
           out_ += '*';
           return true;
         }
@@ -628,7 +630,7 @@ class HeaderDecoder {
       }
       case WspParamType::kVersion:
         if (b >= 0x80) {
-          ++in->p;
+          in->Take();
           out_ += static_cast<char>('0' + ((b >> 4) & 0x07));
           if ((b & 0x0F) != 15) out_ += "." + Decimal(b & 0x0F);
           return true;
@@ -638,7 +640,7 @@ class HeaderDecoder {
         return IntegerOrText(in);
       case WspParamType::kShortInteger:
         if (b >= 0x80) {
-          ++in->p;
+          in->Take();
           out_ += Decimal(b & 0x7F);
           return true;
         }
@@ -647,7 +649,7 @@ class HeaderDecoder {
         return FieldName(in);
       case WspParamType::kContentType:
         if (b >= 0x80) {
-          ++in->p;
+          in->Take();
           const WspCode* t = FindWspCode(t_.contentTypes, static_cast<uint32_t>(b & 0x7F));
           out_ += t ? t->name : "Unknown_constrained_encoding";
           return true;
@@ -696,11 +698,11 @@ int32_t DecodeWspHeaders(const uint8_t* data, uint32_t length, ByteBuffer* buffe
   const WspVersionTables* tables = WspTablesFor(version);
   if (!data || length < 2 || !buffer || !tables) return 1;
   std::string text;
-  const uint8_t* stop = data;
+  std::size_t stop = 0;
   int32_t result;
   try {
     HeaderDecoder decoder(*tables, &text);
-    result = decoder.Headers({data, data + length}, &stop);
+    result = decoder.Headers(WspReader(ByteSpan(data, length)), &stop);
   } catch (const std::bad_alloc&) {
     result = -1;
   }
@@ -708,7 +710,7 @@ int32_t DecodeWspHeaders(const uint8_t* data, uint32_t length, ByteBuffer* buffe
   // offset where decoding stopped (never 0), and its text is terminated even
   // when that offset is 1 or 2.
   bool terminate = result <= 0;
-  if (result < 0) result = std::max<int32_t>(static_cast<int32_t>(stop - data), 1);
+  if (result < 0) result = std::max<int32_t>(static_cast<int32_t>(stop), 1);
   if (!Flush(text, terminate, buffer)) return 1;
   return result;
 }
@@ -718,7 +720,7 @@ int32_t DecodeWspContentType(const uint8_t* data, uint32_t length, ByteBuffer* b
   const WspVersionTables* tables = WspTablesFor(version);
   if (!data || length == 0 || !buffer || !tables) return 0;
   std::string text;
-  Bytes in = {data, data + length};
+  WspReader in(ByteSpan(data, length));
   try {
     HeaderDecoder decoder(*tables, &text);
     if (!decoder.ContentType(&in)) return 0;
@@ -726,5 +728,5 @@ int32_t DecodeWspContentType(const uint8_t* data, uint32_t length, ByteBuffer* b
     return 0;
   }
   if (!Flush(text, true, buffer)) return 0;
-  return static_cast<int32_t>(in.p - data);
+  return static_cast<int32_t>(in.Position());
 }

@@ -4,6 +4,10 @@
 #include <climits>
 #include <cstring>
 
+#include "base/bytes/byte_reader.h"
+#include "base/bytes/byte_writer.h"
+#include "stack/wsp/uintvar.h"
+
 namespace {
 
 constexpr int32_t kDefaults[10] = {1400, 1400, 0, 1, 1, 0, 0, 0, 1400, 1400};
@@ -25,33 +29,10 @@ bool IsUintvarIndex(int index) {
 }
 
 void PutUintvar(std::vector<uint8_t>* out, uint64_t value) {
-  uint8_t b[10];
-  size_t n = 1;
-  for (uint64_t rest = value >> 7; rest; rest >>= 7) ++n;
-  for (size_t i = n; i-- > 0; value >>= 7) {
-    b[i] = static_cast<uint8_t>((value & 0x7F) | (i + 1 < n ? 0x80 : 0));
-  }
-  out->insert(out->end(), b, b + n);
-}
-
-size_t UintvarSize(uint64_t value) {
-  size_t n = 1;
-  for (value >>= 7; value; value >>= 7) ++n;
-  return n;
-}
-
-// A uintvar inside [*p, end); false when it does not end there.
-bool GetUintvar(const uint8_t** p, const uint8_t* end, uint64_t* value) {
-  uint64_t v = 0;
-  for (int i = 0; i < 10 && *p < end; ++i) {
-    uint8_t b = *(*p)++;
-    v = (v << 7) | (b & 0x7F);
-    if (!(b & 0x80)) {
-      *value = v;
-      return true;
-    }
-  }
-  return false;
+  uint8_t bytes[ByteWriter::kMaxUintvarOctets];
+  ByteWriter writer(bytes);
+  writer.Uintvar(value, kUintvarOctets);
+  out->insert(out->end(), bytes, bytes + writer.Written());
 }
 
 // Fills the caller's array as far as it goes; the needed size is always stored.
@@ -125,33 +106,32 @@ int WspCapabilities::SetList(int index, const void* entries, uint32_t size) {
 int WspCapabilities::GetList(int index, void* entries, uint32_t* size) {
   std::vector<uint8_t>* list = ListFor(index);
   if (!list || !size) return kCodeUnknownIndex;
-  const uint8_t* p = list->data();
-  const uint8_t* end = p + list->size();
+  ByteReader in(list->data(), list->size());
   if (index == kCapAliases) {
     std::vector<WspAliasEntry> decoded;
-    while (p < end) {
-      uint8_t type = *p++;
+    while (!in.AtEnd()) {
+      const uint8_t type = *in.Byte();
       WspAliasEntry alias = {kNoBearer, 0, nullptr, type & kMaxAliasAddress};
-      if ((type & kAliasHasBearer) && p < end) alias.bearerType = *p++;
-      if ((type & kAliasHasPort) && end - p >= 2) {
-        std::memcpy(&alias.port, p, 2);
-        p += 2;
+      if (type & kAliasHasBearer) alias.bearerType = in.Byte().value_or(kNoBearer);
+      if (type & kAliasHasPort) {
+        if (const auto port = in.Bytes(2)) std::memcpy(&alias.port, port->data(), 2);  // network order as held
       }
-      if (static_cast<uint32_t>(end - p) < alias.addressLength) break;  // truncated
-      alias.address = p;
-      p += alias.addressLength;
+      const auto address = in.Bytes(alias.addressLength);
+      if (!address) break;  // truncated
+      alias.address = address->data();
       decoded.push_back(alias);
     }
     return Hand(decoded, entries, size);
   }
   bool named = index == kCapExtendedMethods ? extendedMethodsNamed_ : headerCodePagesNamed_;
   std::vector<WspCapabilityEntry> decoded;
-  while (p < end) {
-    WspCapabilityEntry entry = {*p++, ""};
+  while (!in.AtEnd()) {
+    WspCapabilityEntry entry = {*in.Byte(), ""};
     if (named) {
-      entry.name = reinterpret_cast<const char*>(p);
-      while (p < end && *p) ++p;
-      ++p;  // the name's 0 byte, always written by SetList
+      // SetList ends every name with a 0 byte.
+      const auto name = in.UpTo(0);
+      if (!name) break;
+      entry.name = reinterpret_cast<const char*>(name->data());
     }
     decoded.push_back(entry);
   }
@@ -166,7 +146,7 @@ const std::vector<uint8_t>& WspCapabilities::Encode() {
       int32_t value = numbers_[index - 1];
       if (value == kDefaults[index - 1]) continue;
       if (IsUintvarIndex(index)) {
-        PutUintvar(&encoded_, UintvarSize(static_cast<uint32_t>(value)) + 1);
+        PutUintvar(&encoded_, ByteWriter::UintvarSize(static_cast<uint32_t>(value)) + 1);
         encoded_.push_back(identifier);
         PutUintvar(&encoded_, static_cast<uint32_t>(value));
       } else {
@@ -191,31 +171,27 @@ int WspCapabilities::Decode(const uint8_t* block, uint32_t length) {
   aliases_.clear();
   extendedMethodsNamed_ = false;
   headerCodePagesNamed_ = false;
-  const uint8_t* p = block;
-  const uint8_t* end = block ? block + length : block;
-  while (p < end) {
-    uint64_t capabilityLength;
-    if (!GetUintvar(&p, end, &capabilityLength) ||
-        capabilityLength > static_cast<uint64_t>(end - p)) {
-      return 1;
-    }
-    const uint8_t* value = p;
-    const uint8_t* next = p + capabilityLength;
-    p = next;
-    if (capabilityLength == 0) continue;
-    int index = (*value++ & 0x7F) + 1;
-    if (capabilityLength == 1) {
+  ByteReader in(block, length);
+  while (!in.AtEnd()) {
+    const auto capabilityLength = in.Uintvar(kUintvarOctets);
+    const auto capability = capabilityLength ? in.Bytes(*capabilityLength) : std::nullopt;
+    if (!capability) return 1;
+    if (capability->empty()) continue;
+    ByteReader value(*capability);
+    const int index = (*value.Byte() & 0x7F) + 1;
+    if (value.AtEnd()) {
       if (IsNumberIndex(index)) numbers_[index - 1] = 0;
       continue;
     }
     if (IsUintvarIndex(index)) {
-      uint64_t number;
-      if (!GetUintvar(&value, next, &number)) return 1;
-      numbers_[index - 1] = static_cast<int32_t>(std::min<uint64_t>(number, INT32_MAX));
+      const auto number = value.Uintvar(kUintvarOctets);
+      if (!number) return 1;
+      numbers_[index - 1] = static_cast<int32_t>(std::min<uint64_t>(*number, INT32_MAX));
     } else if (IsNumberIndex(index)) {
-      numbers_[index - 1] = *value;
+      numbers_[index - 1] = *value.Peek();
     } else if (std::vector<uint8_t>* list = ListFor(index)) {
-      list->insert(list->end(), value, next);
+      const ByteSpan rest = value.Rest();
+      list->insert(list->end(), rest.begin(), rest.end());
     }
   }
   return 0;

@@ -6,15 +6,10 @@
 #include <string_view>
 #include <vector>
 
-constexpr uint32_t kMaxShortInteger = 127;
+#include "base/bytes/byte_writer.h"
+#include "stack/wsp/uintvar.h"
 
-// A Uintvar: 7 bits per byte, most significant first, bit 7 on all but the last.
-inline size_t UintvarBytes(uint32_t v, uint8_t* out) {
-  size_t n = 1;
-  for (uint32_t rest = v >> 7; rest; rest >>= 7) ++n;
-  for (size_t i = n; i-- > 0; v >>= 7) out[i] = static_cast<uint8_t>((v & 0x7F) | (i + 1 < n ? 0x80 : 0));
-  return n;
-}
+constexpr uint32_t kMaxShortInteger = 127;
 
 class WspWriter {
  protected:
@@ -36,10 +31,7 @@ class WspWriter {
       LongInteger(v);
     }
   }
-  void Uintvar(uint32_t v) {
-    uint8_t bytes[5];
-    out_.insert(out_.end(), bytes, bytes + UintvarBytes(v, bytes));
-  }
+  void Uintvar(uint32_t v) { Insert(out_.size(), UintvarOf(v)); }
   void Raw(std::string_view text) { out_.insert(out_.end(), text.begin(), text.end()); }
   void TextString(std::string_view text) {
     if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x80) Byte(0x7F);
@@ -51,19 +43,33 @@ class WspWriter {
     Raw(text);
     Byte(0);
   }
-  // Puts the Value-length of everything written since `mark` in front of it.
+  // Puts the Value-length of everything written since `mark` in front of it:
+  // one octet below 31, else 31 and a Uintvar.
   void InsertValueLength(size_t mark) {
-    size_t length = out_.size() - mark;
-    uint8_t prefix[6];
-    size_t n = 1;
+    const size_t length = out_.size() - mark;
     if (length < 31) {
-      prefix[0] = static_cast<uint8_t>(length);
-    } else {
-      prefix[0] = 0x1F;
-      n += UintvarBytes(static_cast<uint32_t>(length), prefix + 1);
+      out_.insert(out_.begin() + static_cast<long>(mark), static_cast<uint8_t>(length));
+      return;
     }
-    out_.insert(out_.begin() + static_cast<long>(mark), prefix, prefix + n);
+    Insert(mark, UintvarOf(static_cast<uint32_t>(length)));
+    out_.insert(out_.begin() + static_cast<long>(mark), 0x1F);
   }
 
   std::vector<uint8_t>& out_;
+
+ private:
+  struct Encoded {
+    uint8_t bytes[ByteWriter::kMaxUintvarOctets];
+    size_t size;
+  };
+  static Encoded UintvarOf(uint32_t v) {
+    Encoded encoded{};
+    ByteWriter writer(encoded.bytes);
+    writer.Uintvar(v, kUintvarOctets);
+    encoded.size = writer.Written();
+    return encoded;
+  }
+  void Insert(size_t at, const Encoded& encoded) {
+    out_.insert(out_.begin() + static_cast<long>(at), encoded.bytes, encoded.bytes + encoded.size);
+  }
 };

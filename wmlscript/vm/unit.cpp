@@ -3,42 +3,32 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes/byte_reader.h"
+
 namespace wsc {
 
 namespace {
 
-// Bounds-checked reader: once a read would pass the end it fails and stays failed.
+// The unit's forms over a byte reader that never leaves the unit: an
+// mb_u_int takes at most `maxBytes` bytes and must not exceed `maxValue`.
 struct Reader {
-  const uint8_t* p;
-  size_t left;
-  bool ok = true;
+  ByteReader in;
 
   bool Byte(uint8_t& out) {
-    if (!ok || left == 0) return ok = false;
-    out = *p++;
-    --left;
-    return true;
+    const auto b = in.Byte();
+    if (b) out = *b;
+    return b.has_value();
   }
   bool MbUint(uint32_t& out, int maxBytes, uint32_t maxValue) {
-    uint64_t value = 0;
-    for (int i = 0; i < maxBytes; ++i) {
-      uint8_t b;
-      if (!Byte(b)) return false;
-      value = (value << 7) | (b & 0x7F);
-      if (!(b & 0x80)) {
-        if (value > maxValue) return ok = false;
-        out = static_cast<uint32_t>(value);
-        return true;
-      }
-    }
-    return ok = false;
+    const auto value = in.Uintvar(static_cast<size_t>(maxBytes));
+    if (!value || *value > maxValue) return false;
+    out = static_cast<uint32_t>(*value);
+    return true;
   }
   bool Bytes(size_t n, const uint8_t*& out) {
-    if (!ok || n > left) return ok = false;
-    out = p;
-    p += n;
-    left -= n;
-    return true;
+    const auto bytes = in.Bytes(n);
+    if (bytes) out = bytes->data();
+    return bytes.has_value();
   }
   bool BigEndian(int n, uint32_t& out) {
     const uint8_t* b;
@@ -47,6 +37,7 @@ struct Reader {
     for (int i = 0; i < n; ++i) out = (out << 8) | b[i];
     return true;
   }
+  size_t Left() const { return in.Remaining(); }
 };
 
 int ReadConstant(Pool& pool, Reader& r, uint8_t type, ScriptValue& v) {
@@ -94,14 +85,14 @@ int LoadBody(Pool& pool, Reader& r, size_t size, int charsetFlag, Unit& unit) {
 
   uint32_t codeSize;
   if (!r.MbUint(codeSize, 5, UINT32_MAX)) return 0;
-  if (static_cast<uint64_t>(codeSize) + (size - r.left) != size) return 0;
+  if (static_cast<uint64_t>(codeSize) + (size - r.Left()) != size) return 0;
 
   if (!r.MbUint(unit.constantCount, 3, 0xFFFF)) return 0;
   unit.charsetFlag = charsetFlag;
   if (charsetFlag && !r.MbUint(unit.charset, 3, 0xFFFF)) return 0;
   if (unit.constantCount) {
     // Each constant takes at least its type byte: a count beyond the bytes left is a lie.
-    if (unit.constantCount > r.left) return 0;
+    if (unit.constantCount > r.Left()) return 0;
     if (!PoolResizeArray(pool, unit.constants, unit.constantCount) ||
         !PoolResizeArray(pool, unit.constantTypes, unit.constantCount))
       return 0;
@@ -116,7 +107,7 @@ int LoadBody(Pool& pool, Reader& r, size_t size, int charsetFlag, Unit& unit) {
 
   if (!r.MbUint(unit.pragmaCount, 3, 0xFFFF)) return 0;
   if (unit.pragmaCount) {
-    if (unit.pragmaCount > r.left || !PoolResizeArray(pool, unit.pragmas, unit.pragmaCount)) return 0;
+    if (unit.pragmaCount > r.Left() || !PoolResizeArray(pool, unit.pragmas, unit.pragmaCount)) return 0;
   }
   for (uint32_t i = 0; i < unit.pragmaCount; ++i) {
     Pragma& p = unit.pragmas[i];
@@ -162,7 +153,7 @@ int LoadBody(Pool& pool, Reader& r, size_t size, int charsetFlag, Unit& unit) {
 
 int LoadUnit(Pool& pool, const uint8_t* bytes, size_t size, const char* name, int charsetFlag, Unit& unit) {
   std::memset(&unit, 0, sizeof unit);
-  Reader r{bytes, bytes ? size : 0};
+  Reader r{ByteReader(bytes, size)};
   if (!StrCopy(pool, unit.name, name) || !LoadBody(pool, r, size, charsetFlag, unit)) {
     ReleaseUnit(pool, unit);
     return 0;
