@@ -142,16 +142,16 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   if (made == nullptr) return kWpsNoObject;
   auto* clRequest = static_cast<CLRequest*>(made);
   clRequest->SetCallbacks(&m_callbacks);
-  unsigned code = 0;
+  unsigned code = kWpsOk;
   std::vector<std::uint8_t> encoded;
   if (post && EncodeWspHeaderBytes(contentType, m_wspVersion, true, &encoded) != 0) code = kStackArgPostContentType;
-  if (code == 0 && EncodeWspHeaderBytes(headers != nullptr ? headers : "", m_wspVersion, false, &encoded) != 0) {
+  if (code == kWpsOk && EncodeWspHeaderBytes(headers != nullptr ? headers : "", m_wspVersion, false, &encoded) != 0) {
     code = post ? kStackArgPostHeaders : kStackArgGetHeaders;
   }
   ByteSpan headerBytes(encoded.data(), encoded.size());
   if (!post && headerBytes.empty()) headerBytes = kDefaultHeaders;
   octets pdu;
-  if (code == 0) {
+  if (code == kWpsOk) {
     const auto build = [&](std::uint8_t type, const auto& fields) {
       if (2 + PduSize(fields) > limit) return kWpsFailed;
       const bool built =
@@ -162,7 +162,7 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
     code = post ? build(kWspPost, WspPostPdu{.uri = UriBytes(uri), .headers = headerBytes, .data = body})
                 : build(kWspGet, WspGetPdu{.uri = UriBytes(uri), .headers = headerBytes});
   }
-  if (code != 0) {
+  if (code != kWpsOk) {
     registry->RemoveRequest(made);
     return code;
   }
@@ -170,7 +170,7 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   const PeerAddress peer = session->Peer();
   m_socket.SendTo(pdu.Data(), pdu.Size(), peer.host, peer.port);
   *request = made;
-  return 0;
+  return kWpsOk;
 }
 
 void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) {

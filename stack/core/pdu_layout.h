@@ -13,7 +13,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <tuple>
+#include <type_traits>
 
 #include "base/bytes/byte_reader.h"
 #include "base/bytes/byte_writer.h"
@@ -73,57 +75,38 @@ class PduLengths {
 
 namespace pdu {
 
-template <class P>
-struct OctetField {
-  static constexpr int kWidth = 1;
-  std::uint8_t P::*member;
+// A number: one octet, two octets big-endian, or a uintvar, by the type of
+// its member.
+template <class P, class T>
+struct NumberField {
+  static constexpr int kWidth = std::is_same_v<T, std::uint64_t> ? 0 : static_cast<int>(sizeof(T));
+  T P::*member;
   const char* label;
   PduShow show;
   bool Read(ByteReader& in, P& p, PduLengths<P>&) const {
-    const auto v = in.Byte();
+    std::optional<T> v;
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+      v = in.Byte();
+    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+      v = in.Uint16();
+    } else {
+      v = in.Uintvar(kUintvarOctets);
+    }
     if (v) p.*member = *v;
     return v.has_value();
   }
-  bool Write(ByteWriter& out, const P& p) const { return out.Byte(p.*member); }
-  std::size_t Size(const P&) const { return 1; }
-  template <class F>
-  void Show(const P& p, F& f) const {
-    if (show != PduShow::kHidden) f(PduShown{label, show, p.*member, {}});
+  bool Write(ByteWriter& out, const P& p) const {
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+      return out.Byte(p.*member);
+    } else if constexpr (std::is_same_v<T, std::uint16_t>) {
+      return out.Uint16(p.*member);
+    } else {
+      return out.Uintvar(p.*member, kUintvarOctets);
+    }
   }
-};
-
-template <class P>
-struct Uint16Field {
-  static constexpr int kWidth = 2;
-  std::uint16_t P::*member;
-  const char* label;
-  PduShow show;
-  bool Read(ByteReader& in, P& p, PduLengths<P>&) const {
-    const auto v = in.Uint16();
-    if (v) p.*member = *v;
-    return v.has_value();
+  std::size_t Size(const P& p) const {
+    return kWidth != 0 ? static_cast<std::size_t>(kWidth) : ByteWriter::UintvarSize(p.*member);
   }
-  bool Write(ByteWriter& out, const P& p) const { return out.Uint16(p.*member); }
-  std::size_t Size(const P&) const { return 2; }
-  template <class F>
-  void Show(const P& p, F& f) const {
-    if (show != PduShow::kHidden) f(PduShown{label, show, p.*member, {}});
-  }
-};
-
-template <class P>
-struct UintvarField {
-  static constexpr int kWidth = 0;
-  std::uint64_t P::*member;
-  const char* label;
-  PduShow show;
-  bool Read(ByteReader& in, P& p, PduLengths<P>&) const {
-    const auto v = in.Uintvar(kUintvarOctets);
-    if (v) p.*member = *v;
-    return v.has_value();
-  }
-  bool Write(ByteWriter& out, const P& p) const { return out.Uintvar(p.*member, kUintvarOctets); }
-  std::size_t Size(const P& p) const { return ByteWriter::UintvarSize(p.*member); }
   template <class F>
   void Show(const P& p, F& f) const {
     if (show != PduShow::kHidden) f(PduShown{label, show, p.*member, {}});
@@ -145,66 +128,52 @@ struct LengthField {
   void Show(const P&, F&) const {}
 };
 
-// Bytes whose number a LengthOf field gave before them.
+// What the fields that hold bytes share: they are written as they are and
+// shown by their size or their contents.
 template <class P>
-struct CountedField {
+struct BytesField {
   static constexpr int kWidth = 0;
   ByteSpan P::*member;
   const char* label;
   PduShow show;
-  bool Read(ByteReader& in, P& p, PduLengths<P>& lengths) const {
-    std::uint64_t length = 0;
-    if (!lengths.Get(member, &length)) return false;
-    const auto bytes = in.Bytes(length);
-    if (bytes) p.*member = *bytes;
-    return bytes.has_value();
-  }
   bool Write(ByteWriter& out, const P& p) const { return out.Bytes(p.*member); }
   std::size_t Size(const P& p) const { return (p.*member).size(); }
   template <class F>
   void Show(const P& p, F& f) const {
     if (show != PduShow::kHidden) f(PduShown{label, show, (p.*member).size(), p.*member});
+  }
+
+ protected:
+  bool Take(std::optional<ByteSpan> bytes, P& p) const {
+    if (bytes) p.*(this->member) = *bytes;
+    return bytes.has_value();
+  }
+};
+
+// Bytes whose number a LengthOf field gave before them.
+template <class P>
+struct CountedField : BytesField<P> {
+  bool Read(ByteReader& in, P& p, PduLengths<P>& lengths) const {
+    std::uint64_t length = 0;
+    return lengths.Get(this->member, &length) && this->Take(in.Bytes(length), p);
   }
 };
 
 // Exactly `count` bytes.
 template <class P>
-struct FixedField {
-  static constexpr int kWidth = 0;
-  ByteSpan P::*member;
+struct FixedField : BytesField<P> {
   std::size_t count;
-  const char* label;
-  PduShow show;
-  bool Read(ByteReader& in, P& p, PduLengths<P>&) const {
-    const auto bytes = in.Bytes(count);
-    if (bytes) p.*member = *bytes;
-    return bytes.has_value();
+  bool Read(ByteReader& in, P& p, PduLengths<P>&) const { return this->Take(in.Bytes(count), p); }
+  bool Write(ByteWriter& out, const P& p) const {
+    return (p.*(this->member)).size() == count && BytesField<P>::Write(out, p);
   }
-  bool Write(ByteWriter& out, const P& p) const { return (p.*member).size() == count && out.Bytes(p.*member); }
   std::size_t Size(const P&) const { return count; }
-  template <class F>
-  void Show(const P& p, F& f) const {
-    if (show != PduShow::kHidden) f(PduShown{label, show, (p.*member).size(), p.*member});
-  }
 };
 
 // The bytes up to the end of the PDU.
 template <class P>
-struct RestField {
-  static constexpr int kWidth = 0;
-  ByteSpan P::*member;
-  const char* label;
-  PduShow show;
-  bool Read(ByteReader& in, P& p, PduLengths<P>&) const {
-    p.*member = in.TakeRest();
-    return true;
-  }
-  bool Write(ByteWriter& out, const P& p) const { return out.Bytes(p.*member); }
-  std::size_t Size(const P& p) const { return (p.*member).size(); }
-  template <class F>
-  void Show(const P& p, F& f) const {
-    if (show != PduShow::kHidden) f(PduShown{label, show, (p.*member).size(), p.*member});
-  }
+struct RestField : BytesField<P> {
+  bool Read(ByteReader& in, P& p, PduLengths<P>&) const { return this->Take(in.TakeRest(), p); }
 };
 
 // A field that is there only when `mask` is set in an octet read before it.
@@ -243,15 +212,18 @@ struct BitsField {
 
 // Makers, so that a layout row reads as the field and its label.
 template <class P>
-constexpr OctetField<P> Octet(std::uint8_t P::*m, const char* label = nullptr, PduShow show = PduShow::kHidden) {
+constexpr NumberField<P, std::uint8_t> Octet(std::uint8_t P::*m, const char* label = nullptr,
+                                             PduShow show = PduShow::kHidden) {
   return {m, label, show};
 }
 template <class P>
-constexpr Uint16Field<P> Uint16(std::uint16_t P::*m, const char* label = nullptr, PduShow show = PduShow::kHidden) {
+constexpr NumberField<P, std::uint16_t> Uint16(std::uint16_t P::*m, const char* label = nullptr,
+                                               PduShow show = PduShow::kHidden) {
   return {m, label, show};
 }
 template <class P>
-constexpr UintvarField<P> Uintvar(std::uint64_t P::*m, const char* label = nullptr, PduShow show = PduShow::kHidden) {
+constexpr NumberField<P, std::uint64_t> Uintvar(std::uint64_t P::*m, const char* label = nullptr,
+                                                PduShow show = PduShow::kHidden) {
   return {m, label, show};
 }
 template <class P>
@@ -260,16 +232,16 @@ constexpr LengthField<P> LengthOf(ByteSpan P::*m) {
 }
 template <class P>
 constexpr CountedField<P> Counted(ByteSpan P::*m, const char* label = nullptr, PduShow show = PduShow::kHidden) {
-  return {m, label, show};
+  return {{m, label, show}};
 }
 template <class P>
 constexpr FixedField<P> Fixed(ByteSpan P::*m, std::size_t count, const char* label = nullptr,
-                         PduShow show = PduShow::kHidden) {
-  return {m, count, label, show};
+                              PduShow show = PduShow::kHidden) {
+  return {{m, label, show}, count};
 }
 template <class P>
 constexpr RestField<P> Rest(ByteSpan P::*m, const char* label = nullptr, PduShow show = PduShow::kHidden) {
-  return {m, label, show};
+  return {{m, label, show}};
 }
 template <class P, class Field>
 constexpr WhenField<P, Field> When(std::uint8_t P::*flags, std::uint8_t mask, Field field) {

@@ -148,7 +148,10 @@ class WSP : public WTP {
   void AbortPushes(WspSessionRecord* record, std::uint8_t reason, WtpUpcalls& up);
   void AbortMethod(WspSessionRecord* record, WspMethodRecord* method, std::uint8_t reason, WtpUpcalls& up);
   void EndSession(WspSessionRecord* record, bool withPdu, WtpUpcalls& up);
-  void Indicate(WspContext& ctx, void (WSP::*indication)(const PeerAddress&, std::uint8_t), std::uint8_t reason);
+  using Indication = void (WSP::*)(const PeerAddress&, std::uint8_t);
+  void Indicate(WspContext& ctx, Indication indication, std::uint8_t reason);
+  void AbortAndIndicate(WspContext& ctx, std::uint16_t tid, std::uint8_t reason, std::uint8_t methodsReason,
+                        Indication indication, std::uint8_t indicated);
   void Unhandled(WspContext& ctx, const char* warning);
   void SendSuspend(WspContext& ctx);
 
@@ -176,8 +179,8 @@ class WSP : public WTP {
   bool ResumeRefused(const WspContext& ctx) const;
   bool MethodEndsSession(const WspContext& ctx) const;
   bool MethodSuspends(const WspContext& ctx) const;
-  bool TransactionEndsSession(const WspContext& ctx) const;
-  bool TransactionSuspends(const WspContext& ctx) const;
+  bool EndsSession(const WspContext& ctx) const;
+  bool SuspendsSession(const WspContext& ctx) const;
   bool ResumeEndsSession(const WspContext& ctx) const;
 
   // Actions of the rows (wsp_actions.cpp).
@@ -196,7 +199,7 @@ class WSP : public WTP {
   void RefuseWhileSuspended(WspContext& ctx);
   void InvokeMethod(WspContext& ctx);
   void RefuseLargeSdu(WspContext& ctx);
-  void RefuseInvokeWithoutSession(WspContext& ctx);
+  void RefuseInvokeNoSession(WspContext& ctx);
   void AbortProtocolError(WspContext& ctx);
   void EndByPeer(WspContext& ctx);
   void DeliverPush(WspContext& ctx);
@@ -208,12 +211,12 @@ class WSP : public WTP {
   void UnhandledInvokeCnf(WspContext& ctx);
   void ConfirmMethod(WspContext& ctx);
   void AbortMethodProtocolError(WspContext& ctx);
-  void AbortMethodsProtocolError(WspContext& ctx);
+  void AbortAllMethods(WspContext& ctx);
   void RefuseConnectLargeSdu(WspContext& ctx);
   void AcceptConnectReply(WspContext& ctx);
   void FollowRedirect(WspContext& ctx);
   void TakeReplyToConnect(WspContext& ctx);
-  void RefuseConnectProtocolError(WspContext& ctx);
+  void RefuseConnectAnswer(WspContext& ctx);
   void AbortMethodMruExceeded(WspContext& ctx);
   void DeliverMethodResult(WspContext& ctx);
   void RefuseResumeLargeSdu(WspContext& ctx);

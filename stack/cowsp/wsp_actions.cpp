@@ -64,8 +64,7 @@ void WSP::EndSession(WspSessionRecord* record, bool withPdu, WtpUpcalls& up) {
   up.push_back([this, peer, reason] { SDisconnectInd(peer, reason); });
 }
 
-void WSP::Indicate(WspContext& ctx, void (WSP::*indication)(const PeerAddress&, std::uint8_t),
-                   std::uint8_t reason) {
+void WSP::Indicate(WspContext& ctx, Indication indication, std::uint8_t reason) {
   const PeerAddress peer = ctx.peer;
   ctx.up->push_back([this, indication, peer, reason] { (this->*indication)(peer, reason); });
 }
@@ -80,6 +79,14 @@ void WSP::Unhandled(WspContext& ctx, const char* warning) {
     Indicate(ctx, &WSP::SDisconnectInd, kWspReasonProtocolError);
   }
   Warn(warning);
+}
+
+// Aborts one transaction and every method of the session, then indicates.
+void WSP::AbortAndIndicate(WspContext& ctx, std::uint16_t tid, std::uint8_t reason, std::uint8_t methodsReason,
+                           Indication indication, std::uint8_t indicated) {
+  TrAbortReq(ctx.peer, tid, reason, ctx.up);
+  AbortMethods(ctx.record, methodsReason, *ctx.up);
+  Indicate(ctx, indication, indicated);
 }
 
 void WSP::SendSuspend(WspContext& ctx) {
@@ -223,7 +230,7 @@ void WSP::RefuseLargeSdu(WspContext& ctx) {
   Warn("WSP: TR-Invoke.ind with SDU size > MRU\n");
 }
 
-void WSP::RefuseInvokeWithoutSession(WspContext& ctx) {
+void WSP::RefuseInvokeNoSession(WspContext& ctx) {
   TrAbortReq(ctx.peer, ctx.tid, kWspReasonDisconnect, ctx.up);
   Warn("WSP: Class 2 TR-Invoke.ind, no session matching the peer address quadruplet\n");
 }
@@ -276,14 +283,15 @@ void WSP::IndicateDisconnectByPeer(WspContext& ctx) { Indicate(ctx, &WSP::SDisco
 void WSP::AbortSuspended(WspContext& ctx) { TrAbortReq(ctx.peer, ctx.tid, kWspReasonSuspend, ctx.up); }
 
 void WSP::EndResumeByPeer(WspContext& ctx) {
-  TrAbortReq(ctx.peer, ctx.record->connectTid, kWspReasonDisconnect, ctx.up);
-  AbortMethods(ctx.record, kWspReasonDisconnect, *ctx.up);
-  Indicate(ctx, &WSP::SDisconnectInd, kWspReasonDisconnect);
+  AbortAndIndicate(ctx, ctx.record->connectTid, kWspReasonDisconnect, kWspReasonDisconnect,
+                   &WSP::SDisconnectInd, kWspReasonDisconnect);
 }
 
 // --- TR-Invoke.cnf ------------------------------------------------------------
 
-void WSP::UnhandledInvokeCnf(WspContext& ctx) { Unhandled(ctx, "WSP: TR-Invoke.cnf event not handled by state table\n"); }
+void WSP::UnhandledInvokeCnf(WspContext& ctx) {
+  Unhandled(ctx, "WSP: TR-Invoke.cnf event not handled by state table\n");
+}
 
 void WSP::ConfirmMethod(WspContext& ctx) {
   FindMethod(ctx.record, ctx.tid)->state = WspMethodState::kWaiting;
@@ -298,14 +306,13 @@ void WSP::AbortMethodProtocolError(WspContext& ctx) {
 
 // --- TR-Result.ind ------------------------------------------------------------
 
-void WSP::AbortMethodsProtocolError(WspContext& ctx) {
+void WSP::AbortAllMethods(WspContext& ctx) {
   AbortMethods(ctx.record, kWspReasonProtocolError, *ctx.up);
 }
 
 void WSP::RefuseConnectLargeSdu(WspContext& ctx) {
-  TrAbortReq(ctx.peer, ctx.tid, kWspReasonMruExceeded, ctx.up);
-  AbortMethods(ctx.record, kWspReasonConnectError, *ctx.up);
-  Indicate(ctx, &WSP::SDisconnectInd, kWspReasonMruExceeded);
+  AbortAndIndicate(ctx, ctx.tid, kWspReasonMruExceeded, kWspReasonConnectError,
+                   &WSP::SDisconnectInd, kWspReasonMruExceeded);
 }
 
 // A ConnectReply too short for its lengths leaves the session connected
@@ -340,10 +347,9 @@ void WSP::TakeReplyToConnect(WspContext& ctx) {
   ctx.up->push_back([this, peer, status, headers, data] { SReplyToConnect(peer, status, headers, data); });
 }
 
-void WSP::RefuseConnectProtocolError(WspContext& ctx) {
-  TrAbortReq(ctx.peer, ctx.tid, kWspReasonProtocolError, ctx.up);
-  AbortMethods(ctx.record, kWspReasonConnectError, *ctx.up);
-  Indicate(ctx, &WSP::SDisconnectInd, kWspReasonProtocolError);
+void WSP::RefuseConnectAnswer(WspContext& ctx) {
+  AbortAndIndicate(ctx, ctx.tid, kWspReasonProtocolError, kWspReasonConnectError,
+                   &WSP::SDisconnectInd, kWspReasonProtocolError);
 }
 
 void WSP::AbortMethodMruExceeded(WspContext& ctx) {
@@ -365,9 +371,7 @@ void WSP::DeliverMethodResult(WspContext& ctx) {
 }
 
 void WSP::RefuseResumeLargeSdu(WspContext& ctx) {
-  TrAbortReq(ctx.peer, ctx.tid, kWspReasonMruExceeded, ctx.up);
-  AbortMethods(ctx.record, kWspReasonSuspend, *ctx.up);
-  Indicate(ctx, &WSP::SDisconnectInd, kWspReasonMruExceeded);
+  AbortAndIndicate(ctx, ctx.tid, kWspReasonMruExceeded, kWspReasonSuspend, &WSP::SDisconnectInd, kWspReasonMruExceeded);
 }
 
 void WSP::CompleteResume(WspContext& ctx) {
@@ -393,9 +397,8 @@ void WSP::RefuseResume(WspContext& ctx) {
 }
 
 void WSP::SuspendOnResumeError(WspContext& ctx) {
-  TrAbortReq(ctx.peer, ctx.tid, kWspReasonProtocolError, ctx.up);
-  AbortMethods(ctx.record, kWspReasonSuspend, *ctx.up);
-  Indicate(ctx, &WSP::SSuspendInd, kWspReasonProtocolError);
+  AbortAndIndicate(ctx, ctx.tid, kWspReasonProtocolError, kWspReasonSuspend,
+                   &WSP::SSuspendInd, kWspReasonProtocolError);
 }
 
 void WSP::UnhandledResult(WspContext& ctx) { Unhandled(ctx, "WSP: TR-Result.ind event not handled by state table\n"); }
@@ -412,9 +415,8 @@ void WSP::EndConnect(WspContext& ctx) {
 void WSP::DisconnectQuietly(WspContext& ctx) { EndSession(ctx.record, false, *ctx.up); }
 
 void WSP::SuspendWhileConnecting(WspContext& ctx) {
-  TrAbortReq(ctx.peer, ctx.record->connectTid, kWspReasonDisconnect, ctx.up);
-  AbortMethods(ctx.record, kWspReasonDisconnect, *ctx.up);
-  Indicate(ctx, &WSP::SDisconnectInd, kWspReasonSuspend);
+  AbortAndIndicate(ctx, ctx.record->connectTid, kWspReasonDisconnect, kWspReasonDisconnect,
+                   &WSP::SDisconnectInd, kWspReasonSuspend);
 }
 
 void WSP::SuspendWhileConnected(WspContext& ctx) {
@@ -424,9 +426,8 @@ void WSP::SuspendWhileConnected(WspContext& ctx) {
 }
 
 void WSP::SuspendWhileResuming(WspContext& ctx) {
-  TrAbortReq(ctx.peer, ctx.record->connectTid, kWspReasonSuspend, ctx.up);
-  AbortMethods(ctx.record, kWspReasonSuspend, *ctx.up);
-  Indicate(ctx, &WSP::SSuspendInd, kWspReasonSuspend);
+  AbortAndIndicate(ctx, ctx.record->connectTid, kWspReasonSuspend, kWspReasonSuspend,
+                   &WSP::SSuspendInd, kWspReasonSuspend);
 }
 
 void WSP::IndicateMethodAbort(WspContext& ctx) {

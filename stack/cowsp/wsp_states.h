@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "stack/core/state_rows.h"
+
 class WSP;
 struct WspContext;
 
@@ -40,20 +42,9 @@ enum class WspEvent : std::uint8_t {
   kAbortInd,
 };
 
-// A row: in `state` (any state when none), on `event`, when `condition` holds
-// (always when null), do `action` (nothing when null) and go to `next` (stay
-// when none). The first matching row is taken. A request whose action could
-// not send its PDU keeps the state the action left.
-struct WspRow {
-  using Condition = bool (WSP::*)(const WspContext&) const;
-  using Action = void (WSP::*)(WspContext&);
-
-  std::optional<WspSessionState> state;
-  WspEvent event;
-  Condition condition;
-  Action action;
-  std::optional<WspSessionState> next;
-};
+// A request whose action could not send its PDU keeps the state the action
+// left.
+using WspRow = StateRow<WSP, WspContext, WspSessionState, WspEvent>;
 
 constexpr std::optional<WspSessionState> kAnySessionState = std::nullopt;
 constexpr std::optional<WspSessionState> kSameSessionState = std::nullopt;

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "stack/core/pdu_layout.h"
+#include "stack/core/x_lists.h"
 
 constexpr std::uint8_t kWspVersion10 = 0x10;
 
@@ -157,20 +158,12 @@ struct WspPostPdu {
   X(kWspGet, 0x40, "Get", WspGetPdu)                            \
   X(kWspPost, 0x60, "Post", WspPostPdu)
 
-enum WspPduType : std::uint8_t {
-#define WSP_PDU_ENUMERATOR(enumerator, type, name, layout) enumerator = type,
-  WSP_PDU_TYPES(WSP_PDU_ENUMERATOR)
-#undef WSP_PDU_ENUMERATOR
-};
+enum WspPduType : std::uint8_t { WSP_PDU_TYPES(X_LIST_ENUMERATOR) };
 
 // The name of a PDU type, null for a type octet the stack does not know.
 constexpr const char* WspPduName(std::uint8_t type) {
   switch (type) {
-#define WSP_PDU_NAME(enumerator, value, name, layout) \
-  case enumerator:                                    \
-    return name;
-    WSP_PDU_TYPES(WSP_PDU_NAME)
-#undef WSP_PDU_NAME
+    WSP_PDU_TYPES(X_LIST_NAME_CASE)
     default:
       return nullptr;
   }
@@ -181,14 +174,7 @@ constexpr const char* WspPduName(std::uint8_t type) {
 template <class F>
 bool VisitWspPduLayout(std::uint8_t type, F&& visit) {
   switch (type) {
-#define WSP_PDU_VISIT(enumerator, value, name, layout) \
-  case enumerator: {                                  \
-    layout pdu{};                                     \
-    visit(pdu);                                       \
-    return true;                                      \
-  }
-    WSP_PDU_TYPES(WSP_PDU_VISIT)
-#undef WSP_PDU_VISIT
+    WSP_PDU_TYPES(X_LIST_VISIT_CASE)
     default:
       return false;
   }

@@ -198,9 +198,9 @@ class WTP : public WDP {
   bool IsTve(const WtpContext& ctx) const;
   bool TveWithRetriesLeft(const WtpContext& ctx) const;
   bool LastPacketSent(const WtpContext& ctx) const;
-  bool LastPacketOfClass2Sent(const WtpContext& ctx) const;
+  bool LastOfClass2Sent(const WtpContext& ctx) const;
   bool AckTpisMalformed(const WtpContext& ctx) const;
-  bool NoSegmentationWithMessage(const WtpContext& ctx) const;
+  bool NoSarWithMessage(const WtpContext& ctx) const;
   bool NoSegmentation(const WtpContext& ctx) const;
   bool NackAsksForAbort(const WtpContext& ctx) const;
 
@@ -208,8 +208,8 @@ class WTP : public WDP {
   void RefuseInvoke(WtpContext& ctx);
   void SendWholeMessage(WtpContext& ctx);
   void SendFirstGroup(WtpContext& ctx);
-  void ReportNoResultTransaction(WtpContext& ctx);
-  void ReportNoInvokeTransaction(WtpContext& ctx);
+  void ReportStrayResultRes(WtpContext& ctx);
+  void ReportStrayInvokeRes(WtpContext& ctx);
   void ReportNothingToAbort(WtpContext& ctx);
   void SendUserAbort(WtpContext& ctx);
   void AcknowledgeResult(WtpContext& ctx);
@@ -238,7 +238,7 @@ class WTP : public WDP {
   void IndicateAbort(WtpContext& ctx);
   void RetransmitMissing(WtpContext& ctx);
   void AbortWrongVersion(WtpContext& ctx);
-  void AbortNoExtendedSegmentation(WtpContext& ctx);
+  void AbortNoExtendedSar(WtpContext& ctx);
   void IndicateClass0Invoke(WtpContext& ctx);
   void AcceptInvoke(WtpContext& ctx);
   void VerifyTid(WtpContext& ctx);

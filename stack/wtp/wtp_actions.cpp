@@ -30,8 +30,8 @@ void WTP::SendFirstGroup(WtpContext& ctx) {
   SendGroup(ctx.t, 0, *ctx.up);
 }
 
-void WTP::ReportNoResultTransaction(WtpContext&) { Report("No transaction for TR-Result.res\n"); }
-void WTP::ReportNoInvokeTransaction(WtpContext&) { Report("No transaction for TR-Invoke.res\n"); }
+void WTP::ReportStrayResultRes(WtpContext&) { Report("No transaction for TR-Result.res\n"); }
+void WTP::ReportStrayInvokeRes(WtpContext&) { Report("No transaction for TR-Invoke.res\n"); }
 void WTP::ReportNothingToAbort(WtpContext&) { Report("No transaction to abort\n"); }
 
 void WTP::SendUserAbort(WtpContext& ctx) {
@@ -261,7 +261,7 @@ void WTP::AbortWrongVersion(WtpContext& ctx) {
   SendAbort(ctx.peer, ctx.tid, kWtpAbortProvider, kWtpWrongVersion, *ctx.up);
 }
 
-void WTP::AbortNoExtendedSegmentation(WtpContext& ctx) {
+void WTP::AbortNoExtendedSar(WtpContext& ctx) {
   SendAbort(ctx.peer, ctx.tid, kWtpAbortProvider, kWtpNoExtendedSegmentation, *ctx.up);
 }
 

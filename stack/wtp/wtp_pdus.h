@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "stack/core/pdu_layout.h"
+#include "stack/core/x_lists.h"
 
 // First octet: CON (a TPI follows), the PDU type, then flags.
 constexpr std::uint8_t kWtpCon = 0x80;
@@ -41,11 +42,38 @@ constexpr const char* WtpPacketMarkText(std::uint8_t first) {
   }
 }
 
+// Where the length of a TPI's value comes from.
+enum class WtpTpiLength : std::uint8_t {
+  kSkipping,  // in front of user data: the low two bits, or when they are 0 the next octet
+  kAck,       // in an Ack: the next octet when bit 2 is set, else the low two bits
+};
+
+// Reads TPIs while CON is set and hands each one's identity and value to
+// `each`, which answers false to stop; false when a TPI runs past the end or
+// `each` stopped.
+template <class F>
+bool ReadWtpTpis(ByteReader& in, WtpTpiLength rule, F&& each) {
+  for (std::uint8_t octet = kWtpCon; (octet & kWtpCon) != 0;) {
+    const auto first = in.Byte();
+    if (!first) return false;
+    octet = *first;
+    const bool lengthOctet = rule == WtpTpiLength::kSkipping ? (octet & kWtpTpiShortLength) == 0
+                                                             : (octet & kWtpTpiLongLength) != 0;
+    std::uint64_t length = octet & kWtpTpiShortLength;
+    if (lengthOctet) {
+      const auto next = in.Byte();
+      if (!next) return false;
+      length = *next;
+    }
+    const auto value = in.Bytes(length);
+    if (!value || !each(static_cast<std::uint8_t>((octet >> 3) & 0x0F), *value)) return false;
+  }
+  return true;
+}
+
 namespace pdu {
 
-// The TPIs in front of the user data of an Invoke or a Result. A TPI takes
-// (its low two bits) + 1 octets, or when those bits are 0, 2 + the octet
-// after its first.
+// The TPIs in front of the user data of an Invoke or a Result.
 template <class P>
 struct SkippedTpisField {
   static constexpr int kWidth = 0;
@@ -53,18 +81,7 @@ struct SkippedTpisField {
   bool Read(ByteReader& in, P& p, PduLengths<P>&) const {
     const ByteSpan start = in.Rest();
     ByteReader tpis(start);
-    for (std::uint8_t octet = kWtpCon; (octet & kWtpCon) != 0;) {
-      const auto first = tpis.Byte();
-      if (!first) return false;
-      octet = *first;
-      std::uint64_t length = octet & kWtpTpiShortLength;
-      if (length == 0) {
-        const auto next = tpis.Byte();
-        if (!next) return false;
-        length = *next;
-      }
-      if (!tpis.Skip(length)) return false;
-    }
+    if (!ReadWtpTpis(tpis, WtpTpiLength::kSkipping, [](std::uint8_t, ByteSpan) { return true; })) return false;
     p.*member = start.first(tpis.Position());
     return in.Skip(tpis.Position());
   }
@@ -214,42 +231,29 @@ struct WtpOtherPdu {
   X(kWtpSegmentedResult, 6, "Segmented Result", WtpSegmentPdu)          \
   X(kWtpNack, 7, "Negative Ack", WtpNackPdu)
 
-enum WtpPduType : std::uint8_t {
-#define WTP_PDU_ENUMERATOR(enumerator, type, name, layout) enumerator = type,
-  WTP_PDU_TYPES(WTP_PDU_ENUMERATOR)
-#undef WTP_PDU_ENUMERATOR
-};
+enum WtpPduType : std::uint8_t { WTP_PDU_TYPES(X_LIST_ENUMERATOR) };
 
 constexpr std::uint8_t WtpFirstOctet(WtpPduType type) { return static_cast<std::uint8_t>(type << 3); }
 constexpr WtpPduType WtpTypeOf(std::uint8_t first) { return static_cast<WtpPduType>((first >> 3) & 0x0F); }
 
 constexpr const char* WtpPduName(WtpPduType type) {
   switch (type) {
-#define WTP_PDU_NAME(enumerator, value, name, layout) \
-  case enumerator:                                    \
-    return name;
-    WTP_PDU_TYPES(WTP_PDU_NAME)
-#undef WTP_PDU_NAME
+    WTP_PDU_TYPES(X_LIST_NAME_CASE)
     default:
       return "Unknown";
   }
 }
 
-// Calls `visit` with the layout struct (value-initialised) of the PDU type.
+// Calls `visit` with the layout struct (value-initialised) of the PDU type;
+// a type without a layout of its own is read as a bare header.
 template <class F>
-void VisitWtpPduLayout(WtpPduType type, F&& visit) {
+bool VisitWtpPduLayout(WtpPduType type, F&& visit) {
   switch (type) {
-#define WTP_PDU_VISIT(enumerator, value, name, layout) \
-  case enumerator: {                                  \
-    layout pdu{};                                     \
-    visit(pdu);                                       \
-    return;                                           \
-  }
-    WTP_PDU_TYPES(WTP_PDU_VISIT)
-#undef WTP_PDU_VISIT
+    WTP_PDU_TYPES(X_LIST_VISIT_CASE)
     default: {
       WtpOtherPdu pdu{};
       visit(pdu);
+      return true;
     }
   }
 }
@@ -259,19 +263,11 @@ void VisitWtpPduLayout(WtpPduType type, F&& visit) {
   X(kWtpAbortProvider, 0, "PROVIDER")        \
   X(kWtpAbortUser, 1, "USER")
 
-enum WtpAbortType : std::uint8_t {
-#define WTP_ABORT_TYPE_ENUMERATOR(enumerator, value, name) enumerator = value,
-  WTP_ABORT_TYPES(WTP_ABORT_TYPE_ENUMERATOR)
-#undef WTP_ABORT_TYPE_ENUMERATOR
-};
+enum WtpAbortType : std::uint8_t { WTP_ABORT_TYPES(X_LIST_ENUMERATOR) };
 
 constexpr const char* WtpAbortTypeName(std::uint8_t type) {
   switch (type) {
-#define WTP_ABORT_TYPE_NAME(enumerator, value, name) \
-  case enumerator:                                   \
-    return name;
-    WTP_ABORT_TYPES(WTP_ABORT_TYPE_NAME)
-#undef WTP_ABORT_TYPE_NAME
+    WTP_ABORT_TYPES(X_LIST_NAME_CASE)
     default:
       return "UNKNOWN";
   }
@@ -291,19 +287,11 @@ constexpr const char* WtpAbortTypeName(std::uint8_t type) {
   X(kWtpMessageTooLarge, 9, "Message too large")                             \
   X(kWtpNoExtendedSegmentation, 10, "Not Implemented Extended SAR")
 
-enum WtpAbortReason : std::uint8_t {
-#define WTP_ABORT_REASON_ENUMERATOR(enumerator, value, name) enumerator = value,
-  WTP_ABORT_REASONS(WTP_ABORT_REASON_ENUMERATOR)
-#undef WTP_ABORT_REASON_ENUMERATOR
-};
+enum WtpAbortReason : std::uint8_t { WTP_ABORT_REASONS(X_LIST_ENUMERATOR) };
 
 constexpr const char* WtpAbortReasonName(std::uint8_t reason) {
   switch (reason) {
-#define WTP_ABORT_REASON_NAME(enumerator, value, name) \
-  case enumerator:                                     \
-    return name;
-    WTP_ABORT_REASONS(WTP_ABORT_REASON_NAME)
-#undef WTP_ABORT_REASON_NAME
+    WTP_ABORT_REASONS(X_LIST_NAME_CASE)
     default:
       return "Unknown";
   }

@@ -19,87 +19,87 @@ using E = WtpEvent;
 // clang-format off
 const WtpRow WTP::kInitiatorRows[] = {
     // The session layer.
-    {S::kTaken,           E::kInvokeReq, &WTP::TooManyPackets,         &WTP::RefuseInvoke,              S::kFree},
-    {S::kTaken,           E::kInvokeReq, &WTP::IsClass0,               &WTP::SendWholeMessage,          S::kFree},
-    {S::kTaken,           E::kInvokeReq, nullptr,                      &WTP::SendFirstGroup,            S::kWaiting},
-    {S::kFree,            E::kResultRes, nullptr,                      &WTP::ReportNoResultTransaction, kSameState},
-    {S::kResultDelivered, E::kResultRes, nullptr,                      &WTP::AcknowledgeResult,         S::kFinalAckSent},
-    {kAnyState,           E::kInvokeRes, nullptr,                      &WTP::ReportNoInvokeTransaction, kSameState},
-    {S::kFree,            E::kAbortReq,  nullptr,                      &WTP::ReportNothingToAbort,      kSameState},
-    {kAnyState,           E::kAbortReq,  nullptr,                      &WTP::SendUserAbort,             S::kFree},
+    {S::kTaken,           E::kInvokeReq, &WTP::TooManyPackets,       &WTP::RefuseInvoke,          S::kFree},
+    {S::kTaken,           E::kInvokeReq, &WTP::IsClass0,             &WTP::SendWholeMessage,      S::kFree},
+    {S::kTaken,           E::kInvokeReq, nullptr,                    &WTP::SendFirstGroup,        S::kWaiting},
+    {S::kFree,            E::kResultRes, nullptr,                    &WTP::ReportStrayResultRes,  kSameState},
+    {S::kResultDelivered, E::kResultRes, nullptr,                    &WTP::AcknowledgeResult,     S::kFinalAckSent},
+    {kAnyState,           E::kInvokeRes, nullptr,                    &WTP::ReportStrayInvokeRes,  kSameState},
+    {S::kFree,            E::kAbortReq,  nullptr,                    &WTP::ReportNothingToAbort,  kSameState},
+    {kAnyState,           E::kAbortReq,  nullptr,                    &WTP::SendUserAbort,         S::kFree},
     // Expiries.
-    {S::kWaiting,         E::kTimerR,    &WTP::RetriesLeftAfterTok,    &WTP::ResendTokAck,              S::kWaiting},
-    {S::kWaiting,         E::kTimerR,    &WTP::RetriesLeft,            &WTP::ResendGroupEnd,            S::kWaiting},
-    {S::kWaiting,         E::kTimerR,    nullptr,                      &WTP::IndicateNoResponse,        S::kFree},
-    {S::kWaiting,         E::kTimerS,    &WTP::NackPending,            &WTP::SendNack,                  S::kWaiting},
-    {S::kResultDelivered, E::kTimerA,    nullptr,                      &WTP::AcknowledgeResult,         S::kFinalAckSent},
+    {S::kWaiting,         E::kTimerR,    &WTP::RetriesLeftAfterTok,  &WTP::ResendTokAck,          S::kWaiting},
+    {S::kWaiting,         E::kTimerR,    &WTP::RetriesLeft,          &WTP::ResendGroupEnd,        S::kWaiting},
+    {S::kWaiting,         E::kTimerR,    nullptr,                    &WTP::IndicateNoResponse,    S::kFree},
+    {S::kWaiting,         E::kTimerS,    &WTP::NackPending,          &WTP::SendNack,              S::kWaiting},
+    {S::kResultDelivered, E::kTimerA,    nullptr,                    &WTP::AcknowledgeResult,     S::kFinalAckSent},
     // The result (or its next group) is overdue: end the transaction rather than wait for ever.
-    {S::kWaiting,         E::kTimerW,    nullptr,                      &WTP::AbortNoResponse,           S::kFree},
-    {S::kFinalAckSent,    E::kTimerW,    nullptr,                      nullptr,                         S::kFree},
+    {S::kWaiting,         E::kTimerW,    nullptr,                    &WTP::AbortNoResponse,       S::kFree},
+    {S::kFinalAckSent,    E::kTimerW,    nullptr,                    nullptr,                     S::kFree},
     // The peer.
-    {kAnyState,           E::kRcvInvoke, nullptr,                      &WTP::ProtocolError,             S::kFree},
-    {kAnyState,           E::kRcvOther,  nullptr,                      &WTP::ProtocolError,             S::kFree},
-    {kAnyState,           E::kRcvResult, &WTP::Incomplete,             &WTP::Unreadable,                kSameState},
-    {S::kFinalAckSent,    E::kRcvResult, &WTP::RetransmittedWithAck,   &WTP::ResendFinalAck,            S::kFinalAckSent},
-    {S::kWaiting,         E::kRcvResult, &WTP::ResultIgnored,          nullptr,                         S::kWaiting},
-    {S::kWaiting,         E::kRcvResult, &WTP::CompletesMessage,       &WTP::DeliverResult,             S::kResultDelivered},
-    {S::kWaiting,         E::kRcvResult, &WTP::LeavesPacketsMissing,   &WTP::PrepareNack,               S::kWaiting},
-    {S::kWaiting,         E::kRcvResult, &WTP::CompletesGroup,         &WTP::AcknowledgeGroup,          S::kWaiting},
-    {S::kWaiting,         E::kRcvResult, nullptr,                      &WTP::StoreResultPacket,         S::kWaiting},
-    {S::kFree,            E::kRcvAck,    &WTP::IsTve,                  &WTP::AbortInvalidTid,           kSameState},
-    {S::kWaiting,         E::kRcvAck,    &WTP::AckIgnored,             nullptr,                         S::kWaiting},
-    {S::kWaiting,         E::kRcvAck,    &WTP::TveWithRetriesLeft,     &WTP::SendTokAck,                S::kWaiting},
-    {S::kWaiting,         E::kRcvAck,    &WTP::IsTve,                  nullptr,                         S::kWaiting},
-    {S::kWaiting,         E::kRcvAck,    &WTP::LastPacketOfClass2Sent, &WTP::ConfirmInvoke,             S::kWaiting},
-    {S::kWaiting,         E::kRcvAck,    &WTP::LastPacketSent,         &WTP::ConfirmInvoke,             S::kFree},
-    {S::kWaiting,         E::kRcvAck,    &WTP::AckTpisMalformed,       &WTP::ProtocolError,             S::kFree},
-    {S::kWaiting,         E::kRcvAck,    nullptr,                      &WTP::SendNextGroup,             S::kWaiting},
-    {S::kFree,            E::kRcvAbort,  nullptr,                      nullptr,                         kSameState},
-    {kAnyState,           E::kRcvAbort,  &WTP::Incomplete,             &WTP::ProtocolError,             S::kFree},
-    {S::kWaiting,         E::kRcvAbort,  &WTP::NoSegmentationWithMessage, &WTP::ResendUnsegmented,      S::kWaiting},
-    {kAnyState,           E::kRcvAbort,  &WTP::NoSegmentation,         &WTP::SwitchSegmentationOff,     kSameState},
-    {kAnyState,           E::kRcvAbort,  nullptr,                      &WTP::IndicateAbort,             S::kFree},
-    {S::kFree,            E::kRcvNack,   &WTP::NackAsksForAbort,       &WTP::AbortInvalidTid,           kSameState},
-    {S::kWaiting,         E::kRcvNack,   &WTP::Incomplete,             &WTP::ProtocolError,             S::kFree},
-    {S::kWaiting,         E::kRcvNack,   nullptr,                      &WTP::RetransmitMissing,         S::kWaiting},
+    {kAnyState,           E::kRcvInvoke, nullptr,                    &WTP::ProtocolError,         S::kFree},
+    {kAnyState,           E::kRcvOther,  nullptr,                    &WTP::ProtocolError,         S::kFree},
+    {kAnyState,           E::kRcvResult, &WTP::Incomplete,           &WTP::Unreadable,            kSameState},
+    {S::kFinalAckSent,    E::kRcvResult, &WTP::RetransmittedWithAck, &WTP::ResendFinalAck,        S::kFinalAckSent},
+    {S::kWaiting,         E::kRcvResult, &WTP::ResultIgnored,        nullptr,                     S::kWaiting},
+    {S::kWaiting,         E::kRcvResult, &WTP::CompletesMessage,     &WTP::DeliverResult,         S::kResultDelivered},
+    {S::kWaiting,         E::kRcvResult, &WTP::LeavesPacketsMissing, &WTP::PrepareNack,           S::kWaiting},
+    {S::kWaiting,         E::kRcvResult, &WTP::CompletesGroup,       &WTP::AcknowledgeGroup,      S::kWaiting},
+    {S::kWaiting,         E::kRcvResult, nullptr,                    &WTP::StoreResultPacket,     S::kWaiting},
+    {S::kFree,            E::kRcvAck,    &WTP::IsTve,                &WTP::AbortInvalidTid,       kSameState},
+    {S::kWaiting,         E::kRcvAck,    &WTP::AckIgnored,           nullptr,                     S::kWaiting},
+    {S::kWaiting,         E::kRcvAck,    &WTP::TveWithRetriesLeft,   &WTP::SendTokAck,            S::kWaiting},
+    {S::kWaiting,         E::kRcvAck,    &WTP::IsTve,                nullptr,                     S::kWaiting},
+    {S::kWaiting,         E::kRcvAck,    &WTP::LastOfClass2Sent,     &WTP::ConfirmInvoke,         S::kWaiting},
+    {S::kWaiting,         E::kRcvAck,    &WTP::LastPacketSent,       &WTP::ConfirmInvoke,         S::kFree},
+    {S::kWaiting,         E::kRcvAck,    &WTP::AckTpisMalformed,     &WTP::ProtocolError,         S::kFree},
+    {S::kWaiting,         E::kRcvAck,    nullptr,                    &WTP::SendNextGroup,         S::kWaiting},
+    {S::kFree,            E::kRcvAbort,  nullptr,                    nullptr,                     kSameState},
+    {kAnyState,           E::kRcvAbort,  &WTP::Incomplete,           &WTP::ProtocolError,         S::kFree},
+    {S::kWaiting,         E::kRcvAbort,  &WTP::NoSarWithMessage,     &WTP::ResendUnsegmented,     S::kWaiting},
+    {kAnyState,           E::kRcvAbort,  &WTP::NoSegmentation,       &WTP::SwitchSegmentationOff, kSameState},
+    {kAnyState,           E::kRcvAbort,  nullptr,                    &WTP::IndicateAbort,         S::kFree},
+    {S::kFree,            E::kRcvNack,   &WTP::NackAsksForAbort,     &WTP::AbortInvalidTid,       kSameState},
+    {S::kWaiting,         E::kRcvNack,   &WTP::Incomplete,           &WTP::ProtocolError,         S::kFree},
+    {S::kWaiting,         E::kRcvNack,   nullptr,                    &WTP::RetransmitMissing,     S::kWaiting},
 };
 
 const WtpRow WTP::kResponderRows[] = {
     // The session layer.
-    {S::kFree,            E::kResultRes, nullptr,                      &WTP::ReportNoResultTransaction, kSameState},
-    {S::kFree,            E::kInvokeRes, nullptr,                      &WTP::ReportNoInvokeTransaction, kSameState},
-    {S::kWaiting,         E::kInvokeRes, &WTP::IsClass1,               &WTP::AcknowledgeClass1,         S::kClass1Acked},
-    {S::kWaiting,         E::kInvokeRes, nullptr,                      &WTP::StartTimerA,               S::kResultDelivered},
-    {S::kFree,            E::kAbortReq,  nullptr,                      &WTP::ReportNothingToAbort,      kSameState},
-    {kAnyState,           E::kAbortReq,  nullptr,                      &WTP::SendUserAbort,             S::kFree},
+    {S::kFree,            E::kResultRes, nullptr,                    &WTP::ReportStrayResultRes,   kSameState},
+    {S::kFree,            E::kInvokeRes, nullptr,                    &WTP::ReportStrayInvokeRes,   kSameState},
+    {S::kWaiting,         E::kInvokeRes, &WTP::IsClass1,             &WTP::AcknowledgeClass1,      S::kClass1Acked},
+    {S::kWaiting,         E::kInvokeRes, nullptr,                    &WTP::StartTimerA,            S::kResultDelivered},
+    {S::kFree,            E::kAbortReq,  nullptr,                    &WTP::ReportNothingToAbort,   kSameState},
+    {kAnyState,           E::kAbortReq,  nullptr,                    &WTP::SendUserAbort,          S::kFree},
     // Expiries.
-    {S::kWaiting,         E::kTimerA,    &WTP::IsClass1,               &WTP::AcknowledgeClass1,         S::kClass1Acked},
-    {S::kWaiting,         E::kTimerA,    nullptr,                      &WTP::AcknowledgeInvoke,         S::kResultDelivered},
-    {S::kResultDelivered, E::kTimerA,    nullptr,                      &WTP::AcknowledgeInvoke,         S::kResultDelivered},
-    {S::kClass1Acked,     E::kTimerW,    nullptr,                      nullptr,                         S::kFree},
-    {S::kVerifyingTid,    E::kTimerW,    nullptr,                      nullptr,                         S::kFree},
+    {S::kWaiting,         E::kTimerA,    &WTP::IsClass1,             &WTP::AcknowledgeClass1,      S::kClass1Acked},
+    {S::kWaiting,         E::kTimerA,    nullptr,                    &WTP::AcknowledgeInvoke,      S::kResultDelivered},
+    {S::kResultDelivered, E::kTimerA,    nullptr,                    &WTP::AcknowledgeInvoke,      S::kResultDelivered},
+    {S::kClass1Acked,     E::kTimerW,    nullptr,                    nullptr,                      S::kFree},
+    {S::kVerifyingTid,    E::kTimerW,    nullptr,                    nullptr,                      S::kFree},
     // The peer.
-    {kAnyState,           E::kRcvInvoke, &WTP::ShortInvoke,            &WTP::ProtocolError,             S::kFree},
-    {S::kResultDelivered, E::kRcvInvoke, &WTP::RetransmittedWithAck,   &WTP::ResendLastAck,             S::kResultDelivered},
-    {S::kClass1Acked,     E::kRcvInvoke, &WTP::RetransmittedWithAck,   &WTP::ResendLastAck,             S::kClass1Acked},
-    {S::kFree,            E::kRcvInvoke, &WTP::WrongVersion,           &WTP::AbortWrongVersion,         kSameState},
-    {S::kFree,            E::kRcvInvoke, &WTP::UnsegmentedOnly,        &WTP::AbortNoExtendedSegmentation, kSameState},
-    {S::kFree,            E::kRcvInvoke, &WTP::InvokesClass3,          &WTP::ProtocolError,             kSameState},
-    {S::kFree,            E::kRcvInvoke, &WTP::Incomplete,             &WTP::Unreadable,                kSameState},
-    {S::kFree,            E::kRcvInvoke, &WTP::InvokesClass0,          &WTP::IndicateClass0Invoke,      kSameState},
-    {S::kFree,            E::kRcvInvoke, &WTP::TidAccepted,            &WTP::AcceptInvoke,              S::kWaiting},
-    {S::kFree,            E::kRcvInvoke, nullptr,                      &WTP::VerifyTid,                 S::kVerifyingTid},
-    {kAnyState,           E::kRcvOther,  nullptr,                      &WTP::ProtocolError,             S::kFree},
-    {kAnyState,           E::kRcvResult, &WTP::Incomplete,             &WTP::Unreadable,                kSameState},
-    {S::kFree,            E::kRcvAck,    &WTP::IsTve,                  &WTP::AbortInvalidTid,           kSameState},
-    {S::kVerifyingTid,    E::kRcvAck,    &WTP::IsTve,                  &WTP::IndicateVerifiedInvoke,    S::kWaiting},
-    {S::kFree,            E::kRcvAbort,  nullptr,                      nullptr,                         kSameState},
-    {kAnyState,           E::kRcvAbort,  &WTP::Incomplete,             &WTP::ProtocolError,             S::kFree},
-    {kAnyState,           E::kRcvAbort,  &WTP::NoSegmentation,         &WTP::SwitchSegmentationOff,     kSameState},
+    {kAnyState,           E::kRcvInvoke, &WTP::ShortInvoke,          &WTP::ProtocolError,          S::kFree},
+    {S::kResultDelivered, E::kRcvInvoke, &WTP::RetransmittedWithAck, &WTP::ResendLastAck,          S::kResultDelivered},
+    {S::kClass1Acked,     E::kRcvInvoke, &WTP::RetransmittedWithAck, &WTP::ResendLastAck,          S::kClass1Acked},
+    {S::kFree,            E::kRcvInvoke, &WTP::WrongVersion,         &WTP::AbortWrongVersion,      kSameState},
+    {S::kFree,            E::kRcvInvoke, &WTP::UnsegmentedOnly,      &WTP::AbortNoExtendedSar,     kSameState},
+    {S::kFree,            E::kRcvInvoke, &WTP::InvokesClass3,        &WTP::ProtocolError,          kSameState},
+    {S::kFree,            E::kRcvInvoke, &WTP::Incomplete,           &WTP::Unreadable,             kSameState},
+    {S::kFree,            E::kRcvInvoke, &WTP::InvokesClass0,        &WTP::IndicateClass0Invoke,   kSameState},
+    {S::kFree,            E::kRcvInvoke, &WTP::TidAccepted,          &WTP::AcceptInvoke,           S::kWaiting},
+    {S::kFree,            E::kRcvInvoke, nullptr,                    &WTP::VerifyTid,              S::kVerifyingTid},
+    {kAnyState,           E::kRcvOther,  nullptr,                    &WTP::ProtocolError,          S::kFree},
+    {kAnyState,           E::kRcvResult, &WTP::Incomplete,           &WTP::Unreadable,             kSameState},
+    {S::kFree,            E::kRcvAck,    &WTP::IsTve,                &WTP::AbortInvalidTid,        kSameState},
+    {S::kVerifyingTid,    E::kRcvAck,    &WTP::IsTve,                &WTP::IndicateVerifiedInvoke, S::kWaiting},
+    {S::kFree,            E::kRcvAbort,  nullptr,                    nullptr,                      kSameState},
+    {kAnyState,           E::kRcvAbort,  &WTP::Incomplete,           &WTP::ProtocolError,          S::kFree},
+    {kAnyState,           E::kRcvAbort,  &WTP::NoSegmentation,       &WTP::SwitchSegmentationOff,  kSameState},
     // The peer's own transaction ends; the session layer is not told.
-    {kAnyState,           E::kRcvAbort,  nullptr,                      nullptr,                         S::kFree},
-    {S::kFree,            E::kRcvNack,   &WTP::NackAsksForAbort,       &WTP::AbortInvalidTid,           kSameState},
-    {kAnyState,           E::kRcvNack,   nullptr,                      &WTP::ProtocolError,             S::kFree},
+    {kAnyState,           E::kRcvAbort,  nullptr,                    nullptr,                      S::kFree},
+    {S::kFree,            E::kRcvNack,   &WTP::NackAsksForAbort,     &WTP::AbortInvalidTid,        kSameState},
+    {kAnyState,           E::kRcvNack,   nullptr,                    &WTP::ProtocolError,          S::kFree},
 };
 // clang-format on
 
@@ -110,19 +110,17 @@ std::span<const WtpRow> WTP::Rows(WtpRole role) {
 
 void WTP::Dispatch(WtpContext& ctx) {
   const WtpState state = ctx.t != nullptr ? ctx.t->m_state : WtpState::kFree;
-  for (const WtpRow& row : Rows(Responder(ctx.tid) ? WtpRole::kResponder : WtpRole::kInitiator)) {
-    if (row.event != ctx.event || (row.state && *row.state != state)) continue;
-    if (row.condition != nullptr && !(this->*row.condition)(ctx)) continue;
-    RowTaken(row);
-    if (row.action != nullptr) (this->*row.action)(ctx);
-    if (row.next && ctx.t != nullptr) {
-      if (*row.next == WtpState::kFree) {
-        Free(ctx.t);
-      } else {
-        ctx.t->m_state = *row.next;
-      }
+  const WtpRow* row = FindStateRow(Rows(Responder(ctx.tid) ? WtpRole::kResponder : WtpRole::kInitiator), *this,
+                                   state, ctx.event, ctx);
+  if (row == nullptr) return;
+  RowTaken(*row);
+  if (row->action != nullptr) (this->*row->action)(ctx);
+  if (row->next && ctx.t != nullptr) {
+    if (*row->next == WtpState::kFree) {
+      Free(ctx.t);
+    } else {
+      ctx.t->m_state = *row->next;
     }
-    return;
   }
 }
 
@@ -194,7 +192,7 @@ bool WTP::AckIgnored(const WtpContext& ctx) const {
 bool WTP::IsTve(const WtpContext& ctx) const { return (ctx.pdu.first & kWtpTveTok) != 0; }
 bool WTP::TveWithRetriesLeft(const WtpContext& ctx) const { return IsTve(ctx) && RetriesLeft(ctx); }
 bool WTP::LastPacketSent(const WtpContext& ctx) const { return ctx.t->m_lastSent; }
-bool WTP::LastPacketOfClass2Sent(const WtpContext& ctx) const { return LastPacketSent(ctx) && ctx.t->m_class == 2; }
+bool WTP::LastOfClass2Sent(const WtpContext& ctx) const { return LastPacketSent(ctx) && ctx.t->m_class == 2; }
 
 bool WTP::AckTpisMalformed(const WtpContext& ctx) const {
   return (ctx.pdu.first & kWtpCon) == 0 || ctx.pdu.tpis.size() < 2 || !ReadAckPsns(ctx.pdu.tpis, nullptr);
@@ -202,7 +200,7 @@ bool WTP::AckTpisMalformed(const WtpContext& ctx) const {
 
 bool WTP::NoSegmentation(const WtpContext& ctx) const { return ctx.pdu.reason == kWtpNoSegmentation; }
 
-bool WTP::NoSegmentationWithMessage(const WtpContext& ctx) const {
+bool WTP::NoSarWithMessage(const WtpContext& ctx) const {
   return NoSegmentation(ctx) && ctx.t->m_message.Size() > 0;
 }
 
@@ -215,23 +213,10 @@ std::uint8_t WTP::Class(const WtpContext& ctx) { return ctx.pdu.classOctet & kWt
 // that runs past the end or a packet sequence number TPI of another length.
 bool WTP::ReadAckPsns(ByteSpan tpis, std::vector<std::uint8_t>* psns) {
   ByteReader in(tpis);
-  for (std::uint8_t octet = kWtpCon; (octet & kWtpCon) != 0;) {
-    const auto first = in.Byte();
-    if (!first) return false;
-    octet = *first;
-    std::uint8_t length = octet & kWtpTpiShortLength;
-    if ((octet & kWtpTpiLongLength) != 0) {
-      const auto next = in.Byte();
-      if (!next) return false;
-      length = *next;
-    }
-    if (((octet >> 3) & 0x0F) == kWtpTpiPsn) {
-      const auto psn = in.Byte();
-      if (length != 1 || !psn) return false;
-      if (psns != nullptr) psns->push_back(*psn);
-    } else if (!in.Skip(length)) {
-      return false;
-    }
-  }
-  return true;
+  return ReadWtpTpis(in, WtpTpiLength::kAck, [psns](std::uint8_t identity, ByteSpan value) {
+    if (identity != kWtpTpiPsn) return true;
+    if (value.size() != 1) return false;
+    if (psns != nullptr) psns->push_back(value[0]);
+    return true;
+  });
 }

@@ -1,10 +1,12 @@
 // The WTP state machine's vocabulary: transaction states, the events that
-// move them, and the rows (state, event, condition, action, next state) in
-// which the initiator and the responder tables are written.
+// move them, and the rows in which the initiator and the responder tables
+// are written.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+
+#include "stack/core/state_rows.h"
 
 class WTP;
 struct WtpContext;
@@ -41,19 +43,7 @@ enum class WtpEvent : std::uint8_t {
   kTimerW,
 };
 
-// A row: in `state` (any state when none), on `event`, when `condition` holds
-// (always when null), do `action` (nothing when null) and go to `next` (stay
-// when none). The first matching row of the role's table is taken.
-struct WtpRow {
-  using Condition = bool (WTP::*)(const WtpContext&) const;
-  using Action = void (WTP::*)(WtpContext&);
-
-  std::optional<WtpState> state;
-  WtpEvent event;
-  Condition condition;
-  Action action;
-  std::optional<WtpState> next;
-};
+using WtpRow = StateRow<WTP, WtpContext, WtpState, WtpEvent>;
 
 constexpr std::optional<WtpState> kAnyState = std::nullopt;
 constexpr std::optional<WtpState> kSameState = std::nullopt;

@@ -210,7 +210,8 @@ const std::vector<SessionCase>& Cases() {
          s.Receive(WtpInvoke(2, kPush));
        },
        {TheirAbort(5, 0xE1)}, {}, St::kNull},
-      {"ConfirmedPushWhileConnecting", [](Session& s) { Connecting(s); s.Mark(); s.Receive(WtpInvoke(1, kConfirmedPush)); },
+      {"ConfirmedPushWhileConnecting",
+       [](Session& s) { Connecting(s); s.Mark(); s.Receive(WtpInvoke(1, kConfirmedPush)); },
        {TheirAbort(5, 0xE0)}, {}, St::kConnecting},
       {"DisconnectFromTheGateway", [](Session& s) { Connected(s); s.Mark(); s.Receive(WtpInvoke(0, kDisconnect)); },
        {}, {"disconnect 225"}, St::kNull},

@@ -85,6 +85,8 @@ constexpr std::uint16_t kOurs = 1;
 constexpr std::uint16_t kTheirs = 0x8005;
 // A TID from the peer beyond the window after 0x8000: verified first.
 constexpr std::uint16_t kTheirsUnsure = 0xC005;
+// A TID no transaction has.
+constexpr std::uint16_t kStray = 7;
 
 // Invoke of one octet: packet 0 is the message's last (TTR).
 const Bytes kInvoke = {0x0A, 0x00, 0x01, 0x02, 'm'};
@@ -137,7 +139,7 @@ const std::vector<RowCase>& Cases() {
        {{0x0A, 0x00, 0x01, 0x00, 'm'}}, {}, WtpState::kFree, WtpTimer::kNone},
       {"Class2InvokeWaitsUnderTimerR", [](Machine& m) { m.Mark(); return m.Invoke(2); },
        {kInvoke}, {}, WtpState::kWaiting, WtpTimer::kR},
-      {"ResultResWithoutTransaction", [](Machine& m) { m.Mark(); m.TrResultRes(kPeer, 7); return std::uint16_t{7}; },
+      {"ResultResWithoutTransaction", [](Machine& m) { m.Mark(); m.TrResultRes(kPeer, kStray); return kStray; },
        {}, {}, WtpState::kFree, WtpTimer::kNone},
       {"ResultResSendsTheFinalAck",
        [](Machine& m) { Delivered(m); m.Mark(); m.TrResultRes(kPeer, kOurs); return kOurs; },
@@ -145,7 +147,7 @@ const std::vector<RowCase>& Cases() {
       {"InvokeResOnOurOwnTransaction",
        [](Machine& m) { Invoked(m); m.Mark(); m.TrInvokeRes(kPeer, kOurs); return kOurs; },
        {}, {}, WtpState::kWaiting, WtpTimer::kR},
-      {"AbortReqWithoutTransaction", [](Machine& m) { m.Mark(); m.TrAbortReq(kPeer, 7, 0xE0); return std::uint16_t{7}; },
+      {"AbortReqWithoutTransaction", [](Machine& m) { m.Mark(); m.TrAbortReq(kPeer, kStray, 0xE0); return kStray; },
        {}, {}, WtpState::kFree, WtpTimer::kNone},
       {"AbortReqSendsAUserAbort",
        [](Machine& m) { Invoked(m); m.Mark(); m.TrAbortReq(kPeer, kOurs, 0xE0); return kOurs; },
@@ -217,7 +219,7 @@ const std::vector<RowCase>& Cases() {
       {"PacketBeyondTheGroupIsKept",
        [](Machine& m) { Invoked(m); m.Mark(); m.Receive({0x10, 0x80, 0x01, 'a'}); return kOurs; },
        {}, {}, WtpState::kWaiting, WtpTimer::kR},
-      {"TveForAnUnknownTidIsAborted", [](Machine& m) { m.Mark(); m.Receive({0x1C, 0x80, 0x07}); return std::uint16_t{7}; },
+      {"TveForAnUnknownTidIsAborted", [](Machine& m) { m.Mark(); m.Receive({0x1C, 0x80, 0x07}); return kStray; },
        {{0x20, 0x00, 0x07, 0x02}}, {}, WtpState::kFree, WtpTimer::kNone},
       {"AckAfterTheConfirmationIsIgnored",
        [](Machine& m) { Invoked(m); m.Receive(kAck); m.Mark(); m.Receive(kAck); return kOurs; },
@@ -244,7 +246,7 @@ const std::vector<RowCase>& Cases() {
       {"GroupAckSendsTheNextGroup",
        [](Machine& m) { m.Invoke(2, 3000); m.Mark(); m.Receive({0x98, 0x80, 0x01, 0x19, 0x01}); return kOurs; },
        {{0x2A, 0x00, 0x01, 0x02}}, {}, WtpState::kWaiting, WtpTimer::kR},
-      {"AbortForAnUnknownTid", [](Machine& m) { m.Mark(); m.Receive({0x20, 0x80, 0x07, 0x01}); return std::uint16_t{7}; },
+      {"AbortForAnUnknownTid", [](Machine& m) { m.Mark(); m.Receive({0x20, 0x80, 0x07, 0x01}); return kStray; },
        {}, {}, WtpState::kFree, WtpTimer::kNone},
       {"AbortWithoutReasonIsAProtocolError",
        [](Machine& m) { Invoked(m); m.Mark(); m.Receive({0x20, 0x80, 0x01}); return kOurs; },
@@ -267,7 +269,7 @@ const std::vector<RowCase>& Cases() {
        [](Machine& m) { Invoked(m); m.Mark(); m.Receive({0x21, 0x80, 0x01, 0xE1}); return kOurs; },
        {}, {"abort 1 225"}, WtpState::kFree, WtpTimer::kNone},
       {"NackForAnUnknownTidWithBit2IsAborted",
-       [](Machine& m) { m.Mark(); m.Receive({0x3C, 0x80, 0x07, 0x00}); return std::uint16_t{7}; },
+       [](Machine& m) { m.Mark(); m.Receive({0x3C, 0x80, 0x07, 0x00}); return kStray; },
        {{0x20, 0x00, 0x07, 0x02}}, {}, WtpState::kFree, WtpTimer::kNone},
       {"NackWithoutCountIsAProtocolError",
        [](Machine& m) { Invoked(m); m.Mark(); m.Receive({0x38, 0x80, 0x01}); return kOurs; },
