@@ -275,9 +275,10 @@ void WTP::InjectDatagram(const PeerAddress& peer, octets& pdu) { OnWdpPdu(peer, 
 void WTP::StopSending() {
   ScopedLock hold(&m_lock);
   m_sendingStopped = true;
+  // A transaction whose TID is still being verified keeps its Timer W.
   for (std::uint32_t i = 0; i < m_transactions.Size(); ++i) {
     Transaction* t = m_transactions.At(i);
-    if (Live(t->m_state)) ArmTimer(t, WtpTimer::kR);
+    if (Live(t->m_state) && t->m_state != WtpState::kVerifyingTid) ArmTimer(t, WtpTimer::kR);
   }
 }
 
