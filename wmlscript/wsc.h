@@ -59,6 +59,14 @@ wscHandle WscSetGetRefererCallback(wscHandle h, WscGetRefererFunc fn, void* user
 wscHandle WscSetLoadUnitCallback(wscHandle h, WscLoadUnitFunc fn, void* user);
 wscHandle WscSetLoadStringCallback(wscHandle h, WscLoadStringFunc fn, void* user);
 
+// Limits of every run started from now on, external calls included: the
+// instructions it may execute (64 bytes of text it copies or consumes count
+// as one more) and the bytes it may hold at a time. A run that reaches one
+// stops with error 12 (instructions) or 10 (memory); the handle stays usable.
+// WscExecute hands them to the child it runs in.
+wscHandle WscSetInstructionLimit(wscHandle h, uint64_t instructions);
+wscHandle WscSetMemoryLimit(wscHandle h, uint64_t bytes);
+
 int WscExecute(wscHandle h, const uint8_t* unit, uint32_t size, const char* callText);
 int WscRunUnit(wscHandle h, const uint8_t* unit, uint32_t size, const char* callText);
 int WscCall(wscHandle h, const uint8_t* unit, uint32_t size, const char* callText);

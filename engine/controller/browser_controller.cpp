@@ -15,7 +15,7 @@ BrowserController::BrowserController()
   m_view = CreateWindowView(*m_document, *this);
   m_document->SetView(m_view.get());
   m_loader->Attach(HostWindow(), &m_document->GetResources());
-  m_loader->ApplySettings(SettingsStore::Instance());
+  ApplyStoredSettings();
 }
 
 BrowserController::~BrowserController() {
@@ -83,7 +83,16 @@ void BrowserController::SetEncoding(std::int32_t mibEnum) { m_document->SetEncod
 
 std::intptr_t BrowserController::Reserved(std::intptr_t value) { return value; }
 
-void BrowserController::ApplySettings() { m_loader->ApplySettings(SettingsStore::Instance()); }
+void BrowserController::ApplySettings() { ApplyStoredSettings(); }
+
+void BrowserController::ApplyStoredSettings() {
+  const SettingsStore& settings = SettingsStore::Instance();
+  m_loader->ApplySettings(settings);
+  // A limit that allows nothing leaves the engine's own.
+  const std::int32_t instructions = settings.GetInt(kSettingScriptInstructionLimit);
+  m_scriptRunner.SetInstructionLimit(instructions > 0 ? static_cast<std::uint64_t>(instructions)
+                                                      : wsc::kDefaultInstructionLimit);
+}
 
 int BrowserController::SetStackParam(std::uint32_t value) {
   StackSession* session = m_loader->GetFetcher().Session();

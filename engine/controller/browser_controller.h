@@ -160,6 +160,8 @@ class BrowserController : public BrowserEngine, public DocumentOwner {
     BrowserController& m_controller;
   };
 
+  // Hands the stored settings to the page loader and the script runner.
+  void ApplyStoredSettings();
   // Whether the page loader has requests in flight.
   bool LoaderBusy();
   HWND HostWindow();

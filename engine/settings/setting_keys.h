@@ -45,7 +45,8 @@ enum class SettingType { Boolean, Integer, String };
   STRING(33, kSettingHomePageWap, "user/homepage_wap", "http://wap.marlix.org/")                 \
   STRING(34, kSettingConnection, "net/net", "{00000000-0000-0000-0000-000000000000}")           \
   INT(29, kSettingUpdatePeriodDays, "update/period", 14)                                         \
-  STRING(30, kSettingUpdateDate, "update/date", "")
+  STRING(30, kSettingUpdateDate, "update/date", "")                                              \
+  INT(35, kSettingScriptInstructionLimit, "script/max_instructions", 10000000)
 
 #define MARLIX_SETTING_KEY_CONSTANT(id, constant, name, value) \
   inline constexpr SettingKey constant{id, name};

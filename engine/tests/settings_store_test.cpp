@@ -43,6 +43,7 @@ TEST_F(SettingsStoreTest, IntegerDefaults) {
       {{27, "cache/def_expire"}, 1},
       {{28, "cache/size"}, 1024},
       {{29, "update/period"}, 14},
+      {{35, "script/max_instructions"}, 10000000},
   };
   for (const IntDefault& row : table) EXPECT_EQ(store.GetInt(row.key), row.value) << row.key.name;
 }
@@ -82,9 +83,9 @@ TEST_F(SettingsStoreTest, KeyTableIsConsistent) {
     EXPECT_TRUE(names.insert(info.key.name).second) << info.key.name;
     EXPECT_EQ(info.type == SettingType::Boolean, info.key.id < SettingsStore::kBooleanCount);
   }
-  EXPECT_EQ(ids.size(), 33u);
+  EXPECT_EQ(ids.size(), 34u);
   EXPECT_EQ(*ids.begin(), 0);
-  EXPECT_EQ(*ids.rbegin(), 34);
+  EXPECT_EQ(*ids.rbegin(), 35);
   EXPECT_EQ(ids.count(3) + ids.count(4), 0u);
 }
 

@@ -1,7 +1,9 @@
 // mx-wmls: compile WMLScript source and run functions of compiled units.
 //   mx-wmls compile SRC.wmls -o OUT.wmlsc
-//   mx-wmls run UNIT.wmlsc|SRC.wmls 'function(args)'
+//   mx-wmls run [--max-instructions N] [--max-memory BYTES] UNIT.wmlsc|SRC.wmls 'function(args)'
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,7 +18,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: mx-wmls compile SRC.wmls -o OUT.wmlsc\n"
-               "       mx-wmls run UNIT.wmlsc|SRC.wmls 'function(args)'\n");
+               "       mx-wmls run [--max-instructions N] [--max-memory BYTES] UNIT.wmlsc|SRC.wmls "
+               "'function(args)'\n");
   return 2;
 }
 
@@ -46,7 +49,12 @@ const char* TypeName(uint8_t tag) {
   return tag < 7 ? kNames[tag] : "none";
 }
 
-int RunCommand(const std::string& path, const std::string& call) {
+struct RunLimits {
+  uint64_t instructions = wsc::kDefaultInstructionLimit;
+  uint64_t memory = wsc::kDefaultMemoryLimit;
+};
+
+int RunCommand(const std::string& path, const std::string& call, const RunLimits& limits) {
   std::string data;
   if (!ReadFile(path, data)) {
     std::fprintf(stderr, "mx-wmls: cannot read %s\n", path.c_str());
@@ -60,6 +68,8 @@ int RunCommand(const std::string& path, const std::string& call) {
     unit.assign(data.begin(), data.end());
   }
   wscHandle h = WscCreateInterpreter();
+  WscSetInstructionLimit(h, limits.instructions);
+  WscSetMemoryLimit(h, limits.memory);
   ConsoleHost host(path);
   host.Install(h);
   std::string callText = path + "#" + call;
@@ -105,6 +115,23 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (command == "run" && argc == 4) return RunCommand(argv[2], argv[3]);
+  if (command == "run") {
+    RunLimits limits;
+    std::vector<std::string> operands;
+    for (int i = 2; i < argc; ++i) {
+      uint64_t* limit = std::strcmp(argv[i], "--max-instructions") == 0 ? &limits.instructions
+                        : std::strcmp(argv[i], "--max-memory") == 0     ? &limits.memory
+                                                                        : nullptr;
+      if (!limit) {
+        operands.push_back(argv[i]);
+        continue;
+      }
+      char* end = nullptr;
+      if (i + 1 >= argc || !std::isdigit(static_cast<unsigned char>(argv[i + 1][0]))) return Usage();
+      *limit = std::strtoull(argv[++i], &end, 10);
+      if (*end) return Usage();
+    }
+    if (operands.size() == 2) return RunCommand(operands[0], operands[1], limits);
+  }
   return Usage();
 }

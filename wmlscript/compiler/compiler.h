@@ -49,6 +49,12 @@ enum CompilerMessage : int {
   kMsgUnclosedString = 34,
   kMsgBraceExpected = 35,
   kMsgUnknown = 36,
+  // Limits of the language and of the unit format, each with its own message.
+  kMsgNesting = 37,
+  kMsgTooManyVariables = 38,
+  kMsgTooManyFunctions = 39,
+  kMsgTooManyConstants = 40,
+  kMsgNumberRange = 41,
 };
 
 const char* CompilerMessageText(int message);

@@ -169,7 +169,7 @@ Token Lexer::Read() {
         }
       }
       while (pos_ < length_ && IsDigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-      if (pos_ + 1 < length_ && text_[pos_] == '.' && IsDigit(static_cast<unsigned char>(text_[pos_ + 1]))) {
+      if (pos_ < length_ && text_[pos_] == '.') {  // "1." is a float too
         t.kind = Tok::kFloat;
         ++pos_;
         while (pos_ < length_ && IsDigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;

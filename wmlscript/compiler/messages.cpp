@@ -40,7 +40,12 @@ const char* CompilerMessageText(int message) {
       "';', ',' or '=' Expected. ",
       "Unclosed string literal . ",
       "'{' Expected. ",
-      "Unknown error. "};
+      "Unknown error. ",
+      "Nesting Too Deep. ",
+      "Too Many Variables. ",
+      "Too Many Functions. ",
+      "Too Many Constants. ",
+      "Number Out of Range. "};
   if (message < 0 || message >= static_cast<int>(sizeof kTexts / sizeof kTexts[0])) return "";
   return kTexts[message];
 }

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <utility>
 
 #include "wmlscript/compiler/compiler.h"
@@ -14,6 +16,7 @@ struct Failure {
   int message;
   std::string about;
   bool hasAbout;
+  int line = -1;  // of the token it is about
 };
 
 struct Loop {
@@ -55,6 +58,38 @@ constexpr std::pair<int, uint8_t> kCompound[] = {
 
 bool IsOp(const Token& t, int op) { return t.kind == Tok::kOperator && t.code == op; }
 bool IsKw(const Token& t, int kw) { return t.kind == Tok::kKeyword && t.code == kw; }
+bool IsInteger(const Token& t) { return t.kind == Tok::kDecimal || t.kind == Tok::kOctal || t.kind == Tok::kHex; }
+
+// Whether `t` can begin an expression, and so an expression statement.
+bool StartsExpression(const Token& t) {
+  switch (t.kind) {
+    case Tok::kIdentifier:
+    case Tok::kDecimal:
+    case Tok::kOctal:
+    case Tok::kHex:
+    case Tok::kFloat:
+    case Tok::kString: return true;
+    case Tok::kKeyword:
+      return t.code == kKwTrue || t.code == kKwFalse || t.code == kKwInvalid || t.code == kKwTypeof ||
+             t.code == kKwIsvalid;
+    case Tok::kOperator:
+      return t.code == kOpLParen || t.code == kOpInc || t.code == kOpDec || t.code == kOpSub || t.code == kOpAdd ||
+             t.code == kOpNot || t.code == kOpTilde;
+    default: return false;
+  }
+}
+
+// Statements and expressions nest by recursion; sources fetched from anywhere
+// must not be able to exhaust the stack. Far beyond what a script writes.
+constexpr int kMaxNesting = 200;
+// What the unit format can hold: variable indices and counts of one byte,
+// function counts of one byte, constant indices of 16 bits.
+constexpr size_t kMaxVariables = 256;
+constexpr int kMaxVariableCount = 255;
+constexpr size_t kMaxFunctions = 255;
+constexpr size_t kMaxConstants = 0xFFFF;
+// The integer literal that only a minus sign in front makes a 32-bit integer.
+constexpr uint64_t kMinIntMagnitude = 2147483648u;
 
 class Parser {
  public:
@@ -77,7 +112,10 @@ class Parser {
     cur_ = saved;
     return t;
   }
-  [[noreturn]] void Fail(int message) { throw Failure{message, cur_.text, !cur_.text.empty()}; }
+  [[noreturn]] void Fail(int message) { Fail(message, cur_); }
+  [[noreturn]] void Fail(int message, const Token& about) {
+    throw Failure{message, about.text, !about.text.empty(), about.line};
+  }
   void Expect(int op, int message) {
     if (!IsOp(Next(), op)) Fail(message);
   }
@@ -90,9 +128,25 @@ class Parser {
   size_t EmitOp(uint8_t opcode) { return Emit(OneByteCode(opcode)); }
   void Patch(size_t jump) { code_[jump].op[0] = static_cast<int32_t>(Here()); }
 
+  // One level of statement or expression nesting for as long as it lives.
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser) : m_parser(parser) {
+      if (++m_parser.depth_ > kMaxNesting) m_parser.Fail(kMsgNesting);
+    }
+    ~Nesting() { --m_parser.depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& m_parser;
+  };
+
   uint32_t Constant(const std::string& text, uint8_t type);
+  uint64_t IntegerValue(const Token& t);
   void EmitNumber(const Token& t);
   int FindVar(const std::string& name) const;
+  void AddVariable(const Token& name, bool isArgument);
   int FunctionIndex(const std::string& name);
 
   void Pragma();
@@ -100,6 +154,7 @@ class Parser {
   void Block();
   void Statement();
   void VarDeclaration();
+  void ExpressionStatement(const Token& first);
   void SimpleStatement(const Token& name);
   bool Assignment(int var, const Token& op, bool valueNeeded);
   void ForStatement();
@@ -117,37 +172,47 @@ class Parser {
   Lexer lex_;
   Token cur_;
   std::vector<CConstant> constants_;
-  std::vector<std::pair<std::string, uint32_t>> useUrls_;
+  std::map<std::pair<uint8_t, std::string>, uint32_t> constantIndex_;
+  std::map<std::string, uint32_t> useUrls_;
   std::vector<CPragma> pragmas_;
   std::vector<CFunction> functions_;
   std::vector<std::string> vars_;
   int localCount_ = 0;
   std::vector<CInstr> code_;
   std::vector<Loop> loops_;
+  int depth_ = 0;
 };
 
 uint32_t Parser::Constant(const std::string& text, uint8_t type) {
-  for (size_t i = 0; i < constants_.size(); ++i)
-    if (constants_[i].type == type && constants_[i].text == text) return static_cast<uint32_t>(i);
+  auto found = constantIndex_.find({type, text});
+  if (found != constantIndex_.end()) return found->second;
+  if (constants_.size() >= kMaxConstants) Fail(kMsgTooManyConstants);
+  uint32_t index = static_cast<uint32_t>(constants_.size());
   constants_.push_back(CConstant{text, type});
-  return static_cast<uint32_t>(constants_.size() - 1);
+  constantIndex_.emplace(std::make_pair(type, text), index);
+  return index;
 }
 
+// The value of an integer literal, or a value beyond kMinIntMagnitude when it is larger.
+uint64_t Parser::IntegerValue(const Token& t) {
+  unsigned radix = t.kind == Tok::kHex ? 16 : t.kind == Tok::kOctal ? 8 : 10;
+  uint64_t value = 0;
+  for (char c : t.text) {
+    value = value * radix + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10);
+    if (value > kMinIntMagnitude) break;
+  }
+  return value;
+}
+
+// A literal that no 32-bit integer or float holds fails the compilation.
 void Parser::EmitNumber(const Token& t) {
   if (t.kind == Tok::kFloat) {
+    if (!std::isfinite(std::strtof(t.text.c_str(), nullptr))) Fail(kMsgNumberRange);
     Emit(kCLoadConst, static_cast<int32_t>(Constant(t.text, 3)));
     return;
   }
-  unsigned radix = t.kind == Tok::kHex ? 16 : t.kind == Tok::kOctal ? 8 : 10;
-  double value = 0;
-  for (char c : t.text) value = value * radix + (c <= '9' ? c - '0' : c - 'A' + 10);
-  if (value > 2147483647.0) {
-    // No 32-bit integer holds it: it is kept as the number it is.
-    char text[40];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    Emit(kCLoadConst, static_cast<int32_t>(Constant(text, 3)));
-    return;
-  }
+  uint64_t value = IntegerValue(t);
+  if (value >= kMinIntMagnitude) Fail(kMsgNumberRange);
   int32_t v = static_cast<int32_t>(value);
   uint8_t type = v <= 127 ? 0 : v <= 32767 ? 1 : 2;
   Emit(kCLoadConst, static_cast<int32_t>(Constant(std::to_string(v), type)));
@@ -159,9 +224,18 @@ int Parser::FindVar(const std::string& name) const {
   return -1;
 }
 
+void Parser::AddVariable(const Token& name, bool isArgument) {
+  if (FindVar(name.text) >= 0) Fail(kMsgDuplicateVariable, name);
+  int count = isArgument ? static_cast<int>(vars_.size()) : localCount_;
+  if (vars_.size() >= kMaxVariables || count >= kMaxVariableCount) Fail(kMsgTooManyVariables, name);
+  vars_.push_back(name.text);
+  if (!isArgument) ++localCount_;
+}
+
 int Parser::FunctionIndex(const std::string& name) {
   for (size_t i = 0; i < functions_.size(); ++i)
     if (functions_[i].name == name) return static_cast<int>(i);
+  if (functions_.size() >= kMaxFunctions) Fail(kMsgTooManyFunctions);
   CFunction f;
   f.name = name;
   f.argCount = -1;
@@ -189,13 +263,13 @@ CompileResult Parser::Run() {
       }
     }
     for (const CFunction& f : functions_) {
-      if (!f.defined) throw Failure{kMsgFunctionNotFound, ": " + f.name, true};
+      if (!f.defined) throw Failure{kMsgFunctionNotFound, ": " + f.name, true, cur_.line};
     }
     if (!WriteUnit(constants_, pragmas_, functions_, result.unit)) throw Failure{kMsgInternal, "", false};
   } catch (const Failure& f) {
     result.message = f.message;
     result.unit.clear();
-    int line = f.hasAbout ? cur_.line : lex_.Line();
+    int line = f.hasAbout ? f.line : lex_.Line();
     char number[16];
     std::snprintf(number, sizeof number, "%d", line + 1);
     result.text = CompilerMessageText(f.message);
@@ -215,10 +289,9 @@ void Parser::Pragma() {
   if (IsKw(t, kKwUrl)) {
     Token name = Next();
     if (name.kind != Tok::kIdentifier) Fail(kMsgUsePragma);
-    for (const auto& u : useUrls_)
-      if (u.first == name.text) Fail(kMsgUseUrlDuplicate);
+    if (useUrls_.count(name.text)) Fail(kMsgUseUrlDuplicate);
     uint32_t url = stringConstant();
-    useUrls_.emplace_back(name.text, url);
+    useUrls_.emplace(name.text, url);
   } else if (IsKw(t, kKwAccess)) {
     Token kind = Next();
     if (IsKw(kind, kKwDomain)) {
@@ -265,8 +338,7 @@ void Parser::FunctionDefinition(bool isExtern) {
   Token t = Next();
   while (!IsOp(t, kOpRParen)) {
     if (t.kind != Tok::kIdentifier) Fail(kMsgArgumentList);
-    if (FindVar(t.text) >= 0) Fail(kMsgDuplicateVariable);
-    vars_.push_back(t.text);
+    AddVariable(t, true);
     t = Next();
     if (IsOp(t, kOpComma)) t = Next();
     else if (!IsOp(t, kOpRParen)) Fail(kMsgArgumentList);
@@ -301,13 +373,14 @@ void Parser::Block() {
 }
 
 void Parser::Statement() {
+  Nesting nesting(*this);
   Token t = Next();
   if (t.kind == Tok::kEnd) Fail(kMsgClosingBrace);
   if (IsOp(t, kOpLBrace)) return Block();
   if (IsOp(t, kOpSemicolon)) return;
   if (IsOp(t, kOpRParen)) Fail(kMsgParentheses);
-  if (t.kind == Tok::kIdentifier) {
-    SimpleStatement(t);
+  if (StartsExpression(t)) {
+    ExpressionStatement(t);
     Expect(kOpSemicolon, kMsgSemicolon);
     return;
   }
@@ -386,12 +459,24 @@ void Parser::VarDeclaration() {
     } else {
       EmitOp(CONST_ES);
     }
-    vars_.push_back(name.text);
-    ++localCount_;
+    AddVariable(name, false);
     Emit(kCStoreVar, static_cast<int32_t>(vars_.size() - 1));
     if (IsOp(t, kOpSemicolon)) return;
     if (!IsOp(t, kOpComma)) Fail(kMsgDeclaration);
   }
+}
+
+// An expression whose value is not kept; `first` is its first token.
+void Parser::ExpressionStatement(const Token& first) {
+  if (first.kind == Tok::kIdentifier) return SimpleStatement(first);
+  lex_.PushBack(first);
+  size_t start = Here();
+  Expression();
+  // "++x" or "--x" alone only changes the variable.
+  bool stepOnly = Here() == start + 2 && (code_[start].code == kCIncrVar || code_[start].code == kCDecrVar) &&
+                  code_[start + 1].code == kCLoadVar;
+  if (stepOnly) code_.pop_back();
+  else EmitOp(POP);
 }
 
 void Parser::SimpleStatement(const Token& name) {
@@ -442,8 +527,8 @@ void Parser::ForStatement() {
     }
     for (;;) {
       Token t = Next();
-      if (t.kind != Tok::kIdentifier) Fail(kMsgFor);
-      SimpleStatement(t);
+      if (!StartsExpression(t)) Fail(kMsgFor);
+      ExpressionStatement(t);
       Token sep = Next();
       if (IsOp(sep, end)) return;
       if (!IsOp(sep, kOpComma)) Fail(kMsgFor);
@@ -460,7 +545,7 @@ void Parser::ForStatement() {
   if (IsOp(Peek(), kOpSemicolon)) {
     Next();
   } else {
-    if (Peek().kind != Tok::kIdentifier) {
+    if (!StartsExpression(Peek())) {
       Next();
       Fail(kMsgFor);
     }
@@ -483,6 +568,7 @@ void Parser::ForStatement() {
 void Parser::Expression() { Conditional(); }
 
 void Parser::Conditional() {
+  Nesting nesting(*this);
   Logical(true);
   if (!IsOp(Peek(), kOpQuestion)) return;
   Next();
@@ -499,12 +585,14 @@ void Parser::Logical(bool isOr) {
   if (isOr) Logical(false);
   else Binary(0);
   int op = isOr ? kOpOrOr : kOpAndAnd;
+  // The result is a boolean (or invalid): the right operand is converted too.
   while (IsOp(Peek(), op)) {
     Next();
     EmitOp(isOr ? SCOR : SCAND);
     size_t end = Emit(kCTJumpFw);
     if (isOr) Logical(false);
     else Binary(0);
+    EmitOp(TOBOOL);
     Patch(end);
   }
 }
@@ -527,6 +615,7 @@ void Parser::Binary(size_t level) {
 }
 
 void Parser::Unary() {
+  Nesting nesting(*this);
   Token t = Peek();
   uint8_t opcode = 0;
   if (IsKw(t, kKwTypeof)) opcode = TYPEOF;
@@ -549,6 +638,13 @@ void Parser::Unary() {
     return Primary();
   }
   Next();
+  Token operand = Peek();
+  if (opcode == UMINUS && IsInteger(operand) && IntegerValue(operand) == kMinIntMagnitude) {
+    // -2147483648 is the smallest integer, not the negation of a literal out of range.
+    Next();
+    Emit(kCLoadConst, static_cast<int32_t>(Constant("-2147483648", 2)));
+    return;
+  }
   Unary();
   EmitOp(opcode);
 }
@@ -619,10 +715,9 @@ void Parser::Identifier(const Token& name) {
     return;
   }
   if (IsOp(p, kOpHash)) {
-    int url = -1;
-    for (const auto& u : useUrls_)
-      if (u.first == name.text) url = static_cast<int>(u.second);
-    if (url < 0) Fail(kMsgUseUrlNotFound);
+    auto found = useUrls_.find(name.text);
+    if (found == useUrls_.end()) Fail(kMsgUseUrlNotFound);
+    int url = static_cast<int>(found->second);
     Next();
     Token fn = Next();
     if (fn.kind != Tok::kIdentifier) Fail(kMsgFunctionNotFound);

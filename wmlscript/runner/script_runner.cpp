@@ -7,6 +7,8 @@ namespace {
 
 constexpr unsigned kAbortWithMessage = 47;
 constexpr unsigned kAbortPlain = 48;
+constexpr unsigned kStoppedTooLong = 51;
+constexpr unsigned kStoppedTooLarge = 52;
 constexpr size_t kMessageLimit = 1023;
 
 ScriptRunner* Self(void* user) { return static_cast<ScriptRunner*>(user); }
@@ -53,9 +55,19 @@ int ScriptRunner::Run(const char* callText, const uint8_t* unit, uint32_t size) 
     keptUnit_.assign(unit, unit + size);
     if (state.goBack) owner_->Back();
     else if (state.hasPendingUrl) owner_->Go(state.pendingUrl.c_str());
+  } else {
+    // The engine stopped the script, not the script itself: the user learns why
+    // nothing more happens, and the page stays as it is.
+    int32_t code = 0;
+    GetLastError(&code, nullptr);
+    unsigned message = code == wsc::kErrSystem ? kStoppedTooLong : code == wsc::kErrOutOfMemory ? kStoppedTooLarge : 0;
+    LPCWSTR text = message ? LoadResourceString(message) : nullptr;
+    if (text) owner_->ShowScriptMessage(text);
   }
   return ok;
 }
+
+void ScriptRunner::SetInstructionLimit(uint64_t instructions) { WscSetInstructionLimit(interpreter_, instructions); }
 
 void ScriptRunner::GetLastError(int32_t* code, const char** text) { WscGetLastError(interpreter_, code, text); }
 

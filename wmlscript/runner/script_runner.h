@@ -20,8 +20,11 @@ class ScriptRunner {
 
   // WscCompile on the runner's compiler; the unit stays owned by it until the next call.
   int Compile(const char* source, const uint8_t** unit, int32_t* length, const char** errorText);
-  // 1 success, 0 failure (then GetLastError tells why).
+  // 1 success, 0 failure (then GetLastError tells why). A run stopped for
+  // running too long or holding too much memory is also shown to the user.
   int Run(const char* callText, const uint8_t* unit, uint32_t size);
+  // The instructions every run may execute from now on (the browser's setting).
+  void SetInstructionLimit(uint64_t instructions);
   void GetLastError(int32_t* code, const char** text);
   // The last unit that ran successfully.
   const std::vector<uint8_t>& KeptUnit() const { return keptUnit_; }

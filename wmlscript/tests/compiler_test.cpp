@@ -57,7 +57,8 @@ const MessageCase kMessages[] = {
     {"function f() { return ); }", 26, "l-Value expected.  in line#1 function f() { return ); } about ')'"},
     {"function f(a) { return a ? 1 2; }", 27,
      "Condition statement incorrect.  in line#1 function f(a) { return a ? 1 2; } about '2'"},
-    {"function f() { for (1; ; ) {} }", 28, "'For' statement incorrect.  in line#1 function f() { for (1; ; ) {} } about '1'"},
+    {"function f() { for (1 2; ; ) {} }", 28,
+     "'For' statement incorrect.  in line#1 function f() { for (1 2; ; ) {} } about '2'"},
     {"function f() { if 1 {} }", 29, "'If' statement incorrect.  in line#1 function f() { if 1 {} } about '1'"},
     {"function f() { while 1 {} }", 30, "'While' statement incorrect.  in line#1 function f() { while 1 {} } about '1'"},
     {"function f() { ) }", 31, "Parentheses balance error.  in line#1 function f() { ) } about ')'"},
@@ -67,6 +68,16 @@ const MessageCase kMessages[] = {
     {"function f() return;", 35, "'{' Expected.  in line#1 function f() return; about 'return'"},
     {"function f() { switch; }", 36, "Unknown error.  in line#1 function f() { switch; } about 'switch'"},
     {"// one\nfunction f() {\n  var a = 1 +* 2;\n}", 26, "l-Value expected.  in line#3   var a = 1 +* 2; about '*'"},
+    // Literals that no 32-bit integer or float holds.
+    {"function f() { return 3000000000; }", 41,
+     "Number Out of Range.  in line#1 function f() { return 3000000000; } about '3000000000'"},
+    {"function f() { return 2147483648; }", 41,
+     "Number Out of Range.  in line#1 function f() { return 2147483648; } about '2147483648'"},
+    {"function f() { return -(2147483648); }", 41,
+     "Number Out of Range.  in line#1 function f() { return -(2147483648); } about '2147483648'"},
+    {"function f() { return 0x80000000; }", 41,
+     "Number Out of Range.  in line#1 function f() { return 0x80000000; } about '80000000'"},
+    {"function f() { return 1e39; }", 41, "Number Out of Range.  in line#1 function f() { return 1e39; } about '1e39'"},
 };
 
 TEST(CompilerMessages, EachMessageVerbatim) {
@@ -161,7 +172,7 @@ TEST(CompilerEncoding, JumpSizesFollowTheDistance) {
 TEST(CompilerEncoding, LiteralsGetTheirValuesAndSmallestTypes) {
   Compiled c = CompileOurs(
       "extern function f() { var a = 5; a = 300; a = 70000; a = 5; a = 200; a = 0x1F; a = 017; a = 128; "
-      "a = 32768; a = 1.5; a = \"\"; a = \"s\"; a = 2147483648; }");
+      "a = 32768; a = 1.5; a = \"\"; a = \"s\"; a = -2147483648; a = 1234567.0; }");
   ASSERT_EQ(c.code, 0) << c.message;
   wsc::Pool pool;
   wsc::Unit unit;
@@ -170,7 +181,8 @@ TEST(CompilerEncoding, LiteralsGetTheirValuesAndSmallestTypes) {
     const char* text;
     uint8_t type;
   } expected[] = {{"5", 0},     {"300", 1},   {"70000", 2}, {"200", 1}, {"31", 0},  {"15", 0},
-                  {"128", 1},   {"32768", 2}, {"1.5", 3},   {"", 5},    {"s", 4},   {"2.14748e+09", 3}};
+                  {"128", 1},   {"32768", 2}, {"1.5", 3},   {"", 5},    {"s", 4},   {"-2147483648", 2},
+                  {"1234567", 3}};
   ASSERT_EQ(unit.constantCount, std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     const char* t = wsc::ValueText(unit.constants[i]);
@@ -191,22 +203,58 @@ TEST(CompilerEncoding, LongStringAndEmptyFunctionRecords) {
   EXPECT_EQ(RunScript(c.unit, "e()").tag, wsc::kTagEmpty);
 }
 
-TEST(CompilerLimits, UnitsTooLargeForTheirFieldsFail) {
+std::string Repeat(const std::string& piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+// Each limit ends the compilation with its own message, soon after the
+// source passes it, however much more follows.
+TEST(CompilerLimits, EachLimitHasItsMessage) {
   std::string manyFunctions;
   for (int i = 0; i < 256; ++i) manyFunctions += "function f" + std::to_string(i) + "() {}\n";
+  std::string manyCalls = "function f() {";
+  for (int i = 0; i < 70000; ++i) manyCalls += " g" + std::to_string(i) + "();";
+  manyCalls += " }";
   std::string manyLocals = "function f() {";
-  for (int i = 0; i < 300; ++i) manyLocals += " var v" + std::to_string(i) + " = 1;";
+  for (int i = 0; i < 70000; ++i) manyLocals += " var v" + std::to_string(i) + ";";
   manyLocals += " }";
+  std::string manyArguments = "function f(";
+  for (int i = 0; i < 300; ++i) manyArguments += (i ? ", a" : "a") + std::to_string(i);
+  manyArguments += ") {}";
+  std::string manyConstants = "function f() { var a;";
+  for (int i = 0; i < 70000; ++i) manyConstants += " a = \"" + std::to_string(i) + "\";";
+  manyConstants += " }";
+  std::string deepParentheses = "function f() { return " + Repeat("(", 5000) + "1" + Repeat(")", 5000) + "; }";
+  std::string deepBlocks = "function f() { " + Repeat("{", 5000) + Repeat("}", 5000) + " }";
+  std::string deepIfs = "function f(a) { " + Repeat("if (a) ", 5000) + "a = 1; }";
+  std::string deepUnary = "function f(a) { return " + Repeat("- ", 5000) + "a; }";
+  std::string deepConditional = "function f(a) { return " + Repeat("a ? 1 : ", 5000) + "2; }";
   std::string longJump = "function f(x) { while (x) {";
   for (int i = 0; i < 70000; ++i) longJump += " x++;";
   longJump += " } }";
   std::string longName = "extern function " + std::string(300, 'n') + "() {}";
-  for (const std::string* src : {&manyFunctions, &manyLocals, &longJump, &longName}) {
-    Compiled c = CompileOurs(*src);
-    EXPECT_EQ(c.code, 23);
-    EXPECT_EQ(c.message.rfind("Internal Error. ", 0), 0u) << c.message;
-    EXPECT_TRUE(c.unit.empty());
+  struct {
+    const std::string* source;
+    int code;
+    const char* message;
+  } cases[] = {
+      {&manyFunctions, 39, "Too Many Functions. "},       {&manyCalls, 39, "Too Many Functions. "},
+      {&manyLocals, 38, "Too Many Variables. "},          {&manyArguments, 38, "Too Many Variables. "},
+      {&manyConstants, 40, "Too Many Constants. "},       {&deepParentheses, 37, "Nesting Too Deep. "},
+      {&deepBlocks, 37, "Nesting Too Deep. "},            {&deepIfs, 37, "Nesting Too Deep. "},
+      {&deepUnary, 37, "Nesting Too Deep. "},             {&deepConditional, 37, "Nesting Too Deep. "},
+      {&longJump, 23, "Internal Error. "},                {&longName, 23, "Internal Error. "},
+  };
+  for (const auto& c : cases) {
+    Compiled r = CompileOurs(*c.source);
+    EXPECT_EQ(r.code, c.code) << c.source->substr(0, 60);
+    EXPECT_EQ(r.message.rfind(c.message, 0), 0u) << r.message.substr(0, 100);
+    EXPECT_TRUE(r.unit.empty());
   }
+  // The variables' message names the first one too many.
+  EXPECT_NE(CompileOurs(manyLocals).message.find("about 'v255'"), std::string::npos);
   // At the limit the unit is still written, and loads.
   std::string limit;
   for (int i = 0; i < 255; ++i) limit += "extern function f" + std::to_string(i) + "() { return " + std::to_string(i) + "; }\n";
@@ -215,6 +263,14 @@ TEST(CompilerLimits, UnitsTooLargeForTheirFieldsFail) {
   RunResult r = RunScript(c.unit, "f254()");
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.text, "254");
+  std::string locals = "extern function g(a) {";
+  for (int i = 0; i < 255; ++i) locals += " var v" + std::to_string(i) + " = " + std::to_string(i) + ";";
+  locals += " return v254 + a + " + Repeat("(", 60) + "1" + Repeat(")", 60) + "; }";
+  c = CompileOurs(locals);
+  ASSERT_EQ(c.code, 0) << c.message.substr(0, 100);
+  r = RunScript(c.unit, "g(1)");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.text, "256");
 }
 
 struct RunCase {

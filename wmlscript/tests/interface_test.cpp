@@ -62,8 +62,12 @@ TEST(CallText, FunctionSelection) {
       EXPECT_EQ(r.error, k.error) << k.call;
     }
   }
-  // The text after the last "#" names the function.
-  EXPECT_EQ(RunScript(c.unit, "x#y#g()", nullptr, "http://127.0.0.1/a").text, "7");
+  // The fragment of the unit's address names the function; an argument may
+  // be an address with a fragment of its own.
+  RunResult r = RunScript(c.unit, "f('http://h/a#top', 1)");
+  EXPECT_TRUE(r.ok) << r.errorText;
+  EXPECT_EQ(r.text, "http://h/a#top|1");
+  EXPECT_EQ(RunScript(c.unit, "f(\"#x\", 'y#')").text, "#x|y#");
 }
 
 TEST(Interface, ErrorsAndHandles) {
@@ -90,12 +94,12 @@ TEST(Interface, ErrorsAndHandles) {
                          "Bad Script Format", "Bad Url Function Call", "Bad Url Function Argument", "Division By Zero"};
   for (int32_t i = 0; i < 28; ++i) EXPECT_STREQ(WscErrorText(i), texts[i]);
 
-  Compiled c = CompileOurs("extern function z() { return 1 div 0; }\nextern function ok() { return 1; }");
+  Compiled c = CompileOurs("extern function z() { return Lang.min(1, \"x\"); }\nextern function ok() { return 1; }");
   ASSERT_EQ(c.code, 0);
   wscHandle h = WscCreateInterpreter();
   EXPECT_EQ(WscExecute(h, c.unit.data(), static_cast<uint32_t>(c.unit.size()), "u#z()"), 0);
   WscGetLastError(h, &code, &text);
-  EXPECT_EQ(code, 27);
+  EXPECT_EQ(code, 22);
   EXPECT_EQ(WscExecute(h, c.unit.data(), static_cast<uint32_t>(c.unit.size()), "u#missing()"), 0);
   WscGetLastError(h, &code, &text);
   EXPECT_EQ(code, 14);

@@ -35,9 +35,10 @@ const Case kCases[] = {
     {"subMulDiv()", true, 0, kFloat, "7.5"},
     {"idiv()", true, 0, kInt, "3"},
     {"remNegative()", true, 0, kInt, "-1"},
-    {"remZero()", true, 0, kInt, "0"},
-    {"idivZero()", false, 27, 0, ""},
-    {"divZero()", false, 27, 0, ""},
+    // A division by zero has no result.
+    {"remZero()", true, 0, kInv, ""},
+    {"idivZero()", true, 0, kInv, ""},
+    {"divZero()", true, 0, kInv, ""},
     {"shifts()", true, 0, kStr, "-4,2147483644,0,-16"},
     {"bitwise()", true, 0, kStr, "8,15,6,-6"},
     {"typeOfs()", true, 0, kStr, "2,1,1,3,4"},
@@ -55,7 +56,7 @@ const Case kCases[] = {
     {"randomNegative()", true, 0, kInv, ""},
     {"randomMax()", true, 0, kBool, "true"},
     {"floatBeyond()", true, 0, kBool, "false"},
-    {"parseInts()", true, 0, kStr, "12,false,false"},
+    {"parseInts()", true, 0, kStr, "12,true,false"},
     {"parseFloat12abc()", true, 0, kFloat, "12"},
     {"stringFalse()", true, 0, kStr, "n"},
     {"whileLoop()", true, 0, kFloat, "25"},
@@ -70,7 +71,7 @@ const Case kCases[] = {
     {"langMinBad()", false, 22, 0, ""},
     {"floats()", true, 0, kStr, "-2,3,-2,-1,-3"},
     {"floatPow()", true, 0, kStr, "1024,false,false,4"},
-    {"floatLimits()", true, 0, kStr, "0,true"},
+    {"floatLimits()", true, 0, kStr, "0.000000000000000000000000000000000000011754944,true"},
     {"stringFind()", true, 0, kStr, "0,-1,-1"},
     {"stringElements()", true, 0, kStr, "ca1"},
     {"stringInsertRemove()", true, 0, kStr, "a,x,b;a,b;a,y,c"},
@@ -78,7 +79,7 @@ const Case kCases[] = {
     {"stringSqueeze()", true, 0, kStr, "a b"},
     {"stringMisc()", true, 0, kStr, "5,true,b,cde,-1,x"},
     {"stringFormat()", true, 0, kStr, "v= 3.14!"},
-    {"urlParts()", true, 0, kStr, "http,h,8080,p,p,q,f"},
+    {"urlParts()", true, 0, kStr, "http,h,8080,/p,p,q,f"},
     {"urlResolve()", true, 0, kStr, "http://h/x http://h/x"},
     {"urlEscape()", true, 0, kStr, "a b%,false"},
     {"urlBase()", true, 0, kStr, "http://127.0.0.1/test.wmlsc"},
@@ -86,6 +87,21 @@ const Case kCases[] = {
     {"dialogs()", true, 0, kStr, "ybob", "confirm:sure?|yes|no;prompt:name?|bob;alert:hi"},
     {"abortInvalid()", false, 8, 0, "", "abort:Invalid"},
     {"exitValue()", false, 8, 0, "", "exit:bye"},
+    // Locals start empty on every call and running off a function's end
+    // returns the empty string, whatever code the compiler wrote.
+    {"localsStartEmpty()", true, 0, kStr, "05:12:07"},
+    {"withoutReturn()", true, 0, kStr, "[]22"},
+    // Number edge cases.
+    {"floatPrecision()", true, 0, kStr, "1234567,0.1,16777216,0.0000001,1"},
+    {"intMinLiteral()", true, 0, kStr, "-2147483648,0,-1073741824"},
+    {"floatOverflow()", true, 0, kStr, "false,false,false"},
+    {"notNumbers()", true, 0, kStr, "false,false,false,125"},
+    {"andOr()", true, 0, kStr, "true,true,false,3,false"},
+    // Library results as the standard gives them.
+    {"urlStandard()", true, 0, kStr, "/a/b http://www.x.com/a/c http://www.foo.com/foo.vcf"},
+    {"parseIntStandard()", true, 0, kStr, "100,-12,false"},
+    // Statements the language allows.
+    {"statementForms()", true, 0, kStr, "5,3"},
     {"libRest()", true, 0, kStr, "true,false,a%20b%26c%2F%C3%A9,http://127.0.0.1/test.wmlsc,deck.wml#card,4,2",
      "prev;newContext;refresh;getCurrentCard"},
 };

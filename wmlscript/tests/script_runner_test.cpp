@@ -73,7 +73,7 @@ TEST(ScriptRunner, NavigationHappensOnceAfterASuccessfulRun) {
       {"WMLBrowser.go(\"a.wml\"); WMLBrowser.prev();", 1, {"Back"}},
       {"WMLBrowser.prev(); WMLBrowser.go(\"a.wml\");", 1, {"Go:a.wml"}},
       {"WMLBrowser.go(\"a.wml\"); Lang.exit(\"x\");", 0, {}},
-      {"WMLBrowser.go(\"a.wml\"); var x = 1 div 0;", 0, {}},
+      {"WMLBrowser.go(\"a.wml\"); var x = Lang.min(1, \"x\");", 0, {}},
       {"WMLBrowser.newContext(); WMLBrowser.refresh();", 1, {"NewContext", "Refresh"}},
       {"WMLBrowser.setVar(\"a\", WMLBrowser.getVar(\"known\") + WMLBrowser.getVar(\"unknown\"));", 1,
        {"GetVar:known", "GetVar:unknown", "SetVar:a=value"}},

@@ -34,7 +34,7 @@ const char* kScript =
     "extern function talk() { WMLBrowser.setVar(\"v\", \"1\"); var x = WMLBrowser.getVar(\"v\");\n"
     "  WMLBrowser.go(\"next.wml\"); WMLBrowser.prev(); WMLBrowser.refresh(); Dialogs.alert(\"hi\");\n"
     "  var c = Dialogs.confirm(\"ok?\", \"y\", \"n\"); return Dialogs.prompt(\"name\", \"dflt\") + x + String.toString(c); }\n"
-    "extern function fail() { return 1 div 0; }\n";
+    "extern function fail() { return Lang.min(1, \"x\"); }\n";
 
 TEST_F(Tool, CompileWritesAUnitTheDisassemblerAccepts) {
   ASSERT_TRUE(fs::exists(kTool)) << kTool;
@@ -67,7 +67,7 @@ TEST_F(Tool, RunPrintsHostCallsAndTheResult) {
       {"'talk()'", 0,
        "setVar(v, 1)\ngetVar(v)\ngo(next.wml)\nprev()\nrefresh()\nalert(hi)\nconfirm(ok?, y, n)\nprompt(name, dflt)\n"
        "result: string dflt1true\n"},
-      {"'fail()'", 27, "error: 27 Division By Zero\n"},
+      {"'fail()'", 22, "error: 22 Invalid Variable Type\n"},
       {"'nothing()'", 14, "error: 14 External Function Not Found\n"},
   };
   for (const auto& c : cases) {

@@ -87,7 +87,8 @@ TEST_F(Values, FloatsAreWrittenWithoutTrailingZeros) {
     float f;
     const char* text;
   } cases[] = {{3.0f, "3"}, {2.5f, "2.5"}, {0.000001f, "0.000001"}, {-0.0f, "-0"}, {1e10f, "10000000000"},
-               {-7.25f, "-7.25"}, {0.1f, "0.1"}, {1e-7f, "0"}};
+               {-7.25f, "-7.25"}, {0.1f, "0.1"}, {1e-7f, "0.0000001"}, {1234567.0f, "1234567"},
+               {3.4e38f, "339999995214436424907732413799364296704"}};
   for (const auto& c : cases) {
     char buf[64];
     FormatFloat(c.f, buf, sizeof buf);

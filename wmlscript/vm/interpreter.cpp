@@ -22,6 +22,16 @@ constexpr const char* kErrorTexts[] = {
 
 bool Live(wscHandle h) { return h && h->magic == kWscInterpreterMagic && h->engine; }
 
+// A run on the interpreter's own budget starts with all of it; the child of
+// an external call goes on with the budget of the run that made the call.
+void BeginRun(EngineState& engine) {
+  if (engine.budget != &engine.ownBudget) return;
+  RunBudget& b = engine.ownBudget;
+  b.workLeft = engine.instructionLimit;
+  b.memoryLimit = engine.memoryLimit > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(engine.memoryLimit);
+  b.memoryExhausted = false;
+}
+
 const char* Trimmed(const char* s, const char* end, const char** outEnd) {
   while (s < end && IsTrimSpace(static_cast<unsigned char>(*s))) ++s;
   while (end > s && IsTrimSpace(static_cast<unsigned char>(end[-1]))) --end;
@@ -42,6 +52,7 @@ int WscInitInterpreter(WscInterpreter* h) {
   if (!h) return 0;
   h->engine = new (std::nothrow) EngineState();
   if (!h->engine) return 0;
+  h->engine->pool.budget = h->engine->budget;
   h->magic = kWscInterpreterMagic;
   h->result = ScriptValue{};
   h->running = 0;
@@ -111,6 +122,16 @@ WSC_SETTER(LoadUnit, loadUnit, WscLoadUnitFunc)
 WSC_SETTER(LoadString, loadString, WscLoadStringFunc)
 #undef WSC_SETTER
 
+wscHandle WscSetInstructionLimit(wscHandle h, uint64_t instructions) {
+  if (Live(h)) h->engine->instructionLimit = instructions;
+  return h;
+}
+
+wscHandle WscSetMemoryLimit(wscHandle h, uint64_t bytes) {
+  if (Live(h)) h->engine->memoryLimit = bytes;
+  return h;
+}
+
 int WscNextArgument(wscHandle h, const char** rest, char** argument) {
   *argument = nullptr;
   if (!Live(h) || !*rest) return 0;
@@ -124,7 +145,9 @@ int WscNextArgument(wscHandle h, const char** rest, char** argument) {
   if (*s == '\'' || *s == '"') {
     char quote = *s;
     const char* p = s + 1;
-    PStr value = nullptr;
+    // Keep the quotes so that the typing rule makes it a string, even "true" or "12".
+    TextBuilder quoted(pool);
+    quoted.Append('"');
     // A doubled quote stands for one quote character inside the argument.
     for (; p < end; ++p) {
       if (*p == quote) {
@@ -134,17 +157,13 @@ int WscNextArgument(wscHandle h, const char** rest, char** argument) {
           break;
         }
       }
-      StrAppendChar(pool, value, *p);
+      quoted.Append(*p);
     }
+    quoted.Append('"');
     const char* comma = p < end ? static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p))) : nullptr;
     *rest = comma ? comma + 1 : end;
-    // Keep the quotes so that the typing rule makes it a string, even "true" or "12".
-    PStr quoted = nullptr;
-    StrAppendChar(pool, quoted, '"');
-    StrAppend(pool, quoted, value);
-    StrAppendChar(pool, quoted, '"');
-    PoolFreeBlock(pool, value);
-    *argument = quoted;
+    if (!quoted.Ok()) return 0;
+    StrCopyN(pool, *argument, quoted.Text(), quoted.Length());
     return 1;
   }
   if (*s == ',') {
@@ -173,9 +192,10 @@ int WscCallFunction(wscHandle h, const uint8_t* bytes, uint32_t size, const char
   Machine& m = h->machine;
   Pool& pool = engine.pool;
   engine.error = 0;
+  BeginRun(engine);
   Unit unit;
   if (!LoadUnit(pool, bytes, size, h->callText, h->charsetFlag, unit)) {
-    SetError(engine, kErrBadFormat);
+    if (WithinBudget(engine)) SetError(engine, kErrBadFormat);
     return 0;
   }
   if (!AddUnit(m, unit)) {
@@ -210,27 +230,29 @@ int WscCallFunction(wscHandle h, const uint8_t* bytes, uint32_t size, const char
   Function& f = current.functions[index];
   for (uint32_t i = 0; i < argCount; ++i) {
     ScriptValue* slot;
-    if (!PushEmpty(m, slot)) return 0;
-    ValueCopy(pool, *slot, args[i]);
+    if (!PushEmpty(m, slot) || !CopyValue(m, *slot, args[i])) return 0;
   }
   uint32_t varCount = static_cast<uint32_t>(f.argCount) + f.localCount;
-  for (uint32_t i = argCount; i-- > 0;) {
-    if (i >= varCount) {
-      SetError(engine, kErrFunctionNotFound);
-      return 0;
-    }
-    Pop(m, f.vars[i]);
+  if (argCount > varCount) {
+    SetError(engine, kErrFunctionNotFound);
+    return 0;
   }
+  if (!BindArguments(m, f.vars, argCount)) return 0;
+  ClearVariables(m, f, argCount);
   if (h->loadOnly) return 1;
 
+  // Every instruction takes one unit of the run's work; a run whose budget
+  // is used up ends with an error, as one that runs out of memory does.
   Instruction in;
-  bool ended = Step(m, in);
+  bool ended = false;
   h->running = 1;
-  while (!ended && h->running && engine.error == 0 &&
-         static_cast<int64_t>(in.position) != static_cast<int64_t>(h->stopPosition)) {
+  for (bool first = true; !ended && h->running && WithinBudget(engine) && engine.error == 0; first = false) {
+    if (!first && static_cast<int64_t>(in.position) == static_cast<int64_t>(h->stopPosition)) break;
     ended = Step(m, in);
-    if (engine.stepHook) engine.stepHook(&engine, &in, &CurrentUnit(m));
+    ChargeWork(engine.budget, 1);
+    if (!first && engine.stepHook) engine.stepHook(&engine, &in, &CurrentUnit(m));
   }
+  if (engine.budget->memoryExhausted) SetError(engine, kErrOutOfMemory);
   h->running = 0;
   if (engine.error == 0 && m.top >= 0) Pop(m, h->result);
   return engine.error == 0;
@@ -241,9 +263,12 @@ int WscCall(wscHandle h, const uint8_t* bytes, uint32_t size, const char* callTe
   EngineState& engine = *h->engine;
   Pool& pool = engine.pool;
   engine.error = 0;
+  BeginRun(engine);
   StrCopy(pool, h->callText, callText);
+  // The function is named by the fragment of the unit's address, up to its
+  // arguments, which may hold addresses with fragments of their own.
   const char* text = h->callText ? h->callText : "";
-  const char* hash = std::strrchr(text, '#');
+  const char* hash = std::strchr(text, '#');
   const char* name = hash ? hash + 1 : text;
   const char* open = std::strchr(name, '(');
   PStr function = nullptr;
@@ -276,6 +301,7 @@ int WscCall(wscHandle h, const uint8_t* bytes, uint32_t size, const char* callTe
       PoolFreeBlock(pool, inner);
     }
   }
+  if (ok && !WithinBudget(engine)) ok = 0;
   if (ok) ok = WscCallFunction(h, bytes, size, function ? function : "", args, argc);
   for (uint32_t i = 0; i < argc; ++i) ValueClear(pool, args[i]);
   PoolFreeBlock(pool, function);
@@ -285,6 +311,7 @@ int WscCall(wscHandle h, const uint8_t* bytes, uint32_t size, const char* callTe
 int WscRunUnit(wscHandle h, const uint8_t* bytes, uint32_t size, const char* callText) {
   if (!Live(h)) return 0;
   Pool& pool = h->engine->pool;
+  BeginRun(*h->engine);
   ByteBuffer copy;
   if (size && !BufSet(pool, copy, bytes, size)) {
     SetError(*h->engine, kErrOutOfMemory);
@@ -300,6 +327,8 @@ int WscExecute(wscHandle h, const uint8_t* bytes, uint32_t size, const char* cal
   wscHandle child = WscCreateInterpreter();
   if (!child) return 0;
   child->engine->callbacks = h->engine->callbacks;
+  child->engine->instructionLimit = h->engine->instructionLimit;
+  child->engine->memoryLimit = h->engine->memoryLimit;
   int ok = WscRunUnit(child, bytes, size, callText);
   if (!ok) h->engine->error = child->engine->error;
   WscFreeInterpreter(child);
@@ -336,35 +365,40 @@ void CallExternal(Machine& m, const Instruction& in) {
   if (!bytes || !size) {
     ValueSetInvalid(pool, result);
   } else {
-    PStr call = nullptr;
-    StrAppend(pool, call, url);
-    StrAppendChar(pool, call, '#');
-    StrAppend(pool, call, TextOfConstant(unit, nameIndex));
-    StrAppendChar(pool, call, '(');
+    TextBuilder call(pool);
+    call.Append(url, std::strlen(url));
+    call.Append('#');
+    const char* name = TextOfConstant(unit, nameIndex);
+    call.Append(name, std::strlen(name));
+    call.Append('(');
     for (uint32_t i = 0; i < argc; ++i) {
-      if (i) StrAppendChar(pool, call, ',');
+      if (i) call.Append(',');
       bool quote = args[i].tag == kTagString || args[i].tag == kTagEmpty;
-      if (quote) StrAppendChar(pool, call, '"');
+      if (quote) call.Append('"');
       // A quote inside a string argument is doubled, as the argument reader expects.
       for (const char* p = ValueText(args[i]); p && *p; ++p) {
-        StrAppendChar(pool, call, *p);
-        if (quote && *p == '"') StrAppendChar(pool, call, '"');
+        call.Append(*p);
+        if (quote && *p == '"') call.Append('"');
       }
-      if (quote) StrAppendChar(pool, call, '"');
+      if (quote) call.Append('"');
     }
-    StrAppendChar(pool, call, ')');
-    wscHandle child = engine.externalDepth < kMaxExternalDepth ? WscCreateInterpreter() : nullptr;
+    call.Append(')');
+    wscHandle child = !call.Ok() || engine.externalDepth >= kMaxExternalDepth ? nullptr : WscCreateInterpreter();
     if (!child) {
-      if (engine.externalDepth < kMaxExternalDepth) SetError(engine, kErrInstanceAllocation);
+      if (!call.Ok()) SetError(engine, kErrOutOfMemory);
+      else if (engine.externalDepth < kMaxExternalDepth) SetError(engine, kErrInstanceAllocation);
       else SetError(engine, kErrStackOverflow);
     } else {
+      // The child spends from this run's budget, its memory and its work.
       child->engine->callbacks = engine.callbacks;
       child->engine->externalDepth = engine.externalDepth + 1;
-      if (WscRunUnit(child, bytes, size, call)) ValueCopy(pool, result, child->result);
+      child->engine->budget = engine.budget;
+      PoolUseBudget(child->engine->pool, engine.budget);
+      if (engine.budget->memoryUsed > engine.budget->memoryLimit) engine.budget->memoryExhausted = true;
+      if (WscRunUnit(child, bytes, size, call.Text())) CopyValue(m, result, child->result);
       else ValueClear(pool, result);
       WscFreeInterpreter(child);
     }
-    PoolFreeBlock(pool, call);
   }
   for (ScriptValue& a : args) ValueClear(pool, a);
   if (engine.error == 0) Push(m, result);

@@ -17,6 +17,20 @@ bool FloatToInt(double d, int32_t& out) {
   return true;
 }
 
+// Lang.parseInt's reading of a value's text: white space, an optional sign
+// and decimal digits, ending at the first other character (" 100 m/s" is
+// 100, "12.7" is 12); none, or one beyond 32 bits, is no integer.
+bool ParseIntPrefix(const ScriptValue& v, int32_t& out) {
+  if (v.tag == kTagInvalid || v.tag == kTagNone) return false;
+  const char* t = TextOf(v);
+  size_t i = 0;
+  while (i < v.len && IsTrimSpace(static_cast<unsigned char>(t[i]))) ++i;
+  size_t start = i;
+  if (i < v.len && (t[i] == '+' || t[i] == '-')) ++i;
+  while (i < v.len && t[i] >= '0' && t[i] <= '9') ++i;
+  return ReadDecimal(t + start, i - start, out);
+}
+
 void SetIntFromFloat(LibCall& c, double d) {
   int32_t n;
   if (FloatToInt(d, n)) ValueSetInt(c.pool, c.result, n);
@@ -41,12 +55,12 @@ void CallLang(LibCall& c, uint32_t fn) {
       if (FloatPair(c, a[0], a[1], f, g)) ValueSetFloat(pool, c.result, (fn == 1) == (f < g) ? f : g);
       return;
     case 3:
-      if (ToInt(a[0], n)) ValueSetInt(pool, c.result, n);
+      if (ParseIntPrefix(a[0], n)) ValueSetInt(pool, c.result, n);
       return;
     case 4:
       if (ToFloat(a[0], f)) ValueSetFloat(pool, c.result, f);
       return;
-    case 5: ValueSetBool(pool, c.result, ToInt(a[0], n)); return;
+    case 5: ValueSetBool(pool, c.result, ParseIntPrefix(a[0], n)); return;
     case 6: ValueSetBool(pool, c.result, ToFloat(a[0], f)); return;
     case 7: ValueSetInt(pool, c.result, INT32_MAX); return;
     case 8: ValueSetInt(pool, c.result, INT32_MIN); return;

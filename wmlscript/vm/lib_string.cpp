@@ -21,17 +21,19 @@ size_t CountElements(Span s, char sep) {
   return count;
 }
 
-// Element `index` (already clamped) of `s`.
-Span ElementAt(Span s, char sep, size_t index) {
+// Where element `index` (already clamped) of `s` starts and ends, in one pass.
+struct Range {
+  size_t start, end;
+};
+Range ElementRange(Span s, char sep, size_t index) {
   size_t start = 0, k = 0;
-  for (size_t i = 0; i <= s.n; ++i) {
-    if (i == s.n || s.p[i] == sep) {
-      if (k == index) return Span{s.p + start, i - start};
-      ++k;
-      start = i + 1;
-    }
+  for (size_t i = 0; i < s.n; ++i) {
+    if (s.p[i] != sep) continue;
+    if (k == index) return Range{start, i};
+    ++k;
+    start = i + 1;
   }
-  return Span{s.p + s.n, 0};
+  return Range{start, s.n};
 }
 
 size_t Clamp(int32_t i, size_t count) {
@@ -39,22 +41,24 @@ size_t Clamp(int32_t i, size_t count) {
   return static_cast<size_t>(i) >= count ? count - 1 : static_cast<size_t>(i);
 }
 
-void Append(Pool& pool, PStr& out, Span s) { StrAppendN(pool, out, s.p, s.n); }
+void Append(TextBuilder& out, Span s) { out.Append(s.p, s.n); }
+void Append(TextBuilder& out, Span s, size_t from, size_t to) { out.Append(s.p + from, to - from); }
 
-void SetResultAndFree(LibCall& c, PStr& s) {
-  SetStringResult(c, s);
-  PoolFreeBlock(c.pool, s);
+// The built text as a string result, or the run's out-of-memory error.
+void SetBuiltResult(LibCall& c, const TextBuilder& out) {
+  if (out.Ok()) SetStringResult(c, out.Text(), out.Length());
+  else SetError(*c.m.engine, kErrOutOfMemory);
 }
 
 // Appends `v` written by one conversion; false when the value has no such form.
-bool AppendConversion(Pool& pool, PStr& out, char type, int width, int precision, const ScriptValue& v) {
+bool AppendConversion(TextBuilder& out, char type, int width, int precision, const ScriptValue& v) {
   char buf[2200];
   int n = 0;
   if (type == 's') {
     size_t len = v.len;
     if (precision >= 0 && static_cast<size_t>(precision) < len) len = static_cast<size_t>(precision);
-    for (size_t pad = len; pad < static_cast<size_t>(width); ++pad) StrAppendChar(pool, out, ' ');
-    StrAppendN(pool, out, TextOf(v), len);
+    for (size_t pad = len; pad < static_cast<size_t>(width); ++pad) out.Append(' ');
+    out.Append(TextOf(v), len);
     return true;
   }
   if (type == 'd') {
@@ -71,22 +75,21 @@ bool AppendConversion(Pool& pool, PStr& out, char type, int width, int precision
     if (!ToFloat(v, fl)) return false;
     n = std::snprintf(buf, sizeof buf, "%*.*f", width, precision < 0 ? 6 : precision, static_cast<double>(fl));
   }
-  if (n > 0) StrAppendN(pool, out, buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
+  if (n > 0) out.Append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
   return true;
 }
 
 // Only the first conversion takes the value; later ones are dropped, "%%" is "%".
 void Format(LibCall& c, const char* f, const ScriptValue& v) {
-  Pool& pool = c.pool;
-  PStr out = nullptr;
+  TextBuilder out(c.pool);
   bool converted = false;
   for (const char* p = f; *p;) {
     if (*p != '%') {
-      StrAppendChar(pool, out, *p++);
+      out.Append(*p++);
       continue;
     }
     if (p[1] == '%') {
-      StrAppendChar(pool, out, '%');
+      out.Append('%');
       p += 2;
       continue;
     }
@@ -100,19 +103,57 @@ void Format(LibCall& c, const char* f, const ScriptValue& v) {
     }
     char type = static_cast<char>(*q | 0x20);
     if (type != 'd' && type != 'f' && type != 's') {
-      StrAppendChar(pool, out, *p++);  // not a conversion: kept as written
+      out.Append(*p++);  // not a conversion: kept as written
       continue;
     }
     p = q + 1;
     if (converted) continue;
     converted = true;
-    if (!AppendConversion(pool, out, type, width, precision, v)) {
-      PoolFreeBlock(pool, out);
-      ValueSetInvalid(pool, c.result);
+    if (!AppendConversion(out, type, width, precision, v)) {
+      ValueSetInvalid(c.pool, c.result);
       return;
     }
   }
-  SetResultAndFree(c, out);
+  SetBuiltResult(c, out);
+}
+
+// removeAt, replaceAt and insertAt: `s` with element `index` taken out,
+// replaced by `piece`, or `piece` put before it; each in one pass over `s`.
+void EditElements(LibCall& c, uint32_t fn, Span s, char sep, int32_t index, Span piece) {
+  TextBuilder out(c.pool);
+  size_t count = CountElements(s, sep);
+  if (fn == 10) {
+    if (s.n == 0) {
+      Append(out, piece);
+    } else if (index >= 0 && static_cast<size_t>(index) >= count) {
+      Append(out, s);
+      out.Append(sep);
+      Append(out, piece);
+    } else {
+      Range r = ElementRange(s, sep, index < 0 ? 0 : static_cast<size_t>(index));
+      Append(out, s, 0, r.start);
+      Append(out, piece);
+      out.Append(sep);
+      Append(out, s, r.start, s.n);
+    }
+  } else {
+    size_t target = Clamp(index, count);
+    Range r = ElementRange(s, sep, target);
+    if (fn == 9) {
+      Append(out, s, 0, r.start);
+      Append(out, piece);
+      Append(out, s, r.end, s.n);
+    } else if (count > 1) {
+      // The separator after the element goes with it, or the one before the last.
+      if (target + 1 < count) {
+        Append(out, s, 0, r.start);
+        Append(out, s, r.end + 1, s.n);
+      } else {
+        Append(out, s, 0, r.start - 1);
+      }
+    }
+  }
+  SetBuiltResult(c, out);
 }
 
 }  // namespace
@@ -122,7 +163,7 @@ void CallString(LibCall& c, uint32_t fn) {
   Pool& pool = c.pool;
   Span s{TextOf(a[0]), a[0].len};
   int32_t i;
-  PStr out = nullptr;
+  TextBuilder out(pool);
   switch (fn) {
     case 0: ValueSetInt(pool, c.result, static_cast<int32_t>(s.n)); return;
     case 1: ValueSetBool(pool, c.result, s.n == 0); return;
@@ -141,8 +182,8 @@ void CallString(LibCall& c, uint32_t fn) {
       return;
     }
     case 4: {
-      const char* hit = s.n && a[1].len ? std::strstr(s.p, TextOf(a[1])) : nullptr;
-      ValueSetInt(pool, c.result, hit ? static_cast<int32_t>(hit - s.p) : -1);
+      const void* hit = s.n && a[1].len ? memmem(s.p, s.n, TextOf(a[1]), a[1].len) : nullptr;
+      ValueSetInt(pool, c.result, hit ? static_cast<int32_t>(static_cast<const char*>(hit) - s.p) : -1);
       return;
     }
     case 5: {
@@ -151,15 +192,15 @@ void CallString(LibCall& c, uint32_t fn) {
         SetStringResult(c, s.p, s.n);
         return;
       }
-      for (size_t k = 0; k < s.n;) {
-        if (k + old.n <= s.n && std::memcmp(s.p + k, old.p, old.n) == 0) {
-          StrAppendN(pool, out, TextOf(a[2]), a[2].len);
-          k += old.n;
-        } else {
-          StrAppendChar(pool, out, s.p[k++]);
-        }
+      size_t k = 0;
+      while (const void* hit = memmem(s.p + k, s.n - k, old.p, old.n)) {
+        size_t at = static_cast<size_t>(static_cast<const char*>(hit) - s.p);
+        Append(out, s, k, at);
+        out.Append(TextOf(a[2]), a[2].len);
+        k = at + old.n;
       }
-      SetResultAndFree(c, out);
+      Append(out, s, k, s.n);
+      SetBuiltResult(c, out);
       return;
     }
     case 6:
@@ -174,39 +215,12 @@ void CallString(LibCall& c, uint32_t fn) {
       const ScriptValue& indexValue = fn <= 8 ? a[1] : a[2];
       if (sepValue.len == 0 || !ToInt(indexValue, i)) return;
       char sep = TextOf(sepValue)[0];
-      size_t count = CountElements(s, sep);
       if (fn == 7) {
-        Span e = ElementAt(s, sep, Clamp(i, count));
-        SetStringResult(c, e.p, e.n);
+        Range r = ElementRange(s, sep, Clamp(i, CountElements(s, sep)));
+        SetStringResult(c, s.p + r.start, r.end - r.start);
         return;
       }
-      if (fn == 10 && s.n == 0) {
-        SetStringResult(c, TextOf(a[1]), a[1].len);
-        return;
-      }
-      size_t target = fn == 10 ? (i < 0 ? 0 : static_cast<size_t>(i) > count ? count : static_cast<size_t>(i))
-                               : Clamp(i, count);
-      bool first = true;
-      for (size_t k = 0; k <= count; ++k) {
-        Span piece{nullptr, 0};
-        bool have = false;
-        if (k == target && fn == 10) {
-          piece = Span{TextOf(a[1]), a[1].len};
-          have = true;
-        }
-        if (have) {
-          if (!first) StrAppendChar(pool, out, sep);
-          Append(pool, out, piece);
-          first = false;
-        }
-        if (k == count) break;
-        if (k == target && fn == 8) continue;
-        piece = k == target && fn == 9 ? Span{TextOf(a[1]), a[1].len} : ElementAt(s, sep, k);
-        if (!first) StrAppendChar(pool, out, sep);
-        Append(pool, out, piece);
-        first = false;
-      }
-      SetResultAndFree(c, out);
+      EditElements(c, fn, s, sep, i, Span{TextOf(a[1]), a[1].len});
       return;
     }
     case 11:
@@ -214,9 +228,9 @@ void CallString(LibCall& c, uint32_t fn) {
         if (IsTrimSpace(static_cast<unsigned char>(s.p[k])) && k > 0 &&
             IsTrimSpace(static_cast<unsigned char>(s.p[k - 1])))
           continue;
-        StrAppendChar(pool, out, s.p[k]);
+        out.Append(s.p[k]);
       }
-      SetResultAndFree(c, out);
+      SetBuiltResult(c, out);
       return;
     case 12: {
       size_t b = 0, e = s.n;

@@ -1,60 +1,72 @@
 // The URL, WMLBrowser and Dialogs libraries.
 #include <cctype>
 #include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
 
+#include "base/url/url.h"
 #include "wmlscript/vm/library_call.h"
 
 namespace wsc {
 
 namespace {
 
-// Splits `text` into the machine's URL parts, each step taking its part off the rest.
-void ParseUrl(Machine& m, const char* text) {
+bool IsSchemeChar(unsigned char c, bool first) {
+  return std::isalpha(c) || (!first && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
+}
+
+// Splits `text` into the machine's URL parts the way the standard reads an
+// absolute or a relative URL: scheme ":" ["//" host [":" port]] path
+// [";" parameters] ["?" query] ["#" fragment]. The path keeps its slash.
+void ParseUrl(Machine& m, const char* text, size_t len) {
   Pool& pool = m.engine->pool;
   UrlParts& u = m.url;
   for (PStr* s : {&u.scheme, &u.host, &u.port, &u.path, &u.parameters, &u.query, &u.fragment})
     PoolFreeBlock(pool, *s);
   u.valid = 1;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    if (*p < '!' || std::strchr("<>{}|\\^[]`", *p)) u.valid = 0;
-  PStr rest = nullptr;
-  StrCopy(pool, rest, text);
-  if (!StrSplit(pool, u.scheme, rest, "://")) {
-    for (const char* s : {"mailto", "news"}) {
-      size_t n = std::strlen(s);
-      if (rest && std::strncmp(rest, s, n) == 0 && rest[n] == ':') {
-        StrCopy(pool, u.scheme, s);
-        StrSubstring(pool, rest, rest, n + 1, StrLen(rest));
-        break;
-      }
+  for (size_t i = 0; i < len; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < '!' || std::strchr("<>{}|\\^[]`", c)) u.valid = 0;
+  }
+  auto find = [&](char c, size_t from, size_t to) {
+    const void* at = from < to ? std::memchr(text + from, c, to - from) : nullptr;
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - text) : to;
+  };
+  auto take = [&](PStr& part, size_t from, size_t to) { StrCopyN(pool, part, text + from, to - from); };
+  size_t end = find('#', 0, len);
+  if (end < len) take(u.fragment, end + 1, len);
+  size_t query = find('?', 0, end);
+  if (query < end) take(u.query, query + 1, end);
+  end = query;
+
+  size_t at = 0;
+  size_t colon = find(':', 0, end);
+  bool scheme = colon < end && colon > 0 && find('/', 0, colon) == colon;
+  for (size_t i = 0; scheme && i < colon; ++i) scheme = IsSchemeChar(static_cast<unsigned char>(text[i]), i == 0);
+  if (scheme) {
+    take(u.scheme, 0, colon);
+    at = colon + 1;
+  }
+  if (end - at >= 2 && text[at] == '/' && text[at + 1] == '/') {
+    size_t authority = at + 2;
+    at = find('/', authority, end);
+    size_t semicolon = find(';', authority, at);
+    at = semicolon < at ? semicolon : at;
+    size_t hostStart = authority;
+    for (size_t i = authority; i < at; ++i)
+      if (text[i] == '@') hostStart = i + 1;
+    size_t portColon = find(':', hostStart, at);
+    take(u.host, hostStart, portColon);
+    if (portColon < at) {
+      take(u.port, portColon + 1, at);
+      int32_t port;
+      if (u.port && ReadDecimal(u.port, StrLen(u.port), port) && port < 0) u.valid = 0;
     }
   }
-  struct Step {
-    const char* delim;
-    PStr* part;
-  } steps[] = {{"#", &u.fragment}, {"?", &u.query}, {";", &u.parameters}};
-  for (const Step& st : steps) {
-    const char* at = rest ? std::strstr(rest, st.delim) : nullptr;
-    if (!at) continue;
-    size_t pos = static_cast<size_t>(at - rest);
-    StrCopy(pool, *st.part, at + 1);
-    StrTruncate(pool, rest, pos);
-  }
-  if (StrSplit(pool, u.host, rest, "/")) {
-    PStr path = rest;
-    rest = u.host;
-    u.host = nullptr;
-    u.path = path;
-  }
-  const char* colon = rest ? std::strchr(rest, ':') : nullptr;
-  if (colon) {
-    size_t pos = static_cast<size_t>(colon - rest);
-    StrCopy(pool, u.port, colon + 1);
-    StrTruncate(pool, rest, pos);
-    int32_t port;
-    if (u.port && ReadDecimal(u.port, StrLen(u.port), port) && port < 0) u.valid = 0;
-  }
-  u.host = rest;
+  size_t semicolon = find(';', at, end);
+  take(u.path, at, semicolon);
+  if (semicolon < end) take(u.parameters, semicolon + 1, end);
 }
 
 int HexValue(char c) {
@@ -64,6 +76,23 @@ int HexValue(char c) {
 }
 
 bool Unreserved(unsigned char c) { return std::isalnum(c) || std::strchr("-_.!~*'()", c); }
+
+std::string_view Span(const ScriptValue& v) { return std::string_view(TextOf(v), v.len); }
+
+// `embedded` taken against `base` as the browser takes a link against its
+// page; invalid when either is no URL the browser can resolve.
+void Resolve(LibCall& c, std::string_view base, std::string_view embedded) {
+  try {
+    Url url;
+    if (!url.Parse(base) || !url.ResolveRelative(embedded)) return;
+    std::string text = url.GetPart(UrlPart::Whole);
+    const char* fragment = url.GetPart(UrlPart::Fragment);
+    if (fragment && *fragment) text.append("#").append(fragment);
+    SetStringResult(c, text.data(), text.size());
+  } catch (const std::bad_alloc&) {
+    SetError(*c.m.engine, kErrOutOfMemory);
+  }
+}
 
 // The host's text for a callback, or null when none is set.
 template <typename F, typename... A>
@@ -79,9 +108,9 @@ void CallUrl(LibCall& c, uint32_t fn) {
   Pool& pool = c.pool;
   EngineState& engine = *c.m.engine;
   HostCallbacks& cb = engine.callbacks;
-  PStr out = nullptr;
+  TextBuilder out(pool);
   if (fn <= 7) {
-    ParseUrl(c.m, TextOf(a[0]));
+    ParseUrl(c.m, TextOf(a[0]), a[0].len);
     const UrlParts& u = c.m.url;
     const PStr parts[] = {u.scheme, u.host, u.port, u.path, u.parameters, u.query, u.fragment};
     if (fn == 0) ValueSetBool(pool, c.result, u.valid != 0);
@@ -98,20 +127,17 @@ void CallUrl(LibCall& c, uint32_t fn) {
       SetStringResult(c, Ask(cb.getReferer, cb.getReferer.user, nullptr, nullptr, &engine));
       return;
     }
-    case 10: {
-      StrAppendN(pool, out, TextOf(a[0]), a[0].len);
-      if (StrLastChar(out) != '/') StrAppendChar(pool, out, '/');
-      StrAppendN(pool, out, TextOf(a[1]), a[1].len);
-      break;
-    }
+    case 10:
+      Resolve(c, Span(a[0]), Span(a[1]));
+      return;
     case 11: {
       static const char kHex[] = "0123456789ABCDEF";
       for (const unsigned char* p = reinterpret_cast<const unsigned char*>(TextOf(a[0])); *p; ++p) {
         if (Unreserved(*p)) {
-          StrAppendChar(pool, out, static_cast<char>(*p));
+          out.Append(static_cast<char>(*p));
         } else {
           char esc[3] = {'%', kHex[*p >> 4], kHex[*p & 15]};
-          StrAppendN(pool, out, esc, 3);
+          out.Append(esc, 3);
         }
       }
       break;
@@ -120,13 +146,13 @@ void CallUrl(LibCall& c, uint32_t fn) {
       const char* s = TextOf(a[0]);
       for (size_t k = 0; s[k];) {
         if (s[k] == '%' && s[k + 1] == '%') {
-          StrAppendChar(pool, out, '%');
+          out.Append('%');
           k += 2;
         } else if (s[k] == '%' && s[k + 1] && s[k + 2] && HexValue(s[k + 1]) >= 0 && HexValue(s[k + 2]) >= 0) {
-          StrAppendChar(pool, out, static_cast<char>(HexValue(s[k + 1]) * 16 + HexValue(s[k + 2])));
+          out.Append(static_cast<char>(HexValue(s[k + 1]) * 16 + HexValue(s[k + 2])));
           k += 3;
         } else {
-          StrAppendChar(pool, out, s[k++]);
+          out.Append(s[k++]);
         }
       }
       break;
@@ -145,8 +171,8 @@ void CallUrl(LibCall& c, uint32_t fn) {
     }
     default: SetError(engine, kErrLibraryIndex); return;
   }
-  SetStringResult(c, out);
-  PoolFreeBlock(pool, out);
+  if (out.Ok()) SetStringResult(c, out.Text(), out.Length());
+  else SetError(engine, kErrOutOfMemory);
 }
 
 void CallBrowser(LibCall& c, uint32_t fn) {

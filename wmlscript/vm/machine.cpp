@@ -73,12 +73,28 @@ bool Pop(Machine& m, ScriptValue& out) {
     SetError(*m.engine, kErrStackUnderflow);
     return false;
   }
+  // What an instruction does with its operands takes time in their length.
+  ChargeBytes(m.engine->budget, m.stack[m.top].len);
   ValueMove(m.engine->pool, out, m.stack[m.top--]);
   return true;
 }
 
+bool WithinBudget(EngineState& engine) {
+  if (engine.budget->memoryExhausted) SetError(engine, kErrOutOfMemory);
+  else if (engine.budget->workLeft == 0) SetError(engine, kErrSystem);
+  else return true;
+  return false;
+}
+
+bool CopyValue(Machine& m, ScriptValue& dst, const ScriptValue& src) {
+  if (ValueCopy(m.engine->pool, dst, src)) return true;
+  SetError(*m.engine, kErrOutOfMemory);
+  return false;
+}
+
 static uint32_t VarCount(const Function& f) { return static_cast<uint32_t>(f.argCount) + f.localCount; }
 
+// The caller's variables move aside: the callee's own set is refilled anyway.
 static bool SaveVariables(Machine& m) {
   if (m.unitCount == 0) return true;
   Function& f = CurrentUnit(m).functions[m.function];
@@ -94,7 +110,7 @@ static bool SaveVariables(Machine& m) {
     for (uint32_t i = m.savedCapacity; i < cap; ++i) new (&m.saved[i]) ScriptValue();
     m.savedCapacity = cap;
   }
-  for (uint32_t i = 0; i < n; ++i) ValueCopy(pool, m.saved[m.savedCount + i], f.vars[i]);
+  for (uint32_t i = 0; i < n; ++i) ValueMove(pool, m.saved[m.savedCount + i], f.vars[i]);
   m.savedCount += n;
   return true;
 }
@@ -104,6 +120,10 @@ bool BindArguments(Machine& m, ScriptValue* vars, uint32_t argCount) {
     if (!Pop(m, vars[i])) return false;
   }
   return true;
+}
+
+void ClearVariables(Machine& m, Function& f, uint32_t from) {
+  for (uint32_t i = from; i < VarCount(f); ++i) ValueSet(m.engine->pool, f.vars[i], kTagEmpty, nullptr, 0);
 }
 
 ScriptValue* Variable(Machine& m, int32_t index) {
@@ -203,7 +223,7 @@ void ExecuteCall(Machine& m, const Instruction& in) {
       m.function = target;
       m.pc = 0;
       Function& callee = unit.functions[target];
-      BindArguments(m, callee.vars, callee.argCount);
+      if (BindArguments(m, callee.vars, callee.argCount)) ClearVariables(m, callee, callee.argCount);
       return;
     }
     case kOpCallLib:
@@ -264,9 +284,10 @@ bool Step(Machine& m, Instruction& in) {
   }
   const Function& f = CurrentUnit(m).functions[m.function];
   if (m.pc >= f.codeSize) {
-    in.opcode = RETURN;
+    // Running off the end of the code returns the empty string.
+    in.opcode = RETURN_ES;
     in.group = kGroupReturn;
-    in.operation = RETURN;
+    in.operation = RETURN_ES;
     in.length = 1;
     return ExecuteReturn(m, in);
   }
@@ -283,7 +304,7 @@ bool Step(Machine& m, Instruction& in) {
     case kGroupLoadVar: {
       ScriptValue* v = Variable(m, in.operand[0]);
       ScriptValue* slot;
-      if (v && PushEmpty(m, slot)) ValueCopy(pool, *slot, *v);
+      if (v && PushEmpty(m, slot)) CopyValue(m, *slot, *v);
       break;
     }
     case kGroupStoreVar: {
@@ -297,7 +318,7 @@ bool Step(Machine& m, Instruction& in) {
       if (in.operand[0] < 0 || static_cast<uint32_t>(in.operand[0]) >= unit.constantCount) {
         SetError(engine, kErrConstantIndex);
       } else if (PushEmpty(m, slot)) {
-        ValueCopy(pool, *slot, unit.constants[in.operand[0]]);
+        CopyValue(m, *slot, unit.constants[in.operand[0]]);
       }
       break;
     }

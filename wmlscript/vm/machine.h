@@ -56,13 +56,29 @@ struct Instruction {
 
 using StepHook = void (*)(EngineState* engine, const Instruction* instruction, const Unit* unit);
 
+// The limits of one run unless the host sets others: ten million
+// instructions (64 bytes of text copied or consumed count as one) and 32 MB
+// held at a time, external calls included.
+constexpr uint64_t kDefaultInstructionLimit = 10'000'000;
+constexpr uint64_t kDefaultMemoryLimit = 32u << 20;
+
 struct EngineState {
   Pool pool;
   HostCallbacks callbacks;
   StepHook stepHook = nullptr;
   int32_t error = 0;
   int externalDepth = 0;  // how many external calls this interpreter runs inside
+  uint64_t instructionLimit = kDefaultInstructionLimit;
+  uint64_t memoryLimit = kDefaultMemoryLimit;
+  // The budget of the run in progress: this interpreter's own, or, in the
+  // child of an external call, the budget of the run that made the call.
+  RunBudget ownBudget;
+  RunBudget* budget = &ownBudget;
 };
+
+// Ends the run with error 10 when memory was refused, or 12 when its work is
+// used up; false then.
+bool WithinBudget(EngineState& engine);
 
 // External calls nest through child interpreters on the native stack; a unit
 // that calls itself must not exhaust it.
@@ -116,6 +132,11 @@ bool Pop(Machine& m, ScriptValue& out);     // moves the top value out
 // Pops `count` function arguments into `vars` (last argument first) and saves the
 // current function's variables; the call set-up shared by CALL and a host call.
 bool BindArguments(Machine& m, ScriptValue* vars, uint32_t argCount);
+// Sets variables `from` onwards of `f` to the empty string: a function's
+// locals start empty on every call, whatever code it was compiled to.
+void ClearVariables(Machine& m, Function& f, uint32_t from);
+// ValueCopy that ends the run with error 10 when the copy cannot be made.
+bool CopyValue(Machine& m, ScriptValue& dst, const ScriptValue& src);
 
 inline Unit& CurrentUnit(Machine& m) { return m.units[m.unit]; }
 // Variable `index` of the current function, or null (error 21) when it has none.

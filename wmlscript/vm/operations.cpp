@@ -27,6 +27,7 @@ bool TwoOperands(Machine& m, ScriptValue& right, ScriptValue*& left) {
     return false;
   }
   left = &m.stack[m.top];
+  ChargeBytes(m.engine->budget, left->len);
   return true;
 }
 
@@ -83,20 +84,18 @@ void Negate(Machine& m, ScriptValue& v) {
   }
 }
 
-// Result of an integer operation; false when no 32-bit result exists.
-bool IntegerOp(Machine& m, uint8_t op, int32_t x, int32_t y, int32_t& r) {
+// Result of an integer operation; false when no 32-bit result exists (a
+// division by zero among them).
+bool IntegerOp(uint8_t op, int32_t x, int32_t y, int32_t& r) {
   uint32_t ux = static_cast<uint32_t>(x);
   switch (op) {
     case IDIV:
-      if (y == 0) {
-        SetError(*m.engine, kErrDivisionByZero);
-        return false;
-      }
-      if (x == INT32_MIN && y == -1) return false;
+      if (y == 0 || (x == INT32_MIN && y == -1)) return false;
       r = x / y;
       return true;
     case REM:
-      r = (y == 0 || y == -1) ? 0 : x % y;
+      if (y == 0) return false;
+      r = y == -1 ? 0 : x % y;
       return true;
     case B_AND: r = x & y; return true;
     case B_OR: r = x | y; return true;
@@ -120,6 +119,13 @@ bool IntegerOp(Machine& m, uint8_t op, int32_t x, int32_t y, int32_t& r) {
   }
 }
 
+// The run ends with error 10; the result is left without a text.
+bool OutOfMemory(Machine& m, ScriptValue& result) {
+  ValueSetInvalid(m.engine->pool, result);
+  SetError(*m.engine, kErrOutOfMemory);
+  return false;
+}
+
 }  // namespace
 
 bool AddValues(Machine& m, const ScriptValue& left, const ScriptValue& right, ScriptValue& result) {
@@ -129,29 +135,10 @@ bool AddValues(Machine& m, const ScriptValue& left, const ScriptValue& right, Sc
     return false;
   }
   if (IsStringKind(left.tag) || IsStringKind(right.tag)) {
-    size_t total = left.len + right.len;
-    if (total == 0) return ValueSet(pool, result, kTagEmpty, nullptr, 0), true;
-    if (&result == &left && left.heap) {
-      // Appending to a long text in place keeps string-building loops linear in copies.
-      StrAppendN(pool, result.heap, ValueText(right), right.len);
-      result.len = static_cast<uint32_t>(total);
-      result.tag = kTagString;
-      return true;
-    }
-    char buf[ScriptValue::kInline + 1];
-    if (total <= ScriptValue::kInline) {
-      if (left.len) std::memcpy(buf, ValueText(left), left.len);
-      if (right.len) std::memcpy(buf + left.len, ValueText(right), right.len);
-      ValueSet(pool, result, kTagString, buf, total);
-      return true;
-    }
-    PStr s = nullptr;
-    StrAppendN(pool, s, ValueText(left), left.len);
-    StrAppendN(pool, s, ValueText(right), right.len);
-    if (result.heap) PoolFreeBlock(pool, result.heap);
-    result.heap = s;
-    result.len = static_cast<uint32_t>(total);
-    result.tag = kTagString;
+    // In place when the result is the left operand: string-building loops stay linear in copies.
+    if (&result != &left && !ValueCopy(pool, result, left)) return OutOfMemory(m, result);
+    if (!ValueAppend(pool, result, ValueText(right), right.len)) return OutOfMemory(m, result);
+    result.tag = result.len ? kTagString : kTagEmpty;
     return true;
   }
   ValueSetFloat(pool, result, FloatOrZero(left) + FloatOrZero(right));
@@ -211,7 +198,8 @@ void ExecuteArithmetic(Machine& m, const Instruction& in) {
     Conv c = FloatOperands(m, *left, right, x, y);
     if (c == Conv::kInvalid) ValueSetInvalid(pool, *left);
     else if (c == Conv::kOk) {
-      if (op == DIV && y == 0.0f) SetError(*m.engine, kErrDivisionByZero);
+      // A division by zero and a result out of range are invalid.
+      if (op == DIV && y == 0.0f) ValueSetInvalid(pool, *left);
       else ValueSetFloat(pool, *left, op == SUB ? x - y : op == MUL ? x * y : x / y);
     }
   } else {
@@ -219,8 +207,8 @@ void ExecuteArithmetic(Machine& m, const Instruction& in) {
     Conv c = IntOperands(m, *left, right, x, y);
     if (c == Conv::kInvalid) ValueSetInvalid(pool, *left);
     else if (c == Conv::kOk) {
-      if (IntegerOp(m, op, x, y, r)) ValueSetInt(pool, *left, r);
-      else if (m.engine->error == 0) ValueSetInvalid(pool, *left);
+      if (IntegerOp(op, x, y, r)) ValueSetInt(pool, *left, r);
+      else ValueSetInvalid(pool, *left);
     }
   }
   ValueClear(pool, right);

@@ -3,11 +3,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace wsc {
 
 void PoolRelease(Pool& pool) {
   for (void* block : pool.slots) std::free(block);
+  if (pool.budget) pool.budget->memoryUsed -= pool.bytes;
+  pool.bytes = 0;
   pool.slots.clear();
   pool.slots.shrink_to_fit();
   pool.freeSlots.clear();
@@ -18,32 +21,87 @@ bool PoolHolds(const Pool& pool, const void* block) {
   return block && pool.index.count(const_cast<void*>(block)) != 0;
 }
 
-int PoolResize(Pool& pool, void** block, size_t size) {
-  if (*block) {
-    auto it = pool.index.find(*block);
-    if (it == pool.index.end()) return 1;  // not ours: left alone
-    uint32_t slot = it->second;
-    if (size == 0) {
-      std::free(*block);
-      pool.index.erase(it);
-      pool.slots[slot] = nullptr;
-      pool.freeSlots.push_back(slot);
-      *block = nullptr;
-      return 1;
-    }
-    void* grown = std::realloc(*block, size);
-    if (!grown) return 0;
-    if (grown != *block) {
-      pool.index.erase(it);
-      pool.index.emplace(grown, slot);
-      pool.slots[slot] = grown;
-    }
-    *block = grown;
+size_t PoolBlockSize(const Pool& pool, const void* block) {
+  if (!block) return 0;
+  auto it = pool.index.find(const_cast<void*>(block));
+  return it == pool.index.end() ? 0 : it->second.size;
+}
+
+void PoolUseBudget(Pool& pool, RunBudget* budget) {
+  if (pool.budget) pool.budget->memoryUsed -= pool.bytes;
+  pool.budget = budget;
+  if (budget) budget->memoryUsed += pool.bytes;
+}
+
+namespace {
+
+// Room for one more entry, growing geometrically.
+template <typename V>
+void Room(V& v) {
+  if (v.size() == v.capacity()) v.reserve(v.size() * 2 + 16);
+}
+
+// A refusal marks the budget, so that the run stops even where a caller
+// has no way to report it.
+int Refuse(Pool& pool) {
+  if (pool.budget) pool.budget->memoryExhausted = true;
+  return 0;
+}
+
+// Whether the budget lets the pool grow by `grow` bytes; the bytes written count as work.
+bool Admit(Pool& pool, size_t grow) {
+  RunBudget* budget = pool.budget;
+  if (!budget) return true;
+  if (grow > budget->memoryLimit || budget->memoryUsed > budget->memoryLimit - grow) return false;
+  ChargeBytes(budget, grow);
+  return true;
+}
+
+void Account(Pool& pool, size_t oldSize, size_t newSize) {
+  pool.bytes = pool.bytes - oldSize + newSize;
+  if (pool.budget) pool.budget->memoryUsed = pool.budget->memoryUsed - oldSize + newSize;
+}
+
+// The tables get their room before the block changes, so that nothing can
+// fail once it has: a block is never left without its slot.
+int Reallocate(Pool& pool, void** block, size_t size) {
+  auto it = pool.index.find(*block);
+  if (it == pool.index.end()) return 1;  // not ours: left alone
+  PoolBlock entry = it->second;
+  if (size == 0) {
+    Room(pool.freeSlots);
+    std::free(*block);
+    pool.index.erase(it);
+    pool.slots[entry.slot] = nullptr;
+    pool.freeSlots.push_back(entry.slot);
+    Account(pool, entry.size, 0);
+    *block = nullptr;
     return 1;
   }
-  if (size == 0) return 1;
+  if (size > entry.size && !Admit(pool, size - entry.size)) return Refuse(pool);
+  void* grown = std::realloc(*block, size);
+  if (!grown) return Refuse(pool);
+  auto node = pool.index.extract(it);
+  node.key() = grown;
+  node.mapped().size = size;
+  pool.index.insert(std::move(node));
+  pool.slots[entry.slot] = grown;
+  Account(pool, entry.size, size);
+  *block = grown;
+  return 1;
+}
+
+int Allocate(Pool& pool, void** block, size_t size) {
+  if (!Admit(pool, size)) return Refuse(pool);
+  if (pool.freeSlots.empty()) Room(pool.slots);
   void* fresh = std::calloc(1, size);
-  if (!fresh) return 0;
+  if (!fresh) return Refuse(pool);
+  try {
+    pool.index.emplace(fresh, PoolBlock{0, size});
+  } catch (const std::bad_alloc&) {
+    std::free(fresh);
+    return Refuse(pool);
+  }
   uint32_t slot;
   if (!pool.freeSlots.empty()) {
     slot = pool.freeSlots.back();
@@ -53,9 +111,22 @@ int PoolResize(Pool& pool, void** block, size_t size) {
     slot = static_cast<uint32_t>(pool.slots.size());
     pool.slots.push_back(fresh);
   }
-  pool.index.emplace(fresh, slot);
+  pool.index[fresh].slot = slot;
+  Account(pool, 0, size);
   *block = fresh;
   return 1;
+}
+
+}  // namespace
+
+int PoolResize(Pool& pool, void** block, size_t size) {
+  try {
+    if (*block) return Reallocate(pool, block, size);
+    if (size == 0) return 1;
+    return Allocate(pool, block, size);
+  } catch (const std::bad_alloc&) {
+    return Refuse(pool);
+  }
 }
 
 void PoolFree(Pool& pool, void** block) {
@@ -75,7 +146,7 @@ int StrCopyN(Pool& pool, PStr& dst, const char* src, size_t len) {
     PoolFreeBlock(pool, dst);
     return 1;
   }
-  if (dst && src >= dst && src <= dst + std::strlen(dst)) {
+  if (dst && src >= dst && src < dst + PoolBlockSize(pool, dst)) {
     // Source inside the destination: copy through a fresh block.
     PStr fresh = nullptr;
     if (!StrCopyN(pool, fresh, src, len)) return 0;
@@ -94,7 +165,7 @@ int StrCopy(Pool& pool, PStr& dst, const char* src) { return StrCopyN(pool, dst,
 int StrAppendN(Pool& pool, PStr& dst, const char* src, size_t len) {
   if (!src || len == 0) return 1;
   size_t old = StrLen(dst);
-  if (dst && src >= dst && src <= dst + old) {
+  if (dst && src >= dst && src < dst + PoolBlockSize(pool, dst)) {
     PStr copy = nullptr;
     if (!StrCopyN(pool, copy, src, len)) return 0;
     int ok = StrAppendN(pool, dst, copy, len);
@@ -171,6 +242,22 @@ int StrCompare(const char* a, const char* b) {
   bool ea = !a || !*a, eb = !b || !*b;
   if (ea || eb) return ea == eb ? 0 : (ea ? -1 : 1);
   return std::strcmp(a, b);
+}
+
+void TextBuilder::Append(const char* text, size_t length) {
+  if (!m_ok || length == 0) return;
+  size_t need = m_length + length + 1;
+  if (need > m_capacity) {
+    size_t capacity = need < 2 * m_capacity ? 2 * m_capacity : need;
+    if (!PoolResizeArray(m_pool, m_text, capacity)) {
+      m_ok = false;
+      return;
+    }
+    m_capacity = capacity;
+  }
+  std::memcpy(m_text + m_length, text, length);
+  m_length += length;
+  m_text[m_length] = 0;
 }
 
 // ---- byte buffers ----

@@ -1,6 +1,7 @@
 #include "wmlscript/vm/script_value.h"
 #include "base/text/ascii_no_case.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,28 @@ namespace wsc {
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at the start of the NUL-terminated `t` of `len` bytes:
+// white space, a sign, digits with an optional fraction ("1." and ".5" too),
+// an optional exponent. The text is checked before strtof reads it, so that
+// none of its other forms (hexadecimal, "nan", "inf") is taken.
+bool ReadFloatPrefix(const char* t, size_t len, float& out) {
+  size_t i = 0;
+  while (i < len && IsTrimSpace(static_cast<unsigned char>(t[i]))) ++i;
+  size_t start = i;
+  if (i < len && (t[i] == '+' || t[i] == '-')) ++i;
+  size_t digits = i;
+  while (i < len && IsDigit(t[i])) ++i;
+  bool whole = i > digits;
+  if (whole && i - digits == 1 && t[digits] == '0' && i < len && (t[i] | 0x20) == 'x') return false;
+  bool fraction = i + 1 < len && t[i] == '.' && IsDigit(t[i + 1]);
+  if (!whole && !fraction) return false;
+  char* end = nullptr;
+  float f = std::strtof(t + start, &end);
+  if (end == t + start || !std::isfinite(f)) return false;
+  out = f;
+  return true;
+}
 bool EqualsNoCase(const ScriptValue& v, std::string_view word) {
   return EqualsNoCaseAscii(std::string_view(ValueText(v), v.len), word);
 }
@@ -19,19 +42,27 @@ bool EqualsNoCase(const ScriptValue& v, std::string_view word) {
 
 int ValueSet(Pool& pool, ScriptValue& v, uint8_t tag, const char* text, size_t len) {
   v.tag = tag;
+  if (text && len > ScriptValue::kMaxLength) {
+    if (pool.budget) pool.budget->memoryExhausted = true;
+    if (v.heap) PoolFreeBlock(pool, v.heap);
+    v.len = 0;
+    return 0;
+  }
   if (!text || len == 0) {
     if (v.heap) PoolFreeBlock(pool, v.heap);
     v.len = 0;
     return 1;
   }
   if (len <= ScriptValue::kInline) {
-    if (v.heap) PoolFreeBlock(pool, v.heap);
+    // The text may lie in the value's own block: it is moved before the block goes.
     std::memmove(v.small, text, len);
     v.small[len] = 0;
+    if (v.heap) PoolFreeBlock(pool, v.heap);
     v.len = static_cast<uint32_t>(len);
     return 1;
   }
   if (!StrCopyN(pool, v.heap, text, len)) {
+    PoolFreeBlock(pool, v.heap);
     v.len = 0;
     return 0;
   }
@@ -46,6 +77,40 @@ int ValueSetText(Pool& pool, ScriptValue& v, uint8_t tag, const char* text) {
 int ValueCopy(Pool& pool, ScriptValue& dst, const ScriptValue& src) {
   if (&dst == &src) return 1;
   return ValueSet(pool, dst, src.tag, ValueText(src), src.len);
+}
+
+int ValueAppend(Pool& pool, ScriptValue& v, const char* text, size_t len) {
+  if (!text || len == 0) return 1;
+  size_t total = static_cast<size_t>(v.len) + len;
+  if (total > ScriptValue::kMaxLength) {
+    if (pool.budget) pool.budget->memoryExhausted = true;
+    return 0;
+  }
+  if (total <= ScriptValue::kInline) {
+    std::memmove(v.small + v.len, text, len);
+    v.small[total] = 0;
+  } else if (v.heap) {
+    // The text may lie inside the block that grows.
+    const char* from = text;
+    PStr copy = nullptr;
+    if (text >= v.heap && text <= v.heap + v.len) {
+      if (!StrCopyN(pool, copy, text, len)) return 0;
+      from = copy;
+    }
+    int ok = PoolResizeArray(pool, v.heap, total + 1);
+    if (ok) std::memcpy(v.heap + v.len, from, len);
+    PoolFreeBlock(pool, copy);
+    if (!ok) return 0;
+    v.heap[total] = 0;
+  } else {
+    PStr grown = nullptr;
+    if (!PoolResizeArray(pool, grown, total + 1)) return 0;
+    std::memcpy(grown, v.small, v.len);
+    std::memcpy(grown + v.len, text, len);
+    v.heap = grown;
+  }
+  v.len = static_cast<uint32_t>(total);
+  return 1;
 }
 
 void ValueClear(Pool& pool, ScriptValue& v) {
@@ -82,25 +147,13 @@ size_t FormatInt(int32_t n, char* buf) {
 }
 
 size_t FormatFloat(float f, char* buf, size_t size) {
-  double d = f;
-  // Whole numbers print as their digits under "%f" once the zeros are dropped.
-  if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e9) {
-    int32_t n = static_cast<int32_t>(d);
-    if (n == 0 && std::signbit(d)) {
-      std::snprintf(buf, size, "-0");
-      return 2;
-    }
-    return FormatInt(n, buf);
+  std::to_chars_result r = std::to_chars(buf, buf + size - 1, f, std::chars_format::fixed);
+  if (r.ec != std::errc()) {
+    buf[0] = 0;
+    return 0;
   }
-  int written = std::snprintf(buf, size, "%f", d);
-  if (written < 0) return 0;
-  size_t len = static_cast<size_t>(written) < size ? static_cast<size_t>(written) : size - 1;
-  if (!std::strchr(buf, 'E') && std::strchr(buf, '.')) {
-    while (len && buf[len - 1] == '0') --len;
-    if (len && buf[len - 1] == '.') --len;
-    buf[len] = 0;
-  }
-  return len;
+  *r.ptr = 0;
+  return static_cast<size_t>(r.ptr - buf);
 }
 
 int ValueSetInt(Pool& pool, ScriptValue& v, int32_t n) {
@@ -110,7 +163,8 @@ int ValueSetInt(Pool& pool, ScriptValue& v, int32_t n) {
 }
 
 int ValueSetFloat(Pool& pool, ScriptValue& v, float f) {
-  char buf[64];
+  if (!std::isfinite(f)) return ValueSetInvalid(pool, v);
+  char buf[kFloatTextSize];
   size_t len = FormatFloat(f, buf, sizeof buf);
   return ValueSet(pool, v, kTagFloat, buf, len);
 }
@@ -250,11 +304,7 @@ bool ToFloat(const ScriptValue& v, float& out) {
         out = 0.0f;
         return true;
       }
-      char* end = nullptr;
-      float f = std::strtof(t, &end);
-      if (end == t) return false;
-      out = f;
-      return true;
+      return ReadFloatPrefix(t, v.len, out);
     }
     default:
       return false;

@@ -22,6 +22,8 @@ enum ValueTag : uint8_t {
 
 struct ScriptValue {
   static constexpr uint32_t kInline = 23;
+  // The longest text a value holds; a longer one is refused like memory that is not there.
+  static constexpr size_t kMaxLength = 0x7FFFFFFF;
   uint8_t tag = kTagNone;
   uint32_t len = 0;
   char* heap = nullptr;  // pool string when len > kInline
@@ -43,11 +45,15 @@ inline bool ValueTextIs(const ScriptValue& v, const char* s, size_t n) {
 int ValueSet(Pool& pool, ScriptValue& v, uint8_t tag, const char* text, size_t len);
 int ValueSetText(Pool& pool, ScriptValue& v, uint8_t tag, const char* text);  // NUL-terminated or null
 int ValueCopy(Pool& pool, ScriptValue& dst, const ScriptValue& src);
+// Appends to the value's text, its tag kept; 0 (the value unchanged) when
+// memory is refused or the text would pass kMaxLength.
+int ValueAppend(Pool& pool, ScriptValue& v, const char* text, size_t len);
 void ValueClear(Pool& pool, ScriptValue& v);
 // Moves src into dst (dst's text is freed first); src becomes no value.
 void ValueMove(Pool& pool, ScriptValue& dst, ScriptValue& src);
 
 int ValueSetInt(Pool& pool, ScriptValue& v, int32_t n);
+// A float that overflowed or is not a number is invalid.
 int ValueSetFloat(Pool& pool, ScriptValue& v, float f);
 int ValueSetBool(Pool& pool, ScriptValue& v, bool b);
 int ValueSetInvalid(Pool& pool, ScriptValue& v);
@@ -55,14 +61,19 @@ int ValueSetInvalid(Pool& pool, ScriptValue& v);
 // Typing of a bare text (call arguments).
 int ValueFromBareText(Pool& pool, ScriptValue& v, const char* text);
 
-// Conversions; false when the value does not convert.
+// Conversions; false when the value does not convert. A text converts to a
+// float when it starts (after white space) with a decimal number in range:
+// 12abc gives 12; "nan", "inf" and hexadecimal texts give none.
 bool ToFloat(const ScriptValue& v, float& out);
 bool ToInt(const ScriptValue& v, int32_t& out);
 // 1 true, 0 false, -1 invalid.
 int ToBool(const ScriptValue& v);
 
-// Writes a float the way results are written ("%f", trailing zeros dropped); returns the length.
+// Writes a finite float the way results are written: decimal without an
+// exponent and without trailing zeros, in the fewest digits that read back
+// as the same float (3 for 3.0, 2.5, 0.0000001). Returns the length.
 size_t FormatFloat(float f, char* buf, size_t size);
+constexpr size_t kFloatTextSize = 64;
 size_t FormatInt(int32_t n, char* buf);
 
 // Number-text routines.

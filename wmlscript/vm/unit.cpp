@@ -56,9 +56,7 @@ int ReadConstant(Pool& pool, Reader& r, uint8_t type, ScriptValue& v) {
       if (!r.BigEndian(4, raw)) return 0;
       float f;
       std::memcpy(&f, &raw, 4);
-      char buf[48];
-      int n = std::snprintf(buf, sizeof buf, "%g", static_cast<double>(f));
-      return ValueSet(pool, v, kTagFloat, buf, static_cast<size_t>(n));
+      return ValueSetFloat(pool, v, f);
     }
     case kConstUtf8:
     case kConstString: {
