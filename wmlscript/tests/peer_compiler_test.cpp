@@ -2,19 +2,11 @@
 // interpreter with the same, expected results; our units pass wmlsdasm.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "wmlscript/tests/wmls_test_support.h"
 
 using namespace wsctest;
 
 namespace {
-
-std::string ReadSource(const char* name) {
-  std::ifstream in(std::string(MARLIX_SOURCE_DIR) + "/wmlscript/tests/data/" + name);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Case {
   const char* call;
@@ -109,8 +101,8 @@ const Case kCases[] = {
 class PeerCompiler : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string cases = ReadSource("cases.wmls");
-    std::string lib = ReadSource("lib.wmls");
+    std::string cases = ReadTestData("cases.wmls");
+    std::string lib = ReadTestData("lib.wmls");
     units_[0] = CompileWithWmlsc(cases);
     libs_[0] = CompileWithWmlsc(lib);
     Compiled ours = CompileOurs(cases);

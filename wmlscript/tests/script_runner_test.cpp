@@ -124,6 +124,40 @@ TEST(ScriptRunner, AbortShowsItsMessage) {
   EXPECT_EQ(host.events[0].size(), std::string("Message:").size() + 1023);
 }
 
+// A run the engine stops for its limits tells the user so; navigation it
+// asked for is dropped, and the next run works.
+TEST(ScriptRunner, ARunStoppedByItsLimitsIsShown) {
+  FakeHost host;
+  ScriptRunner runner(&host);
+  Bytes unit = Unit(
+      "extern function spin() { WMLBrowser.go(\"x.wml\"); while (true); }\n"
+      "extern function grow() { var s = \"ab\"; while (true) s = s + s; }\n"
+      "extern function count(n) { var i = 0; while (i < n) i++; WMLBrowser.go(\"ok.wml\"); }");
+  struct {
+    uint64_t limit;
+    const char* call;
+    int ok;
+    int32_t error;
+    Events events;
+  } cases[] = {
+      {100000, "s#spin()", 0, 12, {"Message:The script was stopped: it ran longer than allowed."}},
+      {wsc::kDefaultInstructionLimit, "s#grow()", 0, 10,
+       {"Message:The script was stopped: it needed more memory than allowed."}},
+      {100000, "s#count(1000)", 1, 0, {"Go:ok.wml"}},
+      {100000, "s#count(100000)", 0, 12, {"Message:The script was stopped: it ran longer than allowed."}},
+      {1000000, "s#count(100000)", 1, 0, {"Go:ok.wml"}},
+  };
+  for (const auto& c : cases) {
+    host.events.clear();
+    runner.SetInstructionLimit(c.limit);
+    EXPECT_EQ(RunIn(runner, unit, c.call), c.ok) << c.call;
+    int32_t code = -1;
+    if (!c.ok) runner.GetLastError(&code, nullptr);
+    EXPECT_EQ(c.ok ? 0 : code, c.error) << c.call;
+    EXPECT_EQ(host.events, c.events) << c.call;
+  }
+}
+
 TEST(ScriptRunner, KeepsTheLastSuccessfulUnit) {
   FakeHost host;
   ScriptRunner runner(&host);

@@ -1,8 +1,14 @@
 // The mx-wmls command-line driver.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "wmlscript/tests/wmls_test_support.h"
 
@@ -87,6 +93,63 @@ TEST_F(Tool, RunsUnitsOfTheReferenceCompiler) {
   std::string broken = Write("broken.wmlsc", std::string(unit.begin(), unit.begin() + 10));
   EXPECT_EQ(RunProgram(kTool + " run " + broken + " 'add(1, 2)'", &log), 24);
   EXPECT_EQ(log, "error: 24 Bad Script Format\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MARLIX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MARLIX_TEST_ASAN 1
+#endif
+#endif
+
+// Runs the tool in a child process with little memory: its address space is
+// limited (under AddressSanitizer, which reserves more address space than any
+// such limit allows, the size of one allocation is). Gives the exit status,
+// or 128 + the signal that ended it, and what it wrote.
+int RunWithLittleMemory(const std::vector<std::string>& args, std::string* output) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+#ifdef MARLIX_TEST_ASAN
+    setenv("ASAN_OPTIONS", "allocator_may_return_null=1:max_allocation_size_mb=64", 1);
+#else
+    rlimit limit{100u << 20, 100u << 20};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+    std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(kTool.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  output->clear();
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(out[0], buf, sizeof buf)) > 0) output->append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// With the engine's own limits set far beyond what the process may have, the
+// system refuses the memory first: the run ends with error 10, no crash.
+TEST_F(Tool, RunsOutOfSystemMemoryWithAnError) {
+  ASSERT_TRUE(fs::exists(kTool)) << kTool;
+  std::string bombs = std::string(MARLIX_SOURCE_DIR) + "/wmlscript/tests/data/hostile/memory_bombs.wmls";
+  for (const char* call : {"doubling()", "replaceGrowth()", "deepCopies()"}) {
+    std::string log;
+    int status = RunWithLittleMemory(
+        {"run", "--max-instructions", "100000000000", "--max-memory", "100000000000", bombs, call}, &log);
+    EXPECT_EQ(status, 10) << call << ": " << log;
+    EXPECT_EQ(log, "error: 10 Out OfMemory\n") << call;
+  }
 }
 
 }  // namespace

@@ -69,6 +69,12 @@ Compiled CompileOurs(const std::string& source) {
   return c;
 }
 
+std::string ReadTestData(const std::string& name) {
+  std::ifstream in(std::string(MARLIX_SOURCE_DIR) + "/wmlscript/tests/data/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 Bytes CompileWithWmlsc(const std::string& source) {
   static int counter = 0;
   fs::path src = TempDir() / ("peer" + std::to_string(++counter) + ".wmls");
@@ -152,9 +158,12 @@ void RecordingHost::Install(wscHandle h) {
   }, this);
 }
 
-RunResult RunScript(const Bytes& unit, const std::string& call, RecordingHost* host, const std::string& url) {
+RunResult RunScript(const Bytes& unit, const std::string& call, RecordingHost* host, const std::string& url,
+                    const RunLimits& limits) {
   RunResult r;
   wscHandle h = WscCreateInterpreter();
+  WscSetInstructionLimit(h, limits.instructions);
+  WscSetMemoryLimit(h, limits.memory);
   RecordingHost local;
   RecordingHost& used = host ? *host : local;
   if (used.referer.empty()) used.referer = url;

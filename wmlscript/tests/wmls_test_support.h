@@ -22,6 +22,8 @@ struct Compiled {
 Compiled CompileOurs(const std::string& source);
 // Runs the installed wmlsc on the source; records a test failure when it is missing or fails.
 Bytes CompileWithWmlsc(const std::string& source);
+// Reads a file of the tests' data folder.
+std::string ReadTestData(const std::string& name);
 // Runs wmlsdasm over the unit; true when it disassembles it without complaint.
 bool WmlsdasmAccepts(const Bytes& unit, std::string* output = nullptr);
 // Runs a program, giving its exit status and standard output (with standard error).
@@ -45,8 +47,12 @@ struct RunResult {
   uint8_t tag = 6;
   std::string text;
 };
+struct RunLimits {
+  uint64_t instructions = wsc::kDefaultInstructionLimit;
+  uint64_t memory = wsc::kDefaultMemoryLimit;
+};
 RunResult RunScript(const Bytes& unit, const std::string& call, RecordingHost* host = nullptr,
-              const std::string& url = "http://127.0.0.1/test.wmlsc");
+                    const std::string& url = "http://127.0.0.1/test.wmlsc", const RunLimits& limits = {});
 
 // Checks a run's outcome: success with a value, or failure with an error code,
 // and the host calls it made, joined by ";".

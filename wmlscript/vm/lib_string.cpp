@@ -36,6 +36,10 @@ Range ElementRange(Span s, char sep, size_t index) {
   return Range{start, s.n};
 }
 
+// Searching a text for another takes up to a few nanoseconds a byte, far
+// more than copying it: it costs a unit of work for every 8 bytes searched.
+void ChargeSearch(LibCall& c, size_t bytes) { ChargeWork(c.m.engine->budget, bytes / 8); }
+
 size_t Clamp(int32_t i, size_t count) {
   if (i < 0) return 0;
   return static_cast<size_t>(i) >= count ? count - 1 : static_cast<size_t>(i);
@@ -182,6 +186,7 @@ void CallString(LibCall& c, uint32_t fn) {
       return;
     }
     case 4: {
+      ChargeSearch(c, s.n);
       const void* hit = s.n && a[1].len ? memmem(s.p, s.n, TextOf(a[1]), a[1].len) : nullptr;
       ValueSetInt(pool, c.result, hit ? static_cast<int32_t>(static_cast<const char*>(hit) - s.p) : -1);
       return;
@@ -192,6 +197,7 @@ void CallString(LibCall& c, uint32_t fn) {
         SetStringResult(c, s.p, s.n);
         return;
       }
+      ChargeSearch(c, s.n);
       size_t k = 0;
       while (const void* hit = memmem(s.p + k, s.n - k, old.p, old.n)) {
         size_t at = static_cast<size_t>(static_cast<const char*>(hit) - s.p);
