@@ -30,7 +30,15 @@ int WscCompile(WscCompilerHandle h, const char* source, const uint8_t** unit, in
     return -2;
   }
   size_t size = length && *length >= 1 ? static_cast<size_t>(*length) : (source ? std::strlen(source) : 0);
-  CompileResult r = CompileSource(source ? source : "", size);
+  CompileResult r;
+  try {
+    r = CompileSource(source ? source : "", size);
+  } catch (const std::bad_alloc&) {
+    // The compiler's tables could not grow: no unit, and the handle stays usable.
+    r = CompileResult{};
+    r.message = kMsgInternal;
+    r.text = CompilerMessageText(kMsgInternal);
+  }
   h->errorCode = r.message;
   BufRelease(h->pool, h->output);
   PoolFreeBlock(h->pool, h->errorText);

@@ -1,5 +1,7 @@
 // Loads the input as a compiled unit and runs each of its named functions with
-// a few arguments; a step budget ends runs that loop. External calls find no unit.
+// a few arguments. Runs that loop or grow end at the engine's own limits, set
+// lower than the browser's so that each input is quick; a hang or a memory
+// bomb that gets past them is the fuzzer's finding. External calls find no unit.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +10,8 @@
 
 namespace {
 
-int g_steps;
+constexpr uint64_t kInstructions = 200000;
+constexpr uint64_t kMemory = 4u << 20;
 
 const char* Answer(const char*, void*) { return "1"; }
 const char* Answer2(const char*, const char*, void*, wsc::EngineState*) { return "x"; }
@@ -38,10 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WscSetGetCurrentCardCallback(h, Browser, nullptr);
     WscSetGetRefererCallback(h, [](void*, const wsc::Instruction*, void*, wsc::EngineState*) { return "http://h/a"; },
                              nullptr);
-    g_steps = 0;
-    h->engine->stepHook = [](wsc::EngineState* engine, const wsc::Instruction*, const wsc::Unit*) {
-      if (++g_steps > 20000) wsc::SetError(*engine, wsc::kErrSystem);
-    };
+    WscSetInstructionLimit(h, kInstructions);
+    WscSetMemoryLimit(h, kMemory);
     std::string call = "http://h/u.wmlsc#" + names[i] + "(1, 'a', 2.5, true, INVALID)";
     WscRunUnit(h, data, static_cast<uint32_t>(size), call.c_str());
     WscFreeInterpreter(h);

@@ -51,6 +51,13 @@ Conv IntOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, int32_t
   return Conv::kOk;
 }
 
+// The run ends with error 10; the result is left without a text.
+bool OutOfMemory(Machine& m, ScriptValue& result) {
+  ValueSetInvalid(m.engine->pool, result);
+  SetError(*m.engine, kErrOutOfMemory);
+  return false;
+}
+
 void Negate(Machine& m, ScriptValue& v) {
   Pool& pool = m.engine->pool;
   const char* t = ValueText(v);
@@ -76,11 +83,10 @@ void Negate(Machine& m, ScriptValue& v) {
     std::memcpy(buf + 1, t, len);
     ValueSet(pool, v, v.tag, buf, len + 1);
   } else {
-    PStr s = nullptr;
-    StrAppendChar(pool, s, '-');
-    StrAppendN(pool, s, t, len);
-    ValueSet(pool, v, v.tag, s, len + 1);
-    PoolFreeBlock(pool, s);
+    TextBuilder negated(pool);
+    negated.Append('-');
+    negated.Append(t, len);
+    if (!negated.Ok() || !ValueSet(pool, v, v.tag, negated.Text(), negated.Length())) OutOfMemory(m, v);
   }
 }
 
@@ -117,13 +123,6 @@ bool IntegerOp(uint8_t op, int32_t x, int32_t y, int32_t& r) {
     }
     default: return false;
   }
-}
-
-// The run ends with error 10; the result is left without a text.
-bool OutOfMemory(Machine& m, ScriptValue& result) {
-  ValueSetInvalid(m.engine->pool, result);
-  SetError(*m.engine, kErrOutOfMemory);
-  return false;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/controller/tests/key_script.h"
 #include "engine/controller/tests/test_host.h"
 #include "engine/page_loader/loader_query.h"
 #include "markup/dom/node_tree.h"
@@ -402,6 +403,36 @@ TEST_F(ScriptEventTest, RunErrorGoesToTheHostAndTheRunStillEnds) {
             (std::vector<std::string>{"ScriptStarted", "ScriptFailed", "ScriptEnded"}));
   EXPECT_NE(host_->Last("ScriptFailed")->code, 0);
   EXPECT_EQ(host_->Count("Alert"), 0);
+}
+
+// A script that would never end is stopped at the limit of the browser's
+// setting: the user is told, the failure is reported, the navigation it asked
+// for is dropped, and the page and the next script work as before.
+TEST_F(ScriptEventTest, EndlessScriptIsStoppedAtTheSettingsLimit) {
+  LoadComplete("/one.wml", {});
+  SettingsStore::Instance().SetInt(kSettingScriptInstructionLimit, 100000);
+  host_->ApplySettings();
+  const std::string source =
+      "extern function spin() { WMLBrowser.go(\"two.wml\"); while (true); }\n"
+      "extern function set() { WMLBrowser.setVar(\"x\", \"7\"); }";
+  {
+    KeyScript keys(u"Alert");
+    keys.Press(VK_RETURN);
+    PostScript(UrlOf("/s.wmls#spin()"), source);
+    Wake();
+    EXPECT_TRUE(keys.Done());
+    EXPECT_EQ(keys.Appearances(), 1);
+  }
+  SettingsStore::Instance().LoadDefaults();
+  host_->ApplySettings();
+  EXPECT_EQ(NamesFrom(*host_, "ScriptStarted"),
+            (std::vector<std::string>{"ScriptStarted", "ScriptFailed", "ScriptEnded"}));
+  EXPECT_EQ(host_->Last("ScriptFailed")->code, 12);
+  PostScript(UrlOf("/s.wmls#set()"), source);
+  Wake();
+  EXPECT_EQ(host_->GetScriptHost().GetVar("x"), "7");
+  PumpFor(200);
+  EXPECT_EQ(CurrentUrl(), UrlOf("/one.wml"));
 }
 
 // A compile error is shown to the user; the events behind it wait while the
