@@ -83,12 +83,8 @@ TEST(Interpreter, MutatedUnitsStopCleanly) {
       Bytes mutated = c.unit;
       mutated[i] = v;
       wscHandle h = WscCreateInterpreter();
-      // A mutation may loop for ever: the step hook ends long runs.
-      static int steps;
-      steps = 0;
-      h->engine->stepHook = [](wsc::EngineState* engine, const wsc::Instruction*, const wsc::Unit*) {
-        if (++steps > 100000) wsc::SetError(*engine, wsc::kErrSystem);
-      };
+      // A mutation may loop for ever: the engine's limit ends it.
+      WscSetInstructionLimit(h, 100000);
       int ok = WscRunUnit(h, mutated.data(), static_cast<uint32_t>(mutated.size()), "u#f(4)");
       int32_t code = 0;
       WscGetLastError(h, &code, nullptr);
