@@ -47,6 +47,11 @@ TEST(UnitLoader, ConstantsLoadAsTheirValues) {
       {{1, 0xFF, 0xFE}, "-2", wsc::kTagInt},
       {{2, 0x80, 0, 0, 0}, "-2147483648", wsc::kTagInt},
       {{3, 0x3F, 0xC0, 0, 0}, "1.5", wsc::kTagFloat},
+      // Floats keep every digit they have; one that is no number is invalid.
+      {{3, 0x49, 0x96, 0xB4, 0x38}, "1234567", wsc::kTagFloat},
+      {{3, 0x33, 0xD6, 0xBF, 0x95}, "0.0000001", wsc::kTagFloat},
+      {{3, 0x7F, 0x80, 0, 0}, "", wsc::kTagInvalid},
+      {{3, 0x7F, 0xC0, 0, 0}, "", wsc::kTagInvalid},
       {{4, 2, 'h', 'i'}, "hi", wsc::kTagString},
       {{5}, "", wsc::kTagEmpty},
       {{6, 1, 'x'}, "x", wsc::kTagString},

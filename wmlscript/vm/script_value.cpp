@@ -86,7 +86,7 @@ int ValueAppend(Pool& pool, ScriptValue& v, const char* text, size_t len) {
     if (pool.budget) pool.budget->memoryExhausted = true;
     return 0;
   }
-  if (total <= ScriptValue::kInline) {
+  if (!v.heap && total <= ScriptValue::kInline) {
     std::memmove(v.small + v.len, text, len);
     v.small[total] = 0;
   } else if (v.heap) {
