@@ -132,6 +132,45 @@ TEST_F(PeerCompiler, BothCompilersGiveTheExpectedResults) {
   }
 }
 
+// Both compilers take what the language allows and refuse literals out of range.
+TEST(PeerCompilerSources, BothCompilersAcceptAndRefuseTheSame) {
+  struct {
+    const char* body;
+    bool accepted;
+  } cases[] = {
+      {"var x = 1; ++x; --x; return x;", true},
+      {"var i = 0; for (; (i < 3);) i++; for (; 3 > i;) i++; return i;", true},
+      {"return 1. + .5 + 1.e1;", true},
+      {"return -2147483648;", true},
+      {"return 3.40282347e38 + 1e-50;", true},
+      {"var x = 1; (x); -x; \"a\"; 5; typeof x; return x;", true},
+      {"return 3000000000;", false},
+      {"return 2147483648;", false},
+      {"return 0x80000000;", false},
+      {"return 040000000000;", false},
+      {"return 1e39;", false},
+  };
+  for (const auto& c : cases) {
+    std::string source = std::string("extern function f() { ") + c.body + " }";
+    Compiled ours = CompileOurs(source);
+    Bytes peer;
+    std::string log;
+    int rc = RunWmlsc(source, &peer, &log);
+    EXPECT_EQ(ours.code == 0, c.accepted) << c.body << ": " << ours.message;
+    EXPECT_EQ(rc == 0, c.accepted) << c.body << ": " << log;
+    if (!c.accepted) {
+      EXPECT_EQ(ours.code, 41) << c.body;
+      continue;
+    }
+    // The units of both give the same result.
+    RunResult a = RunScript(ours.unit, "f()");
+    RunResult b = RunScript(peer, "f()");
+    EXPECT_TRUE(a.ok && b.ok) << c.body;
+    EXPECT_EQ(a.tag, b.tag) << c.body;
+    EXPECT_EQ(a.text, b.text) << c.body;
+  }
+}
+
 TEST_F(PeerCompiler, OurUnitsAreAcceptedByTheDisassembler) {
   for (const Bytes* unit : {&units_[1], &libs_[1]}) {
     std::string output;

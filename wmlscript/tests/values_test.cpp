@@ -96,6 +96,30 @@ TEST_F(Values, FloatsAreWrittenWithoutTrailingZeros) {
   }
 }
 
+// No value holds a text longer than its 32-bit length can count: such a text
+// is refused as memory that is not there, before anything is copied.
+TEST_F(Values, TextsBeyondTheLongestAreRefused) {
+  RunBudget budget;
+  PoolUseBudget(pool, &budget);
+  ScriptValue v;
+  EXPECT_EQ(ValueSet(pool, v, kTagString, "x", ScriptValue::kMaxLength + 1), 0);
+  EXPECT_EQ(ValueText(v), nullptr);
+  EXPECT_TRUE(budget.memoryExhausted);
+
+  budget.memoryExhausted = false;
+  std::string text(100, 'a');
+  ASSERT_EQ(ValueSet(pool, v, kTagString, text.data(), text.size()), 1);
+  v.len = ScriptValue::kMaxLength - 1;  // as if it were that long
+  EXPECT_EQ(ValueAppend(pool, v, "bc", 2), 0);
+  EXPECT_EQ(v.len, ScriptValue::kMaxLength - 1);
+  EXPECT_TRUE(budget.memoryExhausted);
+  v.len = 100;
+  EXPECT_EQ(ValueAppend(pool, v, "bc", 2), 1);
+  EXPECT_EQ(std::string(ValueText(v), v.len), text + "bc");
+  ValueClear(pool, v);
+  PoolUseBudget(pool, nullptr);
+}
+
 TEST_F(Values, NumberTexts) {
   char buf[32];
   EXPECT_TRUE(HexToDecimalText("1F", buf, sizeof buf));

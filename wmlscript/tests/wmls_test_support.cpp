@@ -75,19 +75,23 @@ std::string ReadTestData(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Bytes CompileWithWmlsc(const std::string& source) {
+int RunWmlsc(const std::string& source, Bytes* unit, std::string* log) {
   static int counter = 0;
   fs::path src = TempDir() / ("peer" + std::to_string(++counter) + ".wmls");
   WriteBytes(src, source.data(), source.size());
   fs::path out = src;
   out.replace_extension(".wmlsc");
+  int rc = RunProgram("/usr/bin/wmlsc " + src.string(), log);
+  if (rc == 0 && fs::exists(out)) *unit = ReadBytes(out);
+  return rc;
+}
+
+Bytes CompileWithWmlsc(const std::string& source) {
+  Bytes unit;
   std::string log;
-  int rc = RunProgram("/usr/bin/wmlsc " + src.string(), &log);
-  if (rc != 0 || !fs::exists(out)) {
-    ADD_FAILURE() << "wmlsc failed (rc " << rc << "): " << log;
-    return {};
-  }
-  return ReadBytes(out);
+  int rc = RunWmlsc(source, &unit, &log);
+  if (rc != 0 || unit.empty()) ADD_FAILURE() << "wmlsc failed (rc " << rc << "): " << log;
+  return unit;
 }
 
 bool WmlsdasmAccepts(const Bytes& unit, std::string* output) {

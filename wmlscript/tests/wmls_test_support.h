@@ -20,7 +20,10 @@ struct Compiled {
   Bytes unit;
 };
 Compiled CompileOurs(const std::string& source);
-// Runs the installed wmlsc on the source; records a test failure when it is missing or fails.
+// Runs the installed wmlsc on the source: its exit status, the unit when it
+// wrote one, and what it said.
+int RunWmlsc(const std::string& source, Bytes* unit, std::string* log);
+// The unit of wmlsc; records a test failure when it is missing or fails.
 Bytes CompileWithWmlsc(const std::string& source);
 // Reads a file of the tests' data folder.
 std::string ReadTestData(const std::string& name);
