@@ -91,6 +91,17 @@ constexpr size_t kMaxConstants = 0xFFFF;
 // The integer literal that only a minus sign in front makes a 32-bit integer.
 constexpr uint64_t kMinIntMagnitude = 2147483648u;
 
+// The value of an integer literal, or a value beyond kMinIntMagnitude when it is larger.
+uint64_t IntegerValue(const Token& t) {
+  unsigned radix = t.kind == Tok::kHex ? 16 : t.kind == Tok::kOctal ? 8 : 10;
+  uint64_t value = 0;
+  for (char c : t.text) {
+    value = value * radix + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10);
+    if (value > kMinIntMagnitude) break;
+  }
+  return value;
+}
+
 class Parser {
  public:
   Parser(const char* source, size_t length) : lex_(source, length) {}
@@ -143,7 +154,6 @@ class Parser {
   };
 
   uint32_t Constant(const std::string& text, uint8_t type);
-  uint64_t IntegerValue(const Token& t);
   void EmitNumber(const Token& t);
   int FindVar(const std::string& name) const;
   void AddVariable(const Token& name, bool isArgument);
@@ -191,17 +201,6 @@ uint32_t Parser::Constant(const std::string& text, uint8_t type) {
   constants_.push_back(CConstant{text, type});
   constantIndex_.emplace(std::make_pair(type, text), index);
   return index;
-}
-
-// The value of an integer literal, or a value beyond kMinIntMagnitude when it is larger.
-uint64_t Parser::IntegerValue(const Token& t) {
-  unsigned radix = t.kind == Tok::kHex ? 16 : t.kind == Tok::kOctal ? 8 : 10;
-  uint64_t value = 0;
-  for (char c : t.text) {
-    value = value * radix + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10);
-    if (value > kMinIntMagnitude) break;
-  }
-  return value;
 }
 
 // A literal that no 32-bit integer or float holds fails the compilation.

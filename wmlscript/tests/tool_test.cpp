@@ -143,12 +143,17 @@ int RunWithLittleMemory(const std::vector<std::string>& args, std::string* outpu
 TEST_F(Tool, RunsOutOfSystemMemoryWithAnError) {
   ASSERT_TRUE(fs::exists(kTool)) << kTool;
   std::string bombs = std::string(MARLIX_SOURCE_DIR) + "/wmlscript/tests/data/hostile/memory_bombs.wmls";
-  for (const char* call : {"doubling()", "replaceGrowth()", "deepCopies()"}) {
+  std::vector<const char*> calls{"doubling()", "replaceGrowth()"};
+#ifndef MARLIX_TEST_ASAN
+  calls.push_back("deepCopies()");  // many blocks, none of them large
+#endif
+  for (const char* call : calls) {
     std::string log;
     int status = RunWithLittleMemory(
         {"run", "--max-instructions", "100000000000", "--max-memory", "100000000000", bombs, call}, &log);
     EXPECT_EQ(status, 10) << call << ": " << log;
-    EXPECT_EQ(log, "error: 10 Out OfMemory\n") << call;
+    // The sanitizer's own warning may come first.
+    EXPECT_TRUE(log.ends_with("\nerror: 10 Out OfMemory\n") || log == "error: 10 Out OfMemory\n") << call << ": " << log;
   }
 }
 
