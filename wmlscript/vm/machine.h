@@ -129,8 +129,8 @@ bool Step(Machine& m, Instruction& decoded);
 bool Push(Machine& m, ScriptValue& value);  // moves value in
 bool PushEmpty(Machine& m, ScriptValue*& slot);
 bool Pop(Machine& m, ScriptValue& out);     // moves the top value out
-// Pops `count` function arguments into `vars` (last argument first) and saves the
-// current function's variables; the call set-up shared by CALL and a host call.
+// Pops `argCount` function arguments into `vars` (last argument first); the
+// call set-up shared by CALL, library and external calls and a host call.
 bool BindArguments(Machine& m, ScriptValue* vars, uint32_t argCount);
 // Sets variables `from` onwards of `f` to the empty string: a function's
 // locals start empty on every call, whatever code it was compiled to.
