@@ -278,7 +278,6 @@ int CssScanner::NextToken() {
   m_tokenStart += m_tokenLength;
   m_tokenLength = 0;
   for (;;) {
-    if (m_overflow) return CssToken::kEnd;
     int c = Peek(0);
     if (c < 0) return CssToken::kEnd;
     std::size_t length = 0;
@@ -325,8 +324,13 @@ int CssScanner::NextToken() {
     } else if (MatchNameChar(0, true) > 0) {
       MatchIdentLike(length, code);
     }
-    // A token cut off by the end of the buffer is not returned.
-    if (m_overflow) return CssToken::kEnd;
+    if (m_overflow) {
+      // Longer than the buffer: a comment is skipped like any other, any
+      // other token is dropped, and scanning goes on after it.
+      const int code = SkipOverlong(c);
+      if (code == kSkippedComment) continue;
+      return code;
+    }
     if (length == 0) {
       length = 1;
       code = c;
@@ -334,5 +338,63 @@ int CssScanner::NextToken() {
     m_tokenLength = length;
     m_line += static_cast<int>(std::count(TokenText(), TokenText() + length, u'\n'));
     return code;
+  }
+}
+
+int CssScanner::SkipOverlong(int first) {
+  m_overflow = false;
+  if (first == '/') {
+    // Only a comment reads this far from a '/'; an unterminated one runs to the end.
+    SkipChars(2);
+    for (int c; (c = Peek(0)) >= 0;) {
+      SkipChars(1);
+      if (c == '*' && Peek(0) == '/') {
+        SkipChars(1);
+        break;
+      }
+    }
+    return kSkippedComment;
+  }
+  if (IsCssSpace(first)) {
+    while (IsCssSpace(Peek(0))) SkipChars(1);
+    return CssToken::kSpace;
+  }
+  if (first == '"' || first == '\'') {
+    SkipChars(1);
+    SkipStringBody(first);
+  } else if (LiteralAt(0, "url(")) {
+    SkipChars(4);
+    for (int c; (c = Peek(0)) >= 0 && c != ')';) {
+      SkipChars(1);
+      if (c == '"' || c == '\'') SkipStringBody(c);
+    }
+    if (Peek(0) == ')') SkipChars(1);
+  } else {
+    // Names, numbers and the like: up to the first character none of them holds.
+    SkipChars(1);
+    for (int c; (c = Peek(0)) >= 0;) {
+      if (c == '\\') SkipChars(1);
+      else if (!(MatchNameChar(0, false) > 0 || c == '.' || c == '%' || c == '+' || c == '?')) break;
+      SkipChars(1);
+    }
+  }
+  return CssToken::kDropped;
+}
+
+// Up to and past the closing quote; a raw line break or the end stops it.
+void CssScanner::SkipStringBody(int quote) {
+  for (int c; (c = Peek(0)) >= 0;) {
+    if (c == '\n' || c == '\r' || c == '\f') return;
+    SkipChars(1);
+    if (c == quote) return;
+    if (c == '\\' && Peek(0) >= 0) SkipChars(1);
+  }
+}
+
+// Consumes characters from the token start without making a token of them.
+void CssScanner::SkipChars(std::size_t count) {
+  for (std::size_t i = 0; i < count && Peek(0) >= 0; ++i) {
+    if (m_buffer[m_tokenStart] == u'\n') ++m_line;
+    ++m_tokenStart;
   }
 }

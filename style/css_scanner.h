@@ -33,6 +33,9 @@ constexpr int kFunction = 289;
 constexpr int kUnicodeRange = 290;
 constexpr int kDimension = 291;
 constexpr int kUri = 292;
+// In place of a token too long for the buffer: no rule of the parser takes
+// it, so the declaration or rule that held it is dropped.
+constexpr int kDropped = 293;
 }  // namespace CssToken
 
 class CssScanner {
@@ -45,8 +48,10 @@ class CssScanner {
 
   // Starts over at the stream's current position; the caller owns the stream.
   void Attach(WideInputStream* stream);
-  // The next token's code (comments skipped); 0 at the end of input, after
-  // a token longer than the buffer, and once the stream has failed.
+  // The next token's code (comments skipped); 0 at the end of input and
+  // once the stream has failed. A comment longer than the buffer is skipped
+  // too; any other token that long gives kDropped (no text) and scanning
+  // goes on after it.
   int NextToken();
   const char16_t* TokenText() const { return m_buffer.data() + m_tokenStart; }
   std::size_t TokenLength() const { return m_tokenLength; }
@@ -73,6 +78,10 @@ class CssScanner {
   void MatchNumeric(std::size_t& length, int& code);
   void MatchIdentLike(std::size_t& length, int& code);
   void MatchAt(std::size_t& length, int& code);
+  static constexpr int kSkippedComment = -1;
+  int SkipOverlong(int first);
+  void SkipStringBody(int quote);
+  void SkipChars(std::size_t count);
 
   WideInputStream* m_stream = nullptr;
   std::vector<char16_t> m_buffer;

@@ -123,10 +123,13 @@ std::size_t DecodeRange(char16_t* text, std::size_t length) {
     write += upTo - read;
     read = upTo;
   };
+  // The ';' after an '&' also serves every later '&' before it, so the text
+  // is searched for each character once however many '&' precede a ';'.
+  const char16_t* semi = text;
   for (;;) {
     const char16_t* amp = std::find(read, end, u'&');
     if (amp == end) break;
-    const char16_t* semi = std::find(amp + 1, end, u';');
+    if (semi <= amp) semi = std::find(amp + 1, end, u';');
     if (semi == end) break;  // a lone '&' ends the decoding; the text stays whole
     copy(amp);
     char32_t value;

@@ -76,52 +76,52 @@ int HexValue(char16_t c) {
 }  // namespace
 
 WideString SubstituteVariables(WideStringView text, const VariableContext* local, const VariableContext& document) {
-  WideString result(text);
+  WideString result;
+  result.reserve(text.size());
+  // The first ')' at or after a "$(name" serves every later reference before
+  // it, so an unclosed "$(" repeated over the text costs one search in all.
+  std::size_t close = 0;
+  std::size_t done = 0;  // text before this position is in the result
   std::size_t pos = 0;
-  while ((pos = result.find(u'$', pos)) != WideString::npos) {
-    if (pos + 1 >= result.size()) break;
-    const char16_t next = result[pos + 1];
+  while ((pos = text.find(u'$', pos)) != WideStringView::npos && pos + 1 < text.size()) {
+    const char16_t next = text[pos + 1];
     if (next == u'$') {
-      result.erase(pos + 1, 1);
-      ++pos;
+      result.append(text.substr(done, pos + 1 - done));
+      done = pos = pos + 2;
       continue;
     }
     std::size_t end;
-    WideString value;
+    const VariableValue* found = nullptr;
+    int conversion = kConvertNone;
     if (next == u'(') {
       const std::size_t nameStart = pos + 2;
-      const std::size_t nameEnd = NameEnd(result, nameStart);
+      const std::size_t nameEnd = NameEnd(text, nameStart);
       if (nameEnd == nameStart) {
         pos = nameStart;
         continue;
       }
-      int conversion = kConvertNone;
-      if (nameEnd + 1 < result.size() && result[nameEnd] == u':') {
-        const char16_t c = result[nameEnd + 1];
+      if (nameEnd + 1 < text.size() && text[nameEnd] == u':') {
+        const char16_t c = text[nameEnd + 1];
         if (c == u'e' || c == u'E') conversion = kConvertEscape;
         else if (c == u'u' || c == u'U') conversion = kConvertUnescape;
       }
-      const std::size_t close = result.find(u')', nameEnd);
-      if (close == WideString::npos) {
-        pos = nameEnd;
+      if (close < nameEnd) close = text.find(u')', nameEnd);
+      if (close == WideStringView::npos) {
+        pos = nameEnd;  // not a reference: the text stays
         continue;
       }
       end = close + 1;
-      const WideString name = result.substr(nameStart, nameEnd - nameStart);
-      if (const VariableValue* found = Lookup(name, local, document)) {
-        // A conversion without result gives the empty value.
-        value = ConvertVariableValue(found->Value(), conversion).value_or(WideString());
-      }
+      found = Lookup(text.substr(nameStart, nameEnd - nameStart), local, document);
     } else {
-      end = NameEnd(result, pos + 1);
-      const WideString name = result.substr(pos + 1, end - pos - 1);
-      if (!name.empty()) {
-        if (const VariableValue* found = Lookup(name, local, document)) value = found->Value();
-      }
+      end = NameEnd(text, pos + 1);
+      if (end > pos + 1) found = Lookup(text.substr(pos + 1, end - pos - 1), local, document);
     }
-    result.replace(pos, end - pos, value);
-    pos += value.size();
+    result.append(text.substr(done, pos - done));
+    // A conversion without result gives the empty value.
+    if (found) result.append(ConvertVariableValue(found->Value(), conversion).value_or(WideString()));
+    done = pos = end;
   }
+  result.append(text.substr(done));
   return result;
 }
 

@@ -28,12 +28,8 @@ std::string Node::GetElementAttribute(AttributeId id) const {
 }
 
 StyleNode* Node::GetPreviousElementSibling(const StyleNode* child) const {
-  Node* previous = nullptr;
-  for (const auto& node : m_children) {
-    if (node.get() == child) return previous;
-    if (node->GetElementId() != ElemText) previous = node.get();
-  }
-  return nullptr;
+  const auto* node = static_cast<const Node*>(child);
+  return node && node->m_parent == this ? node->m_previousElement : nullptr;
 }
 
 ComputedStyle* Node::GetComputedStyle() const {
@@ -60,11 +56,24 @@ void Node::SetBox(std::unique_ptr<RenderBoxLink> box) { m_box = std::move(box); 
 
 void Node::AppendChild(std::unique_ptr<Node> child) {
   child->m_parent = this;
+  child->m_previousElement = nullptr;
+  if (!m_children.empty()) {
+    Node* last = m_children.back().get();
+    child->m_previousElement = last->GetElementId() != ElemText ? last : last->m_previousElement;
+  }
   m_children.push_back(std::move(child));
 }
 
 void Node::InsertFirstChild(std::unique_ptr<Node> child) {
   child->m_parent = this;
+  child->m_previousElement = nullptr;
+  // The siblings up to the first element had none before them; now they may.
+  if (child->GetElementId() != ElemText) {
+    for (auto& sibling : m_children) {
+      sibling->m_previousElement = child.get();
+      if (sibling->GetElementId() != ElemText) break;
+    }
+  }
   m_children.insert(m_children.begin(), std::move(child));
 }
 

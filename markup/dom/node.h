@@ -83,6 +83,9 @@ class Node : public StyleNode {
   std::unique_ptr<ComputedStyle> m_style;
   Element* m_element;
   Node* m_parent = nullptr;
+  // The nearest sibling before this node that is not a text node, kept as
+  // children are added so that adjacent-sibling selectors cost one step.
+  Node* m_previousElement = nullptr;
   std::vector<std::unique_ptr<Node>> m_children;
   WideString m_id;
   WideString m_class;

@@ -30,6 +30,12 @@ class TableCellNode : public Node {
 
 class TableNode : public Node {
  public:
+  // A grid may hold this many slots per cell written (and this many in any
+  // case): spans that would make it bigger are given up (every cell spans
+  // one slot), and the rows that still do not fit are left out of it.
+  static constexpr std::int64_t kSlotsPerCell = 64;
+  static constexpr std::int64_t kSlotsAnyway = 1 << 16;
+
   using Node::Node;
   void Load() override { m_alignment = ReadSystemText(AttrWmlAlign); }
   // Builds the grid.
@@ -43,15 +49,15 @@ class TableNode : public Node {
   const WideString& GetAlignment() const { return m_alignment; }
 
  private:
-  void PlaceRow(Node& row);
-  void PruneColumns();
-  void PruneRows();
+  void CollectRows(std::vector<std::vector<TableCellNode*>>& rows);
+  void BuildGrid(const std::vector<std::vector<TableCellNode*>>& rows);
+  void PruneColumns(const std::vector<TableCellNode*>& cells);
+  void PruneRows(const std::vector<TableCellNode*>& cells);
 
   std::int32_t m_columnCount = 0;
   std::int32_t m_rowCount = 0;
   WideString m_alignment;
-  // [row][column]; one spare row after the last counted row.
+  // [row][column]
   std::vector<std::vector<TableCellNode*>> m_grid;
   Node* m_caption = nullptr;
-  std::int32_t m_currentRow = 0;
 };

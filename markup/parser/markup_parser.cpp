@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text/ascii_no_case.h"
+
 namespace {
 
 bool IsWhite(signed char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -69,9 +71,9 @@ bool MarkupParser::SkipWhiteSpace() {
   return Peek() != 0;
 }
 
-bool MarkupParser::ReadName(bool allowEnd) {
+bool MarkupParser::ReadName(bool allowEnd, char alsoEnds) {
   std::size_t count = 0;
-  for (signed char c; !EndsName(c = Peek()); ++count) {
+  for (signed char c; !EndsName(c = Peek()) && !(alsoEnds && c == alsoEnds); ++count) {
     token_ += Byte(c);
     Next();
   }
@@ -195,7 +197,7 @@ int MarkupParser::Dispatch() {
     token_ += lookahead_;
     if (token_ == "![CDATA[") {
       SetState(kCData);
-    } else if (token_ == "!DOCTYPE") {
+    } else if (EqualsNoCaseAscii(token_, "!DOCTYPE")) {
       SetState(kDoctype);
     } else {
       SkipUpTo(">");
@@ -246,7 +248,8 @@ int MarkupParser::StartTag() {
   signed char c;
   while ((c = Peek()) != 0) {
     char quote = text_[0];
-    if (c == '>' && quote == 0) break;
+    // An unquoted value ends at '>' too, also an empty one (<a href=>).
+    if (c == '>' && (quote == 0 || quote == '=')) break;
     if (IsQuote(c)) {
       if (quote == '=') quote = Byte(c);
       else if (quote == Byte(c)) quote = 0;
@@ -343,40 +346,85 @@ int MarkupParser::Doctype() {
   // its '>'; what follows is parsed as usual.
   auto endBroken = [this] {
     if (Peek() == '>') Next();
-    SkipWhiteSpace();
-    SetState(kBetween);
-    return kParseOk;
+    return EndDoctype();
   };
   auto readLiteral = [this] {
     const signed char quote = Next();
     return CollectUpTo(std::string_view(reinterpret_cast<const char*>(&quote), 1), text_);
   };
   if (!SkipWhiteSpace()) return kParseOk;
-  if (!ReadName(true)) return endBroken();
+  if (!ReadName(true, '[')) return endBroken();
   token_.clear();
   if (!SkipWhiteSpace()) return kParseOk;
-  if (!ReadName(true)) return endBroken();
-  if (Peek() == 0) return kParseOk;
-  const bool isPublic = token_ == "PUBLIC";
-  if (!isPublic && token_ != "SYSTEM") return kParseDoctypeBadKeyword;
-  if (!SkipWhiteSpace()) return kParseOk;
-  if (isPublic) {
-    if (!IsQuote(Peek())) return kParseDoctypeBadLiteral;
-    if (!readLiteral()) return kParseOk;
+  if (Peek() != '[') {
+    if (!ReadName(true)) return endBroken();
+    if (Peek() == 0) return kParseOk;
+    const bool isPublic = EqualsNoCaseAscii(token_, "PUBLIC");
+    if (!isPublic && !EqualsNoCaseAscii(token_, "SYSTEM")) return UnreadableDoctype(kParseDoctypeBadKeyword);
+    if (!SkipWhiteSpace()) return kParseOk;
+    if (isPublic) {
+      if (!IsQuote(Peek())) return UnreadableDoctype(kParseDoctypeBadLiteral);
+      if (!readLiteral()) return kParseOk;
+      if (!SkipWhiteSpace()) return kParseOk;
+    }
+    if (IsQuote(Peek())) {
+      if (!readLiteral()) return kParseOk;
+    } else if (!lenient_) {
+      return kParseDoctypeBadLiteral;
+    }
     if (!SkipWhiteSpace()) return kParseOk;
   }
-  if (IsQuote(Peek())) {
-    if (!readLiteral()) return kParseOk;
-  } else if (!lenient_) {
-    return kParseDoctypeBadLiteral;
+  if (Peek() == '[') {
+    if (!SkipInternalSubset() || !SkipWhiteSpace()) return kParseOk;
   }
-  if (!SkipWhiteSpace()) return kParseOk;
-  if (Peek() == '[') return kParseDoctypeInternalSubset;
-  if (Peek() != '>') return kParseDoctypeBadEnd;
+  if (Peek() != '>') return UnreadableDoctype(kParseDoctypeBadEnd);
   Next();
+  return EndDoctype();
+}
+
+int MarkupParser::EndDoctype() {
   SkipWhiteSpace();
   SetState(kBetween);
   return kParseOk;
+}
+
+// Push messages must be well formed; a page whose DOCTYPE cannot be read is
+// still shown: the declaration ends at its first '>' outside a literal.
+int MarkupParser::UnreadableDoctype(int code) {
+  if (!lenient_) return code;
+  for (signed char c, quote = 0; (c = Next()) != 0;) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (IsQuote(c)) {
+      quote = c;
+    } else if (c == '>') {
+      return EndDoctype();
+    }
+  }
+  return kParseOk;
+}
+
+// The declarations between '[' and ']' are read over: literals and comments
+// may hold a ']' of their own. False when the input ends first.
+bool MarkupParser::SkipInternalSubset() {
+  Next();
+  for (signed char c, quote = 0; (c = Next()) != 0;) {
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (IsQuote(c)) {
+      quote = c;
+    } else if (c == ']') {
+      return true;
+    } else if (c == '<' && Peek() == '!') {
+      Next();
+      if (Peek() != '-') continue;
+      Next();
+      if (Peek() != '-') continue;
+      Next();
+      if (!SkipUpTo("-->")) return false;
+    }
+  }
+  return false;
 }
 
 int MarkupParser::ProcessingInstruction() {

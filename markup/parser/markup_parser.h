@@ -20,13 +20,14 @@ enum MarkupParseResult : int {
   kParseUnquotedValue = 4,           // strict mode
   kParseXmlNoVersion = 5,
   kParseXmlBadVersionSyntax = 6,
+  // DOCTYPE errors end the parse in the strict mode only; the lenient mode
+  // skips an unreadable declaration up to its '>'.
   kParseDoctypeBadEnd = 7,
   kParseDoctypeBadKeyword = 8,
   kParseDoctypeBadLiteral = 9,
   kParseLateDoctype = 10,  // strict mode
   kParseXmlBadEncodingSyntax = 11,
   kParseXmlBadVersion = 12,
-  kParseDoctypeInternalSubset = 15,
   // The XML declaration names an encoding; Resume parses the rest.
   kParseEncodingDeclared = 16,
 };
@@ -66,7 +67,8 @@ class MarkupParser {
   signed char Next() { return source_->Next(); }
 
   bool SkipWhiteSpace();
-  bool ReadName(bool allowEnd);
+  // Reads up to white space, the end or one of > < / = (or `alsoEnds`).
+  bool ReadName(bool allowEnd, char alsoEnds = 0);
   bool ReadValue();
   bool CollectUpTo(std::string_view terminator, std::string& out);
   bool SkipUpTo(std::string_view terminator);
@@ -83,6 +85,9 @@ class MarkupParser {
   int Comment();
   int CData();
   int Doctype();
+  int EndDoctype();
+  int UnreadableDoctype(int code);
+  bool SkipInternalSubset();
   int ProcessingInstruction();
   int XmlDeclaration();
   int Text();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,15 +74,18 @@ class Element {
 
  private:
   friend class FormElement;
+  friend class OpenElements;
   Element* Append(ElementId id, CreateStatus* status);
 
   ElementId m_id;
+  int m_wmlContext = 0;
+  int m_depth = 0;
+  // The tree builder's mark of an open element (0 when not open).
+  std::uint32_t m_openSlot = 0;
   Element* m_parent;
   std::vector<std::unique_ptr<Element>> m_children;
   std::vector<ElementAttribute> m_attributes;
-  int m_wmlContext = 0;
   Element* m_ownerForm = nullptr;
-  int m_depth = 0;
 };
 
 class TextElement : public Element {

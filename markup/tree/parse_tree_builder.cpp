@@ -17,12 +17,6 @@ bool IsCard(const Element* element) {
   return element->Id() == ElemWmlCard || element->Id() == ElemBody;
 }
 
-bool IsDescendant(const Element* element, const Element* ancestor) {
-  for (const Element* e = element->Parent(); e && e->Depth() >= ancestor->Depth(); e = e->Parent())
-    if (e == ancestor) return true;
-  return false;
-}
-
 // The root's first child when it is the head, else null.
 const Element* FirstChildHead(const Element* root) {
   if (!root || root->Children().empty()) return nullptr;
@@ -32,12 +26,11 @@ const Element* FirstChildHead(const Element* root) {
 
 }  // namespace
 
-ParseTreeBuilder::ParseTreeBuilder(CharSource* source)
-    : m_source(source), m_openAtDepth(kMaxDepth + 1, 0) {}
+ParseTreeBuilder::ParseTreeBuilder(CharSource* source) : m_source(source) {}
 
 // The open lists point into the tree, so they go first.
 ParseTreeBuilder::~ParseTreeBuilder() {
-  m_openElements.clear();
+  m_open.CloseAll();
   m_formStack.clear();
   m_root.reset();
 }
@@ -46,32 +39,6 @@ void ParseTreeBuilder::LowerName(const char* name) {
   m_name.assign(name ? name : "");
   for (char& c : m_name)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-}
-
-void ParseTreeBuilder::PushOpen(Element* element) {
-  // An existing body or head placed again moves to the front; holding it
-  // twice would change no walk's outcome.
-  if (element == m_body || element == m_head) {
-    auto old = std::find(m_openElements.begin(), m_openElements.end(), element);
-    if (old != m_openElements.end()) {
-      m_openElements.splice(m_openElements.begin(), m_openElements, old);
-      return;
-    }
-  }
-  m_openElements.push_front(element);
-  ++m_openAtDepth[element->Depth()];
-  m_deepestOpen = std::max(m_deepestOpen, element->Depth());
-}
-
-void ParseTreeBuilder::EraseOpen(OpenList::iterator position) {
-  --m_openAtDepth[(*position)->Depth()];
-  m_openElements.erase(position);
-}
-
-bool ParseTreeBuilder::HasOpenBelow(int depth) const {
-  for (int d = depth + 1; d <= m_deepestOpen; ++d)
-    if (m_openAtDepth[d] > 0) return true;
-  return false;
 }
 
 Element* ParseTreeBuilder::CreateRoot(std::string_view name) {
@@ -83,19 +50,25 @@ Element* ParseTreeBuilder::CreateRoot(std::string_view name) {
 }
 
 Element* ParseTreeBuilder::FindParent(std::string_view name) {
-  for (auto it = m_openElements.begin(); it != m_openElements.end(); ++it) {
-    CreateStatus status;
-    Element* child = (*it)->CreateChild(name, &status);
-    if (child) {
-      m_openElements.splice(m_openElements.begin(), m_openElements, it);
+  // The innermost open element that may hold the element; the walk ends at
+  // one in whose context the name is unknown.
+  const ElementId plain = ElementIdFromName(name);
+  const ElementId wml = ElementIdFromName(MapWmlElementName(name));
+  Element* parent = m_open.Find([&](ElementId id, bool inWml) {
+    const ElementId child = inWml ? wml : plain;
+    if (child == ElemUnknown) return OpenElements::Answer::kStop;
+    return IsAllowedChild(id, child) >= 0 ? OpenElements::Answer::kTake : OpenElements::Answer::kSkip;
+  });
+  if (parent) {
+    if (Element* child = parent->CreateChild(name)) {
+      m_open.Open(parent);  // to the front; the elements before it stay open behind it
       return child;
     }
-    if (status == CreateStatus::kUnknown) break;
   }
   for (Element* fallback : {m_body, m_head, m_root.get()}) {
     if (!fallback) continue;
     if (Element* child = fallback->CreateChild(name)) {
-      while (!m_openElements.empty()) EraseOpen(m_openElements.begin());
+      m_open.CloseAll();
       return child;
     }
   }
@@ -105,8 +78,8 @@ Element* ParseTreeBuilder::FindParent(std::string_view name) {
 Element* ParseTreeBuilder::Place(std::string_view name) {
   Element* result = nullptr;
   bool pushForm = false;
-  if (name == "form" && !m_openElements.empty()) {
-    Element* innermost = m_openElements.front();
+  if (name == "form" && !m_open.Empty()) {
+    Element* innermost = m_open.Innermost();
     CreateStatus status;
     result = innermost->CreateChild(name, &status);
     if (!result && status == CreateStatus::kRefused) result = innermost->AppendChild(ElemForm);
@@ -120,7 +93,7 @@ Element* ParseTreeBuilder::Place(std::string_view name) {
   }
   if (!result) return nullptr;
 
-  if (!result->IsEmpty() && !(m_source && result->ReadRawContent(*m_source))) PushOpen(result);
+  if (!result->IsEmpty() && !(m_source && result->ReadRawContent(*m_source))) m_open.Open(result);
   if (pushForm) m_formStack.push_back(static_cast<FormElement*>(result));
   if (result->Id() == ElemBody && !m_body) m_body = result;
   if (result->Id() == ElemHead && !m_head) m_head = result;
@@ -136,7 +109,7 @@ void ParseTreeBuilder::StartElement(const char*, const char*, const char* qualif
                                     const ParseAttributes& attributes) {
   // At the depth limit the start tags are dropped; their text still goes to
   // the innermost element.
-  if (!m_openElements.empty() && m_openElements.front()->Depth() >= kMaxDepth) return;
+  if (!m_open.Empty() && m_open.Innermost()->Depth() >= kMaxDepth) return;
   LowerName(qualifiedName);
   const std::string_view name = m_name;  // m_name is reused only for the attributes below
   Element* result = m_root ? Place(name) : CreateRoot(name);
@@ -153,7 +126,7 @@ void ParseTreeBuilder::StartElement(const char*, const char*, const char* qualif
 }
 
 void ParseTreeBuilder::EndElement(const char*, const char*, const char* qualifiedName) {
-  if (m_openElements.empty()) return;
+  if (m_open.Empty()) return;
   LowerName(qualifiedName);
   const ElementId id = ElementIdFromName(m_name);
   const ElementId wmlId = ElementIdFromName(MapWmlElementName(m_name));
@@ -163,24 +136,15 @@ void ParseTreeBuilder::EndElement(const char*, const char*, const char* qualifie
     if (!m_formStack.empty()) m_formStack.pop_back();
     return;
   }
-  for (auto it = m_openElements.begin(); it != m_openElements.end(); ++it) {
-    if ((*it)->Id() == ((*it)->InWmlContext() ? wmlId : id)) {
-      Close(it);
-      return;
-    }
-  }
+  Element* named = m_open.Find([&](ElementId open, bool inWml) {
+    return open == (inWml ? wmlId : id) ? OpenElements::Answer::kTake : OpenElements::Answer::kSkip;
+  });
+  if (named) Close(named);
 }
 
-void ParseTreeBuilder::Close(OpenList::iterator position) {
-  Element* closed = *position;
-  if (IsCard(closed)) closed->AppendImpliedParagraph();
-  EraseOpen(position);
-  if (!HasOpenBelow(closed->Depth())) return;
-  for (auto it = m_openElements.begin(); it != m_openElements.end();) {
-    auto next = std::next(it);
-    if (IsDescendant(*it, closed)) EraseOpen(it);
-    it = next;
-  }
+void ParseTreeBuilder::Close(Element* element) {
+  if (IsCard(element)) element->AppendImpliedParagraph();
+  m_open.Close(element);
 }
 
 void ParseTreeBuilder::Characters(const char* bytes, std::size_t length) {
@@ -189,11 +153,11 @@ void ParseTreeBuilder::Characters(const char* bytes, std::size_t length) {
     m_root = CreateElement(ElemHtml, nullptr);
     if (!m_root) return;
     PlaceImpliedBody();
-  } else if (m_root->Id() == ElemHtml && !m_body && m_openElements.empty() &&
+  } else if (m_root->Id() == ElemHtml && !m_body && m_open.Empty() &&
              HasVisibleCharacter(bytes, length)) {
     PlaceImpliedBody();
   }
-  if (!m_openElements.empty()) m_openElements.front()->AddText(bytes, length);
+  if (Element* innermost = m_open.Innermost()) innermost->AddText(bytes, length);
 }
 
 const char* ParseTreeBuilder::GetBaseHref() const {

@@ -8,15 +8,14 @@
 
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "markup/parser/char_source.h"
 #include "markup/parser/parse_event_handler.h"
 #include "markup/tree/element.h"
+#include "markup/tree/open_elements.h"
 
 class HandlerBase {
  public:
@@ -57,19 +56,14 @@ class ParseTreeBuilder : public ParseEventHandler, public HandlerBase {
   void SetGdiCharset(std::uint8_t charset) { m_gdiCharset = charset; }
 
  private:
-  using OpenList = std::list<Element*>;
-
   void LowerName(const char* name);
   Element* CreateRoot(std::string_view name);
   Element* Place(std::string_view name);
   Element* FindParent(std::string_view name);
   Element* PlaceImpliedBody();
-  void PushOpen(Element* element);
-  void EraseOpen(OpenList::iterator position);
-  void Close(OpenList::iterator position);
-  bool HasOpenBelow(int depth) const;
+  void Close(Element* element);
 
-  OpenList m_openElements;               // front: innermost
+  OpenElements m_open;
   std::deque<FormElement*> m_formStack;  // back: current form
   CharSource* m_source;
   std::unique_ptr<Element> m_root;
@@ -78,8 +72,4 @@ class ParseTreeBuilder : public ParseEventHandler, public HandlerBase {
   std::int32_t m_codePage = 0;
   std::uint8_t m_gdiCharset = 0;
   std::string m_name;
-  // Open elements per depth, so that closing an element scans the open list
-  // for its descendants only when some open element lies deeper.
-  std::vector<int> m_openAtDepth;
-  int m_deepestOpen = 0;  // the greatest depth ever opened
 };

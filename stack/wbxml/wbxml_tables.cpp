@@ -32,7 +32,7 @@ constexpr Attrs MakeAttrs(const AttrRow (&rows)[N], uint8_t base) {
 }
 
 constexpr TagRow kWmlTagRows[] = {
-    {0x1C, "a"},        {0x1D, "td"},        {0x1E, "tr"},      {0x1F, "table"},
+    {0x1B, "pre"},      {0x1C, "a"},        {0x1D, "td"},        {0x1E, "tr"},      {0x1F, "table"},
     {0x20, "p"},        {0x21, "postfield"}, {0x22, "anchor"},  {0x23, "access"},
     {0x24, "b"},        {0x25, "big"},       {0x26, "br"},      {0x27, "card"},
     {0x28, "do"},       {0x29, "em"},        {0x2A, "fieldset"}, {0x2B, "go"},

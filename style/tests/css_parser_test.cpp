@@ -172,6 +172,21 @@ INSTANTIATE_TEST_SUITE_P(
                     RecoveryCase{"p { color: red", 1}, RecoveryCase{"p > { color: red }", 1},
                     RecoveryCase{"> p { color: red } q { color: red }", 1}));
 
+// A comment or token longer than the scanner's buffer costs only what holds it.
+TEST(SheetRecovery, LongCommentsAndTokensDoNotEndTheSheet) {
+  const std::string filler(20000, 'x');
+  auto sheet = ParseSheet("p { color: red } /* " + filler + " */ q { color: blue }");
+  EXPECT_EQ(sheet->Rules().size(), 2u);
+  EXPECT_EQ(Declared("p { background-image: url(data:image/png;base64," + filler + "); color: red }", kColor),
+            "color:ff0000");
+  EXPECT_EQ(Declared("p { background-image: url(data:image/png;base64," + filler + "); color: red }",
+                     kBackgroundImage),
+            "-");
+  sheet = ParseSheet(".a" + filler + " { color: red } q { color: blue }");
+  ASSERT_EQ(sheet->Rules().size(), 1u);
+  EXPECT_EQ(Dump(sheet->Rules()[0]->m_declarations->Find(kColor)->value.get()), "color:0000ff");
+}
+
 TEST(CssParserSelectors, TooManyCompoundsAreRefused) {
   std::string css;
   for (int i = 0; i < CssParser::kMaxCompounds + 1; ++i) css += "a ";

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/text/text_conversion.h"
 
 namespace {
@@ -108,19 +111,60 @@ TEST(CssScanner, CountsLinesAndReadsAcrossBufferRefills) {
   EXPECT_EQ(scanner.m_line, 5001);
 }
 
-TEST(CssScanner, TokenLongerThanTheBufferEndsTheInput) {
-  WideString text = u"a b ";
-  text += WideString(CssScanner::kBufferSize + 10, u'x');
-  text += u" c";
+// Constructs longer than the buffer: a comment is skipped, any other token
+// comes back as kDropped, and scanning goes on after it.
+struct OverlongCase {
+  const char* name;
+  const char16_t* before;
+  const char16_t* filler;  // repeated past the buffer size
+  const char16_t* after;
+  std::vector<int> tokens;
+};
+
+void PrintTo(const OverlongCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlongTokens : public testing::TestWithParam<OverlongCase> {};
+
+TEST_P(OverlongTokens, AreDroppedAndScanningGoesOn) {
+  const OverlongCase& c = GetParam();
+  WideString text = c.before;
+  while (text.size() < CssScanner::kBufferSize + 10) text += c.filler;
+  text += c.after;
+  WideTextStream stream(text);
+  CssScanner scanner;
+  scanner.Attach(&stream);
+  std::vector<int> tokens;
+  for (int token; (token = scanner.NextToken()) != CssToken::kEnd;) tokens.push_back(token);
+  EXPECT_EQ(tokens, c.tokens);
+  EXPECT_EQ(scanner.NextToken(), CssToken::kEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, OverlongTokens,
+    testing::Values(
+        OverlongCase{"Ident", u"a b ", u"x", u" c",
+                     {CssToken::kIdent, CssToken::kSpace, CssToken::kIdent, CssToken::kSpace, CssToken::kDropped,
+                      CssToken::kSpace, CssToken::kIdent}},
+        OverlongCase{"Comment", u"a/*", u"x*y\n", u"*/b", {CssToken::kIdent, CssToken::kIdent}},
+        OverlongCase{"CommentToTheEnd", u"a/*", u"x", u"", {CssToken::kIdent}},
+        OverlongCase{"Uri", u"x:url(data:", u"AbC+/", u")y",
+                     {CssToken::kIdent, ':', CssToken::kDropped, CssToken::kIdent}},
+        OverlongCase{"QuotedUri", u"url(\"", u"a)b", u"\") y", {CssToken::kDropped, CssToken::kSpace, CssToken::kIdent}},
+        OverlongCase{"String", u"'", u"a\\'", u"' z", {CssToken::kDropped, CssToken::kSpace, CssToken::kIdent}},
+        OverlongCase{"Number", u"1", u"2", u"px;", {CssToken::kDropped, ';'}},
+        OverlongCase{"Spaces", u"a", u" \n", u"b", {CssToken::kIdent, CssToken::kSpace, CssToken::kIdent}}),
+    [](const testing::TestParamInfo<OverlongCase>& info) { return std::string(info.param.name); });
+
+TEST(CssScanner, LinesCountedThroughASkippedComment) {
+  WideString text = u"/*";
+  while (text.size() < CssScanner::kBufferSize * 2) text += u"x\n";
+  text += u"*/a";
+  const std::size_t lines = std::count(text.begin(), text.end(), u'\n');
   WideTextStream stream(text);
   CssScanner scanner;
   scanner.Attach(&stream);
   EXPECT_EQ(scanner.NextToken(), CssToken::kIdent);
-  EXPECT_EQ(scanner.NextToken(), CssToken::kSpace);
-  EXPECT_EQ(scanner.NextToken(), CssToken::kIdent);
-  EXPECT_EQ(scanner.NextToken(), CssToken::kSpace);
-  EXPECT_EQ(scanner.NextToken(), CssToken::kEnd);
-  EXPECT_EQ(scanner.NextToken(), CssToken::kEnd);
+  EXPECT_EQ(scanner.m_line, static_cast<int>(lines) + 1);
 }
 
 TEST(CssScanner, ManyUnterminatedCommentsStayLinear) {

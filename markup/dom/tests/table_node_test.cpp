@@ -69,6 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"underRowspan",
                  "<tr><td id=\"a\" rowspan=\"2\">1</td><td id=\"b\">2</td></tr><tr><td id=\"c\">3</td></tr>",
                  "2x2 | a(0,0,1,2) b(1,0,1,1) | a(0,0,1,2) c(1,1,1,1)"},
+        GridCase{"colspanPastColumns",
+                 "<tr><td id=\"a\" colspan=\"3\">x</td><td id=\"b\">y</td></tr><tr><td id=\"c\">1</td>"
+                 "<td id=\"d\">2</td></tr>",
+                 "3x2 | a(0,0,2,1) a(0,0,2,1) b(2,0,1,1) | c(0,1,1,1) d(1,1,1,1) -"},
+        GridCase{"singleCellRowCollapses",
+                 "<tr><td id=\"a\" rowspan=\"2\">1</td></tr><tr><td id=\"b\">2</td></tr>",
+                 "2x1 | a(0,0,1,1) b(1,0,1,1)"},
         GridCase{"emptyRow", "<tr><td id=\"a\">1</td></tr><tr></tr><tr><td id=\"b\">2</td></tr>",
                  "1x2 | a(0,0,1,1) | b(0,1,1,1)"}));
 
@@ -89,12 +96,12 @@ std::string WmlTable(const std::string& rows) {
          rows + "</table></p></card></wml>";
 }
 
-TEST(TableGrid, HugeRowSpansAreClamped) {
-  LoadedDocument loaded(WmlTable("<tr><td id=\"a\" rowspan=\"2000000000\">1</td><td id=\"b\" rowspan=\"99999\">2</td></tr>"));
+TEST(TableGrid, RowSpansEndAtTheLastRow) {
+  LoadedDocument loaded(WmlTable("<tr><td id=\"a\" rowspan=\"2000000000\">1</td><td id=\"b\" rowspan=\"99999\">2</td>"
+                                 "</tr><tr><td id=\"c\">3</td></tr>"));
   TableNode* table = FirstTable(loaded.document);
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->GetRowCount(), TableCellNode::kMaxRowSpan);
-  EXPECT_EQ(table->GetCell(0, TableCellNode::kMaxRowSpan - 1)->GetRowSpan(), TableCellNode::kMaxRowSpan);
+  EXPECT_EQ(DumpGrid(*table), "3x2 | a(0,0,1,2) b(1,0,1,2) - | a(0,0,1,2) b(1,0,1,2) c(2,1,1,1)");
 }
 
 TEST(TableGrid, HugeColumnSpansAreClamped) {
