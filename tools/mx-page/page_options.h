@@ -1,0 +1,13 @@
+// The command line of mx-page.
+#pragma once
+
+#include <string>
+
+struct PageOptions {
+  std::string target;  // a URL (http:, https:, file:) or a file of the host
+  std::string card;    // the card to show; empty: the one the URL names, else the first
+  bool times = true;   // print the time of each stage
+};
+
+// False with *error set for a command line that names no page or has an unknown option.
+bool ParsePageOptions(int argc, char** argv, PageOptions* options, std::string* error);

@@ -1,0 +1,17 @@
+// What mx-page prints of a loaded document: the node tree with each node's
+// computed display, the card list, the focus order and the stage times.
+// Each section starts with a heading line; the layout boxes will follow
+// the node tree here once layout exists.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "tools/mx-page/page_host.h"
+
+class Document;
+
+void PrintNodeTree(std::ostream& out, Document& document);
+void PrintCards(std::ostream& out, Document& document);
+void PrintFocusOrder(std::ostream& out, Document& document);
+void PrintTimes(std::ostream& out, const std::vector<StageTime>& times);
