@@ -12,6 +12,18 @@ namespace wsc {
 
 namespace {
 
+// A source line or token quoted in the error text shown to the user: a
+// script may hold a line of any length, the dialog only a few words.
+constexpr std::size_t kQuotedLimit = 80;
+
+std::string Excerpt(const std::string& text) {
+  if (text.size() <= kQuotedLimit) return text;
+  std::size_t end = kQuotedLimit;
+  // Not inside a UTF-8 sequence.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "...";
+}
+
 struct Failure {
   int message;
   std::string about;
@@ -272,7 +284,7 @@ CompileResult Parser::Run() {
     char number[16];
     std::snprintf(number, sizeof number, "%d", line + 1);
     result.text = CompilerMessageText(f.message);
-    if (f.hasAbout) result.text += std::string(" in line#") + number + " " + lex_.LineText(line) + " about '" + f.about + "'";
+    if (f.hasAbout) result.text += std::string(" in line#") + number + " " + Excerpt(lex_.LineText(line)) + " about '" + Excerpt(f.about) + "'";
     else result.text += std::string(" in char*  #") + number;
   }
   return result;

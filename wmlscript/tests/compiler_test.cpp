@@ -80,6 +80,14 @@ const MessageCase kMessages[] = {
     {"function f() { return 1e39; }", 41, "Number Out of Range.  in line#1 function f() { return 1e39; } about '1e39'"},
 };
 
+TEST(CompilerMessages, LongLinesAndTokensAreCutInTheText) {
+  const std::string name(300, 'y');
+  Compiled r = CompileOurs("function f() { " + name + " = 1; }" + std::string(5000, ' '));
+  EXPECT_EQ(r.code, 14);
+  EXPECT_EQ(r.message, "Undeclared Variable.  in line#1 function f() { " + name.substr(0, 65) + "... about '" +
+                           name.substr(0, 80) + "...'");
+}
+
 TEST(CompilerMessages, EachMessageVerbatim) {
   for (const MessageCase& c : kMessages) {
     Compiled r = CompileOurs(c.source);
