@@ -72,5 +72,6 @@ std::unique_ptr<ComputedStyle> CascadeTable::ComputeStyle(const StyleNode& node)
       style->SetLayerValue(id, value, mask);
     }
   }
+  style->ShareBaseLayer();
   return style;
 }

@@ -1,36 +1,169 @@
 #include "style/computed_style.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+
 #include "style/declaration_block.h"
 
-PropertyValueSet::PropertyValueSet() = default;
+namespace {
+
+std::size_t Mix(std::size_t seed, std::size_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// Equal things made apart, shared: the pool remembers each without keeping
+// it alive, and forgets those that died when it has grown.
+template <typename T, typename Hash, typename Equal>
+class SharingPool {
+ public:
+  std::shared_ptr<const T> Share(std::shared_ptr<const T> candidate) {
+    const std::size_t hash = Hash()(*candidate);
+    auto [first, last] = m_entries.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+      if (std::shared_ptr<const T> existing = it->second.lock(); existing && Equal()(*existing, *candidate)) {
+        return existing;
+      }
+    }
+    if (m_entries.size() >= m_purgeAt) {
+      std::erase_if(m_entries, [](const auto& entry) { return entry.second.expired(); });
+      m_purgeAt = std::max<std::size_t>(kFirstPurge, 2 * m_entries.size());
+    }
+    m_entries.emplace(hash, candidate);
+    return candidate;
+  }
+
+ private:
+  static constexpr std::size_t kFirstPurge = 1024;
+  std::unordered_multimap<std::size_t, std::weak_ptr<const T>> m_entries;
+  std::size_t m_purgeAt = kFirstPurge;
+};
+
+struct ValueHash {
+  std::size_t operator()(const CssValue& v) const {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v.m_number, sizeof bits);
+    std::size_t seed = Mix(Mix(std::hash<std::int32_t>()(v.m_kind), std::hash<std::int32_t>()(v.m_int)), bits);
+    return Mix(seed, std::hash<std::u16string_view>()(std::u16string_view(v.m_text.data(), v.m_text.size())));
+  }
+};
+
+struct ValueEqual {
+  bool operator()(const CssValue& a, const CssValue& b) const {
+    return a.m_kind == b.m_kind && a.m_int == b.m_int && std::memcmp(&a.m_number, &b.m_number, sizeof a.m_number) == 0 &&
+           a.m_text == b.m_text;
+  }
+};
+
+struct LayerHash {
+  std::size_t operator()(const PropertyValueSet::Layer& layer) const {
+    std::size_t seed = 0;
+    for (const CssValue* value : layer) seed = Mix(seed, std::hash<const CssValue*>()(value));
+    return seed;
+  }
+};
+
+// Styles are computed on one thread; each thread shares among its own.
+thread_local SharingPool<CssValue, ValueHash, ValueEqual> t_values;
+thread_local SharingPool<PropertyValueSet::Layer, LayerHash, std::equal_to<>> t_layers;
+
+const std::shared_ptr<const PropertyValueSet::Layer>& EmptyLayer() {
+  static const auto empty = std::make_shared<const PropertyValueSet::Layer>();
+  return empty;
+}
+
+}  // namespace
+
+PropertyValueSet::PropertyValueSet() : m_base(EmptyLayer()) {}
 PropertyValueSet::~PropertyValueSet() = default;
 
 bool PropertyValueSet::Applies(std::uint32_t mask) const {
   return (mask & StyleState::kUnknown) == 0 && (mask & ~m_activeMask) == 0;
 }
 
-void PropertyValueSet::SetLayerValue(CssPropertyId id, const CssValue* value, std::uint32_t mask) {
-  auto [layer, created] = m_layers.try_emplace(mask);
-  if (created) layer->second.fill(nullptr);
-  layer->second[id] = value;
-  if (!Applies(mask)) return;
-  for (auto it = layer; it != m_layers.end(); ++it) {
-    if (Applies(it->first) && it->second[id]) m_current[id] = it->second[id];
+static_assert(kCssLonghandCount <= 64, "a state layer marks its properties in 64 bits");
+
+const CssValue* PropertyValueSet::StateLayer::Get(CssPropertyId id, const Layer& base) const {
+  if (m_sameAsBase & (std::uint64_t{1} << id)) return base[id];
+  for (const auto& [entry, value] : m_values) {
+    if (entry == id) return value;
   }
+  return nullptr;
+}
+
+void PropertyValueSet::StateLayer::Set(CssPropertyId id, const CssValue* value, const Layer& base) {
+  const std::uint64_t bit = std::uint64_t{1} << id;
+  std::erase_if(m_values, [id](const auto& entry) { return entry.first == id; });
+  m_sameAsBase &= ~bit;
+  if (value != nullptr && value == base[id]) m_sameAsBase |= bit;
+  else if (value != nullptr) m_values.emplace_back(static_cast<std::uint8_t>(id), value);
+}
+
+void PropertyValueSet::StateLayer::KeepBaseValue(CssPropertyId id, const Layer& base) {
+  const std::uint64_t bit = std::uint64_t{1} << id;
+  if (!(m_sameAsBase & bit)) return;
+  m_sameAsBase &= ~bit;
+  m_values.emplace_back(static_cast<std::uint8_t>(id), base[id]);
+}
+
+const CssValue* PropertyValueSet::Current(CssPropertyId id) const {
+  const CssValue* value = (*m_base)[id];
+  for (const auto& [mask, layer] : m_layers) {
+    if (!Applies(mask)) continue;
+    if (const CssValue* own = layer.Get(id, *m_base)) value = own;
+  }
+  return value;
+}
+
+PropertyValueSet::Layer& PropertyValueSet::MutableBase() {
+  if (!m_mutableBase) {
+    auto own = std::make_shared<Layer>(*m_base);
+    m_mutableBase = own.get();
+    m_base = std::move(own);
+  }
+  return *m_mutableBase;
+}
+
+void PropertyValueSet::ShareBaseLayer() {
+  m_base = t_layers.Share(std::move(m_base));
+  m_mutableBase = nullptr;
+}
+
+void PropertyValueSet::SetLayerValue(CssPropertyId id, const CssValue* value, std::uint32_t mask) {
+  if (mask == 0) {
+    for (auto& [stateMask, layer] : m_layers) layer.KeepBaseValue(id, *m_base);
+    MutableBase()[id] = value;
+  } else {
+    auto layer = std::lower_bound(m_layers.begin(), m_layers.end(), mask,
+                                  [](const auto& entry, std::uint32_t m) { return entry.first < m; });
+    if (layer == m_layers.end() || layer->first != mask) layer = m_layers.insert(layer, {mask, StateLayer()});
+    layer->second.Set(id, value, *m_base);
+    // Whether a layer applies changes only with the active mask, so a layer
+    // that applies now and had values before has made the current values.
+    if (Applies(mask) && !m_current) m_current = std::make_unique<Layer>(*m_base);
+  }
+  if (m_current) (*m_current)[id] = Current(id);
 }
 
 const CssValue* PropertyValueSet::GetLayerValue(CssPropertyId id, std::uint32_t mask) const {
-  auto it = m_layers.find(mask);
-  return it == m_layers.end() ? nullptr : it->second[id];
+  if (mask == 0) return (*m_base)[id];
+  for (const auto& [stateMask, layer] : m_layers) {
+    if (stateMask == mask) return layer.Get(id, *m_base);
+  }
+  return nullptr;
 }
 
-void PropertyValueSet::ApplyLayersFrom(std::uint32_t lowest) {
-  for (auto it = m_layers.lower_bound(lowest); it != m_layers.end(); ++it) {
-    if (!Applies(it->first)) continue;
-    for (int id = 0; id < kCssLonghandCount; ++id) {
-      if (it->second[id]) m_current[id] = it->second[id];
-    }
+void PropertyValueSet::Rebuild() {
+  const bool anyApplies =
+      std::any_of(m_layers.begin(), m_layers.end(), [this](const auto& entry) { return Applies(entry.first); });
+  if (!anyApplies) {
+    m_current.reset();
+    return;
   }
+  if (!m_current) m_current = std::make_unique<Layer>();
+  for (int id = 0; id < kCssLonghandCount; ++id) (*m_current)[id] = Current(static_cast<CssPropertyId>(id));
 }
 
 void PropertyValueSet::AddState(std::uint32_t bit) {
@@ -39,18 +172,24 @@ void PropertyValueSet::AddState(std::uint32_t bit) {
   if (bit == StyleState::kLink) RemoveState(StyleState::kVisited);
   if (bit == StyleState::kVisited) RemoveState(StyleState::kLink);
   m_activeMask |= bit;
-  ApplyLayersFrom(bit);
+  Rebuild();
 }
 
 void PropertyValueSet::RemoveState(std::uint32_t bit) {
   if (!(m_activeMask & bit)) return;
   m_activeMask &= ~bit;
-  m_current.fill(nullptr);
-  ApplyLayersFrom(0);
+  Rebuild();
 }
 
 const CssValue* PropertyValueSet::AdoptValue(std::unique_ptr<CssValue> value) {
-  m_ownedValues.push_back(std::move(value));
+  // A list is kept as it is; single values (the colours and lengths that
+  // computing makes) are shared with every equal one.
+  std::shared_ptr<const CssValue> kept = std::move(value);
+  if (kept->IsSingle()) kept = t_values.Share(std::move(kept));
+  for (const auto& owned : m_ownedValues) {
+    if (owned == kept) return owned.get();
+  }
+  m_ownedValues.push_back(std::move(kept));
   return m_ownedValues.back().get();
 }
 

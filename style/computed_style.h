@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -44,27 +44,55 @@ class PropertyValueSet {
   PropertyValueSet(const PropertyValueSet&) = delete;
   PropertyValueSet& operator=(const PropertyValueSet&) = delete;
 
-  const CssValue* GetValue(CssPropertyId id) const { return m_current[id]; }
+  const CssValue* GetValue(CssPropertyId id) const { return m_current ? (*m_current)[id] : (*m_base)[id]; }
   void SetLayerValue(CssPropertyId id, const CssValue* value, std::uint32_t mask);
   const CssValue* GetLayerValue(CssPropertyId id, std::uint32_t mask) const;
   void AddState(std::uint32_t bit);
   void RemoveState(std::uint32_t bit);
   std::uint32_t GetActiveMask() const { return m_activeMask; }
 
-  // Takes ownership of a value the computation created; answers it.
+  // Keeps a value the computation created for as long as the style lives;
+  // answers it, or an equal value computed before (by any style).
   const CssValue* AdoptValue(std::unique_ptr<CssValue> value);
   void AdoptDeclarationBlocks(std::vector<std::unique_ptr<DeclarationBlock>> blocks);
+  // Once the style is complete: the base layer becomes one that other
+  // styles with the same values share, most styles of a page being alike.
+  void ShareBaseLayer();
 
  private:
-  bool Applies(std::uint32_t mask) const;
-  // Applies, in ascending order, every applying layer from `lowest` up.
-  void ApplyLayersFrom(std::uint32_t lowest);
+  // A state layer holds few values of its own: most of what it records is
+  // inherited and equal to the base layer's value, which one bit stands for.
+  class StateLayer {
+   public:
+    const CssValue* Get(CssPropertyId id, const Layer& base) const;
+    void Set(CssPropertyId id, const CssValue* value, const Layer& base);
+    // Before the base value of `id` changes: an entry that stood for it
+    // keeps the value it had.
+    void KeepBaseValue(CssPropertyId id, const Layer& base);
 
-  Layer m_current{};
-  std::vector<std::unique_ptr<CssValue>> m_ownedValues;
+   private:
+    std::uint64_t m_sameAsBase = 0;
+    std::vector<std::pair<std::uint8_t, const CssValue*>> m_values;
+  };
+
+  bool Applies(std::uint32_t mask) const;
+  // The current value of one property: the base layer's, overridden by the
+  // applying state layers in ascending order.
+  const CssValue* Current(CssPropertyId id) const;
+  // Makes the current values again after the active mask changed.
+  void Rebuild();
+  Layer& MutableBase();
+
+  std::shared_ptr<const Layer> m_base;
+  Layer* m_mutableBase = nullptr;  // the base layer while only this style has it
+  // The state layers (mask not 0), in ascending order of mask.
+  std::vector<std::pair<std::uint32_t, StateLayer>> m_layers;
+  // Only while a state layer applies; the base layer is current otherwise,
+  // which keeps the style of most nodes to one layer.
+  std::unique_ptr<Layer> m_current;
+  std::vector<std::shared_ptr<const CssValue>> m_ownedValues;
   std::vector<std::unique_ptr<DeclarationBlock>> m_ownedBlocks;
   std::uint32_t m_activeMask = 0;
-  std::map<std::uint32_t, Layer> m_layers;
 };
 
 // The part of the font a view makes for a style that the style owns; only
