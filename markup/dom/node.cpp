@@ -18,6 +18,7 @@ Node::~Node() {
     node->m_children.clear();
   }
   m_box.reset();
+  m_identity.reset();
   m_style.reset();
 }
 
@@ -78,8 +79,25 @@ void Node::InsertFirstChild(std::unique_ptr<Node> child) {
 }
 
 void Node::ReadIdentity() {
-  m_id = ReadText(AttrId);
-  m_class = ReadText(AttrClass);
+  WideString id = ReadText(AttrId);
+  WideString className = ReadText(AttrClass);
+  if (id.empty() && className.empty()) {
+    m_identity.reset();
+    return;
+  }
+  if (!m_identity) m_identity = std::make_unique<Identity>();
+  m_identity->id = std::move(id);
+  m_identity->className = std::move(className);
+}
+
+const WideString& Node::GetId() const {
+  static const WideString kNone;
+  return m_identity ? m_identity->id : kNone;
+}
+
+const WideString& Node::GetClass() const {
+  static const WideString kNone;
+  return m_identity ? m_identity->className : kNone;
 }
 
 Node* Node::GetLinkAncestor() const {

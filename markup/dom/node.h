@@ -33,8 +33,8 @@ class Node : public StyleNode {
   // StyleNode
   ElementId GetElementId() const override;
   std::string GetElementAttribute(AttributeId id) const override;
-  WideStringView GetIdText() const override { return m_id; }
-  WideStringView GetClassText() const override { return m_class; }
+  WideStringView GetIdText() const override { return GetId(); }
+  WideStringView GetClassText() const override { return GetClass(); }
   StyleNode* GetParent() const override { return m_parent; }
   StyleNode* GetPreviousElementSibling(const StyleNode* child) const override;
   ComputedStyle* GetComputedStyle() const override;
@@ -46,8 +46,8 @@ class Node : public StyleNode {
   const std::vector<std::unique_ptr<Node>>& Children() const { return m_children; }
   RenderBoxLink* GetBox() const { return m_box.get(); }
   ComputedStyle* GetOwnStyle() const { return m_style.get(); }
-  const WideString& GetId() const { return m_id; }
-  const WideString& GetClass() const { return m_class; }
+  const WideString& GetId() const;
+  const WideString& GetClass() const;
   bool IsFocused() const { return m_focused != 0; }
 
   void SetBox(std::unique_ptr<RenderBoxLink> box);
@@ -87,7 +87,12 @@ class Node : public StyleNode {
   // children are added so that adjacent-sibling selectors cost one step.
   Node* m_previousElement = nullptr;
   std::vector<std::unique_ptr<Node>> m_children;
-  WideString m_id;
-  WideString m_class;
+  // The id and class texts; most nodes (all text nodes) have neither, so
+  // they cost a pointer until one is set.
+  struct Identity {
+    WideString id;
+    WideString className;
+  };
+  std::unique_ptr<Identity> m_identity;
   std::uint8_t m_focused = 0;
 };

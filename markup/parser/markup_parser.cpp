@@ -392,30 +392,25 @@ int MarkupParser::EndDoctype() {
 // still shown: the declaration ends at its first '>' outside a literal.
 int MarkupParser::UnreadableDoctype(int code) {
   if (!lenient_) return code;
-  for (signed char c, quote = 0; (c = Next()) != 0;) {
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (IsQuote(c)) {
-      quote = c;
-    } else if (c == '>') {
-      return EndDoctype();
-    }
-  }
-  return kParseOk;
+  return SkipPastOutsideLiterals('>', false) ? EndDoctype() : kParseOk;
 }
 
 // The declarations between '[' and ']' are read over: literals and comments
 // may hold a ']' of their own. False when the input ends first.
 bool MarkupParser::SkipInternalSubset() {
   Next();
+  return SkipPastOutsideLiterals(']', true);
+}
+
+bool MarkupParser::SkipPastOutsideLiterals(char end, bool comments) {
   for (signed char c, quote = 0; (c = Next()) != 0;) {
     if (quote != 0) {
       if (c == quote) quote = 0;
     } else if (IsQuote(c)) {
       quote = c;
-    } else if (c == ']') {
+    } else if (c == end) {
       return true;
-    } else if (c == '<' && Peek() == '!') {
+    } else if (comments && c == '<' && Peek() == '!') {
       Next();
       if (Peek() != '-') continue;
       Next();

@@ -88,6 +88,9 @@ class MarkupParser {
   int EndDoctype();
   int UnreadableDoctype(int code);
   bool SkipInternalSubset();
+  // Consumes up to and with `end` outside quoted literals (and, with
+  // `comments`, outside comments); false when the input ends first.
+  bool SkipPastOutsideLiterals(char end, bool comments);
   int ProcessingInstruction();
   int XmlDeclaration();
   int Text();

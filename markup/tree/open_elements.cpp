@@ -12,35 +12,38 @@ bool IsBelow(const Element* element, const Element* ancestor) {
 
 OpenElements::OpenElements() : m_entries(1) {}
 
+void OpenElements::PushFront(std::uint32_t& head, std::uint32_t slot, Link prev, Link next) {
+  m_entries[slot].*prev = 0;
+  m_entries[slot].*next = head;
+  if (head) m_entries[head].*prev = slot;
+  head = slot;
+}
+
+void OpenElements::Remove(std::uint32_t& head, std::uint32_t slot, Link prev, Link next) {
+  const Entry& entry = m_entries[slot];
+  if (entry.*prev) m_entries[entry.*prev].*next = entry.*next;
+  else head = entry.*next;
+  if (entry.*next) m_entries[entry.*next].*prev = entry.*prev;
+}
+
 void OpenElements::LinkFront(std::uint32_t slot) {
   Entry& entry = m_entries[slot];
   entry.stamp = ++m_stamp;
-  entry.prev = 0;
-  entry.next = m_first;
-  if (m_first) m_entries[m_first].prev = slot;
-  m_first = slot;
-  std::uint32_t& kindFirst = m_kindFirst[entry.kind];
-  if (kindFirst == 0) {
+  PushFront(m_first, slot, &Entry::prev, &Entry::next);
+  if (m_kindFirst[entry.kind] == 0) {
     m_kindPlace[entry.kind] = static_cast<int>(m_presentKinds.size());
     m_presentKinds.push_back(entry.kind);
   }
-  entry.kindPrev = 0;
-  entry.kindNext = kindFirst;
-  if (kindFirst) m_entries[kindFirst].kindPrev = slot;
-  kindFirst = slot;
+  PushFront(m_kindFirst[entry.kind], slot, &Entry::kindPrev, &Entry::kindNext);
 }
 
 void OpenElements::Unlink(std::uint32_t slot) {
-  const Entry& entry = m_entries[slot];
-  if (entry.prev) m_entries[entry.prev].next = entry.next;
-  else m_first = entry.next;
-  if (entry.next) m_entries[entry.next].prev = entry.prev;
-  if (entry.kindPrev) m_entries[entry.kindPrev].kindNext = entry.kindNext;
-  else m_kindFirst[entry.kind] = entry.kindNext;
-  if (entry.kindNext) m_entries[entry.kindNext].kindPrev = entry.kindPrev;
-  if (m_kindFirst[entry.kind] == 0) {
+  const int kind = m_entries[slot].kind;
+  Remove(m_first, slot, &Entry::prev, &Entry::next);
+  Remove(m_kindFirst[kind], slot, &Entry::kindPrev, &Entry::kindNext);
+  if (m_kindFirst[kind] == 0) {
     // The kind is gone: the last present kind takes its place.
-    const int place = m_kindPlace[entry.kind];
+    const int place = m_kindPlace[kind];
     const int last = m_presentKinds.back();
     m_presentKinds[place] = last;
     m_kindPlace[last] = place;
@@ -48,21 +51,17 @@ void OpenElements::Unlink(std::uint32_t slot) {
   }
 }
 
+std::uint32_t& OpenElements::ChildrenOf(std::uint32_t parent) {
+  return parent ? m_entries[parent].firstChild : m_roots;
+}
+
 void OpenElements::AttachTo(std::uint32_t parent, std::uint32_t slot) {
-  std::uint32_t& head = parent ? m_entries[parent].firstChild : m_roots;
-  Entry& entry = m_entries[slot];
-  entry.parent = parent;
-  entry.prevSibling = 0;
-  entry.nextSibling = head;
-  if (head) m_entries[head].prevSibling = slot;
-  head = slot;
+  m_entries[slot].parent = parent;
+  PushFront(ChildrenOf(parent), slot, &Entry::prevSibling, &Entry::nextSibling);
 }
 
 void OpenElements::Detach(std::uint32_t slot) {
-  const Entry& entry = m_entries[slot];
-  if (entry.prevSibling) m_entries[entry.prevSibling].nextSibling = entry.nextSibling;
-  else (entry.parent ? m_entries[entry.parent].firstChild : m_roots) = entry.nextSibling;
-  if (entry.nextSibling) m_entries[entry.nextSibling].prevSibling = entry.prevSibling;
+  Remove(ChildrenOf(m_entries[slot].parent), slot, &Entry::prevSibling, &Entry::nextSibling);
 }
 
 std::uint32_t OpenElements::NearestOpenAncestor(const Element* element) const {

@@ -53,6 +53,11 @@ class OpenElements {
   static int KindOf(const Element* element) {
     return 2 * element->Id() + (element->InWmlContext() ? 1 : 0);
   }
+  using Link = std::uint32_t Entry::*;
+  // The lists run through the entries, each by its own pair of links.
+  void PushFront(std::uint32_t& head, std::uint32_t slot, Link prev, Link next);
+  void Remove(std::uint32_t& head, std::uint32_t slot, Link prev, Link next);
+  std::uint32_t& ChildrenOf(std::uint32_t parent);
   void LinkFront(std::uint32_t slot);
   void Unlink(std::uint32_t slot);
   void AttachTo(std::uint32_t parent, std::uint32_t slot);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/sys/quoted_text.h"
 #include "platform/sys/wide_string.h"
 
 namespace platform {
@@ -10,22 +11,7 @@ namespace {
 
 constexpr const char kHeader[] = "marlix-registry 1";
 
-std::string Quote(const std::u16string& text) {
-  std::string utf8 = ToUtf8(text), out = "\"";
-  for (unsigned char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+std::string Quote(const std::u16string& text) { return QuoteText(ToUtf8(text)); }
 
 std::string Hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789abcdef";

@@ -9,30 +9,13 @@
 #include "markup/dom/node_tree.h"
 #include "markup/dom/text_node.h"
 #include "markup/tree/parse_tree_builder.h"
+#include "platform/sys/quoted_text.h"
 #include "style/computed_style.h"
 #include "style/css_property_table.h"
 
 namespace {
 
-// Text as one line: quotes, backslashes and control characters escaped.
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c < 0x20) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+std::string Quoted(std::string_view text) { return platform::QuoteText(text); }
 
 std::string Utf8(WideStringView text) { return platform::ToUtf8(text); }
 
