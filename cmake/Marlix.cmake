@@ -42,7 +42,10 @@ function(marlix_tests name)
   target_link_libraries(${name}_tests PRIVATE ${ARG_LIBRARY} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name}_tests PRIVATE
     MARLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MARLIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+  # CTest names a parameterised case by the name its instantiation gives it
+  # (every INSTANTIATE_TEST_SUITE_P has a name generator), never by the printed
+  # parameter, whose bytes may hold pointers that differ from run to run.
+  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES LABELS "${name}")
 endfunction()

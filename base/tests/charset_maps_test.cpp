@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text/charset_maps.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"iso-8859-8-i", 38598}, NameCase{"iso-8859-15", 28605},
                     NameCase{"windows-1258", 1258}, NameCase{"x-mac-ukrainian", 10017},
                     NameCase{"KS_C_5601-1987", 949}, NameCase{"utf-8 ", 0},
-                    NameCase{"latin1", 0}, NameCase{"", 0}));
+                    NameCase{"latin1", 0}, NameCase{"", 0}),
+    NameField());
 
 TEST(CharsetMaps, CodePageToName) {
   const CharsetMaps& maps = CharsetMaps::Instance();

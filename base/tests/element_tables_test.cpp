@@ -1,4 +1,5 @@
 #include "base/tables/element_tables.h"
+#include "testing/case_names.h"
 
 #include <cstdio>
 #include <map>
@@ -197,6 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{u"&amp; & no semicolon", u"& & no semicolon"},
         DecodeCase{u"fish &amp chips; &lt;", u"fish &amp chips; <"},
         DecodeCase{std::u16string(u"a\0&amp;b", 8), std::u16string(u"a\0&b", 4)},
-        DecodeCase{u"", u""}));
+        DecodeCase{u"", u""}),
+    [](const auto& info) { return CaseName(info.index, info.param.in); });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "base/http/header_lookup.h"
+#include "testing/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"HTTP/1.1 200 OK\r\nContent-Location: /a\r\n", "location", nullptr},
                     ValueCase{"HTTP/1.1 200 OK\r\nLOCATION :  /b\r\n", "location", "/b"},
                     ValueCase{"HTTP/1.1 200 OK\r\nLocation:\r\n", "location", nullptr},
-                    ValueCase{"Content-Type: text/html; charset=utf-8", "content-type", "text/html; charset=utf-8"}));
+                    ValueCase{"Content-Type: text/html; charset=utf-8", "content-type", "text/html; charset=utf-8"}),
+    [](const auto& info) { return CaseName(info.param.headers); });
 
 TEST(HeaderLookupTest, RepeatedHeadersAreFoundOneAfterAnother) {
   const char* headers = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nX: y\r\nset-cookie: b=2\r\n";

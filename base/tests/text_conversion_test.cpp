@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text/text_conversion.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
         ToWideCase{"\x82\xA0", 932, false, u"\u3042"},
         // A code page the system does not know converts as the default (UTF-8).
         ToWideCase{"caf\xC3\xA9", 12345, false, u"caf\u00E9"},
-        ToWideCase{"", 0, true, u""}));
+        ToWideCase{"", 0, true, u""}),
+    [](const auto& info) {
+      return CaseName(info.param.narrow, "cp", info.param.codePage, info.param.decode ? "decoded" : "raw");
+    });
 
 TEST(NarrowToWide, StopsAtTerminatorAndAcceptsNull) {
   WideString got = NarrowToWide(std::string_view("ab\0cd", 5), 0, false);
@@ -74,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WideToNarrowTest,
                                          ToNarrowCase{u"\u3042", 932, "\x82\xA0"},
                                          ToNarrowCase{u"\U0001F600", 65001, "\xF0\x9F\x98\x80"},
                                          ToNarrowCase{u"caf\u00E9", 54321, "caf\xC3\xA9"},
-                                         ToNarrowCase{std::u16string(u"ab\0c", 4), 0, "ab"}));
+                                         ToNarrowCase{std::u16string(u"ab\0c", 4), 0, "ab"}),
+                         [](const auto& info) { return CaseName(info.param.wide, "cp", info.param.codePage); });
 
 TEST(WideToNarrow, UnmappableCharacterBecomesDefaultCharacter) {
   std::string got = WideToNarrow(u"a\u3042b", 1252);
@@ -142,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ReplaceAllTest,
                                          ReplaceCase{u"abab", u"ab", u"", u"", true},
                                          ReplaceCase{u"abc", u"", u"y", u"abc", false},
                                          ReplaceCase{u"abc", u"", u"", u"abc", false},
-                                         ReplaceCase{u"", u"a", u"b", u"", false}));
+                                         ReplaceCase{u"", u"a", u"b", u"", false}),
+                         [](const auto& info) {
+                           return CaseName("replace", info.param.what, "in", info.param.text, "by", info.param.by);
+                         });
 
 struct CollapseCase {
   std::u16string text;
@@ -166,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CollapseWhitespaceTest,
                                          CollapseCase{u"   ", false, u" "},
                                          CollapseCase{u"   ", true, u""},
                                          CollapseCase{u"", false, u""},
-                                         CollapseCase{u"a\u00A0 b", true, u"a\u00A0 b"}));
+                                         CollapseCase{u"a\u00A0 b", true, u"a\u00A0 b"}),
+                         [](const auto& info) {
+                           return CaseName(info.index, info.param.text, info.param.stripLeading ? "strip" : "keep");
+                         });
 
 }  // namespace

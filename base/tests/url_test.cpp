@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/url/url.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fails("abcdefg://h/x"),
         Fails(":x"),
         Fails("no scheme here"),
-        Fails("")));
+        Fails("")),
+    [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 TEST(UrlParseLimits, LongestTextParsesOneMoreFails) {
   std::string base = "http://h/";
@@ -238,7 +240,8 @@ TEST_P(UrlResolveTest, ResolvesAgainstBase) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UrlResolveTest, testing::ValuesIn(ResolveCases()));
+INSTANTIATE_TEST_SUITE_P(Table, UrlResolveTest, testing::ValuesIn(ResolveCases()),
+                         [](const auto& info) { return CaseName(info.index, info.param.reference); });
 
 // The rows marked standard are checked against python3's urljoin, run here
 // as an independent implementation of RFC 3986; a missing python3 fails.
@@ -335,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlAppendQueryTest,
                          testing::Values(QueryCase{"http://h/p", "a=1", "http://h/p?a=1"},
                                          QueryCase{"http://h/p?x", "a=1", "http://h/p?x&a=1"},
                                          QueryCase{"http://h/p?", "a=1", "http://h/p?a=1"},
-                                         QueryCase{"http://h/p#f", "a=1", "http://h/p?a=1"}));
+                                         QueryCase{"http://h/p#f", "a=1", "http://h/p?a=1"}),
+                         [](const auto& info) { return CaseName(info.index, info.param.url, info.param.query); });
 
 TEST(UrlAppendQuery, EmptyQueryChangesNothing) {
   Url url;

@@ -3,7 +3,6 @@
 // per request, as the stack's transport makes). Reports requests per second
 // and peak memory; the goal is at least curl's rate.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "testing/peer_process.h"
 
 namespace {
 
@@ -50,30 +51,6 @@ Run Measure(const std::vector<std::string>& argv) {
   return run;
 }
 
-// Starts the local server; answers its pid and port.
-bool StartServer(pid_t* pid, int* port) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  *pid = fork();
-  if (*pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    execlp(python, python, HTTP_PEER, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  char line[64] = {};
-  std::size_t used = 0;
-  while (used < sizeof line - 1) {
-    const ssize_t n = read(fds[0], line + used, 1);
-    if (n <= 0 || line[used] == '\n') break;
-    ++used;
-  }
-  close(fds[0]);
-  return std::sscanf(line, "PORT %d", port) == 1;
-}
-
 void Report(const char* name, const Run& run) {
   if (!run.ok) {
     std::printf("%-9s failed\n", name);
@@ -85,14 +62,12 @@ void Report(const char* name, const Run& run) {
 }  // namespace
 
 int main() {
-  pid_t server = -1;
-  int port = 0;
-  if (!StartServer(&server, &port)) {
-    std::fprintf(stderr, "bench_fetch: the local server did not start\n");
-    if (server > 0) kill(server, SIGTERM);
+  PeerProcess server;
+  if (!server.StartServer({Python(), PeerScript("http_peer.py")})) {
+    std::fprintf(stderr, "bench_fetch: %s\n", server.Error().c_str());
     return 1;
   }
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big";
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/big";
 
   const Run stack = Measure({MX_FETCH, "--repeat", std::to_string(kRequests), "--parallel", std::to_string(kInFlight), url});
 
@@ -106,8 +81,7 @@ int main() {
                             "-H", "Connection: close", "-K", config});
   close(fd);
   unlink(config);
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
+  server.Stop();
 
   std::printf("%d GETs of a 20 KB gzip page, %d in flight\n", kRequests, kInFlight);
   Report("mx-fetch", stack);

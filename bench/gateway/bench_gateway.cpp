@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 
-#include "stack/gateway/tests/gateway_peer.h"
 #include "stack/wps.h"
+#include "testing/gateway_peer.h"
 
 extern char** environ;
 

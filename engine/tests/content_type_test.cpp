@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/content_type.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{".xhtml", true, 4}, LookupCase{".html", true, 3},
                     LookupCase{".wmlsc", true, 11}, LookupCase{"", true, 12},
                     LookupCase{".WML", true, 26}, LookupCase{"wml", true, 26},
-                    LookupCase{nullptr, true, 26}));
+                    LookupCase{nullptr, true, 26}),
+    [](const auto& info) {
+      return CaseName(info.index, info.param.text, info.param.byExtension ? "extension" : "type");
+    });
 
 // Every type finds itself by its MIME type unless an earlier row has the
 // same text.

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "markup/parser/markup_parser.h"
-#include "markup/tests/tree_dump.h"
+#include "testing/tree_dump.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
+#include <gtest/gtest.h>
+
 #include <fstream>
 
 #include "platform/sys/files.h"
-#include "temp_root.h"
+#include "testing/temp_device.h"
 
 namespace {
 
-class FilesTest : public TempRootTest {
+class FilesTest : public ::testing::Test {
  protected:
   static bool WriteText(const char16_t* path, const std::string& text, DWORD disposition = CREATE_ALWAYS) {
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -24,19 +26,21 @@ class FilesTest : public TempRootTest {
     CloseHandle(file);
     return std::string(buffer, read);
   }
+
+  TempDevice device_;
 };
 
 TEST_F(FilesTest, DevicePathsLiveBelowTheRoot) {
   ASSERT_TRUE(CreateDirectoryW(u"\\My Documents", nullptr));
   ASSERT_TRUE(WriteText(u"\\My Documents\\note.txt", "hello"));
-  EXPECT_TRUE(std::filesystem::exists(Host("My Documents/note.txt")));
+  EXPECT_TRUE(std::filesystem::exists(device_.Host("My Documents/note.txt")));
   // Names match without regard to case, as on the device.
   EXPECT_EQ(ReadText(u"\\MY DOCUMENTS\\Note.TXT"), "hello");
   // Nothing may leave the root.
   EXPECT_EQ(CreateFileW(u"\\..\\outside.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_FALSE(std::filesystem::exists(root_ + "/../outside.txt"));
+  EXPECT_FALSE(std::filesystem::exists(device_.Root() + "/../outside.txt"));
 }
 
 TEST_F(FilesTest, MoveAndCopyNeverReplaceWhenAskedNotTo) {

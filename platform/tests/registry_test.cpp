@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,11 +9,11 @@
 
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_file.h"
-#include "temp_root.h"
+#include "testing/temp_device.h"
 
 namespace {
 
-class RegistryTest : public TempRootTest {
+class RegistryTest : public ::testing::Test {
  protected:
   HKEY Create(const char16_t* path) {
     HKEY key = nullptr;
@@ -24,6 +25,8 @@ class RegistryTest : public TempRootTest {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
   }
+
+  TempDevice device_;
 };
 
 TEST_F(RegistryTest, EachValueTypeSurvivesAReload) {
@@ -130,13 +133,13 @@ TEST_F(RegistryTest, EnumeratesKeysAndValuesAndDeletesRecursively) {
 }
 
 TEST_F(RegistryTest, DamagedFileIsSetAsideAndReported) {
-  std::ofstream(Host("registry.dat")) << "marlix-registry 1\nvalue 1 \"cut off";
+  std::ofstream(device_.Host("registry.dat")) << "marlix-registry 1\nvalue 1 \"cut off";
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), 2);
-  EXPECT_TRUE(std::filesystem::exists(Host("registry.dat.damaged")));
+  EXPECT_TRUE(std::filesystem::exists(device_.Host("registry.dat.damaged")));
   key = Create(u"Software");
   RegCloseKey(key);
-  EXPECT_TRUE(std::filesystem::exists(Host("registry.dat")));
+  EXPECT_TRUE(std::filesystem::exists(device_.Host("registry.dat")));
 }
 
 TEST_F(RegistryTest, FileFormRejectsEveryTruncation) {
@@ -180,7 +183,7 @@ TEST_F(RegistryTest, SaveKilledMidwayLeavesAReadableFile) {
     DWORD value = 0, size = 4;
     EXPECT_EQ(RegQueryValueExW(key, u"counter", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), 0);
     RegCloseKey(key);
-    EXPECT_FALSE(std::filesystem::exists(Host("registry.dat.damaged")));
+    EXPECT_FALSE(std::filesystem::exists(device_.Host("registry.dat.damaged")));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "stack/whttp/proxy_bypass.h"
 #include "stack/whttp/request_text.h"
 #include "stack/whttp/url_split.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"http://a:65535", 0, "a", 65535, nullptr}, SplitCase{"ftp1234://a", 1, "", 0, nullptr},
                       SplitCase{"http:///x", 2, "", 0, nullptr}, SplitCase{"http://a?q=1", 0, "a", 0, "?q=1"},
                       SplitCase{"://a", 1, "", 0, nullptr}, SplitCase{"http://h:8080/a?b", 0, "h", 8080, "/a?b"},
-                      SplitCase{"http://a:/x", 3, "", 0, nullptr}, SplitCase{"http://a:12x/", 3, "", 0, nullptr}));
+                      SplitCase{"http://a:/x", 3, "", 0, nullptr}, SplitCase{"http://a:12x/", 3, "", 0, nullptr}),
+    [](const auto& info) { return CaseName(info.param.uri); });
 
 TEST(SanitizeUri, RefusesControlsAndEncodesBlanks) {
   std::string out;
@@ -113,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"empty post", kMethodPost, false, false, "h", 0, "/f", nullptr, nullptr,
                  "POST /f HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\nContent-Type: text/plain\r\n\r\n"},
         TextCase{"connect", kMethodConnect, true, false, "h", 8443, nullptr, "Proxy-Authorization: Basic eA==",
-                 nullptr, "CONNECT h:8443 HTTP/1.1\r\nHost: h\r\nProxy-Authorization: Basic eA==\r\n\r\n"}));
+                 nullptr, "CONNECT h:8443 HTTP/1.1\r\nHost: h\r\nProxy-Authorization: Basic eA==\r\n\r\n"}),
+    NameField());
 
 struct BypassCase {
   const char* host;
@@ -137,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Hosts, BypassTest,
                                            BypassCase{"LOCALHOST", true}, BypassCase{"localhost2", false},
                                            BypassCase{"172.31.0.1", true}, BypassCase{"172.32.0.1", false},
                                            BypassCase{"10.200.1.1", true}, BypassCase{"192.168.1.5", true},
-                                           BypassCase{"192.168.1.6", false}, BypassCase{"255.255.255.255", false}));
+                                           BypassCase{"192.168.1.6", false}, BypassCase{"255.255.255.255", false}),
+                         [](const auto& info) { return CaseName(info.param.host); });
 
 TEST(Bypass, RefusesNetworksWithHostBits) {
   ProxyBypass bypass;
@@ -187,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"HTTP/1.1 304 Not Modified", 0, 304, 0, 0, false, "HTTP/1.1 304 Not Modified"},
         HeadCase{"HTTP/1.1 200 OK\r\nProxy-Connection: keep-alive\r\nConnection: close", 71, 0, 0, 0, false, ""},
         HeadCase{"HTTP/1.1 200 OK\r\nConnection: closed", 0, 200, -1, 0, true, "HTTP/1.1 200 OK\r\nConnection: closed"},
-        HeadCase{"HTTP/x 200 OK", 0, 0, -1, 0, true, "HTTP/x 200 OK"}));
+        HeadCase{"HTTP/x 200 OK", 0, 0, -1, 0, true, "HTTP/x 200 OK"}),
+    [](const auto& info) { return CaseName(info.param.head); });
 
 TEST(ParseHead, RefusesWhatIsNotHttpAndWaitsForTheEmptyLine) {
   std::string head;
@@ -284,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(Codings, DecompressTest,
                                            CodingCase{"gzip with a bad CRC", kCodingGzip, 2, true, 71},
                                            CodingCase{"zlib with a bad checksum", kCodingZlib, 1, true, 71},
                                            CodingCase{"gzip labelled zlib", kCodingZlib, 2, false, 71},
-                                           CodingCase{"unknown coding", 9, 2, false, 22}));
+                                           CodingCase{"unknown coding", 9, 2, false, 22}),
+                         NameField());
 
 TEST(Decompress, EmptyGzipBodyFailsAndStaysEmpty) {
   ByteBuffer* data = ByteBuffer::Create(0);

@@ -7,8 +7,9 @@
 #include <thread>
 
 #include "stack/core/callbacks.h"
-#include "stack/tests/peer_process.h"
 #include "stack/tests/stack_client.h"
+#include "testing/case_names.h"
+#include "testing/peer_process.h"
 
 namespace {
 
@@ -21,10 +22,8 @@ std::string Page(int lines) {
 class HttpPeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_server.Start({Python(), PeerScript("http_peer.py")}));
-    const std::string line = m_server.WaitForLine("PORT ", 10000);
-    ASSERT_FALSE(line.empty()) << "the HTTP test server did not start";
-    m_base = "http://127.0.0.1:" + line.substr(5);
+    ASSERT_TRUE(m_server.StartServer({Python(), PeerScript("http_peer.py")})) << m_server.Error();
+    m_base = "http://127.0.0.1:" + std::to_string(m_server.Port());
     ASSERT_EQ(m_client.Connect(), 0u);
   }
 
@@ -78,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"/redirect/302", 0x32, false, "Location: /plain", nullptr},
                       BodyCase{"/redirect/303", 0x33, false, "Location: /plain", nullptr},
                       BodyCase{"/redirect/307", 0x37, false, "Location: /plain", nullptr},
-                      BodyCase{"/missing", 0x44, false, nullptr, nullptr}));
+                      BodyCase{"/missing", 0x44, false, nullptr, nullptr}),
+    [](const auto& info) { return CaseName(info.param.path); });
 
 TEST_F(HttpPeerTest, ContentTypeIsLowerCasedAndHeadersStayAsReceived) {
   const ResultRecord r = Fetch("/plain");

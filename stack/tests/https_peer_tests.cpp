@@ -7,18 +7,16 @@
 #include <vector>
 
 #include "stack/core/callbacks.h"
-#include "stack/tests/peer_process.h"
 #include "stack/tests/stack_client.h"
+#include "testing/case_names.h"
+#include "testing/peer_process.h"
+#include "testing/test_certificates.h"
 
 namespace {
 
 class HttpsPeerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = MakeTempDir();
-    ASSERT_EQ(RunCommand({"sh", PeerScript("make_certs.sh"), s_dir}), 0) << "openssl could not make the certificates";
-  }
-  static void TearDownTestSuite() { RemoveTree(s_dir); }
+  void SetUp() override { ASSERT_TRUE(TestCertificates::Get().Made()) << TestCertificates::Get().Error(); }
 
   // Starts s_server with the named leaf; `extra` adds options.
   void Serve(const std::string& leaf, const std::vector<std::string>& extra = {}) {
@@ -27,12 +25,12 @@ class HttpsPeerTest : public ::testing::Test {
                                      "-cert", leaf + ".pem", "-key", leaf + ".key", "-cert_chain", "chain.pem",
                                      "-www"};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(m_server.Start(argv, s_dir));
+    ASSERT_TRUE(m_server.Start(argv, TestCertificates::Get().Folder()));
     ASSERT_FALSE(m_server.WaitForLine("ACCEPT", 10000).empty()) << "openssl s_server did not start";
     m_url = "https://127.0.0.1:" + std::to_string(port) + "/";
   }
 
-  std::string Der(const std::string& name) { return ReadFileText(s_dir + "/" + name); }
+  std::string Der(const std::string& name) { return ReadFileText(TestCertificates::Get().Path(name)); }
 
   unsigned Trust(const std::string& der) {
     WpsCertPrm prm{0, reinterpret_cast<const std::uint8_t*>(der.data()), static_cast<std::int32_t>(der.size())};
@@ -47,13 +45,10 @@ class HttpsPeerTest : public ::testing::Test {
     return result;
   }
 
-  static std::string s_dir;
   PeerProcess m_server;
   StackClient m_client{kWpsModeHttps};
   std::string m_url;
 };
-
-std::string HttpsPeerTest::s_dir;
 
 TEST_F(HttpsPeerTest, TrustedChainOfThreeIsQuestionedDeepestFirst) {
   Serve("leaf");
@@ -138,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(Certificates, HttpsVerdictTest,
                          ::testing::Values(VerdictCase{"leaf", true, 0x20, 0},
                                            VerdictCase{"leaf", false, kWspStatusUnavailable, 0},
                                            VerdictCase{"expired", true, kWspStatusUnavailable, X509_V_ERR_CERT_HAS_EXPIRED},
-                                           VerdictCase{"wrong", true, kWspStatusUnavailable, -1}));
+                                           VerdictCase{"wrong", true, kWspStatusUnavailable, -1}),
+                         [](const auto& info) {
+                           return CaseName(info.param.leaf, info.param.trustRoot ? "trusted" : "untrusted");
+                         });
 
 TEST_F(HttpsPeerTest, ClientCertificateGoesToAServerThatAsksForIt) {
   Serve("leaf", {"-Verify", "1", "-CAfile", "root.pem"});

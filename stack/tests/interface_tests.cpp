@@ -7,6 +7,7 @@
 #include "stack/core/handle_registry.h"
 #include "stack/core/ptr_set.h"
 #include "stack/wps.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ TEST_P(OpenModeTest, OpensOrRefuses) {
 INSTANTIATE_TEST_SUITE_P(Modes, OpenModeTest,
                          ::testing::Values(ModeCase{2, kWpsNoObject, false}, ModeCase{3, kWpsNoObject, false},
                                            ModeCase{5, kWpsNoObject, false}, ModeCase{-1, kWpsNoObject, false},
-                                           ModeCase{10, 0, true}, ModeCase{11, 0, true}));
+                                           ModeCase{10, 0, true}, ModeCase{11, 0, true}),
+                         [](const auto& info) { return CaseName("mode", info.param.mode); });
 
 TEST(Interface, NullArgumentsAreNamedByPosition) {
   EXPECT_EQ(wps_open(nullptr, 0, 10), 1u);
@@ -176,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StatusTest,
                          ::testing::Values(StatusCase{100, 0x10}, StatusCase{200, 0x20}, StatusCase{301, 0x31},
                                            StatusCase{302, 0x32}, StatusCase{404, 0x44}, StatusCase{408, 0x48},
                                            StatusCase{416, 0x50}, StatusCase{417, 0x51}, StatusCase{500, 0x60},
-                                           StatusCase{503, 0x63}, StatusCase{505, 0x65}, StatusCase{599, 0xC3}));
+                                           StatusCase{503, 0x63}, StatusCase{505, 0x65}, StatusCase{599, 0xC3}),
+                         [](const auto& info) { return CaseName("http", info.param.http); });
 
 struct Capture {
   int calls = 0;

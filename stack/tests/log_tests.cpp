@@ -8,8 +8,9 @@
 #include "stack/log/http_trace.h"
 #include "stack/log/pdu_trace.h"
 #include "stack/log/stack_log.h"
-#include "stack/tests/peer_process.h"
 #include "stack/wps.h"
+#include "testing/case_names.h"
+#include "testing/peer_process.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ TEST_P(LogLevelTest, RecordsPassByLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, LogLevelTest,
                          ::testing::Values(LevelCase{1, true, false, false}, LevelCase{2, true, true, false},
-                                           LevelCase{3, true, true, true}, LevelCase{4, true, true, true}));
+                                           LevelCase{3, true, true, true}, LevelCase{4, true, true, true}),
+                         [](const auto& info) { return CaseName("level", info.param.level); });
 
 TEST_F(LogTest, RecordFormatAndVersionLineOnEveryOpen) {
   Open(4);

@@ -12,6 +12,7 @@
 #include "stack/sys/sockets.h"
 #include "stack/sys/threads.h"
 #include "stack/sys/timer.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ TEST_P(ByteBufferCapacity, FollowsTheGrowthRule) {
 INSTANTIATE_TEST_SUITE_P(Hints, ByteBufferCapacity,
                          ::testing::Values(CapacityCase{100, 8192}, CapacityCase{3500, 4096},
                                            CapacityCase{4096, 12288}, CapacityCase{0, 4096},
-                                           CapacityCase{3072, 4096}, CapacityCase{3071, 8192}));
+                                           CapacityCase{3072, 4096}, CapacityCase{3071, 8192}),
+                         [](const auto& info) { return CaseName("hint", info.param.hint); });
 
 std::string Text(const ByteBuffer& b) { return std::string(reinterpret_cast<const char*>(b.Data()), b.Size()); }
 

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "stack/core/callbacks.h"
-#include "stack/tests/peer_process.h"
 #include "stack/tests/stack_client.h"
+#include "testing/peer_process.h"
+#include "testing/test_certificates.h"
 
 namespace {
 
@@ -14,25 +15,18 @@ constexpr const char* kCredentials = "Proxy-Authorization: Basic dGVzdHVzZXI6czN
 
 class ProxyPeerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = MakeTempDir();
-    ASSERT_EQ(RunCommand({"sh", PeerScript("make_certs.sh"), s_dir}), 0);
-  }
-  static void TearDownTestSuite() { RemoveTree(s_dir); }
-
   void SetUp() override {
-    ASSERT_TRUE(m_origin.Start({Python(), PeerScript("http_peer.py")}));
-    const std::string line = m_origin.WaitForLine("PORT ", 10000);
-    ASSERT_FALSE(line.empty()) << "the HTTP test server did not start";
-    m_originPort = std::stoi(line.substr(5));
-    ASSERT_TRUE(m_tlsOrigin.Start(
-        {Python(), PeerScript("http_peer.py"), "0", s_dir + "/leaf.pem", s_dir + "/leaf.key"}));
-    const std::string tlsLine = m_tlsOrigin.WaitForLine("PORT ", 10000);
-    ASSERT_FALSE(tlsLine.empty());
-    m_tlsPort = std::stoi(tlsLine.substr(5));
+    const TestCertificates& certificates = TestCertificates::Get();
+    ASSERT_TRUE(certificates.Made()) << certificates.Error();
+    ASSERT_TRUE(m_origin.StartServer({Python(), PeerScript("http_peer.py")})) << m_origin.Error();
+    m_originPort = m_origin.Port();
+    ASSERT_TRUE(m_tlsOrigin.StartServer(
+        {Python(), PeerScript("http_peer.py"), "0", certificates.Path("leaf.pem"), certificates.Path("leaf.key")}))
+        << m_tlsOrigin.Error();
+    m_tlsPort = m_tlsOrigin.Port();
 
     m_proxyPort = FreeLocalPort();
-    const std::string config = s_dir + "/tinyproxy.conf";
+    const std::string config = certificates.Path("tinyproxy.conf");
     std::ofstream out(config);
     out << "Port " << m_proxyPort << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\n"
         << "Allow 127.0.0.1\nBasicAuth testuser s3cret\nLogLevel Critical\nDisableViaHeader Yes\n";
@@ -51,7 +45,6 @@ class ProxyPeerTest : public ::testing::Test {
 
   std::string OriginUrl(const std::string& path) { return "http://127.0.0.1:" + std::to_string(m_originPort) + path; }
 
-  static std::string s_dir;
   PeerProcess m_origin;
   PeerProcess m_tlsOrigin;
   PeerProcess m_proxy;
@@ -59,8 +52,6 @@ class ProxyPeerTest : public ::testing::Test {
   int m_tlsPort = 0;
   int m_proxyPort = 0;
 };
-
-std::string ProxyPeerTest::s_dir;
 
 TEST_F(ProxyPeerTest, AbsoluteUriWithCredentialsThatTheOriginNeverSees) {
   StackClient client(kWpsModeHttp);

@@ -4,6 +4,7 @@
 
 #include "style/css_parser.h"
 #include "style/tests/fake_tree.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -147,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         WinnerCase{"deep em nesting stays finite",
                    "<body><div style=\"font-size: 2147483647em\"><div style=\"font-size: 2147483647em\">"
                    "<p id=\"t\" style=\"font-size: 2147483647em\"/></div></div></body>",
-                   "", "", kFontSize, "pt:2147483647"}));
+                   "", "", kFontSize, "pt:2147483647"}),
+    NameField());
 
 TEST_F(Cascade, StateLayersFromDefaultAndAuthorSheets) {
   FakeTree tree("<body><a id=\"t\" href=\"x\">link</a><img id=\"i\" src=\"a.png\"/></body>");

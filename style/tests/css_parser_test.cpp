@@ -5,6 +5,7 @@
 #include "base/text/text_conversion.h"
 #include "style/computed_style.h"
 #include "style/tests/fake_tree.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"p { COLOR: Red ! important }", kColor, "color:ff0000"},
         ValueCase{"p { colour: red; color: blue }", kColor, "color:0000ff"},
         ValueCase{"p { color red; color: blue }", kColor, "color:0000ff"},
-        ValueCase{"p { margin: -a }", kMarginTop, "-"}));
+        ValueCase{"p { margin: -a }", kMarginTop, "-"}),
+    [](const auto& info) { return CaseName(info.index, info.param.css); });
 
 TEST(CssParserValues, ImportantFlagAndLastDeclarationWins) {
   auto sheet = ParseSheet("p { color: red !important; color: blue; margin-top: 1px ! important }");
@@ -170,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RecoveryCase{"@import 'x.css'; p { color: red } @import 'y.css'; q { color: red }", 1},
                     RecoveryCase{"p:nth-child(odd) { color: red } a[href] {color:red} a[x=\"y\"] {color:red}", 1 + 2},
                     RecoveryCase{"p { color: red", 1}, RecoveryCase{"p > { color: red }", 1},
-                    RecoveryCase{"> p { color: red } q { color: red }", 1}));
+                    RecoveryCase{"> p { color: red } q { color: red }", 1}),
+    [](const auto& info) { return CaseName(info.index, info.param.css); });
 
 // A comment or token longer than the scanner's buffer costs only what holds it.
 TEST(SheetRecovery, LongCommentsAndTokensDoNotEndTheSheet) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text/text_conversion.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A backslash is also a plain string character: the longest reading wins.
         ScanCase{"\"a\\\"", "STRING(\"a\\\")"}, ScanCase{"\"a\\\\\"b\"", "STRING(\"a\\\\\"b\")"},
         ScanCase{"\\31 a", "IDENT(\\31 a)"}, ScanCase{"foo(", "FUNCTION(foo()"},
-        ScanCase{"\\\n", "CHAR(\\) S(\n)"}));
+        ScanCase{"\\\n", "CHAR(\\) S(\n)"}),
+    [](const auto& info) { return CaseName(info.index, info.param.input); });
 
 TEST(CssScanner, CountsLinesAndReadsAcrossBufferRefills) {
   // Many tokens, far more than one read: nothing is lost at the seams.

@@ -6,6 +6,7 @@
 
 #include "style/declaration_block.h"
 #include "style/tests/fake_tree.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeclCase{"background: red, blue", kBackgroundImage, "-"},
         DeclCase{"background: red blue", kBackgroundColor, "color:0000ff"},
         DeclCase{"background: red 1 2 3 4 5", kBackgroundColor, "-"},
-        DeclCase{"background: inherit", kBackgroundPosition, "inherit"}));
+        DeclCase{"background: inherit", kBackgroundPosition, "inherit"}),
+    [](const auto& info) { return CaseName(info.index, info.param.declaration); });
 
 INSTANTIATE_TEST_SUITE_P(
     Borders, PropertyValues,
@@ -92,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeclCase{"border-style: solid dashed dotted", kBorderBottomStyle, "kw:2"},
         DeclCase{"border-width: 1px 2px 3px 4px", kBorderLeftWidth, "px:4"},
         DeclCase{"border-width: 1px 2px 3px 4px 5px", kBorderLeftWidth, "-"},
-        DeclCase{"border-width: inherit", kBorderTopWidth, "inherit"}));
+        DeclCase{"border-width: inherit", kBorderTopWidth, "inherit"}),
+    [](const auto& info) { return CaseName(info.index, info.param.declaration); });
 
 INSTANTIATE_TEST_SUITE_P(
     BoxAndLayout, PropertyValues,
@@ -110,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeclCase{"padding: -2px", kPaddingTop, "-"}, DeclCase{"padding: 1cm 2mm", kPaddingLeft, "mm:2"},
         DeclCase{"padding-top: 2in", kPaddingTop, "in:2"}, DeclCase{"padding-top: auto", kPaddingTop, "-"},
         DeclCase{"vertical-align: text-bottom", kVerticalAlign, "kw:7"},
-        DeclCase{"visibility: collapse", kVisibility, "kw:2"}));
+        DeclCase{"visibility: collapse", kVisibility, "kw:2"}),
+    [](const auto& info) { return CaseName(info.index, info.param.declaration); });
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, PropertyValues,
@@ -129,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeclCase{"font: bold 14pt serif", kFontWeight, "kw:700"}, DeclCase{"font: bold 14pt serif", kFontSize, "pt:12"},
         DeclCase{"font: bold 14pt serif", kFontFamily, "str:arial"}, DeclCase{"font: italic", kFontStyle, "kw:0"},
         DeclCase{"font: normal", kFontStyle, "kw:2"}, DeclCase{"font: 9pt", kFontSize, "pt:9"},
-        DeclCase{"font: 9pt/11pt x", kFontSize, "pt:12"}, DeclCase{"font: inherit", kFontFamily, "inherit"}));
+        DeclCase{"font: 9pt/11pt x", kFontSize, "pt:12"}, DeclCase{"font: inherit", kFontFamily, "inherit"}),
+    [](const auto& info) { return CaseName(info.index, info.param.declaration); });
 
 INSTANTIATE_TEST_SUITE_P(
     TextAndLists, PropertyValues,
@@ -149,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeclCase{"text-decoration: underline overline", kTextDecoration, "-"},
         DeclCase{"text-indent: -2em", kTextIndent, "em:-2"}, DeclCase{"text-indent: 10%", kTextIndent, "pct:10"},
         DeclCase{"text-transform: uppercase", kTextTransform, "kw:1"},
-        DeclCase{"white-space: nowrap", kWhiteSpace, "kw:2"}, DeclCase{"white-space: pre-wrap", kWhiteSpace, "-"}));
+        DeclCase{"white-space: nowrap", kWhiteSpace, "kw:2"}, DeclCase{"white-space: pre-wrap", kWhiteSpace, "-"}),
+    [](const auto& info) { return CaseName(info.index, info.param.declaration); });
 
 TEST(PropertyTable, NamesAndLookup) {
   const auto& table = GetCssProperties();
@@ -203,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         InitialCase{kTextAlign, "kw:0", true}, InitialCase{kTextDecoration, "kw:0", true},
         InitialCase{kTextIndent, "kw:0", true}, InitialCase{kTextTransform, "kw:3", true},
         InitialCase{kVerticalAlign, "kw:0", false}, InitialCase{kVisibility, "kw:0", false},
-        InitialCase{kWhiteSpace, "kw:0", true}, InitialCase{kWidth, "auto", false}));
+        InitialCase{kWhiteSpace, "kw:0", true}, InitialCase{kWidth, "auto", false}),
+    [](const auto& info) { return CaseName(GetCssProperties()[info.param.property].name); });
 
 TEST(DeclarationBlock, LaterDeclarationReplacesEvenImportant) {
   DeclarationBlock block;

@@ -3,6 +3,7 @@
 #include "engine/controller/tests/task_test_support.h"
 
 #include "markup/tree/element.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Contents, MetaRefreshUrlTest,
                                          MetaCase{"0;url='", "'"},
                                          // Without "url=" the whole rest, leading blank included.
                                          MetaCase{"3; next.html", " next.html"},
-                                         MetaCase{"3;a;url=x", "x"}));
+                                         MetaCase{"3;a;url=x", "x"}),
+                         [](const auto& info) { return CaseName(info.param.content); });
 
 TEST_P(MetaRefreshUrlTest, ReadsTheAddressAfterTheSemicolon) {
   Element meta(ElemMeta, nullptr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/controller/form_encoder.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ INSTANTIATE_TEST_SUITE_P(Values, UrlEncodingTest,
                                          PairCase{65001, u"\u00e9", "%c3%a9"},
                                          // Written in the document's code page.
                                          PairCase{1252, u"\u00e9", "%e9"},
-                                         PairCase{65001, u"", ""}));
+                                         PairCase{65001, u"", ""}),
+                         [](const auto& info) {
+                           return CaseName(info.index, info.param.value, "cp", info.param.codePage);
+                         });
 
 TEST_P(UrlEncodingTest, EncodesNamesAndValuesInTheCodePage) {
   std::string type = "application/x-www-form-urlencoded";

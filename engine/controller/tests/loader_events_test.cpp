@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(ErrorPages, FailureTest,
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoaderEventsTest, UnreachableServerReportsAFailedLoadAndShowsTheErrorPage) {
-  const std::string url = "http://127.0.0.1:" + std::to_string(PeerProcess::FreePort()) + "/one.wml";
+  const std::string url = "http://127.0.0.1:" + std::to_string(FreeLocalPort()) + "/one.wml";
   host_->OpenUrl(Wide(url), false, 0);
   ASSERT_TRUE(PumpUntil([&] { return host_->Count("LoadFailed") == 1 && host_->Count("DocumentReady") == 1; }));
   EXPECT_EQ(host_->Last("LoadFailed")->text, url);

@@ -187,7 +187,7 @@ TEST_F(NavigationTest, AppliedProxySettingsCarryTheNextRequest) {
   SettingsStore& settings = SettingsStore::Instance();
   settings.SetInt(kSettingNetMode, 1);
   settings.SetString(kSettingProxyHost, "127.0.0.1");
-  settings.SetInt(kSettingProxyPort, peer_->Port());
+  settings.SetInt(kSettingProxyPort, SuitePeer().Port());
   host_->ApplySettings();
   const int ended = host_->Count("LoadEnded");
   host_->OpenUrl(u"http://origin.invalid/two.wml", false, 0);

@@ -135,7 +135,7 @@ TEST_F(OpenUrlTest, OnlyPageRequestsStopThePageTimers) {
 }
 
 TEST_F(OpenUrlTest, TypedAddressWithoutSchemeGetsHttp) {
-  const std::string typed = "127.0.0.1:" + std::to_string(peer_->Port()) + "/tasks/two.wml";
+  const std::string typed = "127.0.0.1:" + std::to_string(SuitePeer().Port()) + "/tasks/two.wml";
   ASSERT_EQ(host_->OpenTypedAddress(Wide(typed), WideString(), nullptr, 0), 1);
   EXPECT_TRUE(WaitForDocument("/tasks/two.wml"));
 }
@@ -143,7 +143,7 @@ TEST_F(OpenUrlTest, TypedAddressWithoutSchemeGetsHttp) {
 TEST_F(OpenUrlTest, TypedAddressWithSlashesEarlyIsOpenedAsTyped) {
   ASSERT_TRUE(Load("/tasks/one.wml"));
   // "//" at position 1: no "http://" in front, and the loader refuses it.
-  ASSERT_EQ(host_->OpenTypedAddress(Wide("x://127.0.0.1:" + std::to_string(peer_->Port()) + "/tasks/two.wml"),
+  ASSERT_EQ(host_->OpenTypedAddress(Wide("x://127.0.0.1:" + std::to_string(SuitePeer().Port()) + "/tasks/two.wml"),
                                     WideString(), nullptr, 0),
             1);
   PumpFor(300);

@@ -6,6 +6,7 @@
 #include "engine/controller/tests/key_script.h"
 #include "engine/controller/tests/task_test_support.h"
 #include "engine/request/page_request.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         CardCase{"http://h/a/page.wml#c", "http://other/b/s.wmls", "http://h/a/page.wml"},
         CardCase{"http://h/a/page.wml", "http://h:80/b/s.wmls", "http://h/a/page.wml"},
         CardCase{"http://h/a/page.wml", "https://h/b/s.wmls", "http://h/a/page.wml"},
-        CardCase{"http://h/a/page.wml", "not a url", "http://h/a/page.wml"}));
+        CardCase{"http://h/a/page.wml", "not a url", "http://h/a/page.wml"}),
+    [](const auto& info) { return CaseName(info.index, info.param.script); });
 
 TEST_P(CurrentCardTest, NeverCarriesTheFragment) {
   EXPECT_EQ(CurrentCardForScript(GetParam().page, GetParam().script), GetParam().card);

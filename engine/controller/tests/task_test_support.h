@@ -29,9 +29,9 @@ class TaskTest : public ControllerTest {
     log_ = new std::string((std::filesystem::temp_directory_path() /
                             ("marlix-tasks-" + std::to_string(getpid()) + ".log"))
                                .string());
-    peer_ = new PeerProcess;
-    started_ = peer_->Start(
-        {"python3", std::string(MARLIX_SOURCE_DIR) + "/engine/controller/tests/peers/tasks_peer.py", *log_}, true);
+    StartSuitePeer([](PeerProcess& peer) {
+      return peer.StartServer({Python(), PeerScript("tasks_peer.py"), FixturesFolder(), *log_});
+    });
   }
   static void TearDownTestSuite() {
     ControllerTest::TearDownTestSuite();

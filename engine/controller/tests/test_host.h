@@ -15,19 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "base/text/text_conversion.h"
 #include "engine/controller/browser_controller.h"
 #include "engine/controller/tests/test_view.h"
 #include "engine/events/event_queue.h"
 #include "engine/page_loader/response_info.h"
 #include "engine/page_loader/status_info.h"
-#include "engine/fetching/tests/peer_process.h"
-#include "engine/fetching/tests/temp_device.h"
 #include "engine/request/request_info.h"
 #include "engine/settings/settings_store.h"
-#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/windows.h"
+#include "testing/peer_process.h"
+#include "testing/peer_suite.h"
+#include "testing/temp_device.h"
 
 // One UI callback as the host saw it.
 struct UiCall {
@@ -170,21 +171,18 @@ inline void PumpFor(int milliseconds) {
 
 // A controller on this thread, with the fixtures peer on 127.0.0.1 and
 // settings for direct HTTP with the disk cache off.
-class ControllerTest : public testing::Test {
+class ControllerTest : public PeerSuite<> {
  protected:
   static void SetUpTestSuite() {
-    peer_ = new PeerProcess;
-    started_ = peer_->Start({"python3", std::string(MARLIX_SOURCE_DIR) +
-                                            "/engine/controller/tests/peers/controller_peer.py"},
-                            true);
+    StartSuitePeer([](PeerProcess& peer) {
+      return peer.StartServer({Python(), PeerScript("controller_peer.py"), FixturesFolder()});
+    });
   }
-  static void TearDownTestSuite() {
-    delete peer_;
-    peer_ = nullptr;
-  }
+  // The folder of pages the peer serves.
+  static std::string FixturesFolder() { return std::string(MARLIX_SOURCE_DIR) + "/engine/controller/tests/fixtures"; }
 
   void SetUp() override {
-    ASSERT_TRUE(started_) << "the HTTP peer (python3 controller_peer.py) did not start";
+    PeerSuite::SetUp();
     SettingsStore& settings = SettingsStore::Instance();
     settings.SetInt(kSettingNetMode, 0);
     settings.SetBool(kSettingCacheEnabled, false);
@@ -195,7 +193,7 @@ class ControllerTest : public testing::Test {
   }
   void TearDown() override { host_.reset(); }
 
-  static std::string Origin() { return "http://127.0.0.1:" + std::to_string(peer_->Port()); }
+  static std::string Origin() { return "http://127.0.0.1:" + std::to_string(SuitePeer().Port()); }
   static std::string UrlOf(const std::string& path) { return Origin() + path; }
   static WideString Wide(const std::string& text) { return NarrowToWide(text, 0); }
 
@@ -212,11 +210,6 @@ class ControllerTest : public testing::Test {
   }
   std::string CurrentUrl() { return platform::ToUtf8(host_->GetCurrentUrl()); }
 
-  static PeerProcess* peer_;
-  static bool started_;
   TempDevice device_;
   std::unique_ptr<TestHost> host_;
 };
-
-inline PeerProcess* ControllerTest::peer_ = nullptr;
-inline bool ControllerTest::started_ = false;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/tests/test_window.h"
 #include "platform/ui/windows.h"
 #include "render/window_view.h"
+#include "testing/test_window.h"
 
 class BrowserController;
 class Document;

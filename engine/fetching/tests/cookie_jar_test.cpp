@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/fetching/tests/temp_device.h"
+#include "testing/case_names.h"
+#include "testing/temp_device.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ const JarCase kJarCases[] = {
      {{"page.com", "/", false, "Cookie: page=1"}, {"img.com", "/", false, "Cookie: img=2"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CookieJarCases, testing::ValuesIn(kJarCases));
+INSTANTIATE_TEST_SUITE_P(Table, CookieJarCases, testing::ValuesIn(kJarCases),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 class CookieListTest : public testing::Test {
  protected:

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/fetching/tests/temp_device.h"
+#include "testing/temp_device.h"
 
 namespace {
 

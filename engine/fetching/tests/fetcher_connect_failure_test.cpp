@@ -11,8 +11,8 @@
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
 #include "engine/fetching/tests/recording_fetcher.h"
-#include "engine/fetching/tests/temp_device.h"
 #include "platform/net/winsock.h"
+#include "testing/temp_device.h"
 
 namespace {
 

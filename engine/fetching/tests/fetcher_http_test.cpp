@@ -9,25 +9,22 @@
 
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/tests/peer_process.h"
 #include "engine/fetching/tests/recording_fetcher.h"
-#include "engine/fetching/tests/temp_device.h"
+#include "testing/case_names.h"
+#include "testing/peer_process.h"
+#include "testing/peer_suite.h"
+#include "testing/temp_device.h"
 
 namespace {
 
-class FetcherHttpTest : public testing::Test {
+class FetcherHttpTest : public PeerSuite<> {
  protected:
   static void SetUpTestSuite() {
-    peer_ = new PeerProcess;
-    started_ = peer_->Start({"python3", LoadingPeerScript("http_peer.py")}, true);
-  }
-  static void TearDownTestSuite() {
-    delete peer_;
-    peer_ = nullptr;
+    StartSuitePeer([](PeerProcess& peer) { return peer.StartServer({Python(), PeerScript("http_peer.py")}); });
   }
 
   void SetUp() override {
-    ASSERT_TRUE(started_) << "the HTTP peer (python3 http_peer.py) did not start";
+    PeerSuite::SetUp();
     ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
     fetcher_ = std::make_unique<RecordingFetcher>(current_, jar_, cache_);
     ASSERT_EQ(fetcher_->Configure(nullptr, 0, nullptr, nullptr, kSessionHttp), 1);
@@ -35,7 +32,7 @@ class FetcherHttpTest : public testing::Test {
   void TearDown() override { fetcher_.reset(); }
 
   std::string Origin(const char* host = "127.0.0.1") const {
-    return std::string("http://") + host + ":" + std::to_string(peer_->Port());
+    return std::string("http://") + host + ":" + std::to_string(SuitePeer().Port());
   }
 
   // Starts the current request for `path` and waits for its first response.
@@ -47,17 +44,12 @@ class FetcherHttpTest : public testing::Test {
     return responses[already];
   }
 
-  static PeerProcess* peer_;
-  static bool started_;
   TempDevice device_;
   DiskCache cache_;
   CookieJar jar_;
   LockedPageRequest current_;
   std::unique_ptr<RecordingFetcher> fetcher_;
 };
-
-PeerProcess* FetcherHttpTest::peer_ = nullptr;
-bool FetcherHttpTest::started_ = false;
 
 TEST_F(FetcherHttpTest, PageArrivesClassifiedAndComesBackFromTheCache) {
   RecordedResponse first = Load(Origin() + "/page.wml");
@@ -107,7 +99,8 @@ const CacheRule kCacheRules[] = {
     {"cache-control wins over pragma", "h=Cache-Control:max-age%3D60&h=Pragma:no-cache", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, FetcherCacheRules, testing::ValuesIn(kCacheRules));
+INSTANTIATE_TEST_SUITE_P(Table, FetcherCacheRules, testing::ValuesIn(kCacheRules),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(FetcherHttpTest, RedirectChainIsFollowedAndItsCookiesFiled) {
   RecordedResponse response = Load(Origin() + "/redirect?code=302&n=3");
@@ -143,7 +136,8 @@ TEST_P(FetcherPostRedirects, OnlyA302TurnsThePostIntoAGet) {
 
 const PostRedirect kPostRedirects[] = {{302, "arrived GET "}, {303, "arrived POST a=1&b=2"}, {307, "arrived POST a=1&b=2"}};
 
-INSTANTIATE_TEST_SUITE_P(Table, FetcherPostRedirects, testing::ValuesIn(kPostRedirects));
+INSTANTIATE_TEST_SUITE_P(Table, FetcherPostRedirects, testing::ValuesIn(kPostRedirects),
+                         [](const auto& info) { return CaseName(info.param.status); });
 
 TEST_F(FetcherHttpTest, CredentialsAreDroppedWhenARedirectChangesTheHost) {
   current_.SetUserName("user");
@@ -322,6 +316,7 @@ const FileCase kFileCases[] = {
     {"missing.wml", nullptr, kFetchFileUnreadable, kContentUnknown},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, FetcherFiles, testing::ValuesIn(kFileCases));
+INSTANTIATE_TEST_SUITE_P(Table, FetcherFiles, testing::ValuesIn(kFileCases),
+                         NameField());
 
 }  // namespace

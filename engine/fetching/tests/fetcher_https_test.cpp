@@ -10,9 +10,9 @@
 
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/tests/peer_process.h"
 #include "engine/fetching/tests/recording_fetcher.h"
-#include "engine/fetching/tests/temp_device.h"
+#include "testing/peer_process.h"
+#include "testing/temp_device.h"
 
 #include <openssl/x509_vfy.h>
 
@@ -42,7 +42,7 @@ class FetcherHttpsTest : public testing::Test {
       argv.push_back(args.substr(start, space - start));
       start = space + 1;
     }
-    return PeerProcess::Run(argv);
+    return RunCommand(argv) == 0;
   }
 
   // A CA, server certificates it signs for 127.0.0.1 and for another name, and a self-signed one.
@@ -64,11 +64,10 @@ class FetcherHttpsTest : public testing::Test {
   }
 
   void StartServer(const std::string& name) {
-    port_ = PeerProcess::FreePort();
+    port_ = FreeLocalPort();
     ASSERT_TRUE(server_.Start({"openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port_),
-                               "-cert", dir_ + "/" + name + ".pem", "-key", dir_ + "/" + name + ".key", "-www"},
-                              false));
-    ASSERT_TRUE(PeerProcess::WaitForListener(port_, 5000)) << "openssl s_server did not start";
+                               "-cert", dir_ + "/" + name + ".pem", "-key", dir_ + "/" + name + ".key", "-www"}));
+    ASSERT_TRUE(WaitForPort(port_, 5000)) << "openssl s_server did not start";
     fetcher_ = std::make_unique<RecordingFetcher>(current_, jar_, cache_);
     ASSERT_EQ(fetcher_->Configure(nullptr, 0, nullptr, nullptr, kSessionHttp), 1);
   }

@@ -11,23 +11,23 @@
 
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/tests/peer_process.h"
 #include "engine/fetching/tests/recording_fetcher.h"
-#include "engine/fetching/tests/temp_device.h"
+#include "testing/peer_process.h"
+#include "testing/temp_device.h"
 
 namespace {
 
 class FetcherProxyTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(origin_.Start({"python3", LoadingPeerScript("http_peer.py")}, true)) << "HTTP peer did not start";
-    proxyPort_ = PeerProcess::FreePort();
+    ASSERT_TRUE(origin_.StartServer({Python(), PeerScript("http_peer.py")})) << origin_.Error();
+    proxyPort_ = FreeLocalPort();
     const std::string config = device_.Host("\\tinyproxy.conf").string();
     std::ofstream(config) << "Port " << proxyPort_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
                           << "BasicAuth puser ppass\nAllow 127.0.0.1\nLogLevel Critical\n"
                           << "PidFile \"" << device_.Host("\\tinyproxy.pid").string() << "\"\n";
-    ASSERT_TRUE(proxy_.Start({"tinyproxy", "-d", "-c", config}, false));
-    ASSERT_TRUE(PeerProcess::WaitForListener(proxyPort_, 5000)) << "tinyproxy did not start";
+    ASSERT_TRUE(proxy_.Start({"tinyproxy", "-d", "-c", config})) << proxy_.Error();
+    ASSERT_TRUE(WaitForPort(proxyPort_, 5000)) << "tinyproxy did not start";
     ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
     fetcher_ = std::make_unique<RecordingFetcher>(current_, jar_, cache_);
   }

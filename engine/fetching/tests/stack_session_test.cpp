@@ -6,6 +6,7 @@
 
 #include "engine/fetching/url_key.h"
 #include "engine/request/page_request.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ TEST_P(WspStatusCases, ConvertsToHttp) { EXPECT_EQ(WspStatusToHttp(GetParam().by
 INSTANTIATE_TEST_SUITE_P(Table, WspStatusCases,
                          testing::Values(StatusCase{0x20, 200}, StatusCase{0x31, 301}, StatusCase{0x44, 404},
                                          StatusCase{0x48, 408}, StatusCase{0x50, 416}, StatusCase{0x60, 500},
-                                         StatusCase{0x63, 503}, StatusCase{0x0F, -69}, StatusCase{0xE5, 0xE5}));
+                                         StatusCase{0x63, 503}, StatusCase{0x0F, -69}, StatusCase{0xE5, 0xE5}),
+                         [](const auto& info) { return CaseName(info.param.status); });
 
 struct CredentialCase {
   const char* user;
@@ -41,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CredentialCase{"us", "", "Proxy-Authorization: Basic dXM6"},
                     CredentialCase{"usr", "", "Proxy-Authorization: Basic dXNyOg=="},
                     CredentialCase{"user", "secret", "Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="},
-                    CredentialCase{"Aladdin", "open sesame", "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="}));
+                    CredentialCase{"Aladdin", "open sesame", "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ=="}),
+    [](const auto& info) { return CaseName(info.param.user, info.param.password); });
 
 struct EscapeCase {
   const char* text;
@@ -60,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EscapeCases,
                                          EscapeCase{"http://h/\xE9", "http://h/%e9"},
                                          EscapeCase{"http://h/%41%zz", "http://h/%41%25zz"},
                                          EscapeCase{"http://h/a\tb\n", "http://h/a%09b%0a"},
-                                         EscapeCase{"http://h/-_.!~*'();/?:@&=+$,", "http://h/-_.!~*'();/?:@&=+$,"}));
+                                         EscapeCase{"http://h/-_.!~*'();/?:@&=+$,", "http://h/-_.!~*'();/?:@&=+$,"}),
+                         [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 class SessionListener : public StackSessionListener {
  public:

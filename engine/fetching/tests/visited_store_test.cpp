@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/fetching/tests/temp_device.h"
+#include "testing/temp_device.h"
 
 namespace {
 

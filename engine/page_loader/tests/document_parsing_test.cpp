@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/page_loader/document_parsing.h"
 #include "base/text/text_conversion.h"
-#include "markup/tests/tree_dump.h"
+#include "engine/page_loader/document_parsing.h"
+#include "testing/tree_dump.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include "engine/page_loader/document_parsing.h"
 #include "engine/page_loader/error_page.h"
-#include "markup/tests/tree_dump.h"
+#include "testing/case_names.h"
+#include "testing/tree_dump.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{-8, 0, "Could not read the specified file.", "Network error -8:", "Network error"},
                     ErrorCase{-9, 0, "Application or system error.", "Network error -9:", "Network error"},
                     ErrorCase{-11, 0, "No Network Available", "Network error -11:", "Network error"},
-                    ErrorCase{-10, 0, "Cannot retrieve.", "Network error -10:", "Network error"}));
+                    ErrorCase{-10, 0, "Cannot retrieve.", "Network error -10:", "Network error"}),
+    [](const auto& info) { return CaseName("code", info.param.code, "status", info.param.status); });
 
 // Every status with a reason phrase has its own string; the others share one.
 TEST(ErrorMessage, ReasonPhraseForEveryKnownStatus) {

@@ -4,43 +4,38 @@
 #include <memory>
 #include <string>
 
-#include "engine/page_loader/tests/loader_harness.h"
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/tests/peer_process.h"
-#include "engine/fetching/tests/temp_device.h"
+#include "engine/page_loader/tests/loader_harness.h"
 #include "engine/settings/settings_store.h"
-#include "markup/tests/tree_dump.h"
+#include "testing/case_names.h"
+#include "testing/peer_process.h"
+#include "testing/peer_suite.h"
+#include "testing/temp_device.h"
+#include "testing/tree_dump.h"
 
 namespace {
-
-std::string PeerScript() { return std::string(MARLIX_SOURCE_DIR) + "/engine/page_loader/tests/peers/page_peer.py"; }
 
 std::string TreeOf(const EventLog& log) {
   auto* parsed = log.Object<ParsedDocument>(kEventParsedDocument);
   return parsed != nullptr && parsed->tree != nullptr ? DumpTree(parsed->tree->GetRoot()) : "";
 }
 
-class PageLoaderHttpTest : public testing::Test {
+class PageLoaderHttpTest : public PeerSuite<> {
  protected:
   static void SetUpTestSuite() {
-    peer_ = new PeerProcess;
-    started_ = peer_->Start({"python3", PeerScript()}, true);
-  }
-  static void TearDownTestSuite() {
-    delete peer_;
-    peer_ = nullptr;
+    StartSuitePeer([](PeerProcess& peer) { return peer.StartServer({Python(), PeerScript("page_peer.py")}); });
   }
 
   void SetUp() override {
-    ASSERT_TRUE(started_) << "the HTTP peer (python3 page_peer.py) did not start";
+    PeerSuite::SetUp();
     ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
     loader_ = std::make_unique<PageLoader>(listener_, jar_, cache_);
     loader_->ApplySettings(SettingsStore::Instance());
   }
   void TearDown() override { loader_.reset(); }
 
-  static std::string Origin() { return "http://127.0.0.1:" + std::to_string(peer_->Port()); }
+  static std::string Origin() { return "http://127.0.0.1:" + std::to_string(SuitePeer().Port()); }
 
   // Opens `path` and collects events until `until` (page source by default).
   EventLog Open(const std::string& path, std::int32_t until = kEventPageSource) {
@@ -51,17 +46,12 @@ class PageLoaderHttpTest : public testing::Test {
   }
   std::string CurrentUrl() { return loader_->Current().GetUrl().GetPart(UrlPart::Whole); }
 
-  static PeerProcess* peer_;
-  static bool started_;
   TempDevice device_;
   DiskCache cache_;
   CookieJar jar_;
   FakeListener listener_;
   std::unique_ptr<PageLoader> loader_;
 };
-
-PeerProcess* PageLoaderHttpTest::peer_ = nullptr;
-bool PageLoaderHttpTest::started_ = false;
 
 TEST_F(PageLoaderHttpTest, PageEventsInOrderThenSubResourcesThenTheCache) {
   EventLog page = Open("/page.xhtml");
@@ -210,11 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"/status?code=408", 408, "Request Timeout"},
                     FailureCase{"/status?code=503", 503, "Service Unavailable"},
                     FailureCase{"/deck.wmlc?size=600000", -6, "Could not decode retrieved compiled WML source."},
-                    FailureCase{"/huge.wmlc", -6, "Could not decode retrieved compiled WML source."}));
+                    FailureCase{"/huge.wmlc", -6, "Could not decode retrieved compiled WML source."}),
+    [](const auto& info) { return CaseName(info.param.path); });
 
 // The HTTP transport reports a connection it could not make as status 503.
 TEST_F(PageLoaderHttpTest, RefusedConnectionShowsTheErrorPage) {
-  const int port = PeerProcess::FreePort();
+  const int port = FreeLocalPort();
   EventLog log;
   loader_->OpenUrl(("http://127.0.0.1:" + std::to_string(port) + "/x").c_str(), false, 0, 0);
   ASSERT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource));
@@ -299,7 +290,7 @@ TEST_F(PageLoaderHttpTest, FragmentOfTheShownPageJumpsWithoutRequest) {
 TEST_F(PageLoaderHttpTest, CredentialsNeverFollowToAnotherHost) {
   Open("/page.xhtml");
   PageRequest request(loader_->Current());
-  request.GetUrl().Set("http://localhost:" + std::to_string(peer_->Port()) + "/page.xhtml", false);
+  request.GetUrl().Set("http://localhost:" + std::to_string(SuitePeer().Port()) + "/page.xhtml", false);
   request.SetUserName("user");
   request.SetPassword("secret");
   loader_->StartNavigation(request, false);

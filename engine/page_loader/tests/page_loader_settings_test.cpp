@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "engine/page_loader/tests/loader_harness.h"
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
+#include "engine/page_loader/tests/loader_harness.h"
 #include "engine/settings/settings_store.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, NetModeSetting,
                                          ModeCase{4, kSessionWspConnectionOriented},
                                          ModeCase{5, kSessionWspSecureConnectionless},
                                          ModeCase{6, kSessionWspSecureConnectionOriented},
-                                         ModeCase{7, kSessionHttp}));
+                                         ModeCase{7, kSessionHttp}),
+                         [](const auto& info) { return CaseName("net mode", info.param.netMode); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "markup/dom/focus_manager.h"
 #include "markup/dom/tests/dom_fixture.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ TEST_P(TabIndex, SortsStably) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TabIndex,
                          ::testing::Values(TabCase{{0, 0, 0}, {0, 1, 2}}, TabCase{{3, 0, 1, 0, 1}, {2, 4, 0, 1, 3}},
-                                           TabCase{{-2, 2, 0}, {1, 0, 2}}));
+                                           TabCase{{-2, 2, 0}, {1, 0, 2}}),
+                         [](const auto& info) { return CaseName("tabindex", info.param.tabIndexes); });
 
 TEST(ViewLinkScrolling, PagesByFourFifths) {
   FakeView view;

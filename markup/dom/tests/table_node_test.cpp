@@ -5,6 +5,7 @@
 #include "markup/dom/node_tree.h"
 #include "markup/dom/table_node.h"
 #include "markup/dom/tests/dom_fixture.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<tr><td id=\"a\" rowspan=\"2\">1</td></tr><tr><td id=\"b\">2</td></tr>",
                  "2x1 | a(0,0,1,1) b(1,0,1,1)"},
         GridCase{"emptyRow", "<tr><td id=\"a\">1</td></tr><tr></tr><tr><td id=\"b\">2</td></tr>",
-                 "1x2 | a(0,0,1,1) | b(0,1,1,1)"}));
+                 "1x2 | a(0,0,1,1) | b(0,1,1,1)"}),
+    NameField());
 
 TEST(TableGrid, MixedHeaderCellsShareTheRowAndCaption) {
   LoadedDocument loaded(

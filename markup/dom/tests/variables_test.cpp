@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "markup/document/variables.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SubstitutionCase{"a $ b", "a  b"}, SubstitutionCase{"$(a", "$(a"},
                       SubstitutionCase{"$()", "$()"}, SubstitutionCase{"$(a junk)", "x y"},
                       SubstitutionCase{"[$u]", "[]"}, SubstitutionCase{"[$(u:e)]", "[]"},
-                      SubstitutionCase{"$self!", "$a!"}, SubstitutionCase{"$a$a", "x yx y"}));
+                      SubstitutionCase{"$self!", "$a!"}, SubstitutionCase{"$a$a", "x yx y"}),
+    [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 TEST(Variables, LocalMapIsSearchedFirst) {
   VariableContext document, local;

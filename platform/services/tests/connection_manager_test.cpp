@@ -10,7 +10,7 @@
 #include "platform/services/connection_script.h"
 #include "platform/services/tests/service_test_support.h"
 #include "platform/sys/busy.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include "platform/services/shell_execute.h"
 #include "platform/services/tests/service_test_support.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/device_root.h"
 #include "platform/sys/wide_string.h"
+#include "testing/case_names.h"
+#include "testing/temp_device.h"
 
 using namespace services_test;
 
@@ -17,7 +18,6 @@ namespace {
 class Handlers : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetDeviceRoot(root_.path);
     env_.Set("MARLIX_OPEN_HANDLER", HelperPath());
     env_.Set("MARLIX_PHONE_HANDLER", HelperPath());
     env_.Set("SERVICES_HELPER_RECORD", Record());
@@ -46,7 +46,7 @@ class Handlers : public ::testing::Test {
   int ShellCode() const { return static_cast<int>(reinterpret_cast<std::intptr_t>(info_.hInstApp)); }
 
   TempFolder folder_;
-  TempFolder root_;
+  TempDevice device_;
   ScopedEnv env_;
   SHELLEXECUTEINFOW info_{};
 };
@@ -72,9 +72,9 @@ TEST_F(Handlers, OpenHandsTheTextOverAsOneArgument) {
 
 TEST_F(Handlers, OpenGivesADevicePathAsItsHostFile) {
   ASSERT_TRUE(Open(u"\\UPDATE\\update.cab", nullptr));  // a null verb is Open too
-  EXPECT_EQ(RecordedArguments(Record()), Args{root_.path + "/UPDATE/update.cab"});
+  EXPECT_EQ(RecordedArguments(Record()), Args{device_.Root() + "/UPDATE/update.cab"});
   ASSERT_TRUE(Open(u"/My Documents/a.mp3", u"open"));
-  EXPECT_EQ(RecordedArguments(Record()), Args{root_.path + "/My Documents/a.mp3"});
+  EXPECT_EQ(RecordedArguments(Record()), Args{device_.Root() + "/My Documents/a.mp3"});
 }
 
 struct Refusal {
@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refusal{u"\\..\\..\\etc\\passwd", u"Open", ERROR_ACCESS_DENIED, SE_ERR_ACCESSDENIED},
                       Refusal{u"--help", u"Open", ERROR_INVALID_PARAMETER, SE_ERR_NOASSOC},
                       Refusal{u"", u"Open", ERROR_INVALID_PARAMETER, SE_ERR_NOASSOC},
-                      Refusal{u"rtsp://h/x", u"print", ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC}));
+                      Refusal{u"rtsp://h/x", u"print", ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC}),
+    [](const auto& info) { return CaseName(info.param.file, info.param.verb); });
 
 TEST_F(Handlers, AFailingHandlerIsReportedToTheCaller) {
   const std::vector<std::pair<const char*, DWORD>> codes = {{"2", ERROR_FILE_NOT_FOUND},

@@ -8,6 +8,7 @@
 #include "platform/services/process.h"
 #include "platform/services/tests/service_test_support.h"
 #include "platform/sys/wide_string.h"
+#include "testing/case_names.h"
 
 using namespace services_test;
 
@@ -45,7 +46,8 @@ TEST_P(ExitCodes, WaitPassesWhenTheProcessEndsAndTheCodeIsItsOwn) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, ExitCodes, ::testing::Values(0u, 1u, 7u, 255u));
+INSTANTIATE_TEST_SUITE_P(Codes, ExitCodes, ::testing::Values(0u, 1u, 7u, 255u),
+                         ::testing::PrintToStringParamName());
 
 TEST(Process, RunningUntilTerminatedWithTheGivenCode) {
   HANDLE process = Start(u"sleep 30000");
@@ -151,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{u"C:\\dir\\file.cab", {"C:\\dir\\file.cab"}},
                       SplitCase{u"\"; touch MARKER\" $(touch MARKER) `touch MARKER`",
                                 {"; touch MARKER", "$(touch", "MARKER)", "`touch", "MARKER`"}},
-                      SplitCase{u"caf\u00e9 \u65e5\u672c", {"caf\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac"}}));
+                      SplitCase{u"caf\u00e9 \u65e5\u672c", {"caf\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac"}}),
+    [](const auto& info) { return CaseName(info.index, info.param.commandLine); });
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST_P(ClaimEnds, WithItsProcessSoTheNextStartOwnsIt) {
   EXPECT_EQ(next.Line(), "owner");
 }
 
-INSTANTIATE_TEST_SUITE_P(CleanOrKilled, ClaimEnds, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(CleanOrKilled, ClaimEnds, ::testing::Bool(),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(SingleInstance, InsideOneProcessTheNameWorksAsBefore) {
   HANDLE first = CreateSessionMutexW(nullptr, TRUE, u"in-process");

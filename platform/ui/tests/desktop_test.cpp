@@ -10,7 +10,7 @@
 
 #include "platform/screen/screen.h"
 #include "platform/sys/busy.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/sys/threads.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

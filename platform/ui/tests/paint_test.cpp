@@ -2,7 +2,7 @@
 // their parent's surface clipped to their rectangle.
 #include <gtest/gtest.h>
 
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

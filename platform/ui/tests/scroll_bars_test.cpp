@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/screen/screen.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

@@ -2,7 +2,7 @@
 // shown over the dialog that asked for it, moved on and given back.
 #include <gtest/gtest.h>
 
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "platform/sys/threads.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

@@ -1,7 +1,7 @@
 // Window classes, the window tree, window longs, subclassing and focus.
 #include <gtest/gtest.h>
 
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

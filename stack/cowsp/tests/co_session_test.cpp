@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "stack/gateway/tests/fake_gateway.h"
-#include "stack/gateway/tests/wps_test_client.h"
+#include "testing/fake_gateway.h"
+#include "testing/wps_test_client.h"
 
 namespace {
 

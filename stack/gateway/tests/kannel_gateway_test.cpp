@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "gateway_peer.h"
 #include "stack/wbxml/wbxml_decoder.h"
-#include "wps_test_client.h"
+#include "testing/gateway_peer.h"
+#include "testing/peer_suite.h"
+#include "testing/wps_test_client.h"
 
 namespace {
 
@@ -23,17 +24,9 @@ std::string BigBody() {
   return body;
 }
 
-class KannelGateway : public ::testing::Test {
+class KannelGateway : public PeerSuite<GatewayPeer> {
  protected:
-  static void SetUpTestSuite() {
-    s_peer = new GatewayPeer;
-    s_started = s_peer->Start();
-  }
-  static void TearDownTestSuite() {
-    delete s_peer;
-    s_peer = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(s_started) << "test gateway: " << s_peer->Error(); }
+  static void SetUpTestSuite() { StartSuitePeer(); }
 
   // A client of the mode with its session up (event 0 for a connection-oriented one).
   static void Open(WpsTestClient& client, int mode, std::uint16_t port) {
@@ -45,13 +38,7 @@ class KannelGateway : public ::testing::Test {
       ASSERT_EQ(event.kind, kWpsSessionConnected);
     }
   }
-
-  static GatewayPeer* s_peer;
-  static bool s_started;
 };
-
-GatewayPeer* KannelGateway::s_peer = nullptr;
-bool KannelGateway::s_started = false;
 
 struct FetchCase {
   const char* name;
@@ -92,7 +79,7 @@ TEST_P(KannelFetch, ResultMatchesTheServer) {
   WpsTestClient client(c.mode);
   Open(client, c.mode, c.mode == kWpsModeCO ? kSessionPort : kConnectionlessPort);
   unsigned code = 99;
-  const std::string url = s_peer->Url(c.path);
+  const std::string url = SuitePeer().Url(c.path);
   const char* type = c.body.size() > 100 ? "text/plain" : "application/x-www-form-urlencoded";
   hreq request = c.post ? client.Post(url, c.body, type, &code) : client.Get(url, WpsTestClient::kAcceptAll, &code);
   ASSERT_EQ(code, 0u);
@@ -124,7 +111,7 @@ TEST_F(KannelGateway, WmlDeckComesBackCompiledAndDecodes) {
   for (int mode : {kWpsModeCO, kWpsModeCL}) {
     WpsTestClient client(mode);
     Open(client, mode, mode == kWpsModeCO ? kSessionPort : kConnectionlessPort);
-    hreq request = client.Get(s_peer->Url("/deck.wml"));
+    hreq request = client.Get(SuitePeer().Url("/deck.wml"));
     ASSERT_NE(request, nullptr);
     TestResult result;
     ASSERT_TRUE(client.WaitResult(request, &result));
@@ -144,8 +131,8 @@ TEST_F(KannelGateway, WmlDeckComesBackCompiledAndDecodes) {
 TEST_F(KannelGateway, LostResultSegmentIsRecovered) {
   // The relay drops the first result segment the gateway sends.
   WpsTestClient client(kWpsModeCO);
-  Open(client, kWpsModeCO, static_cast<std::uint16_t>(s_peer->RelayPort()));
-  hreq request = client.Get(s_peer->Url("/big.txt"));
+  Open(client, kWpsModeCO, static_cast<std::uint16_t>(SuitePeer().RelayPort()));
+  hreq request = client.Get(SuitePeer().Url("/big.txt"));
   ASSERT_NE(request, nullptr);
   TestResult result;
   ASSERT_TRUE(client.WaitResult(request, &result, 60000));
@@ -158,7 +145,7 @@ TEST_F(KannelGateway, ManyRequestsInFlightAllComeBack) {
   Open(client, kWpsModeCO, kSessionPort);
   std::vector<hreq> requests;
   for (int i = 0; i < 8; ++i) {
-    hreq request = client.Get(s_peer->Url("/hello.txt"));
+    hreq request = client.Get(SuitePeer().Url("/hello.txt"));
     ASSERT_NE(request, nullptr);
     requests.push_back(request);
   }

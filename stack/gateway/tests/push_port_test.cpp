@@ -1,7 +1,7 @@
 // The connectionless push mode listens on the fixed WAP push port.
 #include <gtest/gtest.h>
 
-#include "wps_test_client.h"
+#include "testing/wps_test_client.h"
 
 namespace {
 

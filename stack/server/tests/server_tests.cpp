@@ -18,6 +18,8 @@
 #include "stack/server/tests/srv_clients.h"
 #include "stack/server/whttp_srv.h"
 #include "stack/wps.h"
+#include "testing/case_names.h"
+#include "testing/peer_process.h"
 
 namespace {
 
@@ -157,7 +159,8 @@ TEST_P(ServerMethodTest, ServedMethodsReachTheClient) {
 INSTANTIATE_TEST_SUITE_P(Methods, ServerMethodTest,
                          testing::Values(MethodCase{{}, kWpsSrvGet}, MethodCase{{"-d", "a=b"}, kWpsSrvPost},
                                          MethodCase{{"-I"}, kWpsSrvHead},
-                                         MethodCase{{"-X", "OPTIONS"}, kWpsSrvOptions}));
+                                         MethodCase{{"-X", "OPTIONS"}, kWpsSrvOptions}),
+                         [](const auto& info) { return CaseName("curl", info.param.curlArgs); });
 
 TEST_F(ServerTest, PostBodyInTwoPartsRaisesTheCallbackTwice) {
   // The client answers the head with 100 Continue, so curl sends the body apart.

@@ -13,9 +13,6 @@ struct CurlResult {
 // Runs curl with `-s -i` and the arguments; curl's standard output is kept.
 CurlResult RunCurl(const std::vector<std::string>& args);
 
-// A local port that was free a moment ago.
-int FreeLocalPort();
-
 // A connection to 127.0.0.1:port; closed by the destructor.
 class RawClient {
  public:

@@ -8,6 +8,7 @@
 
 #include "platform/net/winsock.h"
 #include "stack/wdp/udp_socket.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST_P(UdpSocketPrm, BeforeBinding) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UdpSocketPrm,
                          ::testing::Values(PrmCase{0, 8, 2}, PrmCase{0, 0, 0}, PrmCase{0, 16, 0},
-                                           PrmCase{1, 0x80000 - 4096, 0}, PrmCase{1, 15, 2}, PrmCase{3, 100, 1}));
+                                           PrmCase{1, 0x80000 - 4096, 0}, PrmCase{1, 15, 2}, PrmCase{3, 100, 1}),
+                         [](const auto& info) { return CaseName("prm", info.param.prm, "value", info.param.value); });
 
 TEST(UdpSocket, BoundSocketReportsLimitsPortAndRefusesSizes) {
   RecordingSocket socket;

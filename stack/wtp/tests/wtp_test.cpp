@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "stack/gateway/tests/fake_gateway.h"
 #include "stack/wps.h"
 #include "stack/wtp/wtp.h"
 #include "stack/wtp/wtp_timers.h"
+#include "testing/case_names.h"
+#include "testing/fake_gateway.h"
 
 namespace {
 
@@ -226,6 +227,9 @@ INSTANTIATE_TEST_SUITE_P(Window, WtpTidTest,
                                            TidCase{0x8000, 0x8000 + 0x3FFF, true},
                                            TidCase{0x8000, 0x8000 + 0x4000, false},
                                            TidCase{0x9000, 0x8FFF, false},
-                                           TidCase{0xC000, 0x8001, true}));
+                                           TidCase{0xC000, 0x8001, true}),
+                         [](const auto& info) {
+                           return CaseName("last", info.param.last, "received", info.param.received);
+                         });
 
 }  // namespace

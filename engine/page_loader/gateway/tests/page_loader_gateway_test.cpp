@@ -5,13 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/page_loader/tests/loader_harness.h"
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/tests/temp_device.h"
+#include "engine/page_loader/tests/loader_harness.h"
 #include "engine/settings/settings_store.h"
-#include "gateway_peer.h"
-#include "markup/tests/tree_dump.h"
+#include "testing/gateway_peer.h"
+#include "testing/peer_suite.h"
+#include "testing/temp_device.h"
+#include "testing/tree_dump.h"
 
 namespace {
 
@@ -21,19 +22,12 @@ struct GatewayMode {
   std::int32_t port;
 };
 
-class PageLoaderGatewayTest : public testing::TestWithParam<GatewayMode> {
+class PageLoaderGatewayTest : public PeerSuite<GatewayPeer, testing::TestWithParam<GatewayMode>> {
  protected:
-  static void SetUpTestSuite() {
-    peer_ = new GatewayPeer;
-    started_ = peer_->Start();
-  }
-  static void TearDownTestSuite() {
-    delete peer_;
-    peer_ = nullptr;
-  }
+  static void SetUpTestSuite() { StartSuitePeer(); }
 
   void SetUp() override {
-    ASSERT_TRUE(started_) << "test gateway: " << peer_->Error();
+    PeerSuite::SetUp();
     ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
     SettingsStore& settings = SettingsStore::Instance();
     settings.SetInt(kSettingNetMode, GetParam().netMode);
@@ -61,7 +55,7 @@ class PageLoaderGatewayTest : public testing::TestWithParam<GatewayMode> {
 
   EventLog Open(const std::string& path) {
     EventLog log;
-    EXPECT_TRUE(loader_->OpenUrl(peer_->Url(path).c_str(), false, 0, 0));
+    EXPECT_TRUE(loader_->OpenUrl(SuitePeer().Url(path).c_str(), false, 0, 0));
     EXPECT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource, std::chrono::milliseconds(20000)))
         << testing::PrintToString(log.Codes());
     return log;
@@ -71,8 +65,6 @@ class PageLoaderGatewayTest : public testing::TestWithParam<GatewayMode> {
     return parsed != nullptr && parsed->tree != nullptr ? DumpTree(parsed->tree->GetRoot()) : "";
   }
 
-  static GatewayPeer* peer_;
-  static bool started_;
   std::string savedAccept_;
   TempDevice device_;
   DiskCache cache_;
@@ -80,9 +72,6 @@ class PageLoaderGatewayTest : public testing::TestWithParam<GatewayMode> {
   FakeListener listener_;
   std::unique_ptr<PageLoader> loader_;
 };
-
-GatewayPeer* PageLoaderGatewayTest::peer_ = nullptr;
-bool PageLoaderGatewayTest::started_ = false;
 
 TEST_P(PageLoaderGatewayTest, DeckCompiledByTheGatewayIsDecodedAndShown) {
   EventLog log = Open("/deck.wml");

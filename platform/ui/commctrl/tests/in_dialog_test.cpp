@@ -8,7 +8,7 @@
 
 #include "platform/ui/commctrl/commctrl.h"
 #include "platform/ui/dialogs/dialogs.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

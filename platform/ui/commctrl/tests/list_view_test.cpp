@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/commctrl/commctrl.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

@@ -9,7 +9,8 @@
 #include "platform/sys/threads.h"
 #include "platform/ui/commctrl/commctrl.h"
 #include "platform/ui/commctrl/up_down_number.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/case_names.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 
@@ -291,7 +292,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpDownNumbers,
                                          NumberCase{u"2147483648", 10, false, 0},
                                          NumberCase{u"-2147483648", 10, true, -2147483647 - 1},
                                          NumberCase{u"0x1F", 16, true, 31}, NumberCase{u"ff", 16, true, 255},
-                                         NumberCase{u"0x", 16, false, 0}, NumberCase{u"0x1G", 16, false, 0}));
+                                         NumberCase{u"0x", 16, false, 0}, NumberCase{u"0x1G", 16, false, 0}),
+                         [](const auto& info) {
+                           return CaseName(info.index, info.param.text, "base", info.param.base);
+                         });
 
 TEST(UpDownNumbers, Format) {
   EXPECT_EQ(platform::FormatUpDownNumber(0, 10, true), u"0");

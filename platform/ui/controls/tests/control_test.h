@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui/controls/button.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 namespace controls_test {
 

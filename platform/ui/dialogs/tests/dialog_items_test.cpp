@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/ui/dialogs/tests/dialog_test_support.h"
+#include "testing/case_names.h"
 
 using namespace dialog_test;
 
@@ -54,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DialogItemInts,
                                          IntCase{u"2147483648", TRUE, FALSE, 0},
                                          IntCase{u"-2147483648", TRUE, TRUE, UINT(INT_MIN)},
                                          IntCase{u"12a", TRUE, FALSE, 0}, IntCase{u"", TRUE, FALSE, 0},
-                                         IntCase{u"-", TRUE, FALSE, 0}, IntCase{u"99999999999999999999", FALSE, FALSE, 0}));
+                                         IntCase{u"-", TRUE, FALSE, 0}, IntCase{u"99999999999999999999", FALSE, FALSE, 0}),
+                         [](const auto& info) {
+                           return CaseName(info.index, info.param.text, info.param.isSigned ? "signed" : "unsigned");
+                         });
 
 TEST_F(DialogItems, TextAndIntegersRoundTrip) {
   ASSERT_TRUE(SetDlgItemInt(dialog, 21, UINT(-5), TRUE));

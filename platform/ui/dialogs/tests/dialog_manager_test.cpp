@@ -2,6 +2,7 @@
 // groups, the keys it takes and the ones controls claim, the default and
 // cancel buttons, WM_NEXTDLGCTL and the WM_INITDIALOG focus rule.
 #include "platform/ui/dialogs/tests/dialog_test_support.h"
+#include "testing/case_names.h"
 
 using namespace dialog_test;
 
@@ -134,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DialogManagerEnterBack,
                                          EnterCase{3, VK_F1, {"command 1"}},              // soft keys without a bar
                                          EnterCase{3, VK_F2, {"command 2"}},
                                          EnterCase{19, VK_F1, {"key 112 at 19"}},
-                                         EnterCase{11, VK_F8, {"key 119 at 11"}}));       // not the manager's key
+                                         EnterCase{11, VK_F8, {"key 119 at 11"}}),  // not the manager's key
+                         [](const auto& info) { return CaseName("focus", info.param.focus, "key", info.param.key); });
 
 TEST_F(DialogManager, DefaultButtonCanBeMovedAndADisabledOneIsNotPressed) {
   EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(1, DC_HASDEFID));

@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs/dialog_template.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/edit/edit.h"
+#include "testing/case_names.h"
 
 using platform::DialogTemplate;
 using platform::ParseDialogTemplate;
@@ -163,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadTemplate{"size 10 10\ncontrol \"\" \"\" 1 0 0 1 1\n", "DIALOG/1.dlg:2: empty control class name"},
         BadTemplate{"size 10 10\ncontrol STATIC \"\" 1 0 0 1 1 \"text\"\n",
                     "DIALOG/1.dlg:2: expected a style name, not a text"},
-        BadTemplate{"size 10 10\n| size\n", "DIALOG/1.dlg:2: expected a statement at '|'"}));
+        BadTemplate{"size 10 10\n| size\n", "DIALOG/1.dlg:2: expected a statement at '|'"}),
+    [](const auto& info) { return CaseName(info.param.error); });
 
 TEST(DialogTemplate, NulInsideTheTextFails) {
   const std::string text("size 10 10\ncaption \"a\0b\"\n", 25);

@@ -6,7 +6,8 @@
 #include <filesystem>
 
 #include "platform/ui/dialogs/tests/dialog_test_support.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/case_names.h"
+#include "testing/test_window.h"
 
 using namespace dialog_test;
 
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{MB_RETRYCANCEL | MB_ICONASTERISK, {"key SOFT1"}, IDRETRY},
                     AnswerCase{MB_RETRYCANCEL, {"key BACK"}, IDCANCEL},
                     // No cancelling answer: Back does nothing.
-                    AnswerCase{MB_ABORTRETRYIGNORE, {"key BACK", "key SOFT2"}, IDRETRY}));
+                    AnswerCase{MB_ABORTRETRYIGNORE, {"key BACK", "key SOFT2"}, IDRETRY}),
+    [](const auto& info) { return CaseName(info.index, info.param.keys); });
 
 TEST(MessageBox, DisablesItsOwnerAndShowsTheDefaultCaption) {
   static HWND s_owner;

@@ -6,7 +6,8 @@
 
 #include "platform/sys/threads.h"
 #include "platform/ui/dialogs/tests/dialog_test_support.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/case_names.h"
+#include "testing/test_window.h"
 
 using namespace dialog_test;
 
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"init first 101", "select 101", "select 102", "command 2"}},
         // Up from the first tab stop wraps to the last.
         KeyCase{{"key UP", "key ACTION"}, IDCANCEL, {"init first 101", "select 101", "command 2"}},
-        KeyCase{{"key BACK"}, IDCANCEL, {"init first 101", "select 101", "command 2"}}));
+        KeyCase{{"key BACK"}, IDCANCEL, {"init first 101", "select 101", "command 2"}}),
+    [](const auto& info) { return CaseName(info.index, info.param.script); });
 
 TEST_F(ModalDialog, EndDialogValuesComeBackUnchanged) {
   for (INT_PTR value : {INT_PTR(0), INT_PTR(-5), INT_PTR(7), INT_PTR(123456789)}) {
@@ -242,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "dialog template:2: unknown style WS_TABSTOPP"},
                     BadDialog{"size 100 100\ncontrol \"TestField\" \"\" 1 0 0 10 10\n"
                               "control \"NoSuchClass\" \"\" 5 0 0 10 10\n",
-                              "dialog template: control 2 (class NoSuchClass, id 5) could not be created"}));
+                              "dialog template: control 2 (class NoSuchClass, id 5) could not be created"}),
+    [](const auto& info) { return CaseName(info.param.message); });
 
 TEST_F(ModalDialog, AMissingResourceFails) {
   testing::internal::CaptureStderr();

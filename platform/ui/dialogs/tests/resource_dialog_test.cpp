@@ -4,6 +4,7 @@
 // a template's statics.
 #include "platform/ui/controls/static_control.h"
 #include "platform/ui/dialogs/tests/dialog_test_support.h"
+#include "testing/case_names.h"
 
 using namespace dialog_test;
 
@@ -60,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{false, {"text bob", "key SOFT1"}, IDOK, u"bob", u""},
         AuthCase{false, {"text bob", "key SOFT2"}, IDCANCEL, u"bob", u""},
         // Back cancels from inside a field.
-        AuthCase{false, {"text ann", "key BACK"}, IDCANCEL, u"ann", u""}));
+        AuthCase{false, {"text ann", "key BACK"}, IDCANCEL, u"ann", u""}),
+    [](const auto& info) {
+      return CaseName(info.index, info.param.landscape ? "landscape" : "portrait", info.param.script);
+    });
 
 // The test pictures: bitmap 64001 (3x2) and icon 64003 (4x4), named by
 // their statics' texts.

@@ -10,7 +10,7 @@
 
 #include "platform/ui/clipboard.h"
 #include "platform/ui/edit/edit.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 namespace edit_test {
 

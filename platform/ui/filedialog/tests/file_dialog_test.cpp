@@ -15,10 +15,10 @@
 #include "platform/screen/virtual_keys.h"
 #include "platform/sys/files.h"
 #include "platform/sys/wide_string.h"
-#include "platform/tests/temp_root.h"
 #include "platform/ui/controls/listbox.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/filedialog/filedialog.h"
+#include "testing/temp_device.h"
 
 namespace {
 
@@ -88,26 +88,21 @@ Step Capture(Screen& screen) {
   });
 }
 
-class FileDialog : public TempRootTest {
+class FileDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    TempRootTest::SetUp();
-    if (HasFatalFailure()) return;
     for (const char* file : {"My Documents/a.txt", "My Documents/B.txt", "My Documents/notes.log",
                              "My Documents/Sub/c.txt", "Other/x.txt"}) {
       Write(file);
     }
-    std::filesystem::create_directories(root_ + "/My Documents/Empty");
+    std::filesystem::create_directories(device_.Root() + "/My Documents/Empty");
     ofn_.lStructSize = sizeof ofn_;
     ofn_.lpstrFile = file_;
     ofn_.nMaxFile = MAX_PATH;
     ofn_.lpstrFilter = u"Text files\0*.txt\0All files (*.*)\0*.*\0";
     ofn_.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   }
-  void Write(const std::string& file) {
-    std::filesystem::create_directories(std::filesystem::path(root_ + "/" + file).parent_path());
-    std::ofstream(root_ + "/" + file) << "data";
-  }
+  void Write(const std::string& file) { device_.WriteHost(file, "data"); }
 
   // Runs the dialog with the keys; answers what it answered.
   BOOL Run(bool save, std::deque<Step> steps) {
@@ -120,6 +115,7 @@ class FileDialog : public TempRootTest {
     return answer;
   }
 
+  TempDevice device_;
   WCHAR file_[MAX_PATH] = {};
   OPENFILENAMEW ofn_{};
 };
@@ -201,7 +197,7 @@ TEST_F(FileDialog, SaveAddsTheDefaultExtensionToATypedName) {
   ASSERT_TRUE(Run(true, {Type(u"report"), Key(VK_RETURN)}));
   EXPECT_EQ(std::u16string(file_), u"\\My Documents\\report.txt");
   EXPECT_EQ(ofn_.Flags & OFN_EXTENSIONDIFFERENT, 0u);
-  EXPECT_FALSE(std::filesystem::exists(root_ + "/My Documents/report.txt"));  // choosing writes nothing
+  EXPECT_FALSE(std::filesystem::exists(device_.Root() + "/My Documents/report.txt"));  // choosing writes nothing
 }
 
 TEST_F(FileDialog, SaveStartsInThePassedPathsFolderWithItsName) {
@@ -278,12 +274,12 @@ struct SortCase {
 class ExtendedOpen : public FileDialog, public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(ExtendedOpen, ListsInTheAskedOrder) {
-  std::filesystem::remove_all(root_ + "/My Documents");
+  std::filesystem::remove_all(device_.Root() + "/My Documents");
   const std::pair<const char*, int> files[] = {{"m.txt", 30}, {"z.txt", 10}, {"a.txt", 20}};
   int age = 3;
   for (auto [name, size] : files) {
-    const std::string path = root_ + "/My Documents/" + name;
-    std::filesystem::create_directories(root_ + "/My Documents/Folder");
+    const std::string path = device_.Root() + "/My Documents/" + name;
+    std::filesystem::create_directories(device_.Root() + "/My Documents/Folder");
     std::ofstream(path) << std::string(std::size_t(size), 'x');
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(age--));
   }

@@ -6,7 +6,7 @@
 
 #include "platform/ui/hot_keys.h"
 #include "platform/ui/shellbar/menus.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

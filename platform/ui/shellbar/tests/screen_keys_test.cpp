@@ -6,7 +6,7 @@
 #include "platform/screen/screen.h"
 #include "platform/ui/shellbar/menu_bar.h"
 #include "platform/ui/shellbar/tests/bar_words.h"
-#include "platform/ui/tests/test_window.h"
+#include "testing/test_window.h"
 
 using namespace ui_test;
 

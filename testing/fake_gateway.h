@@ -1,7 +1,6 @@
 // A scripted stand-in for a WAP gateway on 127.0.0.1, for the cases a real
 // gateway cannot be made to show: an invoke acknowledged but never answered,
 // results that come back at once, and datagrams from a stranger's port.
-// Header-only so that every gateway test program can use it.
 #pragma once
 
 #include <atomic>

@@ -10,7 +10,6 @@ the gateway sends. Prints "READY http=<port> relay=<port>" once a
 connectionless request has gone through, or "ERROR <text>" and exits 2.
 Stops everything when its standard input closes or on SIGTERM.
 """
-import http.server
 import os
 import select
 import signal
@@ -19,6 +18,9 @@ import subprocess
 import sys
 import threading
 import time
+
+sys.dont_write_bytecode = True
+import http_peer  # noqa: E402  (its Handler's reply and its Server)
 
 HOST = "127.0.0.1"
 GATEWAY_PORTS = (9200, 9201)
@@ -32,34 +34,19 @@ DECK = b"""<?xml version="1.0"?>
 """
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, *args):
-        pass
-
-    def reply(self, status, ctype, body):
-        self.send_response(status)
-        self.send_header("Content-Type", ctype)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def do_GET(self):
-        if self.path == "/hello.txt":
-            self.reply(200, "text/plain", HELLO)
+class Handler(http_peer.Handler):
+    def handle_any(self, body):
+        if self.command == "POST":
+            ctype = self.headers.get("Content-Type", "")
+            self.reply(200, b"posted " + str(len(body)).encode() + b" bytes of " + ctype.encode() + b"\n" + body)
+        elif self.path == "/hello.txt":
+            self.reply(200, HELLO)
         elif self.path == "/big.txt":
-            self.reply(200, "text/plain", BIG)
+            self.reply(200, BIG)
         elif self.path == "/deck.wml":
-            self.reply(200, "text/vnd.wap.wml", DECK)
+            self.reply(200, DECK, "text/vnd.wap.wml")
         else:
-            self.reply(404, "text/plain", b"no such page\n")
-
-    def do_POST(self):
-        length = int(self.headers.get("Content-Length", "0"))
-        body = self.rfile.read(length)
-        ctype = self.headers.get("Content-Type", "")
-        self.reply(200, "text/plain", b"posted " + str(len(body)).encode() + b" bytes of " + ctype.encode() + b"\n" + body)
+            self.reply(404, b"no such page\n")
 
 
 def free_tcp_port():
@@ -185,7 +172,7 @@ def main():
         print(f"ERROR UDP ports {taken} on {HOST} are taken: stop the kannel service or the other gateway",
               flush=True)
         return 2
-    server = http.server.ThreadingHTTPServer((HOST, 0), Handler)
+    server = http_peer.Server(Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     http_port = server.server_address[1]
     box_port = free_tcp_port()

@@ -1,19 +1,17 @@
 #!/usr/bin/env python3
 """The controller peer (fixtures and its extra paths), recording every request.
 
-Usage: tasks_peer.py LOG
+Usage: tasks_peer.py FIXTURES LOG
 Each request is appended to LOG as one line before it is answered, so a
 test reads what the server got: method, path, Authorization header and the
 body in hexadecimal, separated by tabs.
 """
-import os
 import sys
 import threading
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import controller_peer  # noqa: E402
-import http_peer  # noqa: E402  (on the path controller_peer set up)
+import http_peer  # noqa: E402
 
 LOG_LOCK = threading.Lock()
 
@@ -21,7 +19,7 @@ LOG_LOCK = threading.Lock()
 class Handler(controller_peer.Handler):
     def handle_any(self, body):
         fields = [self.command, self.path, self.headers.get("Authorization", ""), body.hex()]
-        with LOG_LOCK, open(sys.argv[1], "a", encoding="latin-1") as log:
+        with LOG_LOCK, open(sys.argv[2], "a", encoding="latin-1") as log:
             log.write("\t".join(fields) + "\n")
         super().handle_any(body)
 

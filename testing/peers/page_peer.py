@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """An HTTP/1.1 origin server for the page loader tests.
 
-Listens on 127.0.0.1 at a free port and prints the port on its first line.
+Listens on 127.0.0.1 at a free port and prints "PORT <n>".
 Paths:
   /page.xhtml         an XHTML page, cacheable for 60 seconds, with two cookies
   /page.html          a text/html page
@@ -23,12 +23,10 @@ Paths:
   /echo               the request line and body as text/plain, never cached
 """
 import base64
-import os
 import sys
 from urllib.parse import parse_qs, urlsplit
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "fetching", "tests", "peers"))
 import http_peer  # noqa: E402  (its Handler's reply and request reading, and serve)
 
 XHTML_HEAD = (b'<?xml version="1.0"?>\n<!DOCTYPE html PUBLIC "-//WAPFORUM//DTD XHTML Mobile 1.0//EN"'

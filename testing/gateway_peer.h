@@ -1,10 +1,11 @@
-// Starts the test gateway (Kannel in front of a local HTTP server, with a
-// lossy relay) on 127.0.0.1 and stops it again.
+// The test gateway: Kannel's bearerbox and wapbox in front of a local HTTP
+// server, with a lossy relay, all on 127.0.0.1 (peers/gateway_peer.py).
+// Started by a test or benchmark and stopped again.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "testing/peer_process.h"
 
 class GatewayPeer {
  public:
@@ -23,9 +24,7 @@ class GatewayPeer {
   std::string Url(const std::string& path) const;
 
  private:
-  pid_t m_pid = -1;
-  int m_toPeer = -1;
-  int m_fromPeer = -1;
+  PeerProcess m_process;
   int m_httpPort = 0;
   int m_relayPort = 0;
   std::string m_folder;

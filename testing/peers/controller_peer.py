@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """An HTTP/1.1 origin server for the browser controller tests.
 
-Listens on 127.0.0.1 at a free port and prints the port on its first line.
-Serves the files of the fixtures folder beside it (by extension:
-.wml .wmlc .wmls .wmlsc .xhtml .html .css .png .txt), never cached, and:
+Usage: controller_peer.py FIXTURES
+
+Listens on 127.0.0.1 at a free port and prints "PORT <n>". Serves the files
+of the folder FIXTURES (by extension: .wml .wmlc .wmls .wmlsc .xhtml .html
+.css .png .txt), never cached, and:
   /slow?ms=N&path=P     waits N milliseconds, then answers as for P
   /redirect?to=P        302 to P
   /cookie?name=N&value=V&path=P   answers as for P with Set-Cookie: N=V; path=/
@@ -17,11 +19,9 @@ import time
 from urllib.parse import parse_qs, urlsplit
 
 sys.dont_write_bytecode = True
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "fetching", "tests", "peers"))
 import http_peer  # noqa: E402  (its Handler's reply and request reading, and serve)
 
-FIXTURES = os.path.normpath(os.path.join(HERE, "..", "fixtures"))
+FIXTURES = os.path.abspath(sys.argv[1])
 TYPES = {
     ".wml": "text/vnd.wap.wml",
     ".wmlc": "application/vnd.wap.wmlc",

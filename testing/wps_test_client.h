@@ -1,6 +1,6 @@
 // A client of the gateway modes for the tests: one handle bound on
 // 127.0.0.1, with the session events, results and pushes its callbacks
-// deliver. Header-only so that every gateway test program can use it.
+// deliver.
 #pragma once
 
 #include <chrono>

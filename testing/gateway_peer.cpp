@@ -1,0 +1,44 @@
+#include "testing/gateway_peer.h"
+
+#include <cstdio>
+
+namespace {
+
+// Kannel's boxes may take long to start on a loaded machine, and to stop.
+constexpr int kStartTimeoutMs = 45000;
+constexpr int kStopGraceMs = 30000;
+
+}  // namespace
+
+bool GatewayPeer::Start() {
+  Stop();
+  m_folder = MakeTempDir();
+  if (m_folder.empty()) {
+    m_error = "cannot make a work folder";
+    return false;
+  }
+  if (!m_process.Start({Python(), PeerScript("gateway_peer.py"), m_folder})) {
+    m_error = m_process.Error();
+    Stop();
+    return false;
+  }
+  // The peer prints "READY ..." when the gateway answers, or "ERROR <why>" and ends.
+  const std::string line = m_process.WaitForLine("READY ", kStartTimeoutMs);
+  if (std::sscanf(line.c_str(), "READY http=%d relay=%d", &m_httpPort, &m_relayPort) != 2) {
+    m_error = m_process.Error();
+    Stop();
+    return false;
+  }
+  m_error.clear();
+  return true;
+}
+
+void GatewayPeer::Stop() {
+  m_process.Stop(kStopGraceMs);
+  RemoveTree(m_folder);
+  m_folder.clear();
+}
+
+std::string GatewayPeer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(m_httpPort) + path;
+}
