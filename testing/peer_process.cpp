@@ -188,7 +188,8 @@ int RunCommand(const std::vector<std::string>& argv, const std::string& workDir,
   if (out[0] >= 0) {
     char buffer[4096];
     ssize_t n;
-    while (pid > 0 && (n = read(out[0], buffer, sizeof buffer)) > 0) output->append(buffer, static_cast<std::size_t>(n));
+    while (pid > 0 && (n = read(out[0], buffer, sizeof buffer)) > 0)
+      output->append(buffer, static_cast<std::size_t>(n));
     close(out[0]);
   }
   if (pid <= 0) return -1;

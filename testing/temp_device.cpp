@@ -29,7 +29,9 @@ std::filesystem::path TempDevice::Host(const std::string& devicePath) const {
   return std::filesystem::path(m_root) / relative;
 }
 
-std::string TempDevice::ReadHost(const std::string& devicePath) const { return ReadFileText(Host(devicePath).string()); }
+std::string TempDevice::ReadHost(const std::string& devicePath) const {
+  return ReadFileText(Host(devicePath).string());
+}
 
 void TempDevice::WriteHost(const std::string& devicePath, const std::string& bytes) const {
   std::filesystem::create_directories(Host(devicePath).parent_path());
