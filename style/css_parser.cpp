@@ -1,10 +1,10 @@
 // Style sheets, statements, rule sets, selectors and media lists.
 #include "style/css_parser.h"
 
+#include "base/text/ascii_no_case.h"
 #include "base/text/text_conversion.h"
 #include "style/computed_style.h"
 #include "style/css_text.h"
-#include "base/text/ascii_no_case.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/text/ascii_no_case.h"
 #include "base/text/text_conversion.h"
 #include "style/css_parser.h"
 #include "style/css_property_table.h"
 #include "style/css_text.h"
-#include "base/text/ascii_no_case.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The checks that decide which declared values a longhand accepts.
 
+#include "base/text/ascii_no_case.h"
 #include "style/css_text.h"
 #include "style/property_functions.h"
-#include "base/text/ascii_no_case.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "platform/sys/win_types.h"
 #include "base/text/ascii_no_case.h"
+#include "platform/sys/win_types.h"
 
 class CharsetMaps {
  public:

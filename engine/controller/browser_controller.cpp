@@ -1,10 +1,10 @@
 #include "engine/controller/browser_controller.h"
 
+#include "base/text/resource_string.h"
+#include "base/text/text_conversion.h"
 #include "engine/page_loader/response_info.h"
 #include "engine/page_loader/status_info.h"
 #include "engine/settings/settings_store.h"
-#include "base/text/resource_string.h"
-#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "render/window_view.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/url/url.h"
 #include "base/text/ascii_no_case.h"
+#include "base/url/url.h"
 
 namespace {
 

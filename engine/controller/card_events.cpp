@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/controller/browser_controller.h"
+#include "base/tables/element_tables.h"
 #include "base/text/text_conversion.h"
+#include "engine/controller/browser_controller.h"
 #include "markup/document/document.h"
 #include "markup/dom/node_tree.h"
-#include "base/tables/element_tables.h"
 #include "markup/tree/element.h"
 
 namespace {

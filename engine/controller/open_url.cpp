@@ -3,9 +3,9 @@
 // loader's.
 #include <string_view>
 
+#include "base/text/text_conversion.h"
 #include "engine/controller/browser_controller.h"
 #include "engine/controller/open_with_shell.h"
-#include "base/text/text_conversion.h"
 #include "platform/services/phone.h"
 #include "platform/services/shell_execute.h"
 #include "platform/ui/dialogs/dialogs.h"

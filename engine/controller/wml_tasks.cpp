@@ -2,10 +2,10 @@
 // prev, refresh and noop, and the onpick of an option.
 #include <string>
 
+#include "base/text/text_conversion.h"
 #include "engine/controller/browser_controller.h"
 #include "engine/controller/form_encoder.h"
 #include "engine/controller/form_variables.h"
-#include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/dom/anchor_node.h"
 #include "markup/tree/element.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/page_loader/error_page.h"
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
+#include "engine/page_loader/error_page.h"
 #include "engine/settings/settings_store.h"
 
 PageLoader::PageLoader(PageLoaderListener& listener)

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "base/text/inline_buffer.h"
 #include "engine/events/event_queue.h"
+#include "engine/fetching/fetcher/fetcher.h"
+#include "engine/fetching/visited/visited_store.h"
 #include "engine/history/navigation_history.h"
 #include "engine/page_loader/document_parsing.h"
 #include "engine/page_loader/page_loader_listener.h"
-#include "engine/fetching/fetcher/fetcher.h"
-#include "engine/fetching/visited/visited_store.h"
 #include "engine/request/page_request.h"
-#include "base/text/inline_buffer.h"
 
 class CookieJar;
 class DiskCache;

@@ -6,12 +6,12 @@
 
 #include <memory>
 
+#include "base/http/header_lookup.h"
+#include "engine/fetching/cookies/cookie_jar.h"
 #include "engine/page_loader/loader_query.h"
 #include "engine/page_loader/page_loader.h"
 #include "engine/page_loader/response_info.h"
 #include "engine/page_loader/status_info.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "base/http/header_lookup.h"
 
 namespace {
 

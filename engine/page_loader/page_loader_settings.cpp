@@ -1,8 +1,8 @@
 // Applying the network, header and cache settings to the loader's fetcher.
 #include <string>
 
-#include "engine/page_loader/page_loader.h"
 #include "engine/fetching/cache/disk_cache.h"
+#include "engine/page_loader/page_loader.h"
 #include "engine/settings/settings_store.h"
 
 namespace {

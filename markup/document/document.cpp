@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "base/http/header_lookup.h"
+#include "base/text/ascii_no_case.h"
 #include "base/text/charset_maps.h"
 #include "base/text/text_conversion.h"
-#include "base/text/ascii_no_case.h"
 #include "markup/document/card_events.h"
 #include "markup/dom/node_tree.h"
 #include "markup/dom/simple_nodes.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sys/wide_string.h"
 #include "markup/view/view_links.h"
+#include "platform/sys/wide_string.h"
 #include "style/cascade_order.h"
 
 class DocumentViewLink;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <new>
 
-#include "markup/parser/char_source.h"
 #include "base/text/ascii_no_case.h"
+#include "markup/parser/char_source.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
-#include "engine/fetching/fetcher/fetcher.h"
 #include "base/url/url.h"
+#include "engine/fetching/fetcher/fetcher.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "base/http/header_lookup.h"
+#include "base/text/charset_maps.h"
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
 #include "engine/fetching/fetcher/fetcher.h"
-#include "base/http/header_lookup.h"
 #include "engine/fetching/fetcher/response_cookies.h"
 #include "engine/request/page_request.h"
-#include "base/text/charset_maps.h"
 
 namespace {
 

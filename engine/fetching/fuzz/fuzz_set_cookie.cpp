@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/fetching/cookies/cookie_jar.h"
 #include "base/http/header_lookup.h"
+#include "engine/fetching/cookies/cookie_jar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
