@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadTemplate{"size 10 10\ncontrol STATIC \"\" 1 0 0 1 1 \"text\"\n",
                     "DIALOG/1.dlg:2: expected a style name, not a text"},
         BadTemplate{"size 10 10\n| size\n", "DIALOG/1.dlg:2: expected a statement at '|'"}),
-    [](const auto& info) { return CaseName(info.param.error); });
+    [](const auto& info) { return CaseName(info.index, info.param.error); });
 
 TEST(DialogTemplate, NulInsideTheTextFails) {
   const std::string text("size 10 10\ncaption \"a\0b\"\n", 25);
