@@ -1,10 +1,10 @@
 #include "stack/log/http_trace.h"
 
-#include <strings.h>
 
 #include <cstring>
 
 #include "stack/log/stack_log.h"
+#include "base/text/ascii_no_case.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string MaskSecretHeaders(const std::string& text) {
       std::size_t nameEnd = colon;
       while (nameEnd > 0 && (line[nameEnd - 1] == ' ' || line[nameEnd - 1] == '\t')) --nameEnd;
       for (const char* name : kSecretHeaders) {
-        if (nameEnd == std::strlen(name) && strncasecmp(line.c_str(), name, nameEnd) == 0) secret = true;
+        if (EqualsNoCaseAscii(std::string_view(line).substr(0, nameEnd), name)) secret = true;
       }
     }
     if (secret) {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "stack/sys/byte_buffer.h"
+#include "base/text/ascii_no_case.h"
 
 const char* const kHttpMethodTexts[5] = {"GET ", "POST ", "HEAD ", "CONNECT ", "OPTIONS"};
 
@@ -77,7 +77,7 @@ bool HasHeaderLine(const char* text, const char* name) {
   const std::size_t length = std::strlen(name);
   for (const char* line = text; line != nullptr && *line != '\0';) {
     while (*line == '\r' || *line == '\n') ++line;
-    if (strncasecmp(line, name, length) == 0) {
+    if (strnlen(line, length) == length && EqualsNoCaseAscii(std::string_view(line, length), name)) {
       const char* at = line + length;
       while (*at == ' ' || *at == '\t') ++at;
       if (*at == ':') return true;

@@ -277,7 +277,7 @@ class HeaderEncoder : private WspWriter {
     ++p_;  // the ";"
     SkipBlanks();
     const char* name = p_;
-    if (!EqualsIgnoreCase(Token(), "q")) return Fault(name);
+    if (!EqualsNoCaseAscii(Token(), "q")) return Fault(name);
     SkipBlanks();
     if (*p_ != '=') return Fault(p_);
     ++p_;
@@ -324,7 +324,7 @@ class HeaderEncoder : private WspWriter {
     std::string_view scheme = Token();
     if (scheme.empty()) return Fault(begin);
     size_t mark = out_.size();
-    if (EqualsIgnoreCase(scheme, "Basic")) {
+    if (EqualsNoCaseAscii(scheme, "Basic")) {
       Byte(0x80);
       if (*p_) ++p_;  // the one character after the scheme
       const char* credentials = p_;
@@ -378,7 +378,7 @@ class HeaderEncoder : private WspWriter {
   // Connection and Transfer-Encoding: one well-known word (0x80) or a token.
   int32_t Keyword(std::string_view word) {
     std::string_view token = Token();
-    if (EqualsIgnoreCase(token, word)) {
+    if (EqualsNoCaseAscii(token, word)) {
       Byte(0x80);
     } else {
       TextString(token);
@@ -427,7 +427,7 @@ class HeaderEncoder : private WspWriter {
 
   int32_t ContentRange() {
     const char* begin = p_;
-    if (!EqualsIgnoreCase(Token(), "bytes")) return Fault(begin);
+    if (!EqualsNoCaseAscii(Token(), "bytes")) return Fault(begin);
     size_t mark = out_.size();
     uint32_t first;
     if (!Number(&first)) return Fault(p_);
@@ -468,7 +468,7 @@ class HeaderEncoder : private WspWriter {
 
   int32_t Pragma() {
     const char* begin = p_;
-    if (EqualsIgnoreCase(Token(), "no-cache")) {
+    if (EqualsNoCaseAscii(Token(), "no-cache")) {
       Byte(0x80);
       return 0;
     }
@@ -481,7 +481,7 @@ class HeaderEncoder : private WspWriter {
 
   int32_t Range() {
     const char* begin = p_;
-    if (!EqualsIgnoreCase(Token(), "bytes")) return Fault(begin);
+    if (!EqualsNoCaseAscii(Token(), "bytes")) return Fault(begin);
     SkipBlanks();
     if (*p_ != '=') return Fault(p_);
     ++p_;
@@ -539,7 +539,7 @@ class HeaderEncoder : private WspWriter {
 
   int32_t Expect() {
     const char* begin = p_;
-    if (EqualsIgnoreCase(Token(), "100-continue")) {
+    if (EqualsNoCaseAscii(Token(), "100-continue")) {
       Byte(0x80);
       return 0;
     }

@@ -28,7 +28,7 @@ bool Digits(const char* s, int n, int* value) {
 
 bool Month(const char* s, int* month) {
   for (int i = 0; i < 12; ++i) {
-    if (EqualsIgnoreCase(kMonths[i], std::string_view(s, 3))) {
+    if (EqualsNoCaseAscii(kMonths[i], std::string_view(s, 3))) {
       *month = i;
       return true;
     }
@@ -58,14 +58,14 @@ int ParseHttpDate(const char** cursor, time_t* time) {
   size_t blank;  // index of the blank before the day (or month)
   if (s[3] == ',' || s[3] == ' ') {
     bool weekday = false;
-    for (std::string_view day : kWeekdays) weekday = weekday || EqualsIgnoreCase(day, {s, 3});
+    for (std::string_view day : kWeekdays) weekday = weekday || EqualsNoCaseAscii(day, {s, 3});
     if (!weekday) return 0;
     layout = s[3] == ',' ? Layout::kRfc1123 : Layout::kAsctime;
     blank = s[3] == ',' ? 4 : 3;
   } else {
     size_t nameLength = 0;
     for (std::string_view day : kFullWeekdays) {
-      if (length > day.size() && EqualsIgnoreCase(day, {s, day.size()})) nameLength = day.size();
+      if (length > day.size() && EqualsNoCaseAscii(day, {s, day.size()})) nameLength = day.size();
     }
     if (nameLength == 0) return 0;
     layout = Layout::kRfc850;

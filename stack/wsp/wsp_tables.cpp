@@ -327,8 +327,6 @@ VersionStore MakeVersion(int version) {
   return store;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 const WspVersionTables* WspTablesFor(int version) {
@@ -346,17 +344,9 @@ std::span<const WspCode> WspContentEncodings() { return kContentEncodings; }
 std::span<const WspCode> WspMethods() { return kMethods; }
 std::span<const WspCode> WspCacheDirectives() { return kCacheDirectives; }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 const WspCode* FindWspName(std::span<const WspCode> table, std::string_view name) {
   for (const WspCode& entry : table) {
-    if (EqualsIgnoreCase(entry.name, name)) return &entry;
+    if (EqualsNoCaseAscii(entry.name, name)) return &entry;
   }
   return nullptr;
 }
@@ -377,7 +367,7 @@ const WspCode* FindWspCode(std::span<const WspCode> table, uint32_t code) {
 
 const WspField* FindWspField(std::span<const WspField> table, std::string_view name) {
   for (const WspField& entry : table) {
-    if (EqualsIgnoreCase(entry.name, name)) return &entry;
+    if (EqualsNoCaseAscii(entry.name, name)) return &entry;
   }
   return nullptr;
 }
@@ -391,7 +381,7 @@ const WspField* FindWspFieldCode(std::span<const WspField> table, uint32_t code)
 
 const WspParam* FindWspParam(std::span<const WspParam> table, std::string_view name) {
   for (const WspParam& entry : table) {
-    if (!entry.name.empty() && EqualsIgnoreCase(entry.name, name)) return &entry;
+    if (!entry.name.empty() && EqualsNoCaseAscii(entry.name, name)) return &entry;
   }
   return nullptr;
 }

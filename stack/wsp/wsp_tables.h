@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/text/ascii_no_case.h"
+
 // A name with its WSP code.
 struct WspCode {
   std::string_view name;
@@ -136,4 +138,3 @@ const WspField* FindWspFieldCode(std::span<const WspField> table, uint32_t code)
 const WspParam* FindWspParam(std::span<const WspParam> table, std::string_view name);
 const WspParam* FindWspParamCode(std::span<const WspParam> table, uint32_t code);
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);

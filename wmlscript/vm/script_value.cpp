@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 namespace wsc {
 
@@ -263,8 +262,8 @@ size_t UintToDecimalText(uint32_t n, size_t minWidth, char* out, size_t size) {
 int ValueFromBareText(Pool& pool, ScriptValue& v, const char* text) {
   size_t len = StrLen(text);
   if (len == 0 || std::strcmp(text, "INVALID") == 0) return ValueSetInvalid(pool, v);
-  if (strcasecmp(text, "true") == 0) return ValueSetBool(pool, v, true);
-  if (strcasecmp(text, "false") == 0) return ValueSetBool(pool, v, false);
+  if (EqualsNoCaseAscii(text, "true")) return ValueSetBool(pool, v, true);
+  if (EqualsNoCaseAscii(text, "false")) return ValueSetBool(pool, v, false);
   if (IsDecimalText(text)) return ValueSet(pool, v, kTagInt, text, len);
   if (IsFloatText(text)) return ValueSet(pool, v, kTagFloat, text, len);
   if (text[0] == '\'' || text[0] == '"') {
