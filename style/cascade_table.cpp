@@ -22,11 +22,11 @@ bool NeedsComputing(std::int32_t kind) {
 
 }  // namespace
 
-CascadeTable::CascadeTable() { m_layers[0] = {}; }
+CascadeTable::CascadeTable() = default;
 
 void CascadeTable::AddDeclarations(const DeclarationBlock& block, StyleOrigin origin, std::uint32_t specificity,
                                    std::uint32_t mask) {
-  auto& layer = m_layers[mask];
+  Layer& layer = mask == 0 ? m_base : m_stateLayers[mask];
   for (const auto& [id, declaration] : block.Declarations()) {
     // Saturates: a very specific selector must not wrap round to a low priority.
     std::uint32_t priority = SaturatingAdd(specificity, Weight(origin, declaration.important));
@@ -35,15 +35,21 @@ void CascadeTable::AddDeclarations(const DeclarationBlock& block, StyleOrigin or
   }
 }
 
+const CascadeTable::Layer* CascadeTable::Find(std::uint32_t mask) const {
+  if (mask == 0) return &m_base;
+  auto it = m_stateLayers.find(mask);
+  return it == m_stateLayers.end() ? nullptr : &it->second;
+}
+
 const CssValue* CascadeTable::Winner(std::uint32_t mask, CssPropertyId id) const {
-  auto it = m_layers.find(mask);
-  return it == m_layers.end() ? nullptr : it->second[id].value;
+  const Layer* layer = Find(mask);
+  return layer ? (*layer)[id].value : nullptr;
 }
 
 std::unique_ptr<ComputedStyle> CascadeTable::ComputeStyle(const StyleNode& node) const {
   auto style = std::make_unique<ComputedStyle>();
   const std::vector<CssProperty>& properties = GetCssProperties();
-  for (const auto& [mask, layer] : m_layers) {
+  auto computeLayer = [&](std::uint32_t mask, const Layer& layer) {
     // color and font-size come before the properties that compute against them.
     for (int i = 0; i < kCssLonghandCount; ++i) {
       auto id = static_cast<CssPropertyId>((i + kColor) % kCssLonghandCount);
@@ -71,7 +77,9 @@ std::unique_ptr<ComputedStyle> CascadeTable::ComputeStyle(const StyleNode& node)
       }
       style->SetLayerValue(id, value, mask);
     }
-  }
+  };
+  computeLayer(0, m_base);
+  for (const auto& [mask, layer] : m_stateLayers) computeLayer(mask, layer);
   style->ShareBaseLayer();
   return style;
 }

@@ -28,5 +28,10 @@ class CascadeTable {
     std::uint32_t priority = 0;
     const CssValue* value = nullptr;
   };
-  std::map<std::uint32_t, std::array<Entry, kCssLonghandCount>> m_layers;
+  using Layer = std::array<Entry, kCssLonghandCount>;
+  const Layer* Find(std::uint32_t mask) const;
+  // Most nodes have only the base layer: it lives here, not in a node of the
+  // map, which keeps computing a style to few allocations.
+  Layer m_base{};
+  std::map<std::uint32_t, Layer> m_stateLayers;  // mask not 0, ascending
 };

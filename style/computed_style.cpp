@@ -68,6 +68,9 @@ struct LayerHash {
 // Styles are computed on one thread; each thread shares among its own.
 thread_local SharingPool<CssValue, ValueHash, ValueEqual> t_values;
 thread_local SharingPool<PropertyValueSet::Layer, LayerHash, std::equal_to<>> t_layers;
+// A layer built for a style whose equal was already shared: the next style
+// builds in it instead of allocating one, most styles of a page being alike.
+thread_local std::shared_ptr<PropertyValueSet::Layer> t_spareLayer;
 
 const std::shared_ptr<const PropertyValueSet::Layer>& EmptyLayer() {
   static const auto empty = std::make_shared<const PropertyValueSet::Layer>();
@@ -119,7 +122,9 @@ const CssValue* PropertyValueSet::Current(CssPropertyId id) const {
 
 PropertyValueSet::Layer& PropertyValueSet::MutableBase() {
   if (!m_mutableBase) {
-    auto own = std::make_shared<Layer>(*m_base);
+    std::shared_ptr<Layer> own = std::move(t_spareLayer);
+    if (own) *own = *m_base;
+    else own = std::make_shared<Layer>(*m_base);
     m_mutableBase = own.get();
     m_base = std::move(own);
   }
@@ -127,7 +132,12 @@ PropertyValueSet::Layer& PropertyValueSet::MutableBase() {
 }
 
 void PropertyValueSet::ShareBaseLayer() {
-  m_base = t_layers.Share(std::move(m_base));
+  std::shared_ptr<const Layer> shared = t_layers.Share(m_base);
+  // Only this style held its own layer, and the pool did not take it.
+  if (m_mutableBase && shared != m_base && m_base.use_count() == 1) {
+    t_spareLayer = std::const_pointer_cast<Layer>(std::move(m_base));
+  }
+  m_base = std::move(shared);
   m_mutableBase = nullptr;
 }
 
@@ -183,7 +193,13 @@ void PropertyValueSet::RemoveState(std::uint32_t bit) {
 
 const CssValue* PropertyValueSet::AdoptValue(std::unique_ptr<CssValue> value) {
   // A list is kept as it is; single values (the colours and lengths that
-  // computing makes) are shared with every equal one.
+  // computing makes) are shared with every equal one. The four border
+  // colours of a style usually compute to one value this style already has.
+  if (value->IsSingle()) {
+    for (const auto& owned : m_ownedValues) {
+      if (owned->IsSingle() && ValueEqual()(*owned, *value)) return owned.get();
+    }
+  }
   std::shared_ptr<const CssValue> kept = std::move(value);
   if (kept->IsSingle()) kept = t_values.Share(std::move(kept));
   for (const auto& owned : m_ownedValues) {
