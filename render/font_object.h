@@ -1,7 +1,36 @@
-// A font made by the view's graphics factory for one computed style. The
-// style owns it; the render subsystem gives it its content.
+// The system font the view made for one computed style. The style owns the
+// object and replaces it at every change of state; objects with the same
+// description share one system font through the FontCache.
 #pragma once
 
+#include "platform/gdi/gdi.h"
 #include "style/computed_style.h"
 
-class FontObject : public FontObjectLink {};
+class DocumentView;
+
+class FontObject : public FontObjectLink {
+ public:
+  // Size, style, weight, decoration and character set from the style and
+  // the document; the first family of the style that exists on the device
+  // (under the document's character set, then the default one), else the
+  // system's own face.
+  FontObject(const ComputedStyle& style, DocumentView& view);
+  ~FontObject() override;
+  FontObject(const FontObject&) = delete;
+  FontObject& operator=(const FontObject&) = delete;
+
+  HFONT GetHandle() const { return m_handle; }
+  const LOGFONTW& GetDescription() const { return m_description; }
+
+  // Font pixel sizes are kept within these.
+  static constexpr int kMinPixels = 1;
+  static constexpr int kMaxPixels = 512;
+
+ private:
+  // The cached or newly made font for the current description; with
+  // `mustExist` only a face the device has.
+  bool TakeFont(HDC dc, bool mustExist);
+
+  HFONT m_handle = nullptr;
+  LOGFONTW m_description{};
+};

@@ -8,11 +8,11 @@
 #include "markup/document/document.h"
 #include "render/window_view.h"
 
-BrowserController::BrowserController()
+BrowserController::BrowserController(ViewFactory makeView)
     : m_loader(std::make_unique<BrowserPageLoader>()), m_scriptHost(*this), m_scriptRunner(&m_scriptHost) {
   m_document = std::make_unique<Document>(this);
   m_document->Clear();
-  m_view = CreateWindowView(*m_document, *this);
+  m_view = makeView(*m_document, *this);
   m_document->SetView(m_view.get());
   m_loader->Attach(HostWindow(), &m_document->GetResources());
   ApplyStoredSettings();

@@ -17,6 +17,8 @@
 #include "engine/controller/page_timer.h"
 #include "markup/document/document_owner.h"
 #include "platform/sys/wide_string.h"
+#include "render/view_controller.h"
+#include "render/window_view.h"
 #include "wmlscript/runner/script_host.h"
 #include "wmlscript/runner/script_runner.h"
 
@@ -30,16 +32,20 @@ class RequestInfo;
 class ResponseInfo;
 class StatusInfo;
 class VariableContext;
-class WindowView;
 
-class BrowserController : public BrowserEngine, public DocumentOwner {
+class BrowserController : public BrowserEngine, public DocumentOwner, public ViewController {
  public:
-  BrowserController();
+  // Makes the controller's view of its document; the real one by default,
+  // a recording one in tests.
+  using ViewFactory = std::unique_ptr<WindowView> (*)(Document& document, ViewController& controller);
+
+  explicit BrowserController(ViewFactory makeView = CreateWindowView);
   ~BrowserController() override;
   BrowserController(const BrowserController&) = delete;
   BrowserController& operator=(const BrowserController&) = delete;
 
-  // BrowserEngine, in the interface's order; the host supplies what stays abstract.
+  // BrowserEngine, in the interface's order; the host supplies what stays
+  // abstract. ActivateElement, OpenUrl and GetEntryScroll serve the view too.
   WindowView* GetView() override;
   // Abstract for the host, with the completing-and-opening body a host calls.
   int OpenTypedAddress(const WideString& address, const WideString& contentType, const void* body,

@@ -71,6 +71,8 @@ class Document : public CascadeOrder {
 
   std::uint32_t GetCodePage() const { return m_codePage; }
   std::uint8_t GetGdiCharset() const { return m_gdiCharset; }
+  // The forced character set when one is forced, else the page's.
+  std::uint8_t GetEffectiveGdiCharset() const { return m_forcedCodePage ? m_forcedGdiCharset : m_gdiCharset; }
   std::int32_t GetForcedMibEnum() const { return m_forcedMibEnum; }
   // The forced code page when set, else the page's.
   std::uint32_t GetEffectiveCodePage() const { return m_forcedCodePage ? m_forcedCodePage : m_codePage; }

@@ -41,7 +41,7 @@ struct UiCall {
 
 class TestHost : public BrowserController {
  public:
-  TestHost() : m_uiThread(GetCurrentThreadId()) {}
+  TestHost() : BrowserController(CreateTestView), m_uiThread(GetCurrentThreadId()) {}
 
   // The host's side of the engine interface.
   int OpenTypedAddress(const WideString& address, const WideString& contentType, const void* body,

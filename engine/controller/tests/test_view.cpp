@@ -20,8 +20,9 @@ std::string QuestionText(LoaderQuery& query) {
 }  // namespace
 
 // The host window is hidden: the tests run headless.
-TestView::TestView(Document&, BrowserController* controller)
-    : m_controller(controller),
+TestView::TestView(Document& document, ViewController& controller)
+    : WindowView(document, controller),
+      m_controller(dynamic_cast<BrowserController*>(&controller)),
       m_thread(GetCurrentThreadId()),
       m_window([this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return Handle(window, message, wParam, lParam);
@@ -73,6 +74,6 @@ void TestView::ScrollLines(int n) {
   m_calls.push_back("lines " + std::to_string(n));
 }
 
-std::unique_ptr<WindowView> CreateWindowView(Document& document, DocumentOwner& controller) {
-  return std::make_unique<TestView>(document, dynamic_cast<BrowserController*>(&controller));
+std::unique_ptr<WindowView> CreateTestView(Document& document, ViewController& controller) {
+  return std::make_unique<TestView>(document, controller);
 }

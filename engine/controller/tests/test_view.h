@@ -25,10 +25,13 @@ struct AskedQuestion {
   bool answeredOnUiThread;
 };
 
+// The controller tests give their controllers this view instead of the real one.
+std::unique_ptr<WindowView> CreateTestView(Document& document, ViewController& controller);
+
 class TestView : public WindowView {
  public:
-  // The view draws nothing, so it keeps no reference to the document.
-  TestView(Document& document, BrowserController* controller);
+  // The view draws nothing; it runs the loader's messages for the controller.
+  TestView(Document& document, ViewController& controller);
   HWND GetHostWindow() override { return m_window.hwnd; }
   void RestyleAll() override;
   void BuildRenderTree(bool keepBoxes) override;

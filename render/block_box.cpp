@@ -1,0 +1,161 @@
+#include "render/block_box.h"
+
+#include <algorithm>
+
+#include "render/document_view.h"
+#include "render/layout_limits.h"
+#include "render/paint/background_painter.h"
+#include "render/paint/border_painter.h"
+#include "render/text_sink.h"
+#include "style/computed_style.h"
+
+namespace {
+
+constexpr int kAlignRight = 1;
+constexpr int kAlignCenter = 2;
+
+}  // namespace
+
+BlockBox::BlockBox(DocumentView& view, Node& node) : RenderBox(view, node) {}
+
+void BlockBox::Prepare(FloatContext& floats) {
+  m_afterSpace = false;
+  m_glueText = nullptr;
+  ComputeBoxModel(floats);
+  PrepareChildBoxes(floats, this);
+}
+
+void BlockBox::BeginLayout(FloatContext& floats) {
+  m_margin.top = std::max(0, m_margin.top - floats.m_pendingBottomMargin);
+  floats.m_pendingBottomMargin = 0;
+  m_lines.Clear();
+  m_content = RECT{0, 0, 0, 0};
+  m_afterSpace = false;
+  m_glueText = nullptr;
+  m_parentLine = -1;
+  if (m_containingBlock != nullptr) {
+    LineList& parentLines = m_containingBlock->Lines();
+    parentLines.NewLine(floats, 0);
+    m_parentLine = parentLines.CurrentIndex();
+  }
+}
+
+std::int32_t BlockBox::NarrowBandToWidth(FloatContext& floats) {
+  const std::int32_t saved = floats.m_band.right;
+  const ComputedStyle* style = GetStyle();
+  const CssValue* width = style ? style->GetValue(kWidth) : nullptr;
+  if (width != nullptr && width->m_kind != CssKind::kAuto) floats.m_band.right = m_content.right;
+  return saved;
+}
+
+void BlockBox::Layout(FloatContext& floats) {
+  BeginLayout(floats);
+  EnterBox(floats);
+  ApplyStyleSize(floats);
+  const std::int32_t bandRight = NarrowBandToWidth(floats);
+  LayoutChildBoxes(floats);
+  FinishLines(floats);
+  ScaleMeasuredPercent(floats);
+  floats.m_band.right = bandRight;
+  LeaveBox(floats);
+}
+
+void BlockBox::FinishLines(FloatContext& floats) {
+  m_lines.SyncBandTop(floats);
+  FitToContent();
+  PlaceInParent(floats);
+  AlignLines();
+}
+
+void BlockBox::FitToContent() {
+  std::int32_t height = 0;
+  std::int32_t width = m_content.right - m_content.left;
+  for (const LineBox& line : m_lines.Lines()) {
+    height = std::max(height, layout::Sub(line.bottom, m_content.top));
+    width = std::max(width, layout::Add(layout::Sub(line.left, m_content.left), line.GetUsedWidth()));
+  }
+  if (height > 0) m_content.bottom = layout::Add(m_content.top, height);
+  m_content.right = layout::Add(m_content.left, width);
+}
+
+void BlockBox::PlaceInParent(FloatContext& floats) {
+  LineBox* line = m_containingBlock ? m_containingBlock->Lines().At(m_parentLine) : nullptr;
+  if (line == nullptr) return;
+  line->flags |= LineBox::kHoldsBlock;
+  const RECT outer = GetOuterRect();
+  line->Add(layout::Sub(outer.right, outer.left), layout::Sub(outer.bottom, outer.top));
+  floats.m_pendingBottomMargin = m_margin.bottom;
+}
+
+void BlockBox::AlignLines() {
+  const int align = Keyword(kTextAlign, 0);
+  if (align != kAlignRight && align != kAlignCenter) return;
+  for (LineBox& line : m_lines.Lines()) {
+    const std::int32_t slack = layout::Sub(layout::Sub(line.right, line.left), line.used);
+    line.left = layout::Add(line.left, align == kAlignRight ? slack : slack / 2);
+  }
+}
+
+bool BlockBox::OverlapsPaintRect(const RECT& rect) const {
+  const RECT& visible = m_view->GetVisibleRect();
+  return visible.top < rect.bottom && rect.top < visible.bottom;
+}
+
+void BlockBox::PaintDecorations(bool backgroundOverBorderBox) {
+  if (IsHidden()) return;
+  if (m_content.right <= m_content.left || m_content.bottom <= m_content.top) return;
+  const ComputedStyle* style = GetStyle();
+  if (style == nullptr) return;
+  const RECT padding{layout::Sub(m_content.left, m_padding.left), layout::Sub(m_content.top, m_padding.top),
+                     layout::Add(m_content.right, m_padding.right), layout::Add(m_content.bottom, m_padding.bottom)};
+  if (!OverlapsPaintRect(padding)) return;
+  const RECT border{layout::Sub(padding.left, m_border.left), layout::Sub(padding.top, m_border.top),
+                    layout::Add(padding.right, m_border.right), layout::Add(padding.bottom, m_border.bottom)};
+  PaintBackground(*m_view, *style, backgroundOverBorderBox ? border : padding);
+  const bool anyBorder = m_border.left != 0 || m_border.top != 0 || m_border.right != 0 || m_border.bottom != 0;
+  if (anyBorder && OverlapsPaintRect(border)) PaintBorders(*m_view, *style, border, m_border);
+}
+
+void BlockBox::Paint() {
+  PaintDecorations(true);
+  if (OverlapsPaintRect(m_content)) PaintChildren();
+}
+
+void BlockBox::PaintChildren() { PaintChildBoxes(); }
+
+bool BlockBox::HitTest(POINT point) {
+  return point.x >= m_content.left && point.x < m_content.right && point.y >= m_content.top &&
+         point.y < m_content.bottom;
+}
+
+void BlockBox::CollectText(TextCollection& request) {
+  if (!HasSelection()) return;
+  if (request.sink.HasText()) request.sink.LineBreak();
+  RenderBox::CollectText(request);
+  request.sink.LineBreak();
+}
+
+void BlockBox::OffsetOwn(std::int32_t dx, std::int32_t dy) {
+  auto move = [](LONG& left, LONG& top, LONG& right, LONG& bottom, std::int32_t x, std::int32_t y) {
+    left = layout::Add(left, x);
+    right = layout::Add(right, x);
+    top = layout::Add(top, y);
+    bottom = layout::Add(bottom, y);
+  };
+  move(m_content.left, m_content.top, m_content.right, m_content.bottom, dx, dy);
+  for (LineBox& line : m_lines.Lines()) move(line.left, line.top, line.right, line.bottom, dx, dy);
+}
+
+void BlockBox::Offset(std::int32_t dx, std::int32_t dy) {
+  OffsetOwn(dx, dy);
+  RenderBox::Offset(dx, dy);
+}
+
+void RootBox::Paint() {
+  // The page background covers the whole page, also below short content.
+  const LONG bottom = m_content.bottom;
+  const std::int32_t pageBottom = layout::Sub(m_view->GetContentHeight(), BottomSpacing());
+  if (bottom < pageBottom) m_content.bottom = pageBottom;
+  BlockBox::Paint();
+  m_content.bottom = bottom;
+}

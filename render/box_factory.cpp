@@ -1,0 +1,121 @@
+#include "render/box_factory.h"
+
+#include <new>
+
+#include "markup/dom/node.h"
+#include "markup/dom/text_node.h"
+#include "render/anonymous_block_box.h"
+#include "render/block_box.h"
+#include "render/break_box.h"
+#include "render/link_box.h"
+#include "render/list_item_box.h"
+#include "render/rule_box.h"
+#include "render/table_box.h"
+#include "render/table_cell_box.h"
+#include "render/text_box.h"
+#include "style/computed_style.h"
+
+namespace {
+
+constexpr int kDisplayNone = 0;
+constexpr int kDisplayInline = 1;
+constexpr int kDisplayBlock = 2;
+constexpr int kDisplayListItem = 3;
+
+// An inline-level box, wrapped in an anonymous block when display is block.
+BoxDecision InlineLevel(BoxKind kind, int display) { return BoxDecision{kind, display == kDisplayBlock}; }
+
+template <typename T, typename... Args>
+std::unique_ptr<RenderBox> Make(Args&&... args) {
+  return std::unique_ptr<RenderBox>(new (std::nothrow) T(std::forward<Args>(args)...));
+}
+
+}  // namespace
+
+BoxFactory& BoxFactory::Instance() {
+  static BoxFactory factory;
+  return factory;
+}
+
+BoxDecision BoxFactory::Decide(const Node& node) const {
+  const ComputedStyle* style = node.GetComputedStyle();
+  const CssValue* value = style ? style->GetValue(kDisplay) : nullptr;
+  const int display = value && value->m_kind == CssKind::kInteger ? value->m_int : kDisplayInline;
+  if (style == nullptr || display == kDisplayNone) return {};
+  switch (node.GetElementId()) {
+    case ElemText:
+      return {BoxKind::kText, false};
+    case ElemA:
+    case ElemFrame:
+    case ElemWmlAnchor:
+      return InlineLevel(BoxKind::kLink, display);
+    case ElemBody:
+    case ElemWmlCard:
+      return {BoxKind::kRoot, false};
+    case ElemBr:
+      return InlineLevel(BoxKind::kBreak, display);
+    case ElemForm:
+      return InlineLevel(BoxKind::kForm, display);
+    case ElemHr:
+      return {BoxKind::kRule, false};
+    case ElemInput:
+    case ElemSelect:
+    case ElemTextarea:
+    case ElemWmlDo:
+      return m_controls != nullptr ? InlineLevel(BoxKind::kControl, display) : BoxDecision{};
+    case ElemTable:
+      return {BoxKind::kTable, false};
+    case ElemTd:
+    case ElemTh:
+      return {BoxKind::kTableCell, false};
+    case ElemAbbr: case ElemAcronym: case ElemAddress: case ElemB: case ElemBig: case ElemBlockquote:
+    case ElemCite: case ElemCode: case ElemDd: case ElemDfn: case ElemDiv: case ElemDl: case ElemDt:
+    case ElemEm: case ElemFieldset: case ElemH1: case ElemH2: case ElemH3: case ElemH4: case ElemH5:
+    case ElemH6: case ElemI: case ElemKbd: case ElemLabel: case ElemLi: case ElemOl: case ElemP:
+    case ElemPre: case ElemQ: case ElemSamp: case ElemSmall: case ElemSpan: case ElemStrong: case ElemU:
+    case ElemUl: case ElemVar:
+      switch (display) {
+        case kDisplayInline: return {BoxKind::kInline, false};
+        case kDisplayBlock: return {BoxKind::kBlock, false};
+        case kDisplayListItem: return {BoxKind::kListItem, false};
+        default: return {};
+      }
+    default:
+      return {};
+  }
+}
+
+std::unique_ptr<RenderBox> BoxFactory::MakeBox(BoxKind kind, DocumentView& view, Node& node) {
+  switch (kind) {
+    case BoxKind::kText:
+      if (auto* text = dynamic_cast<TextNode*>(&node)) return Make<TextBox>(view, *text);
+      return nullptr;
+    case BoxKind::kLink: return Make<LinkBox>(view, node);
+    case BoxKind::kRoot: return Make<RootBox>(view, node);
+    case BoxKind::kBreak: return Make<BreakBox>(view, node);
+    case BoxKind::kForm: return Make<FormBox>(view, node);
+    case BoxKind::kRule: return Make<RuleBox>(view, node);
+    case BoxKind::kTable: return Make<TableBox>(view, node);
+    case BoxKind::kTableCell: return Make<TableCellBox>(view, node);
+    case BoxKind::kInline: return Make<InlineBox>(view, node);
+    case BoxKind::kBlock: return Make<BlockBox>(view, node);
+    case BoxKind::kListItem: return Make<ListItemBox>(view, node);
+    case BoxKind::kControl: return m_controls ? m_controls->CreateControlBox(view, node) : nullptr;
+    default: return nullptr;
+  }
+}
+
+std::unique_ptr<RenderBox> BoxFactory::CreateBox(DocumentView& view, Node& node) {
+  const BoxDecision decision = Decide(node);
+  std::unique_ptr<RenderBox> box = MakeBox(decision.kind, view, node);
+  if (box == nullptr || !decision.wrapped) return box;
+  return Make<AnonymousBlockBox>(view, node, std::move(box));
+}
+
+bool BoxFactory::Fits(RenderBox* box, BoxDecision decision) {
+  if (decision.kind == BoxKind::kNone) return box == nullptr;
+  if (box == nullptr) return false;
+  if (!decision.wrapped) return box->Kind() == decision.kind;
+  auto* wrapper = dynamic_cast<AnonymousBlockBox*>(box);
+  return wrapper != nullptr && wrapper->GetInner().Kind() == decision.kind;
+}

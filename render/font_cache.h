@@ -1,0 +1,35 @@
+// The program's fonts, shared by description: every styled node owns a
+// font object, and objects with byte-for-byte equal descriptions share one
+// system font, counted.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "platform/gdi/gdi.h"
+
+class FontCache {
+ public:
+  static FontCache& Instance();
+
+  // The font of the description with its count raised, or null when the
+  // cache has none.
+  HFONT Find(const LOGFONTW& description);
+  // Creates the font and enters it with count 1 (null when it cannot be made).
+  HFONT Add(const LOGFONTW& description);
+  // Lowers the count; the font is deleted when it reaches 0.
+  void Release(const LOGFONTW& description);
+  // The count of the description (0 when absent).
+  int Count(const LOGFONTW& description) const;
+
+ private:
+  using Key = std::array<std::uint8_t, sizeof(LOGFONTW)>;
+  struct Entry {
+    int count = 0;
+    HFONT font = nullptr;
+  };
+  static Key KeyOf(const LOGFONTW& description);
+
+  std::map<Key, Entry> m_entries;
+};

@@ -1,0 +1,89 @@
+#include "render/font_object.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "markup/document/document.h"
+#include "render/document_view.h"
+#include "render/font_cache.h"
+
+namespace {
+
+constexpr int kStyleItalic = 0;
+constexpr int kStyleOblique = 1;
+constexpr int kDecorationUnderline = 1;
+constexpr int kDecorationLineThrough = 4;
+
+int KeywordOf(const ComputedStyle& style, CssPropertyId id, int fallback) {
+  const CssValue* value = style.GetValue(id);
+  return value != nullptr && value->m_kind == CssKind::kInteger ? value->m_int : fallback;
+}
+
+int FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;  // the first match is enough
+}
+
+// The family names of the style, in order.
+std::vector<WideString> FamilyNames(const ComputedStyle& style) {
+  std::vector<WideString> names;
+  for (const CssValue* value = style.GetValue(kFontFamily); value != nullptr; value = value->m_next.get()) {
+    if (value->m_kind == CssKind::kString || value->m_kind == CssKind::kIdent) names.push_back(value->m_text);
+  }
+  return names;
+}
+
+}  // namespace
+
+FontObject::FontObject(const ComputedStyle& style, DocumentView& view) {
+  std::memset(&m_description, 0, sizeof(m_description));
+  m_description.lfQuality = ANTIALIASED_QUALITY;
+  const CssValue* size = style.GetValue(kFontSize);
+  const double pixels = size != nullptr ? double(size->ToPixels(view.GetDpi())) * view.GetZoom() : 0.0;
+  const int height = static_cast<int>(std::clamp(pixels, double(kMinPixels), double(kMaxPixels)));
+  m_description.lfHeight = -height;
+  const int fontStyle = KeywordOf(style, kFontStyle, 2);
+  m_description.lfItalic = fontStyle == kStyleItalic || fontStyle == kStyleOblique;
+  const int decoration = KeywordOf(style, kTextDecoration, 0);
+  m_description.lfUnderline = decoration == kDecorationUnderline;
+  m_description.lfStrikeOut = decoration == kDecorationLineThrough;
+  m_description.lfWeight = KeywordOf(style, kFontWeight, 500);
+  m_description.lfCharSet = view.GetDocument().GetEffectiveGdiCharset();
+  m_description.lfPitchAndFamily = 1;
+
+  HDC dc = view.GetMemoryDC();
+  const std::vector<WideString> names = FamilyNames(style);
+  for (;;) {
+    for (const WideString& name : names) {
+      // At most 31 characters: the face name keeps its terminator.
+      std::memset(m_description.lfFaceName, 0, sizeof(m_description.lfFaceName));
+      std::copy_n(name.begin(), std::min<std::size_t>(name.size(), LF_FACESIZE - 1), m_description.lfFaceName);
+      if (TakeFont(dc, true)) return;
+    }
+    if (m_description.lfCharSet == DEFAULT_CHARSET) break;
+    m_description.lfCharSet = DEFAULT_CHARSET;
+  }
+  std::memset(m_description.lfFaceName, 0, sizeof(m_description.lfFaceName));
+  TakeFont(dc, false);
+}
+
+bool FontObject::TakeFont(HDC dc, bool mustExist) {
+  FontCache& cache = FontCache::Instance();
+  if (HFONT font = cache.Find(m_description)) {
+    m_handle = font;
+    return true;
+  }
+  if (mustExist) {
+    bool found = false;
+    LOGFONTW query = m_description;
+    EnumFontFamiliesExW(dc, &query, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
+    if (!found) return false;
+  }
+  m_handle = cache.Add(m_description);
+  return m_handle != nullptr;
+}
+
+FontObject::~FontObject() {
+  if (m_handle != nullptr) FontCache::Instance().Release(m_description);
+}

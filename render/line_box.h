@@ -1,0 +1,57 @@
+// The lines of a block box. Everything the block's content places (text
+// fragments, inline and replaced boxes, whole child blocks) goes into these
+// lines from left to right; inline content records positions as a line
+// index and an offset from the line's left edge, so moving or aligning a
+// line moves what stands on it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/float_context.h"
+
+struct LineBox {
+  static constexpr std::uint8_t kHoldsBlock = 1;
+  static constexpr std::uint8_t kEmpty = 4;
+
+  // Takes the band's rectangle; nothing placed yet.
+  void Init(const Band& band);
+  // Places w pixels (negative gives room back) of height h. A line too
+  // narrow widens to the right instead of reporting negative room.
+  void Add(std::int32_t w, std::int32_t h);
+  // Whether w pixels still fit; an empty line takes anything.
+  bool Fits(std::int32_t w) const { return free >= w || (flags & kEmpty) != 0; }
+  std::int32_t GetUsedWidth() const { return used; }
+  bool HoldsBlock() const { return (flags & kHoldsBlock) != 0; }
+
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  std::int32_t used = 0;
+  std::int32_t free = 0;
+  std::uint8_t flags = kEmpty;
+};
+
+class LineList {
+ public:
+  LineList() { m_lines.reserve(16); }
+  // Opens a line below the current one, on a band at least `width` wide,
+  // and makes it current.
+  LineBox& NewLine(FloatContext& floats, std::int32_t width);
+  LineBox& CurrentOrNew(FloatContext& floats, std::int32_t width);
+  LineBox* Current() { return m_current < 0 ? nullptr : &m_lines[m_current]; }
+  int CurrentIndex() const { return m_current; }
+  void Clear();
+  // Moves the band's top to the bottom of the current line.
+  void SyncBandTop(FloatContext& floats) const;
+
+  int Count() const { return static_cast<int>(m_lines.size()); }
+  bool Empty() const { return m_lines.empty(); }
+  // Null outside the list.
+  LineBox* At(int index) { return index < 0 || index >= Count() ? nullptr : &m_lines[index]; }
+  const LineBox* At(int index) const { return index < 0 || index >= Count() ? nullptr : &m_lines[index]; }
+  std::vector<LineBox>& Lines() { return m_lines; }
+  const std::vector<LineBox>& Lines() const { return m_lines; }
+
+ private:
+  std::vector<LineBox> m_lines;
+  int m_current = -1;
+};

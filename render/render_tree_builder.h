@@ -1,0 +1,34 @@
+// One build of the render tree: a walk over the node tree in pre-order that
+// gives every node the box the factory decides for it. Of several wml:do
+// elements with one name, only the first gets a box.
+#pragma once
+
+#include <set>
+
+#include "platform/sys/wide_string.h"
+
+class BoxFactory;
+class DocumentView;
+class Node;
+
+class RenderTreeBuilder {
+ public:
+  // With keepBoxes a box that still fits its node stays (with its focus
+  // item, picture or control); boxes that no longer fit are replaced or
+  // dropped.
+  RenderTreeBuilder(BoxFactory& factory, DocumentView& view, bool keepBoxes)
+      : m_factory(factory), m_view(view), m_keepBoxes(keepBoxes) {}
+
+  void Build(Node& root);
+
+ private:
+  void Visit(Node& node);
+  // Whether a wml:do node may get a box: a name (or type), the first of
+  // that name in this build, and a task to run.
+  bool AcceptsDo(const Node& node);
+
+  BoxFactory& m_factory;
+  DocumentView& m_view;
+  bool m_keepBoxes;
+  std::set<WideString> m_doKeys;
+};

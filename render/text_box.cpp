@@ -1,0 +1,339 @@
+#include "render/text_box.h"
+
+#include <algorithm>
+
+#include "markup/dom/text_node.h"
+#include "render/block_box.h"
+#include "render/document_view.h"
+#include "render/layout_limits.h"
+#include "render/paint/text_painter.h"
+#include "render/text_sink.h"
+#include "style/computed_style.h"
+
+namespace {
+
+constexpr int kWhiteSpaceNormal = 0;
+constexpr int kWhiteSpacePre = 1;
+constexpr int kDecorationUnderline = 1;
+
+bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xA0; }
+
+}  // namespace
+
+TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node), m_textNode(node) {}
+
+void TextBox::Split() {
+  m_fragments.clear();
+  const auto length = static_cast<std::int32_t>(m_text.size());
+  const int mode = Keyword(kWhiteSpace, kWhiteSpaceNormal);
+  auto add = [&](std::int32_t start, std::int32_t end) {
+    m_fragments.push_back(TextFragment{start, end - start, 0, -1});
+  };
+  if (mode == kWhiteSpacePre) {
+    std::int32_t start = 0;
+    for (std::int32_t i = 0; i < length; ++i) {
+      if (m_text[i] == u'\n') {
+        add(start, i);
+        start = i + 1;
+      }
+    }
+    add(start, length);
+  } else if (mode == kWhiteSpaceNormal) {
+    std::int32_t start = 0;
+    for (std::int32_t i = 0; i < length; ++i) {
+      if (m_text[i] == u' ') {
+        add(start, i + 1);
+        start = i + 1;
+      }
+    }
+    if (start < length) add(start, length);
+  } else {
+    add(0, length);
+  }
+}
+
+std::int32_t TextBox::Advance(std::int32_t count) const {
+  if (count <= 0 || m_widths.empty()) return 0;
+  return m_widths[std::min<std::size_t>(std::size_t(count), m_widths.size()) - 1];
+}
+
+void TextBox::Measure() {
+  const ComputedStyle* style = GetStyle();
+  m_widths.assign(m_text.size(), 0);
+  m_lineHeight = 0;
+  m_spaceWidth = 0;
+  if (style != nullptr) {
+    m_spaceWidth = GetTextWidth(*m_view, u" ", *style);
+    const SIZE extent = GetCharacterPositions(*m_view, m_text.data(), static_cast<int>(m_text.size()), *style,
+                                              m_widths.data());
+    m_lineHeight = extent.cy;
+  }
+  // An empty fragment (preformatted text that starts with a line feed) is 0 wide.
+  for (TextFragment& fragment : m_fragments) {
+    fragment.width = layout::Sub(Advance(fragment.start + fragment.length), Advance(fragment.start));
+  }
+}
+
+void TextBox::Prepare(FloatContext&) {
+  m_text = m_textNode.GetText();
+  if (m_selectionEnd > static_cast<std::int32_t>(m_text.size())) m_selectionStart = m_selectionEnd = -1;
+  Split();
+  Measure();
+  if (m_fragments.empty() || m_text.empty() || m_containingBlock == nullptr) return;
+  BlockBox& block = *m_containingBlock;
+  m_carry = 0;
+  block.m_lastText = this;
+  TextBox* glue = block.m_glueText;
+  if (glue != nullptr) {
+    if (BeginsWithSpace()) {
+      block.m_glueText = glue = nullptr;
+    } else {
+      glue->GrowCarry(m_fragments.front().width);
+    }
+  }
+  if (EndsWithSpace()) {
+    block.m_glueText = nullptr;
+  } else if (glue == nullptr || m_fragments.size() > 1) {
+    block.m_glueText = this;
+    m_carry = m_fragments.back().width;
+  }
+}
+
+void TextBox::Layout(FloatContext& floats) {
+  for (TextFragment& fragment : m_fragments) fragment.line = -1;
+  m_firstLine = m_lastLine = -1;
+  if (m_fragments.empty() || m_text.empty() || m_containingBlock == nullptr) return;
+  BlockBox& block = *m_containingBlock;
+  LineList& lines = block.Lines();
+  const bool pre = Keyword(kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre;
+  const bool mayBreak = block.m_afterSpace || block.m_glueText == nullptr;
+  const ComputedStyle* style = GetStyle();
+  m_indent = style ? ResolveLength(style->GetValue(kTextIndent), true, floats) : 0;
+
+  TextFragment& first = m_fragments.front();
+  const std::int32_t firstNeed = layout::Add(m_indent, first.width);
+  if (lines.CurrentOrNew(floats, 0).HoldsBlock()) lines.NewLine(floats, firstNeed);
+  if (mayBreak && !lines.Current()->Fits(firstNeed)) lines.NewLine(floats, firstNeed);
+  // Preformatted text keeps every space; elsewhere a text's leading space
+  // is dropped at the start of a line and after a space.
+  m_keepLeading = pre || !(block.m_afterSpace || lines.Current()->GetUsedWidth() == 0);
+
+  BeginPlacement(floats);
+  LineBox* line = lines.Current();
+  line->Add(firstNeed, m_lineHeight);
+  first.line = lines.CurrentIndex();
+  if (BeginsWithSpace() && !m_keepLeading) {
+    line->Add(-m_spaceWidth, 0);
+    if (line->GetUsedWidth() == 0) {
+      line->bottom = line->top;
+      line->flags |= LineBox::kEmpty;
+      first.line = -1;
+    }
+  }
+  if (!BeginsWithSpace()) m_keepLeading = true;
+
+  const std::size_t count = m_fragments.size();
+  auto place = [&](TextFragment& fragment, std::int32_t need) {
+    LineBox* current = lines.Current();
+    if (current == nullptr || !current->Fits(need) || pre) current = &lines.NewLine(floats, need);
+    current->Add(fragment.width, m_lineHeight);
+    fragment.line = lines.CurrentIndex();
+  };
+  for (std::size_t i = 1; i + 1 < count; ++i) place(m_fragments[i], m_fragments[i].width);
+  if (count >= 2) {
+    TextFragment& last = m_fragments.back();
+    place(last, m_carry != 0 ? m_carry : last.width);
+  }
+  if (lines.Current() != nullptr && lines.Current()->GetUsedWidth() > 0) BlockBox::EndMarginCollapse(floats);
+
+  const TextFragment& last = m_fragments.back();
+  block.m_afterSpace = last.length > 0 && m_text[last.start + last.length - 1] == u' ';
+  TextBox* glue = BeginsWithSpace() ? nullptr : block.m_glueText;
+  if (EndsWithSpace()) {
+    block.m_glueText = nullptr;
+  } else if (glue == nullptr || count > 1) {
+    block.m_glueText = this;
+  }
+  EndPlacement(floats);
+}
+
+std::vector<TextBox::Piece> TextBox::Pieces() const {
+  std::vector<Piece> pieces;
+  if (m_containingBlock == nullptr) return pieces;
+  const LineList& lines = m_containingBlock->Lines();
+  bool firstPiece = true;
+  for (std::size_t i = 0; i < m_fragments.size();) {
+    const TextFragment& fragment = m_fragments[i];
+    std::size_t j = i + 1;
+    while (j < m_fragments.size() && m_fragments[j].line == fragment.line) ++j;
+    const LineBox* line = lines.At(fragment.line);
+    if (line != nullptr) {
+      Piece piece{fragment.line, fragment.start, m_fragments[j - 1].start + m_fragments[j - 1].length, line->left};
+      if (firstPiece) {
+        piece.x = layout::Add(line->left, m_startX, m_indent);
+        if (piece.first == 0 && !m_keepLeading) {
+          piece.first = 1;
+        } else if (piece.first == 0 && Keyword(kTextDecoration, 0) == kDecorationUnderline &&
+                   IsWhiteSpace(m_text[0])) {
+          // The underline does not run under a leading space.
+          piece.first = 1;
+          piece.x = layout::Add(piece.x, m_spaceWidth);
+        }
+      }
+      firstPiece = false;
+      pieces.push_back(piece);
+    }
+    i = j;
+  }
+  return pieces;
+}
+
+void TextBox::Paint() {
+  const ComputedStyle* style = GetStyle();
+  if (style == nullptr || IsHidden() || m_containingBlock == nullptr) return;
+  const LineList& lines = m_containingBlock->Lines();
+  const RECT& visible = m_view->GetVisibleRect();
+  const bool singleLine = Keyword(kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpaceNormal;
+  for (const Piece& piece : Pieces()) {
+    const LineBox* line = lines.At(piece.line);
+    if (piece.end <= piece.first || line->bottom <= visible.top || line->top >= visible.bottom) continue;
+    const RECT rect{piece.x, line->top, layout::Add(piece.x, line->GetUsedWidth()), line->bottom};
+    DrawStyledText(*m_view, m_text.data() + piece.first, piece.end - piece.first, *style, rect, singleLine);
+  }
+  PaintSelection(false);
+}
+
+std::int32_t TextBox::XOf(const Piece& piece, std::int32_t character) const {
+  return layout::Add(piece.x, layout::Sub(Advance(character), Advance(piece.first)));
+}
+
+std::int32_t TextBox::CharacterAt(const Piece& piece, std::int32_t x) const {
+  if (x < piece.x) return piece.first;
+  // The first character whose right edge reaches x + 1.
+  const std::int64_t target = std::int64_t(x) - piece.x + 1 + Advance(piece.first);
+  const auto begin = m_widths.begin() + piece.first;
+  const auto end = m_widths.begin() + piece.end;
+  const auto found = std::lower_bound(begin, end, target);
+  return static_cast<std::int32_t>(found - m_widths.begin());
+}
+
+int TextBox::LineAtY(std::int32_t y, int from) const {
+  const LineList& lines = m_containingBlock->Lines();
+  for (int i = std::max(from, 0); i < lines.Count(); ++i) {
+    const LineBox* line = lines.At(i);
+    if (line->top <= y && y <= line->bottom) return i;
+  }
+  if (lines.Count() > 0 && y > lines.At(lines.Count() - 1)->bottom) return lines.Count();
+  return -1;
+}
+
+void TextBox::SelectRange(POINT from, POINT to) {
+  if (m_fragments.empty() || m_containingBlock == nullptr) return;
+  POINT a = from;
+  POINT b = to;
+  if (b.y < a.y || (b.y == a.y && b.x < a.x)) std::swap(a, b);
+  const std::vector<Piece> pieces = Pieces();
+  if (pieces.empty()) return ClearSelection();
+  const int lineA = LineAtY(a.y, 0);
+  const int lineB = LineAtY(b.y, lineA);
+  const int firstLine = pieces.front().line;
+  const int lastLine = pieces.back().line;
+  if (lineA < 0 || lineB < 0 || lineB < firstLine || lineA > lastLine) return ClearSelection();
+  auto pieceFrom = [&](int line) -> const Piece* {
+    for (const Piece& piece : pieces) {
+      if (piece.line >= line) return &piece;
+    }
+    return nullptr;
+  };
+  auto pieceOn = [&](int line) -> const Piece* {
+    const Piece* piece = pieceFrom(line);
+    return piece != nullptr && piece->line == line ? piece : nullptr;
+  };
+  std::int32_t start;
+  std::int32_t end;
+  if (lineA < firstLine) {
+    start = pieces.front().first;
+  } else if (const Piece* piece = pieceOn(lineA)) {
+    start = CharacterAt(*piece, a.x);
+    if (start >= piece->end && lineB != lineA) {
+      const Piece* next = pieceFrom(lineA + 1);
+      start = next != nullptr ? next->first : piece->end;
+    }
+  } else {
+    const Piece* next = pieceFrom(lineA);
+    start = next != nullptr ? next->first : pieces.back().end;
+  }
+  if (lineB > lastLine) {
+    end = pieces.back().end;
+  } else if (const Piece* piece = pieceOn(lineB)) {
+    end = CharacterAt(*piece, b.x);
+  } else {
+    const Piece* next = pieceFrom(lineB);
+    end = next != nullptr ? next->first : pieces.back().end;
+  }
+  if ((lineA == lineB && a.x == b.x) || start >= end) return ClearSelection();
+  SetSelection(start, end);
+}
+
+void TextBox::SetSelection(std::int32_t start, std::int32_t end) {
+  if (start == m_selectionStart && end == m_selectionEnd) return;
+  if (m_selectionStart >= 0) m_view->InvalidateAll();
+  m_selectionStart = start;
+  m_selectionEnd = end;
+  m_view->BeginDraw();
+  PaintSelection(true);
+  m_view->EndDraw();
+}
+
+void TextBox::ClearSelection() {
+  if (m_selectionStart < 0) return;
+  m_selectionStart = m_selectionEnd = -1;
+  m_view->InvalidateAll();
+}
+
+void TextBox::PaintSelection(bool invalidate) {
+  const ComputedStyle* style = GetStyle();
+  if (m_selectionStart < 0 || style == nullptr || m_containingBlock == nullptr) return;
+  const LineList& lines = m_containingBlock->Lines();
+  const bool singleLine = Keyword(kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpaceNormal;
+  for (const Piece& piece : Pieces()) {
+    const std::int32_t first = std::max(piece.first, m_selectionStart);
+    const std::int32_t end = std::min(piece.end, m_selectionEnd);
+    if (first >= end) continue;
+    const LineBox* line = lines.At(piece.line);
+    const RECT rect{XOf(piece, first), line->top, XOf(piece, end), line->bottom};
+    DrawSelectedText(*m_view, m_text.data() + first, end - first, *style, rect, singleLine);
+    if (invalidate) m_view->InvalidateRect(rect);
+  }
+}
+
+bool TextBox::HasSelection() { return m_selectionStart >= 0 && m_selectionEnd > m_selectionStart; }
+
+WideString TextBox::GetSelectedText() const {
+  if (m_selectionStart < 0 || m_selectionEnd <= m_selectionStart) return WideString();
+  return m_text.substr(std::size_t(m_selectionStart), std::size_t(m_selectionEnd - m_selectionStart));
+}
+
+void TextBox::CollectText(TextCollection& request) {
+  const WideString text = GetSelectedText();
+  if (!text.empty()) request.sink.AddText(text);
+}
+
+void TextBox::SelectAt(POINT point) {
+  if (m_containingBlock == nullptr) return;
+  const LineList& lines = m_containingBlock->Lines();
+  for (const Piece& piece : Pieces()) {
+    const LineBox* line = lines.At(piece.line);
+    if (point.y < line->top || point.y > line->bottom) continue;
+    for (const TextFragment& fragment : m_fragments) {
+      if (fragment.line != piece.line) continue;
+      const std::int32_t first = std::max(fragment.start, piece.first);
+      const std::int32_t left = XOf(piece, first);
+      const std::int32_t right = XOf(piece, fragment.start + fragment.length);
+      if (point.x >= left && point.x <= right) {
+        SelectRange(POINT{left + 1, line->top + 1}, POINT{right + 1, line->top + 1});
+        return;
+      }
+    }
+  }
+}

@@ -1,0 +1,89 @@
+// The box of a text node: cuts the text into fragments (words with their
+// trailing space, lines of preformatted text, or the whole text), measures
+// every character once, and places the fragments into the lines of the
+// containing block, breaking lines only between fragments. A word that runs
+// on into the next text box without a space keeps room for the rest on its
+// line (the carry width). The box also holds the page selection within its
+// text.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/inline_box.h"
+
+class TextNode;
+
+struct TextFragment {
+  std::int32_t start = 0;   // first character
+  std::int32_t length = 0;  // characters
+  std::int32_t width = 0;   // pixels
+  int line = -1;            // index in the containing block's lines; -1: on none
+};
+
+class TextBox : public InlineBox {
+ public:
+  TextBox(DocumentView& view, TextNode& node);
+
+  BoxKind Kind() const override { return BoxKind::kText; }
+  void Prepare(FloatContext& floats) override;
+  void Layout(FloatContext& floats) override;
+  void Paint() override;
+  void SelectRange(POINT from, POINT to) override;
+  bool HasSelection() override;
+  void CollectText(TextCollection& request) override;
+  void SelectAt(POINT point) override;
+
+  WideString GetSelectedText() const;
+  // The room the last fragment needs on its line grows (text or spacing
+  // that follows without a break).
+  void GrowCarry(std::int32_t width) { m_carry += width; }
+
+  const WideString& GetText() const { return m_text; }
+  const std::vector<TextFragment>& GetFragments() const { return m_fragments; }
+  std::int32_t GetCarry() const { return m_carry; }
+  // Selected characters [start, end); start -1 for none.
+  std::int32_t GetSelectionStart() const { return m_selectionStart; }
+  std::int32_t GetSelectionEnd() const { return m_selectionEnd; }
+
+ private:
+  // Where the box draws on one line: characters [first, end) with character
+  // `first` at x.
+  struct Piece {
+    int line = -1;
+    std::int32_t first = 0;
+    std::int32_t end = 0;
+    std::int32_t x = 0;
+  };
+
+  void Split();
+  void Measure();
+  // The width of the text's first `count` characters.
+  std::int32_t Advance(std::int32_t count) const;
+  bool BeginsWithSpace() const { return !m_text.empty() && m_text.front() == u' '; }
+  bool EndsWithSpace() const { return !m_text.empty() && m_text.back() == u' '; }
+  std::vector<Piece> Pieces() const;
+  // The character whose cell holds page x on the piece; left of it the
+  // piece's first character, right of it the piece's end.
+  std::int32_t CharacterAt(const Piece& piece, std::int32_t x) const;
+  std::int32_t XOf(const Piece& piece, std::int32_t character) const;
+  // The first line of the containing block whose span holds y, from line
+  // `from` on; the line count below the last line, -1 elsewhere.
+  int LineAtY(std::int32_t y, int from) const;
+  void SetSelection(std::int32_t start, std::int32_t end);
+  void ClearSelection();
+  // Draws the selected part of each piece highlighted.
+  void PaintSelection(bool invalidate);
+
+  TextNode& m_textNode;
+  WideString m_text;
+  std::vector<std::int32_t> m_widths;
+  std::vector<TextFragment> m_fragments;
+  std::int32_t m_selectionStart = -1;
+  std::int32_t m_selectionEnd = -1;
+  std::int32_t m_carry = 0;
+  std::int32_t m_lineHeight = 0;
+  std::int32_t m_spaceWidth = 0;
+  std::int32_t m_indent = 0;
+  bool m_keepLeading = true;
+};

@@ -1,0 +1,22 @@
+// What the document view asks of the browser controller that owns it: the
+// scroll position saved with the current history entry, opening a tapped
+// link's address, and activating a link or control. The controller
+// implements it; the view never sees the controller's own class.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sys/wide_string.h"
+
+class Node;
+
+class ViewController {
+ public:
+  virtual ~ViewController() = default;
+  // (0, 0) when the entry saved none.
+  virtual void GetEntryScroll(std::int32_t& x, std::int32_t& y) = 0;
+  // A tapped link passes relative 1 and page flags 0.
+  virtual void OpenUrl(const WideString& url, bool relative, std::uint32_t pageFlags) = 0;
+  // Follows a link or runs the task of the element.
+  virtual void ActivateElement(Node* element, int flag) = 0;
+};
