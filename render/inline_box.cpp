@@ -14,6 +14,13 @@ void InlineBox::Prepare(FloatContext& floats) {
 }
 
 void InlineBox::Layout(FloatContext& floats) {
+  // Inline content never shares a line with a block: starting on the
+  // block's line would stretch the box's (and a link's focus) rectangle
+  // back over the block.
+  if (m_containingBlock != nullptr) {
+    LineList& lines = m_containingBlock->Lines();
+    if (lines.Current() != nullptr && lines.Current()->HoldsBlock()) lines.NewLine(floats, 0);
+  }
   BeginPlacement(floats);
   LayoutChildBoxes(floats);
   EndPlacement(floats);

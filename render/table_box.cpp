@@ -1,8 +1,6 @@
 #include "render/table_box.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 #include "markup/dom/table_node.h"
 #include "render/document_view.h"
@@ -56,117 +54,37 @@ std::int64_t TableBox::SpanWidth(const Cell& cell) const {
 }
 
 void TableBox::ComputeColumnWidths() {
-  const std::size_t columns = m_grid.columnWidths.size();
-  std::vector<std::int32_t>& widths = m_grid.columnWidths;
-  std::vector<std::int32_t>& minimums = m_grid.columnMinimums;
-  std::vector<float>& percentages = m_grid.columnPercentages;
-  std::fill(minimums.begin(), minimums.end(), 0);
-  std::fill(percentages.begin(), percentages.end(), 0.0f);
+  std::vector<ColumnCell> columns;
+  columns.reserve(m_cells.size());
   for (const Cell& cell : m_cells) {
-    const std::int32_t minimum = cell.box->GetMinimumWidth();
-    const std::int32_t share = minimum / cell.columnSpan;
-    const std::int32_t remainder = minimum % cell.columnSpan;
     const ComputedStyle* style = cell.box->GetStyle();
     const CssValue* width = style ? style->GetValue(kWidth) : nullptr;
     const bool percentage = width != nullptr && width->m_kind == CssKind::kPercentage;
-    for (std::int32_t k = 0; k < cell.columnSpan; ++k) {
-      const std::size_t c = std::size_t(cell.column + k);
-      minimums[c] = std::max(minimums[c], share + (k == 0 ? remainder : 0));
-      if (percentage) percentages[c] = std::max(percentages[c], float(width->m_number / cell.columnSpan));
-    }
+    columns.push_back(ColumnCell{cell.column, cell.columnSpan, cell.box->GetMinimumWidth(),
+                                 percentage ? float(width->m_number) : 0.0f});
   }
-  std::int64_t sumMin = 0;
-  std::int64_t fixedMin = 0;
-  double totalPct = 0;
-  for (std::size_t c = 0; c < columns; ++c) {
-    sumMin += minimums[c];
-    if (percentages[c] == 0.0f) fixedMin += minimums[c];
-    totalPct += percentages[c];
-  }
-  const std::int64_t available = std::int64_t(m_content.right) - m_content.left;
-  if (available < sumMin || sumMin == 0) {
-    widths = minimums;
-    m_content.right = layout::Clamp(m_content.left + sumMin);
-  } else {
-    const double base = fixedMin == 0 ? totalPct : std::max(totalPct, 100.0);
-    double unit = base > 0 ? double(available) / base : 0;
-    std::vector<bool> open(columns, true);
-    std::int64_t pctWidths = 0;
-    std::int64_t settled = 0;
-    for (std::size_t c = 0; c < columns; ++c) {
-      if (percentages[c] == 0.0f) continue;
-      const std::int64_t w = std::int64_t(std::ceil(double(percentages[c]) * unit));
-      if (w > minimums[c]) {
-        pctWidths += w;
-      } else {
-        open[c] = false;
-        widths[c] = minimums[c];
-        pctWidths += minimums[c];
-        settled += minimums[c];
-        totalPct -= percentages[c];
-      }
-    }
-    double scale = 1.0;
-    if (available - pctWidths - fixedMin < 0) {
-      if (totalPct > 0) unit = double(available - settled - fixedMin) / totalPct;
-    } else if (fixedMin != 0) {
-      scale = double(available - pctWidths) / double(fixedMin);
-    }
-    for (std::size_t c = 0; c < columns; ++c) {
-      if (!open[c]) continue;
-      const double wanted = percentages[c] == 0.0f ? std::ceil(minimums[c] * scale)
-                                                   : std::max(std::ceil(double(percentages[c]) * unit),
-                                                              double(minimums[c]));
-      widths[c] = static_cast<std::int32_t>(std::clamp(wanted, 0.0, double(layout::kCoordLimit)));
-    }
-    std::int64_t sum = 0;
-    for (std::int32_t w : widths) sum += w;
-    if (columns > 0 && sum != available) widths.back() = layout::Clamp(widths.back() + (available - sum));
-  }
+  const std::int32_t width = ::ComputeColumnWidths(columns, layout::Sub(m_content.right, m_content.left), m_grid);
+  m_content.right = layout::Add(m_content.left, width);
   for (const Cell& cell : m_cells) {
     cell.box->SetContentWidth(layout::Clamp(SpanWidth(cell) - cell.box->GetHorizontalExtras()));
   }
 }
 
 void TableBox::ComputeRowHeights() {
-  std::vector<std::int32_t>& heights = m_grid.rowHeights;
-  std::fill(heights.begin(), heights.end(), 0);
-  auto outerHeight = [](const Cell& cell) {
+  std::vector<RowCell> rows;
+  rows.reserve(m_cells.size());
+  for (const Cell& cell : m_cells) {
     const RECT& content = cell.box->GetContentRect();
-    return std::int64_t(content.bottom) - content.top + cell.box->GetVerticalExtras();
-  };
-  for (const Cell& cell : m_cells) {
-    if (cell.rowSpan == 1) heights[cell.row] = layout::Clamp(std::max<std::int64_t>(heights[cell.row], outerHeight(cell)));
+    rows.push_back(RowCell{cell.row, cell.rowSpan,
+                           layout::Add(layout::Sub(content.bottom, content.top), cell.box->GetVerticalExtras())});
   }
-  auto spanHeight = [&](const Cell& cell) {
+  const std::int32_t total = ::ComputeRowHeights(rows, m_grid);
+  for (const Cell& cell : m_cells) {
     std::int64_t sum = 0;
-    for (std::int32_t r = cell.row; r < cell.row + cell.rowSpan; ++r) sum += heights[r];
-    return sum;
-  };
-  // Spanning cells in the order of the rows they end in.
-  std::vector<const Cell*> spanning;
-  for (const Cell& cell : m_cells) {
-    if (cell.rowSpan > 1) spanning.push_back(&cell);
-  }
-  std::stable_sort(spanning.begin(), spanning.end(), [](const Cell* a, const Cell* b) {
-    return a->row + a->rowSpan < b->row + b->rowSpan;
-  });
-  for (const Cell* cell : spanning) {
-    const std::int64_t missing = outerHeight(*cell) - spanHeight(*cell);
-    if (missing <= 0) continue;
-    const std::int64_t share = missing / cell->rowSpan;
-    const std::int64_t remainder = missing % cell->rowSpan;
-    for (std::int32_t r = cell->row; r < cell->row + cell->rowSpan; ++r) {
-      heights[r] = layout::Clamp(heights[r] + share + (r == cell->row ? remainder : 0));
-    }
-  }
-  std::int64_t total = 0;
-  for (std::int32_t h : heights) total += h;
-  for (const Cell& cell : m_cells) {
-    const std::int64_t sum = spanHeight(cell);
+    for (std::int32_t r = cell.row; r < cell.row + cell.rowSpan; ++r) sum += m_grid.rowHeights[std::size_t(r)];
     if (sum != 0) cell.box->SetContentHeight(layout::Clamp(sum - cell.box->GetVerticalExtras()));
   }
-  m_content.bottom = layout::Clamp(m_content.top + total);
+  m_content.bottom = layout::Add(m_content.top, total);
 }
 
 void TableBox::PlaceCells(FloatContext& floats) {

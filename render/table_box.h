@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "render/block_box.h"
+#include "render/table_columns.h"
 
 class TableCellBox;
 class TableCellNode;
 class TableNode;
-
-// What the column and row algorithms work on.
-struct TableGrid {
-  std::vector<std::int32_t> columnWidths;
-  std::vector<std::int32_t> columnMinimums;
-  std::vector<float> columnPercentages;  // 0: none
-  std::vector<std::int32_t> rowHeights;
-};
 
 class TableBox : public BlockBox {
  public:
