@@ -2,6 +2,7 @@
 
 #include "platform/sys/threads.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -55,8 +56,17 @@ SIZE ScreenSize() {
   return TheScreen() ? TheScreen()->Size() : kPortrait;
 }
 
+namespace {
+
 // The handset reports 96 dots per inch at this size.
-int ScreenDpi() { return 96; }
+constexpr int kDefaultDpi = 96;
+std::atomic<int> g_dpi{kDefaultDpi};
+
+}  // namespace
+
+int ScreenDpi() { return g_dpi.load(); }
+
+void SetScreenDpi(int dpi) { g_dpi.store(dpi > 0 ? dpi : kDefaultDpi); }
 
 std::unique_ptr<Screen> CreateDefaultScreen(const ScreenOptions& options, std::string* error) {
   const char* x11 = std::getenv("DISPLAY");

@@ -93,7 +93,10 @@ Screen* CurrentScreen();
 DWORD ScreenThreadId();
 std::unique_ptr<Screen> DetachScreen();
 SIZE ScreenSize();
+// The screen's resolution in dots per inch: 96 unless set (a display that
+// reports another, or a test that tries one).
 int ScreenDpi();
+void SetScreenDpi(int dpi);
 
 // Reads a script file (one event per line) into lines.
 bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines, std::string* error);

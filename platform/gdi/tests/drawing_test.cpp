@@ -1,6 +1,8 @@
 // Drawing primitives compared pixel for pixel with pictures built here.
 #include <gtest/gtest.h>
 
+#include "platform/screen/screen.h"
+
 #include "platform/gdi/tests/canvas.h"
 
 using namespace gdi_test;
@@ -342,6 +344,16 @@ TEST(Bitmaps, CompatibleWithAFreshMemoryDcIsMonochrome) {
 
 TEST(Device, ReportsNinetySixDotsPerInch) {
   HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+  DeleteDC(dc);
+}
+
+TEST(Device, ReportsTheResolutionTheScreenIsSetTo) {
+  platform::SetScreenDpi(192);
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 192);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 192);
+  platform::SetScreenDpi(0);  // back to the default
   EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
   DeleteDC(dc);
 }
