@@ -14,6 +14,9 @@ Node::~Node() {
   while (!pending.empty()) {
     std::unique_ptr<Node> node = std::move(pending.back());
     pending.pop_back();
+    // A box may read its node's derived parts (a link's focus key) as it
+    // goes: it goes while the node is still whole.
+    node->m_box.reset();
     for (auto& child : node->m_children) pending.push_back(std::move(child));
     node->m_children.clear();
   }

@@ -35,7 +35,7 @@ RenderedPage::RenderedPage(const std::string& markup, const PageOptions& options
   view = CreateWindowView(document, controller);
   document.SetView(view.get());
   document.SetUrl(options.url);
-  window = std::make_unique<PageWindow>(*view, RECT{0, 0, options.width, options.height}, nullptr, 0);
+  window = std::make_unique<PageWindow>(*view, RECT{0, 0, options.width, options.height});
   view->SetUserStyleSheet(options.userSheet);
   document.Load(ParseMarkup(markup));
   document.BuildNodeTree("");
