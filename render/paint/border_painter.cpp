@@ -65,27 +65,28 @@ class Drawing {
  public:
   Drawing(HDC dc, std::uint32_t colour, int penStyle = PS_SOLID) : m_dc(dc), m_tools(dc, ColorRefOf(colour), penStyle) {}
 
-  // A line along the side's edge of `edge`, one pixel longer at its end.
-  void LineAlong(BorderSide side, const RECT& edge) const {
+  // A line along the side's edge of `edge`, one pixel longer at its end,
+  // never past the border box (`outer`, inclusive).
+  void LineAlong(BorderSide side, const RECT& edge, const RECT& outer) const {
     switch (side) {
       case BorderSide::kLeft:
       case BorderSide::kRight: {
         const LONG x = side == BorderSide::kLeft ? edge.left : edge.right;
-        MoveToEx(m_dc, x, edge.top, nullptr);
-        LineTo(m_dc, x, edge.bottom + 1);
+        MoveToEx(m_dc, x, std::max(edge.top, outer.top), nullptr);
+        LineTo(m_dc, x, std::min(edge.bottom, outer.bottom) + 1);
         break;
       }
       case BorderSide::kTop:
       case BorderSide::kBottom: {
         const LONG y = side == BorderSide::kTop ? edge.top : edge.bottom;
-        MoveToEx(m_dc, edge.left, y, nullptr);
-        LineTo(m_dc, edge.right + 1, y);
+        MoveToEx(m_dc, std::max(edge.left, outer.left), y, nullptr);
+        LineTo(m_dc, std::min(edge.right, outer.right) + 1, y);
         break;
       }
     }
   }
   void Shape(BorderSide side, const RECT& outer, const RECT& inner) const {
-    if (IsThin(side, outer, inner)) return LineAlong(side, inner);
+    if (IsThin(side, outer, inner)) return LineAlong(side, inner, outer);
     const std::array<POINT, 4> points = SideShape(side, outer, inner);
     Polygon(m_dc, points.data(), 4);
   }
@@ -98,7 +99,7 @@ class Drawing {
 
 void PaintDouble(HDC dc, const RECT& inner, const RECT& outer, std::uint32_t colour, BorderSide side) {
   Drawing drawing(dc, colour);
-  if (IsThin(side, outer, inner)) return drawing.LineAlong(side, inner);
+  if (IsThin(side, outer, inner)) return drawing.LineAlong(side, inner, outer);
   // Thirds of every side's thickness, so the corner joints shrink too.
   const LONG left = (inner.left - outer.left + 1) / 3;
   const LONG top = (inner.top - outer.top + 1) / 3;
@@ -111,8 +112,8 @@ void PaintDouble(HDC dc, const RECT& inner, const RECT& outer, std::uint32_t col
   const RECT innerThirdOutside{inner.left - left + 1, inner.top - top + 1, inner.right + right - 1,
                                inner.bottom + bottom - 1};
   if (third < 3) {
-    drawing.LineAlong(side, outer);
-    drawing.LineAlong(side, inner);
+    drawing.LineAlong(side, outer, outer);
+    drawing.LineAlong(side, inner, outer);
     return;
   }
   drawing.Shape(side, outer, outerThirdInside);
@@ -143,7 +144,7 @@ void PaintDashes(HDC dc, const RECT& inner, const RECT& outer, std::uint32_t col
   }
   if (dash == factor) {
     Drawing drawing(dc, colour, factor == 1 ? PS_DOT : PS_DASH);
-    drawing.LineAlong(vertical ? BorderSide::kLeft : BorderSide::kTop, band);
+    drawing.LineAlong(vertical ? BorderSide::kLeft : BorderSide::kTop, band, band);
     return;
   }
   Drawing drawing(dc, colour);
