@@ -1,0 +1,76 @@
+// Fonts of computed styles: shared by description, released with the last
+// style, the first family the device has, and face names cut to fit.
+#include <gtest/gtest.h>
+
+#include "render/font_cache.h"
+#include "render/font_object.h"
+#include "render/render_box.h"
+#include "render/tests/render_fixture.h"
+#include "style/computed_style.h"
+
+namespace {
+
+const FontObject* FontOfNode(RenderedPage& page, const std::string& id) {
+  return static_cast<const FontObject*>(page.Find(id)->GetOwnStyle()->GetFontObject());
+}
+
+std::u16string Face(const FontObject& font) { return std::u16string(font.GetDescription().lfFaceName); }
+
+TEST(Fonts, EqualDescriptionsShareOneSystemFontUntilTheLastGoes) {
+  RenderedPage page("<html><body><p id=a>a</p><p id=b>b</p><p id=c style=\"font-size:30px\">c</p></body></html>");
+  const FontObject* a = FontOfNode(page, "a");
+  const FontObject* b = FontOfNode(page, "b");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetHandle(), b->GetHandle());
+  EXPECT_NE(a->GetHandle(), FontOfNode(page, "c")->GetHandle());
+  const LOGFONTW description = a->GetDescription();
+  const int count = FontCache::Instance().Count(description);
+  EXPECT_GE(count, 2);
+  page.Find("a")->UpdateStyle();  // the old font object goes with the old style
+  EXPECT_EQ(FontCache::Instance().Count(description), count);
+  page.document.Clear();
+  EXPECT_EQ(FontCache::Instance().Count(description), 0);
+}
+
+TEST(Fonts, TheFirstFamilyTheDeviceHasIsTaken) {
+  PageOptions options;
+  options.userSheet = u"";
+  RenderedPage page(
+      "<html><body><p id=a style=\"font-family: 'No Such Face At All', 'Marlix Test'\">a</p>"
+      "<p id=b style=\"font-family: 'No Such Face At All', 'Neither This One'\">b</p></body></html>",
+      options);
+  EXPECT_EQ(Face(*FontOfNode(page, "a")), u"Marlix Test");
+  // No family exists: the system's own face, under the default character set.
+  EXPECT_EQ(Face(*FontOfNode(page, "b")), u"");
+  EXPECT_EQ(FontOfNode(page, "b")->GetDescription().lfCharSet, DEFAULT_CHARSET);
+  EXPECT_NE(FontOfNode(page, "b")->GetHandle(), nullptr);
+}
+
+TEST(Fonts, AFaceNameOfThirtyTwoCharactersKeepsItsTerminator) {
+  PageOptions options;
+  options.userSheet = u"";
+  RenderedPage page(
+      "<html><body><p id=a style=\"font-family: 'ABCDEFGHIJKLMNOPQRSTUVWXYZ012345', 'Marlix Test'\">a</p>"
+      "</body></html>",
+      options);
+  // Every face tried was cut to 31 characters and stayed terminated.
+  const LOGFONTW& description = FontOfNode(page, "a")->GetDescription();
+  EXPECT_EQ(description.lfFaceName[LF_FACESIZE - 1], u'\0');
+}
+
+TEST(Fonts, StyleAndDecorationReachTheFont) {
+  RenderedPage page(
+      "<html><body><p id=a style=\"font-style:oblique\">a</p><p id=b style=\"text-decoration:underline\">b</p>"
+      "<p id=c style=\"text-decoration:line-through;font-weight:bold\">c</p>"
+      "<p id=d style=\"text-decoration:overline\">d</p></body></html>");
+  EXPECT_TRUE(FontOfNode(page, "a")->GetDescription().lfItalic);
+  EXPECT_TRUE(FontOfNode(page, "b")->GetDescription().lfUnderline);
+  EXPECT_TRUE(FontOfNode(page, "c")->GetDescription().lfStrikeOut);
+  EXPECT_EQ(FontOfNode(page, "c")->GetDescription().lfWeight, 700);
+  const LOGFONTW& overline = FontOfNode(page, "d")->GetDescription();
+  EXPECT_FALSE(overline.lfUnderline || overline.lfStrikeOut);
+  // 10pt at 96 dpi.
+  EXPECT_EQ(FontOfNode(page, "a")->GetDescription().lfHeight, -13);
+}
+
+}  // namespace
