@@ -41,7 +41,8 @@ struct UiCall {
 
 class TestHost : public BrowserController {
  public:
-  TestHost() : BrowserController(CreateTestView), m_uiThread(GetCurrentThreadId()) {}
+  explicit TestHost(ViewFactory makeView = CreateTestView)
+      : BrowserController(makeView), m_uiThread(GetCurrentThreadId()) {}
 
   // The host's side of the engine interface.
   int OpenTypedAddress(const WideString& address, const WideString& contentType, const void* body,
