@@ -102,13 +102,12 @@ bool BlockBox::OverlapsPaintRect(const RECT& rect) const {
 }
 
 void BlockBox::PaintDecorations(bool backgroundOverBorderBox) {
-  if (IsHidden()) return;
   if (m_content.right <= m_content.left || m_content.bottom <= m_content.top) return;
-  const ComputedStyle* style = GetStyle();
-  if (style == nullptr) return;
   const RECT padding{layout::Sub(m_content.left, m_padding.left), layout::Sub(m_content.top, m_padding.top),
                      layout::Add(m_content.right, m_padding.right), layout::Add(m_content.bottom, m_padding.bottom)};
-  if (!OverlapsPaintRect(padding)) return;
+  if (!OverlapsPaintRect(padding) || IsHidden()) return;
+  const ComputedStyle* style = GetStyle();
+  if (style == nullptr) return;
   const RECT border{layout::Sub(padding.left, m_border.left), layout::Sub(padding.top, m_border.top),
                     layout::Add(padding.right, m_border.right), layout::Add(padding.bottom, m_border.bottom)};
   PaintBackground(*m_view, *style, backgroundOverBorderBox ? border : padding);
@@ -121,7 +120,18 @@ void BlockBox::Paint() {
   if (OverlapsPaintRect(m_content)) PaintChildren();
 }
 
-void BlockBox::PaintChildren() { PaintChildBoxes(); }
+void BlockBox::PaintChildren() {
+  // Blocks follow one another down the page: once one starts below the
+  // paint rectangle, nothing after it can reach into it.
+  const std::int32_t paintBottom = m_view->GetVisibleRect().bottom;
+  for (const auto& child : m_node->Children()) {
+    RenderBox* box = BoxOf(child.get());
+    if (box == nullptr) continue;
+    BlockBox* block = box->AsBlock();
+    if (block != nullptr && block->GetParentLine() >= 0 && block->GetOuterRect().top >= paintBottom) break;
+    box->Paint();
+  }
+}
 
 bool BlockBox::HitTest(POINT point) {
   return point.x >= m_content.left && point.x < m_content.right && point.y >= m_content.top &&

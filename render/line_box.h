@@ -32,7 +32,6 @@ struct LineBox {
 
 class LineList {
  public:
-  LineList() { m_lines.reserve(16); }
   // Opens a line below the current one, on a band at least `width` wide,
   // and makes it current.
   LineBox& NewLine(FloatContext& floats, std::int32_t width);

@@ -160,7 +160,12 @@ void TableBox::Paint() {
   }
   if (m_caption != nullptr) m_caption->Paint();
   PaintDecorations(false);
-  for (const Cell& cell : m_cells) cell.box->Paint();
+  // Cells go row by row down the table.
+  const std::int32_t paintBottom = m_view->GetVisibleRect().bottom;
+  for (const Cell& cell : m_cells) {
+    if (cell.box->GetOuterRect().top >= paintBottom) break;
+    cell.box->Paint();
+  }
 }
 
 void TableBox::Offset(std::int32_t dx, std::int32_t dy) {

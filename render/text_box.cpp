@@ -189,10 +189,14 @@ std::vector<TextBox::Piece> TextBox::Pieces() const {
 }
 
 void TextBox::Paint() {
-  const ComputedStyle* style = GetStyle();
-  if (style == nullptr || IsHidden() || m_containingBlock == nullptr) return;
+  if (m_containingBlock == nullptr) return;
   const LineList& lines = m_containingBlock->Lines();
   const RECT& visible = m_view->GetVisibleRect();
+  const LineBox* first = lines.At(m_firstLine);
+  const LineBox* last = lines.At(m_lastLine);
+  if (first == nullptr || last == nullptr || first->top >= visible.bottom || last->bottom <= visible.top) return;
+  const ComputedStyle* style = GetStyle();
+  if (style == nullptr || IsHidden()) return;
   const bool singleLine = Keyword(kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpaceNormal;
   for (const Piece& piece : Pieces()) {
     const LineBox* line = lines.At(piece.line);
