@@ -198,7 +198,8 @@ void DocumentView::BeginSelection(POINT point) {
     m_focusManager.SetCurrent(nullptr);
     changed = true;
   }
-  if (m_selectionAnchor.x != -1) {
+  // A word selected by a double tap is cleared too, also before any drag.
+  if (m_selectionAnchor.x != -1 || m_hasSelection) {
     ClearSelection();
     changed = true;
   }
@@ -222,7 +223,7 @@ bool DocumentView::OnClick(POINT) {
 }
 
 void DocumentView::SelectAtPoint(POINT point) {
-  if (m_selectionAnchor.x != -1) ClearSelection();
+  if (m_selectionAnchor.x != -1 || m_hasSelection) ClearSelection();
   Node* root = RootNode();
   if (root == nullptr) return;
   if (RenderBox* box = RenderBox::FindBoxAt(point, *root)) box->SelectAt(point);

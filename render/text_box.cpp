@@ -242,7 +242,8 @@ void TextBox::SelectRange(POINT from, POINT to) {
   const int lineB = LineAtY(b.y, lineA);
   const int firstLine = pieces.front().line;
   const int lastLine = pieces.back().line;
-  if (lineA < 0 || lineB < 0 || lineB < firstLine || lineA > lastLine) return ClearSelection();
+  // Above every line a point lies before the box; below every line, after it.
+  if (lineB < firstLine || lineA > lastLine) return ClearSelection();
   auto pieceFrom = [&](int line) -> const Piece* {
     for (const Piece& piece : pieces) {
       if (piece.line >= line) return &piece;
