@@ -13,7 +13,7 @@
 #include "render/table_box.h"
 #include "render/table_cell_box.h"
 #include "render/text_box.h"
-#include "style/computed_style.h"
+#include "render/style_values.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ BoxFactory& BoxFactory::Instance() {
 
 BoxDecision BoxFactory::Decide(const Node& node) const {
   const ComputedStyle* style = node.GetComputedStyle();
-  const CssValue* value = style ? style->GetValue(kDisplay) : nullptr;
-  const int display = value && value->m_kind == CssKind::kInteger ? value->m_int : kDisplayInline;
-  if (style == nullptr || display == kDisplayNone) return {};
+  if (style == nullptr) return {};
+  const int display = StyleKeyword(*style, kDisplay, kDisplayInline);
+  if (display == kDisplayNone) return {};
   switch (node.GetElementId()) {
     case ElemText:
       return {BoxKind::kText, false};

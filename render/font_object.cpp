@@ -7,6 +7,7 @@
 #include "markup/document/document.h"
 #include "render/document_view.h"
 #include "render/font_cache.h"
+#include "render/style_values.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ constexpr int kStyleItalic = 0;
 constexpr int kStyleOblique = 1;
 constexpr int kDecorationUnderline = 1;
 constexpr int kDecorationLineThrough = 4;
-
-int KeywordOf(const ComputedStyle& style, CssPropertyId id, int fallback) {
-  const CssValue* value = style.GetValue(id);
-  return value != nullptr && value->m_kind == CssKind::kInteger ? value->m_int : fallback;
-}
 
 int FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
@@ -43,12 +39,12 @@ FontObject::FontObject(const ComputedStyle& style, DocumentView& view) {
   const double pixels = size != nullptr ? double(size->ToPixels(view.GetDpi())) * view.GetZoom() : 0.0;
   const int height = static_cast<int>(std::clamp(pixels, double(kMinPixels), double(kMaxPixels)));
   m_description.lfHeight = -height;
-  const int fontStyle = KeywordOf(style, kFontStyle, 2);
+  const int fontStyle = StyleKeyword(style, kFontStyle, 2);
   m_description.lfItalic = fontStyle == kStyleItalic || fontStyle == kStyleOblique;
-  const int decoration = KeywordOf(style, kTextDecoration, 0);
+  const int decoration = StyleKeyword(style, kTextDecoration, 0);
   m_description.lfUnderline = decoration == kDecorationUnderline;
   m_description.lfStrikeOut = decoration == kDecorationLineThrough;
-  m_description.lfWeight = KeywordOf(style, kFontWeight, 500);
+  m_description.lfWeight = StyleKeyword(style, kFontWeight, 500);
   m_description.lfCharSet = view.GetDocument().GetEffectiveGdiCharset();
   m_description.lfPitchAndFamily = 1;
 

@@ -5,7 +5,7 @@
 #include "render/block_box.h"
 #include "render/document_view.h"
 #include "render/layout_limits.h"
-#include "style/computed_style.h"
+#include "render/style_values.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ const ComputedStyle* RenderBox::GetStyle() const { return m_node->GetComputedSty
 
 int RenderBox::Keyword(CssPropertyId id, int fallback) const {
   const ComputedStyle* style = GetStyle();
-  const CssValue* value = style ? style->GetValue(id) : nullptr;
-  return value && value->m_kind == CssKind::kInteger ? value->m_int : fallback;
+  return style != nullptr ? StyleKeyword(*style, id, fallback) : fallback;
 }
 
 bool RenderBox::IsHidden() const { return Keyword(kVisibility, 0) == 1; }

@@ -21,7 +21,6 @@
 
 #include "markup/document/document.h"
 #include "markup/document/document_owner.h"
-#include "markup/parser/markup_parser.h"
 #include "markup/tree/parse_tree_builder.h"
 #include "render/page_window.h"
 #include "render/view_controller.h"
@@ -84,11 +83,7 @@ int RunOurs(const std::string& file) {
   PageWindow window(*view, RECT{0, 0, 240, 320}, nullptr, 0);
 
   auto start = Clock::now();
-  MemoryCharSource source(page.data(), page.size());
-  auto builder = std::make_unique<ParseTreeBuilder>(&source);
-  MarkupParser parser;
-  int code = parser.Parse(source, builder.get(), true);
-  while (code == kParseEncodingDeclared) code = parser.Resume();
+  std::unique_ptr<ParseTreeBuilder> builder = ParseMarkupText(page);
   const double parsed = Since(start);
   std::fprintf(stderr, "parsed: %ld MB\n", PeakMb());
   document.Load(std::move(builder));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "markup/parser/markup_parser.h"
+
 namespace {
 
 constexpr const char* kNone = "";
@@ -201,4 +203,13 @@ bool ParseTreeBuilder::HasCard(const char* name) const {
     if (id && id->value == name) return true;
   }
   return false;
+}
+
+std::unique_ptr<ParseTreeBuilder> ParseMarkupText(std::string_view text) {
+  MemoryCharSource source(text.data(), text.size());
+  auto builder = std::make_unique<ParseTreeBuilder>(&source);
+  MarkupParser parser;
+  int code = parser.Parse(source, builder.get(), true);
+  while (code == kParseEncodingDeclared) code = parser.Resume();
+  return builder;
 }

@@ -73,3 +73,7 @@ class ParseTreeBuilder : public ParseEventHandler, public HandlerBase {
   std::uint8_t m_gdiCharset = 0;
   std::string m_name;
 };
+
+// Parses markup text held in memory into a new parse tree, going on after an
+// encoding declaration as a page load does.
+std::unique_ptr<ParseTreeBuilder> ParseMarkupText(std::string_view text);

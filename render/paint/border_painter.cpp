@@ -6,7 +6,7 @@
 #include "render/document_view.h"
 #include "render/paint/solid_tools.h"
 #include "render/paint/text_painter.h"
-#include "style/computed_style.h"
+#include "render/style_values.h"
 
 namespace {
 
@@ -245,8 +245,6 @@ void PaintBorders(DocumentView& view, const ComputedStyle& style, const RECT& bo
     bool transparent = false;
     const std::uint32_t colour = SideColour(style, side.colour, transparent);
     if (transparent || side.width <= 0) continue;
-    const CssValue* kind = style.GetValue(side.style);
-    const int borderStyle = kind != nullptr && kind->m_kind == CssKind::kInteger ? kind->m_int : kNone;
-    PaintBorderSide(dc, inner, outer, borderStyle, colour, reference, side.side);
+    PaintBorderSide(dc, inner, outer, StyleKeyword(style, side.style, kNone), colour, reference, side.side);
   }
 }

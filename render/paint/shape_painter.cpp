@@ -3,7 +3,7 @@
 #include "render/document_view.h"
 #include "render/paint/solid_tools.h"
 #include "render/paint/text_painter.h"
-#include "style/computed_style.h"
+#include "render/style_values.h"
 
 namespace {
 
@@ -16,10 +16,8 @@ constexpr int kSquare = 2;
 void PaintListMarker(DocumentView& view, const ComputedStyle& style, const RECT& rect) {
   HDC dc = view.GetMemoryDC();
   const CssValue* image = style.GetValue(kListStyleImage);
-  const CssValue* type = style.GetValue(kListStyleType);
   if (dc == nullptr || (image != nullptr && CssKind::IsUri(image->m_kind))) return;
-  if (type == nullptr || type->m_kind != CssKind::kInteger) return;
-  switch (type->m_int) {
+  switch (StyleKeyword(style, kListStyleType, -1)) {
     case kDisc: {
       SolidTools black(dc, 0);
       Ellipse(dc, rect.left, rect.top, rect.right, rect.bottom);

@@ -4,7 +4,7 @@
 
 #include "render/document_view.h"
 #include "render/font_object.h"
-#include "style/computed_style.h"
+#include "render/style_values.h"
 
 namespace {
 
@@ -16,11 +16,6 @@ constexpr int kAlignTextBottom = 7;
 constexpr int kDecorationOverline = 3;
 constexpr int kWhiteSpaceNormal = 0;
 constexpr int kBackgroundColour = 2;
-
-int KeywordOf(const ComputedStyle& style, CssPropertyId id, int fallback) {
-  const CssValue* value = style.GetValue(id);
-  return value != nullptr && value->m_kind == CssKind::kInteger ? value->m_int : fallback;
-}
 
 }  // namespace
 
@@ -49,7 +44,7 @@ TextDrawState::~TextDrawState() {
 
 UINT GetDrawTextFlags(const ComputedStyle& style) {
   UINT flags = DT_NOPREFIX | DT_NOCLIP;
-  switch (KeywordOf(style, kVerticalAlign, kAlignBaseline)) {
+  switch (StyleKeyword(style, kVerticalAlign, kAlignBaseline)) {
     case kAlignBaseline:
     case kAlignSub:
     case kAlignBottom:
@@ -63,7 +58,7 @@ UINT GetDrawTextFlags(const ComputedStyle& style) {
       flags |= DT_TOP;
       break;
   }
-  if (KeywordOf(style, kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpaceNormal) flags |= DT_WORDBREAK;
+  if (StyleKeyword(style, kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpaceNormal) flags |= DT_WORDBREAK;
   return flags;
 }
 
@@ -74,7 +69,7 @@ void DrawStyledText(HDC dc, const char16_t* text, int length, const ComputedStyl
   const UINT flags = GetDrawTextFlags(style) | (singleLine ? DT_SINGLELINE : 0);
   RECT box = rect;
   DrawTextW(dc, text, length, &box, flags);
-  if (!singleLine || KeywordOf(style, kTextDecoration, 0) != kDecorationOverline) return;
+  if (!singleLine || StyleKeyword(style, kTextDecoration, 0) != kDecorationOverline) return;
   RECT extent = rect;
   DrawTextW(dc, text, length, &extent, flags | DT_CALCRECT);
   HPEN pen = CreatePen(PS_SOLID, 1, ColorRefOf(style.GetColor()));

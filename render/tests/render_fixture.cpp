@@ -5,7 +5,6 @@
 
 #include "base/text/text_conversion.h"
 #include "markup/dom/node_tree.h"
-#include "markup/parser/markup_parser.h"
 #include "markup/tree/parse_tree_builder.h"
 #include "platform/ui/windows.h"
 #include "render/box_dump.h"
@@ -13,15 +12,6 @@
 #include "render/view_snapshot.h"
 
 const char16_t kTestFaceSheet[] = u"* { font-family: \"Marlix Test\" !important }";
-
-std::unique_ptr<ParseTreeBuilder> ParseMarkup(const std::string& text) {
-  MemoryCharSource source(text.data(), text.size());
-  auto builder = std::make_unique<ParseTreeBuilder>(&source);
-  MarkupParser parser;
-  int code = parser.Parse(source, builder.get(), true);
-  while (code == kParseEncodingDeclared) code = parser.Resume();
-  return builder;
-}
 
 std::string ReadTestData(const std::string& name) {
   std::ifstream in(std::string(MARLIX_SOURCE_DIR) + "/render/tests/data/" + name, std::ios::binary);
@@ -37,7 +27,7 @@ RenderedPage::RenderedPage(const std::string& markup, const PageOptions& options
   document.SetUrl(options.url);
   window = std::make_unique<PageWindow>(*view, RECT{0, 0, options.width, options.height});
   view->SetUserStyleSheet(options.userSheet);
-  document.Load(ParseMarkup(markup));
+  document.Load(ParseMarkupText(markup));
   document.BuildNodeTree("");
   Show(false);
 }

@@ -68,5 +68,4 @@ class RenderedPage {
   std::unique_ptr<PageWindow> window;
 };
 
-std::unique_ptr<ParseTreeBuilder> ParseMarkup(const std::string& text);
 std::string ReadTestData(const std::string& name);

@@ -77,17 +77,24 @@ std::string Deck(const std::string& card) {
          card + "</card></wml>";
 }
 
+// A deck laid out with the card's padding and the paragraph's margins off.
+struct DeckPage : RenderedPage {
+  explicit DeckPage(const std::string& card) : RenderedPage(Deck(card), Options()) {}
+  static PageOptions Options() {
+    PageOptions options;
+    options.userSheet = std::u16string(kTestFaceSheet) + u" card { padding: 0 } p { margin: 0 }";
+    return options;
+  }
+};
+
 std::string RectText(const RECT& r) {
   return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
          std::to_string(r.bottom - r.top) + "]";
 }
 
 TEST(TableLayout, WmlCellsShareRowsAndRowsShareHeights) {
-  PageOptions options;
-  options.userSheet = std::u16string(kTestFaceSheet) + u" card { padding: 0 } p { margin: 0 }";
-  RenderedPage page(Deck("<p><table columns=\"2\"><tr><td id=\"a\">aaaaa</td><td id=\"b\">bb bb bb</td></tr>"
-                         "<tr><td id=\"c\">c</td><td id=\"d\">d</td></tr></table></p>"),
-                    options);
+  DeckPage page("<p><table columns=\"2\"><tr><td id=\"a\">aaaaa</td><td id=\"b\">bb bb bb</td></tr>"
+                "<tr><td id=\"c\">c</td><td id=\"d\">d</td></tr></table></p>");
   // Minimums 35 and 21 (the widest fragment, its space included) scale to the band of 240.
   EXPECT_EQ(RectText(page.BoxOf("a")->GetRect()), "[0,0 150x13]") << page.Dump();
   EXPECT_EQ(RectText(page.BoxOf("b")->GetRect()), "[150,0 90x13]");
@@ -96,11 +103,8 @@ TEST(TableLayout, WmlCellsShareRowsAndRowsShareHeights) {
 }
 
 TEST(TableLayout, SpanningCellsArePlacedOnceAtTheirFirstSlot) {
-  PageOptions options;
-  options.userSheet = std::u16string(kTestFaceSheet) + u" card { padding: 0 } p { margin: 0 }";
-  RenderedPage page(Deck("<p><table columns=\"2\"><tr><td id=\"a\" colspan=\"2\">a</td></tr>"
-                         "<tr><td id=\"b\">b</td><td id=\"c\">c</td></tr></table></p>"),
-                    options);
+  DeckPage page("<p><table columns=\"2\"><tr><td id=\"a\" colspan=\"2\">a</td></tr>"
+                "<tr><td id=\"b\">b</td><td id=\"c\">c</td></tr></table></p>");
   EXPECT_EQ(RectText(page.BoxOf("a")->GetRect()), "[0,0 240x13]") << page.Dump();
   EXPECT_EQ(RectText(page.BoxOf("c")->GetRect()), "[120,13 120x13]");
 }

@@ -13,14 +13,7 @@ std::string ReadFixture(const std::string& name) {
   return text.str();
 }
 
-std::unique_ptr<ParseTreeBuilder> ParseMarkup(const std::string& text) {
-  MemoryCharSource source(text.data(), text.size());
-  auto builder = std::make_unique<ParseTreeBuilder>(&source);
-  MarkupParser parser;
-  int code = parser.Parse(source, builder.get(), true);
-  while (code == kParseEncodingDeclared) code = parser.Resume();
-  return builder;
-}
+std::unique_ptr<ParseTreeBuilder> ParseMarkup(const std::string& text) { return ParseMarkupText(text); }
 
 namespace {
 
