@@ -33,6 +33,7 @@ PageWindow::PageWindow(WindowView& view, const RECT& rect, HWND parent, DWORD st
 }
 
 PageWindow::~PageWindow() {
+  if (m_view.GetHost() == this) m_view.DetachHost();
   if (IsWindow(m_window)) {
     SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);

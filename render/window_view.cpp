@@ -76,6 +76,13 @@ void WindowView::Attach(ViewHost& host) {
   }
 }
 
+void WindowView::DetachHost() {
+  if (m_hostWindow != nullptr) KillTimer(m_hostWindow, LinkTimerId());
+  m_host = nullptr;
+  m_hostWindow = nullptr;
+  m_focusKeeper = nullptr;
+}
+
 LRESULT WindowView::FocusKeeperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_GETDLGCODE) return DLGC_WANTARROWS;
   if (message == WM_KEYDOWN) {

@@ -22,6 +22,8 @@ class WindowView : public DocumentView {
   // The host window exists: a memory DC compatible with it, the resolution
   // for CSS, and the focus keeper.
   void Attach(ViewHost& host);
+  // The host window goes before the view: the view forgets it.
+  void DetachHost();
   // A back buffer of the view size compatible with the window's DC.
   void ResizeBackBuffer(HDC windowDC);
   // Follows the tapped link (the timer's work).

@@ -82,44 +82,41 @@ int RunOurs(const std::string& file) {
   document.SetUrl("http://bench.test/page.xhtml");
   PageWindow window(*view, RECT{0, 0, 240, 320}, nullptr, 0);
 
-  auto start = Clock::now();
+  // Each stage's end, from the start, with the peak memory reached by then.
+  std::string stages;
+  const auto start = Clock::now();
+  auto stage = [&](const char* name) {
+    char line[96];
+    std::snprintf(line, sizeof line, " %s %.3f s %ld MB,", name, Since(start), PeakMb());
+    stages += line;
+  };
   std::unique_ptr<ParseTreeBuilder> builder = ParseMarkupText(page);
-  const double parsed = Since(start);
-  std::fprintf(stderr, "parsed: %ld MB\n", PeakMb());
+  stage("parsed");
   document.Load(std::move(builder));
-  const double loaded = Since(start);
-  std::fprintf(stderr, "loaded: %ld MB\n", PeakMb());
   document.BuildNodeTree("");
-  const double nodes = Since(start);
-  std::fprintf(stderr, "nodes: %ld MB\n", PeakMb());
+  stage("nodes and styles");
   view->BuildRenderTree(false);
-  const double boxes = Since(start);
-  std::fprintf(stderr, "boxes: %ld MB\n", PeakMb());
+  stage("boxes");
   view->Relayout();
-  const double laidOut = Since(start);
-  std::fprintf(stderr, "laidOut: %ld MB\n", PeakMb());
+  stage("laid out");
   view->Redraw();
+  stage("painted");
   const double firstScreen = Since(start);
-  std::fprintf(stderr, "parse %.3f load %.3f nodes %.3f boxes %.3f layout %.3f paint %.3f\n", parsed, loaded, nodes,
-               boxes, laidOut, firstScreen);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::fprintf(stderr, "peak %ld MB\n", usage.ru_maxrss / 1024);
 
-  start = Clock::now();
+  auto repaint = Clock::now();
   const std::int32_t height = view->GetContentHeight();
   int screens = 0;
   for (std::int32_t top = 0; top < height; top += view->GetViewHeight(), ++screens) {
     view->ClearBackBuffer();
     view->PaintRect(RECT{0, top, view->GetViewWidth(), top + view->GetViewHeight()});
   }
-  const double everyScreen = Since(start);
+  const double everyScreen = Since(repaint);
 
-  start = Clock::now();
+  const auto wider = Clock::now();
   view->SetViewSize(320, 320);
   view->Redraw();
-  const double relayout = Since(start);
-  std::printf("%f %f %f %d %d\n", firstScreen, everyScreen, relayout, screens, height);
+  const double relayout = Since(wider);
+  std::printf("%f %f %f %d %d\n%s\n", firstScreen, everyScreen, relayout, screens, height, stages.c_str());
   document.SetView(nullptr);
   return 0;
 }
@@ -198,12 +195,14 @@ int main(int argc, char** argv) {
   // Ours: the best of three children, each timing its own stages.
   double firstScreen = 1e9, everyScreen = 1e9, relayout = 1e9;
   int screens = 0, height = 0;
+  std::string stages;
   long oursPeak = 0;
   bool oursOk = true;
   for (int i = 0; i < 3 && oursOk; ++i) {
     Run run = Execute({"/proc/self/exe", "--ours", file}, true);
     double a, b, c;
     oursOk = run.ok && std::sscanf(run.output.c_str(), "%lf %lf %lf %d %d", &a, &b, &c, &screens, &height) == 5;
+    if (oursOk && a < firstScreen) stages = run.output.substr(run.output.find('\n') + 1);
     firstScreen = std::min(firstScreen, a);
     everyScreen = std::min(everyScreen, b);
     relayout = std::min(relayout, c);
@@ -220,6 +219,7 @@ int main(int argc, char** argv) {
   }
   std::printf("ours    parse to first screen %7.3f s, every screen %7.3f s, relayout at 320 %7.3f s, peak %6ld MB\n",
               firstScreen, everyScreen, relayout, oursPeak / 1024);
+  std::printf("  stages of the best run:%s", stages.c_str());
   bool met = true;
   for (const auto& [name, run] : {std::pair<const char*, const Run&>{"links2", links}, {"w3m", w3m}}) {
     if (!run.ok) {
