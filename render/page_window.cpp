@@ -13,7 +13,7 @@ constexpr UINT kPrimaryButton = 2;
 
 }  // namespace
 
-PageWindow::PageWindow(WindowView& view, const RECT& rect, HWND parent, DWORD style) : m_view(view) {
+PageWindow::PageWindow(WindowView& view, const RECT& rect, HWND parent, DWORD style) : m_view(&view) {
   static const bool registered = [] {
     WNDCLASSW windowClass{};
     windowClass.style = CS_DBLCLKS;
@@ -24,16 +24,16 @@ PageWindow::PageWindow(WindowView& view, const RECT& rect, HWND parent, DWORD st
   (void)registered;
   m_window = CreateWindowExW(0, kClassName, u"", style | (parent != nullptr ? WS_CHILD : 0), rect.left, rect.top,
                              rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, this);
-  m_view.Attach(*this);
+  m_view->Attach(*this);
   const SIZE client = GetClientSize();
-  m_view.SetViewSize(client.cx, client.cy);
+  m_view->SetViewSize(client.cx, client.cy);
   HDC dc = GetDC(m_window);
-  m_view.ResizeBackBuffer(dc);
+  m_view->ResizeBackBuffer(dc);
   ReleaseDC(m_window, dc);
 }
 
 PageWindow::~PageWindow() {
-  if (m_view.GetHost() == this) m_view.DetachHost();
+  if (m_view != nullptr) m_view->DetachHost();
   if (IsWindow(m_window)) {
     SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);
@@ -46,7 +46,9 @@ LRESULT PageWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* self = reinterpret_cast<PageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr || self->m_window == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (self == nullptr || self->m_window == nullptr || self->m_view == nullptr) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
   return self->Handle(message, wParam, lParam);
 }
 
@@ -63,10 +65,10 @@ LRESULT PageWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case WM_SIZE: {
       const SIZE client = GetClientSize();
-      if (client.cx != m_view.GetViewWidth() || client.cy != m_view.GetViewHeight()) {
-        m_view.SetViewSize(client.cx, client.cy);
+      if (client.cx != m_view->GetViewWidth() || client.cy != m_view->GetViewHeight()) {
+        m_view->SetViewSize(client.cx, client.cy);
         HDC dc = GetDC(m_window);
-        m_view.ResizeBackBuffer(dc);
+        m_view->ResizeBackBuffer(dc);
         ReleaseDC(m_window, dc);
       }
       return 0;
@@ -74,20 +76,20 @@ LRESULT PageWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       return OnKeyDown(static_cast<UINT>(wParam));
     case WM_LBUTTONDOWN:
-      m_view.BeginSelection(PagePoint(lParam));
+      m_view->BeginSelection(PagePoint(lParam));
       SetFocus(m_window);
       return 0;
     case WM_MOUSEMOVE:
-      m_view.ExtendSelection(PagePoint(lParam), (wParam & MK_LBUTTON) != 0 ? kPrimaryButton : 0);
+      m_view->ExtendSelection(PagePoint(lParam), (wParam & MK_LBUTTON) != 0 ? kPrimaryButton : 0);
       return 0;
     case WM_LBUTTONUP:
-      m_view.OnClick(PagePoint(lParam));
+      m_view->OnClick(PagePoint(lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
-      m_view.SelectAtPoint(PagePoint(lParam));
+      m_view->SelectAtPoint(PagePoint(lParam));
       return 0;
     case WM_SETFOCUS:
-      m_view.RestoreKeyboardFocus();
+      m_view->RestoreKeyboardFocus();
       return 0;
     case WM_NEXTDLGCTL:
       if (lParam != 0 && wParam != 0) SetFocus(reinterpret_cast<HWND>(wParam));
@@ -107,12 +109,12 @@ void PageWindow::Paint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(m_window, &paint);
   if (m_offset.x != m_lastPainted.x || m_offset.y != m_lastPainted.y) {
-    m_view.ClearBackBuffer();
-    m_view.PaintRect(RECT{m_offset.x, m_offset.y, m_offset.x + m_view.GetViewWidth(),
-                          m_offset.y + m_view.GetViewHeight()});
+    m_view->ClearBackBuffer();
+    m_view->PaintRect(RECT{m_offset.x, m_offset.y, m_offset.x + m_view->GetViewWidth(),
+                          m_offset.y + m_view->GetViewHeight()});
     m_lastPainted = m_offset;
   }
-  BitBlt(dc, 0, 0, m_view.GetViewWidth(), m_view.GetViewHeight(), m_view.GetMemoryDC(), 0, 0, SRCCOPY);
+  BitBlt(dc, 0, 0, m_view->GetViewWidth(), m_view->GetViewHeight(), m_view->GetMemoryDC(), 0, 0, SRCCOPY);
   EndPaint(m_window, &paint);
 }
 
@@ -121,7 +123,8 @@ void PageWindow::PaintNow() {
 }
 
 LRESULT PageWindow::OnKeyDown(UINT key) {
-  const int result = m_view.OnKey(key, 0);
+  if (m_view == nullptr) return 0;
+  const int result = m_view->OnKey(key, 0);
   if (key <= VK_SPACE) return result;
   const SIZE client = GetClientSize();
   switch (key) {
@@ -150,7 +153,7 @@ LRESULT PageWindow::OnKeyDown(UINT key) {
       if (key == VK_UP) offset.y -= step;
       if (key == VK_DOWN) offset.y += step;
       SetScrollOffset(offset, true);
-      if (m_view.OnKey(key, 0) != 0) m_arrowNotConsumed = false;
+      if (m_view->OnKey(key, 0) != 0) m_arrowNotConsumed = false;
       return 1;
     }
     default:
@@ -161,7 +164,7 @@ LRESULT PageWindow::OnKeyDown(UINT key) {
 void PageWindow::SetPageSize(std::int32_t width, std::int32_t height) {
   m_pageSize = SIZE{width, height};
   HDC dc = GetDC(m_window);
-  m_view.ResizeBackBuffer(dc);
+  m_view->ResizeBackBuffer(dc);
   ReleaseDC(m_window, dc);
   SetScrollOffset(m_offset, true);
   InvalidateAll();

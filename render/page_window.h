@@ -39,6 +39,7 @@ class PageWindow : public ViewHost {
   void SetScrollOffset(POINT offset, bool redraw) override;
   void ScrollLines(int n) override;
   SIZE GetClientSize() override;
+  void DetachView() override { m_view = nullptr; }
 
   static constexpr std::int32_t kLineStep = 20;
 
@@ -49,7 +50,8 @@ class PageWindow : public ViewHost {
   void ShowRect(const RECT& pageRect);
   POINT PagePoint(LPARAM lParam) const;
 
-  WindowView& m_view;
+  // Null once the view has gone before the window.
+  WindowView* m_view;
   HWND m_window = nullptr;
   MessageHook m_hook;
   POINT m_offset{0, 0};

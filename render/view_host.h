@@ -25,4 +25,6 @@ class ViewHost {
   // n line steps down (n > 0) or up.
   virtual void ScrollLines(int n) = 0;
   virtual SIZE GetClientSize() = 0;
+  // The view is going; the host must not call it any more.
+  virtual void DetachView() = 0;
 };

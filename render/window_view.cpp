@@ -38,6 +38,7 @@ WindowView::WindowView(Document& document, ViewController& controller)
     : DocumentView(document, controller), m_graphics(std::make_unique<ViewGraphicsFactory>()) {}
 
 WindowView::~WindowView() {
+  if (m_host != nullptr) m_host->DetachView();
   // The link timer's id is this view: it must not fire once the view is gone.
   if (m_hostWindow != nullptr) KillTimer(m_hostWindow, LinkTimerId());
   ReleaseBackBuffer();
