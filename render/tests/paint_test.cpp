@@ -83,6 +83,10 @@ const PaintCase kCases[] = {
      "rrrrrrrr..\n"
      "rrrrrrrr..\n"
      "..........\n"},
+    {"text of a hidden element is not painted", "<div style='font-size:8px;visibility:hidden'>ab</div>", 8, 3,
+     "........\n"
+     "........\n"
+     "........\n"},
     {"underlined text of the test face", "<div style='font-size:8px;text-decoration:underline'>ab</div>", 10, 9,
      "..........\n"
      "###.###...\n"

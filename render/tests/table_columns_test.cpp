@@ -109,4 +109,13 @@ TEST(TableLayout, SpanningCellsArePlacedOnceAtTheirFirstSlot) {
   EXPECT_EQ(RectText(page.BoxOf("c")->GetRect()), "[120,13 120x13]");
 }
 
+TEST(TableLayout, MeasuringACellLeavesNoBottomMarginToCollapse) {
+  // The cells measure themselves while the page is prepared, before the
+  // body's top margin is collapsed with what is pending.
+  RenderedPage page(
+      "<html><head><style>body{padding:0;margin-top:30px}</style></head><body>"
+      "<table><tr><td><p style=\"margin:0 0 20px 0\">x</p></td></tr></table></body></html>");
+  EXPECT_EQ(page.view->GetRootBox()->GetRect().top, 30) << page.Dump();
+}
+
 }  // namespace
