@@ -5,6 +5,22 @@ bool ParsePageOptions(int argc, char** argv, PageOptions* options, std::string* 
     const std::string arg = argv[i];
     if (arg == "--no-times") {
       options->times = false;
+    } else if (arg == "--boxes") {
+      options->boxes = true;
+    } else if (arg == "--png" || arg == "--width") {
+      if (i + 1 >= argc) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      const std::string value = argv[++i];
+      if (arg == "--png") {
+        options->png = value;
+      } else if (value == "240" || value == "320") {
+        options->width = std::stoi(value);
+      } else {
+        *error = "--width is 240 or 320";
+        return false;
+      }
     } else if (arg == "--card") {
       if (i + 1 >= argc) {
         *error = "--card needs a card name";

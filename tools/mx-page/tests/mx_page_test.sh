@@ -19,6 +19,27 @@ fail() { echo "FAIL: $1"; exit 1; }
 diff -u "$here/deck.expected" "$work/deck.out" || fail "deck output differs"
 [ -e "$MARLIX_ROOT/mx-page/deck.wml" ] && fail "the copy of the deck stayed"
 "$page" --no-times --card two "$here/deck.wml" | grep -q '^  \* wml:card id="two"' || fail "--card two"
+"$page" --no-times --boxes "$here/deck.wml" | grep -q '^RootBox wml:card \[' || fail "--boxes prints no box tree"
+"$page" --no-times --png "$work/deck.png" --width 320 "$here/deck.wml" >/dev/null || fail "--png failed"
+# The picture is 320 wide, a handset screen high, and shows dark text on white.
+"$python" - "$work/deck.png" <<'PY' || fail "--png wrote no page picture"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n"
+pos, idat, head = 8, b"", None
+while pos < len(data):
+    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    if kind == b"IHDR": head = struct.unpack(">IIBB", data[pos + 8:pos + 18])
+    if kind == b"IDAT": idat += data[pos + 8:pos + 8 + n]
+    pos += n + 12
+width, height, depth, colour = head
+assert (width, height, depth, colour) == (320, 320, 8, 2), head
+raw = zlib.decompress(idat)
+assert len(raw) == height * (1 + 3 * width)
+dark = sum(1 for i, b in enumerate(raw) if i % (1 + 3 * width) and b < 64)
+assert dark > 50, dark
+PY
+"$page" --width 300 "$here/deck.wml" >/dev/null 2>&1 && fail "--width 300 was taken"
 
 # A page whose sheet opens with a comment longer than the CSS scanner's buffer.
 {
@@ -48,6 +69,10 @@ port=$(sed -n 's/^PORT //p' "$work/port")
 [ -n "$port" ] || fail "the page server did not start"
 "$page" "http://127.0.0.1:$port/page.xhtml" > "$work/http.out" || fail "HTTP page exited $?"
 check_page "$work/http.out" "HTTP"
+# The linked sheet hides the paragraph: it gets no box; the shown one does.
+"$page" --no-times --boxes "http://127.0.0.1:$port/page.xhtml" > "$work/boxes.out" || fail "HTTP boxes exited $?"
+grep -q 'BlockBox p \[' "$work/boxes.out" || fail "the shown paragraph has no box"
+sed -n '/^RootBox/,$p' "$work/boxes.out" | grep -q '"hidden"' && fail "the hidden paragraph has a box"
 
 "$page" "$work/missing.wml" 2>/dev/null; [ $? -eq 1 ] || fail "a missing file exits 1"
 "$page" 2>/dev/null; [ $? -eq 2 ] || fail "no page exits 2"
