@@ -1,12 +1,15 @@
 #include "platform/sys/file_commit.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/sys/device_root.h"
 
@@ -50,12 +53,59 @@ bool WriteAll(int fd, const void* data, DWORD size) {
   return true;
 }
 
+constexpr std::string_view kTempMarker = ".tmp.";
+constexpr std::size_t kTempRandom = 6;
+
+bool IsTempRandom(std::string_view text) {
+  if (text.size() != kTempRandom) return false;
+  for (char c : text) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// The name of the file a temporary file was written for, or "" when the
+// name is not one that CommitFileContents makes. Earlier versions named
+// their temporary files with a "." and the six characters alone; those
+// count too when the six hold a capital or a digit, as the random ones
+// nearly always do, so that a user's "Cookies.lst.backup" stays.
+std::string_view CommittedName(std::string_view name) {
+  if (name.size() <= kTempRandom + 1 || !IsTempRandom(name.substr(name.size() - kTempRandom))) return {};
+  std::string_view before = name.substr(0, name.size() - kTempRandom);
+  if (before.ends_with(kTempMarker)) return before.substr(0, before.size() - kTempMarker.size());
+  if (!before.ends_with('.')) return {};
+  std::string_view random = name.substr(name.size() - kTempRandom);
+  if (random.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string_view::npos) return {};
+  return before.substr(0, before.size() - 1);
+}
+
+// Removes the file unless a live commit holds its lock.
+void RemoveIfStale(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+  close(fd);
+}
+
+void RemoveStaleIn(const std::string& folder, const std::function<bool(std::string_view)>& committed) {
+  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view target = CommittedName(entry->d_name);
+    if (!target.empty() && committed(target)) stale.push_back(folder + "/" + entry->d_name);
+  }
+  closedir(dir);
+  for (const std::string& path : stale) RemoveIfStale(path);
+}
+
 }  // namespace
 
 BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, DWORD flags) {
   std::string host;
   if (!MapPath(path, host)) return FALSE;
-  std::string temp = host + ".XXXXXX";
+  std::string temp = host + std::string(kTempMarker) + "XXXXXX";
   // mkostemp creates the file for its owner only (others get read access only
   // when asked) and keeps it out of any program started meanwhile.
   int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -63,7 +113,9 @@ BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, DWORD flags)
     SetLastError(ErrorOf(errno));
     return FALSE;
   }
-  bool ok = (flags & kCommitOwnerOnly) != 0 || fchmod(fd, 0644) == 0;
+  // Held until the file is closed, and let go by the system if this process dies.
+  bool ok = flock(fd, LOCK_EX) == 0;
+  ok = ok && ((flags & kCommitOwnerOnly) != 0 || fchmod(fd, 0644) == 0);
   ok = ok && (size == 0 || WriteAll(fd, data, size)) && fsync(fd) == 0;
   int error = errno;
   if (close(fd) != 0 && ok) {
@@ -87,6 +139,21 @@ BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, DWORD flags)
     close(dir);
   }
   return TRUE;
+}
+
+void RemoveStaleCommitFiles(LPCWSTR path) {
+  std::string host;
+  if (!MapPath(path, host)) return;
+  const std::size_t slash = host.rfind('/');
+  const std::string name = host.substr(slash + 1);
+  RemoveStaleIn(host.substr(0, slash), [&name](std::string_view target) { return target == name; });
+}
+
+void RemoveStaleCommitFiles(LPCWSTR directory, bool (*committed)(std::string_view name)) {
+  std::string host;
+  if (!MapPath(directory, host)) return;
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  RemoveStaleIn(host, committed);
 }
 
 bool ExclusiveFileLock::TryAcquire(LPCWSTR path) {

@@ -3,15 +3,28 @@
 // respect. Paths are device paths (see files.h).
 #pragma once
 
+#include <string_view>
+
 #include "platform/sys/win_types.h"
 
 // The new file is readable and writable by its owner only.
 constexpr DWORD kCommitOwnerOnly = 0x1;
 
-// Writes `size` bytes to a temporary file beside `path`, flushes it to the
-// disk and renames it over `path`. On failure `path` is untouched, the
-// temporary file is removed and the last error is set.
+// Writes `size` bytes to a temporary file beside `path` (its name followed
+// by ".tmp." and six letters or digits), flushes it to the disk and renames
+// it over `path`. On failure `path` is untouched, the temporary file is
+// removed and the last error is set. The temporary file stays locked while
+// it is written, so that a start-up clean-up can tell it from one left by
+// an interrupted write.
 BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, DWORD flags);
+
+// Removes the temporary files that interrupted commits of `path` left (a
+// process killed while it wrote), never one that a commit still writes.
+// The stores call it when they load at start.
+void RemoveStaleCommitFiles(LPCWSTR path);
+// The same in a whole folder, for the commits of every file whose name
+// `committed` accepts (the numbered entry files of a cache, say).
+void RemoveStaleCommitFiles(LPCWSTR directory, bool (*committed)(std::string_view name));
 
 // An exclusive advisory lock on a file (created when missing), held until
 // Release or destruction. A lock held elsewhere - another process or another

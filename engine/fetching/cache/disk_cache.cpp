@@ -49,6 +49,13 @@ bool ForEachEntryFile(const WideString& directory, Visit visit) {
   return true;
 }
 
+// The files a cache directory commits: its index and its entry files.
+bool IsCacheFileName(std::string_view name) {
+  if (name == "cache.idx") return true;
+  if (name.size() != 24 || !name.ends_with(".dat")) return false;
+  return name.substr(0, 20).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 bool ReadHead(const WideString& path, std::string& head) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -236,6 +243,7 @@ bool DiskCache::SetDirectory(const WideString& directory) {
   while (directory_.size() > 1 && (directory_.back() == u'\\' || directory_.back() == u'/')) directory_.pop_back();
   indexPath_ = JoinDevicePath(directory_, u"cache.idx");
   lockPath_ = JoinDevicePath(directory_, u"cache.lock");
+  if (CreateDirectoryLevels(directory_)) RemoveStaleCommitFiles(directory_.c_str(), &IsCacheFileName);
   if (!CreateDirectoryLevels(directory_) || !LoadIndex()) {
     directory_.clear();
     return false;

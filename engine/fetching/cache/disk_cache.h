@@ -41,7 +41,8 @@ class DiskCache {
   DiskCache& operator=(const DiskCache&) = delete;
 
   // Writes back the old directory's index, then takes (and creates) the new
-  // directory and loads its index; false when it cannot (caching stops).
+  // directory, removes what interrupted writes left in it and loads its
+  // index; false when it cannot (caching stops).
   bool SetDirectory(const WideString& directory);
   void SetLimits(std::int32_t days, std::int32_t kilobytes);
   void SetEnabled(bool enabled);

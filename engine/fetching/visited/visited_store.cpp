@@ -61,6 +61,7 @@ void VisitedStore::Clear() {
 }
 
 bool VisitedStore::Load(const WideString& path) {
+  RemoveStaleCommitFiles(path.c_str());
   std::string text;
   if (!ReadWholeFile(path, text, nullptr)) return false;
   ScopedLock lock(&mutex_);

@@ -33,7 +33,8 @@ class VisitedStore {
   // Forgets every URL of every day, so the next Save writes an empty list.
   void Clear();
   // True when the file was read to its end; a malformed line ends the
-  // reading and keeps what came before it.
+  // reading and keeps what came before it. First removes what interrupted
+  // saves left beside the file.
   bool Load(const WideString& path);
   // Replaces the file whole; false when it could not be written.
   bool Save(const WideString& path) const;
