@@ -35,6 +35,7 @@ struct Registry {
   std::recursive_mutex lock;
   std::unique_ptr<RegistryKey> root;
   std::string loadedFrom;
+  std::vector<std::string> losses;
 };
 
 Registry& TheRegistry() {
@@ -52,31 +53,14 @@ std::u16string Lower(std::u16string_view s) {
   return out;
 }
 
-void SetAsideDamaged(const std::string& path) {
+// Keeps the damaged file beside the new one and tells what could not be read.
+void SetAsideDamaged(const std::string& path, const std::vector<std::string>& losses) {
   std::string aside = path + ".damaged";
   for (int n = 1; access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".damaged." + std::to_string(n);
   std::rename(path.c_str(), aside.c_str());
-  std::cerr << "marlix: the registry file " << path << " is damaged; it was set aside as " << aside
-            << " and the registry starts empty\n";
-}
-
-// Under the lock: the tree of the current device root, loaded on first use.
-RegistryKey& Root(Registry& r) {
-  const std::string path = RegistryPath();
-  if (r.root && r.loadedFrom == path) return *r.root;
-  r.loadedFrom = path;
-  r.root = std::make_unique<RegistryKey>();
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (auto parsed = ParseRegistry(text.str())) {
-      r.root = std::move(*parsed);
-    } else {
-      SetAsideDamaged(path);
-    }
-  }
-  return *r.root;
+  std::cerr << "marlix: the registry file " << path << " was damaged; every value that still reads was kept, "
+            << "the damaged file was kept as " << aside << ". Lost:\n";
+  for (const std::string& loss : losses) std::cerr << "  " << loss << "\n";
 }
 
 // Written whole through a temporary file and a rename, so that a crash
@@ -86,6 +70,32 @@ LONG Save(Registry& r) {
   return CommitFileContents(kRegistryFile, text.data(), static_cast<DWORD>(text.size()), kCommitOwnerOnly)
              ? ERROR_SUCCESS
              : ERROR_WRITE_FAULT;
+}
+
+// Under the lock: the tree of the current device root, loaded on first use.
+// A damaged file gives what still reads, written back at once so that the
+// next start finds it whole.
+RegistryKey& Root(Registry& r) {
+  const std::string path = RegistryPath();
+  if (r.root && r.loadedFrom == path) return *r.root;
+  r.loadedFrom = path;
+  r.losses.clear();
+  r.root = std::make_unique<RegistryKey>();
+  RemoveStaleCommitFiles(kRegistryFile);
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    RegistryReading reading = ParseRegistry(text.str());
+    r.root = std::move(reading.root);
+    if (!reading.losses.empty()) {
+      in.close();
+      r.losses = std::move(reading.losses);
+      SetAsideDamaged(path, r.losses);
+      Save(r);
+    }
+  }
+  return *r.root;
 }
 
 // Splits "A\B\C" into its names; empty parts are skipped, as the device does.
@@ -178,6 +188,13 @@ LONG CopyName(const std::u16string& name, LPWSTR out, LPDWORD length) {
 }
 
 }  // namespace
+
+std::vector<std::string> RegistryLosses() {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  Root(r);
+  return r.losses;
+}
 
 void ReloadRegistry() {
   Registry& r = TheRegistry();

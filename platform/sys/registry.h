@@ -2,6 +2,9 @@
 // Every change is saved at once, atomically (temporary file, flush, rename).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/sys/clock.h"
 #include "platform/sys/win_types.h"
 
@@ -52,6 +55,10 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, LPDWORD classLength, LPDWORD r
                       LPDWORD securityDescriptor, FILETIME* lastWrite);
 
 namespace platform {
+// What the registry file's last load could not read, one text per damaged
+// record (names, never data); empty when the file read whole. A damaged
+// file is kept beside the registry as "registry.dat.damaged".
+std::vector<std::string> RegistryLosses();
 // Drops the registry held in memory so that the next call reads the file
 // again (tests and a changed device root).
 void ReloadRegistry();

@@ -1,7 +1,11 @@
 #include "platform/sys/registry_file.h"
 
+#include <openssl/sha.h>
+
 #include <cstdio>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/sys/quoted_text.h"
 #include "platform/sys/wide_string.h"
@@ -9,7 +13,11 @@
 namespace platform {
 namespace {
 
-constexpr const char kHeader[] = "marlix-registry 1";
+// Files of form 1 had no checks and named a value's key only by the key
+// line above it; form 2 is what is written now.
+constexpr const char kHeaderChecked[] = "marlix-registry 2";
+constexpr const char kHeaderPlain[] = "marlix-registry 1";
+constexpr std::size_t kCheckLength = 8;
 
 std::string Quote(const std::u16string& text) { return QuoteText(ToUtf8(text)); }
 
@@ -93,88 +101,235 @@ std::optional<std::string> Unhex(const std::string& text) {
   return out;
 }
 
+// A decimal number of at most 32 bits.
+std::optional<std::size_t> Decimal(const std::string& text) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const unsigned long long value = std::stoull(text);
+  if (value > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<std::size_t>(value);
+}
+
 std::u16string Lower(const std::u16string& s) {
   std::u16string out(s);
   for (char16_t& c : out) c = ToLower16(c);
   return out;
 }
 
-void Write(const RegistryKey& key, std::vector<const RegistryKey*>& path, std::ostringstream& out, std::size_t& lines) {
+// The first four bytes of the text's SHA-256 as eight hex digits: a flipped
+// bit or a cut anywhere in the line changes it.
+std::string CheckOf(std::string_view text) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  char out[kCheckLength + 1];
+  std::snprintf(out, sizeof out, "%02x%02x%02x%02x", digest[0], digest[1], digest[2], digest[3]);
+  return std::string(out, kCheckLength);
+}
+
+void PutLine(std::ostringstream& out, const std::string& record) { out << CheckOf(record) << ' ' << record << '\n'; }
+
+// The record a checked line holds, when its check holds.
+std::optional<std::string> CheckedRecord(const std::string& line) {
+  if (line.size() <= kCheckLength + 1 || line[kCheckLength] != ' ') return std::nullopt;
+  std::string record = line.substr(kCheckLength + 1);
+  if (line.compare(0, kCheckLength, CheckOf(record)) != 0) return std::nullopt;
+  return record;
+}
+
+struct Record {
+  enum Kind { kKey, kValue, kEnd } kind = kKey;
+  std::vector<std::u16string> path;
+  RegistryValue value;
+  std::size_t count = 0;
+};
+
+// "key" and the names of its path; "value", type, name, data and (in the
+// checked form) the names of its key's path; "end" and the count of lines.
+std::optional<Record> ParseRecord(const std::string& text, bool pathOnValue) {
+  LineReader reader(text);
+  auto word = reader.Word();
+  if (!word) return std::nullopt;
+  Record record;
+  if (*word == "end") {
+    auto count = reader.Word();
+    auto number = count ? Decimal(*count) : std::nullopt;
+    if (!number || !reader.AtEnd()) return std::nullopt;
+    record.kind = Record::kEnd;
+    record.count = *number;
+    return record;
+  }
+  if (*word == "value") {
+    auto type = reader.Word();
+    auto name = reader.Quoted();
+    auto data = reader.Word();
+    auto bytes = data ? Unhex(*data) : std::nullopt;
+    auto typeNumber = type ? Decimal(*type) : std::nullopt;
+    if (!typeNumber || !name || !bytes) return std::nullopt;
+    record.kind = Record::kValue;
+    record.value = {*name, static_cast<DWORD>(*typeNumber), *bytes};
+    if (!pathOnValue) return reader.AtEnd() ? std::optional<Record>(record) : std::nullopt;
+  } else if (*word != "key") {
+    return std::nullopt;
+  }
+  while (!reader.AtEnd()) {
+    auto name = reader.Quoted();
+    if (!name || name->empty()) return std::nullopt;
+    record.path.push_back(*name);
+  }
+  if (record.kind == Record::kKey && record.path.empty()) return std::nullopt;
+  return record;
+}
+
+std::string PathText(const std::vector<std::u16string>& path) {
+  std::string text;
+  for (const std::u16string& name : path) text += (text.empty() ? "" : "\\") + ToUtf8(name);
+  return text;
+}
+
+// What a line that could not be used held, as far as its names still read.
+std::string Describe(std::size_t number, const std::string& line, bool checked) {
+  const std::string text = checked && line.size() > kCheckLength + 1 ? line.substr(kCheckLength + 1) : line;
+  std::string what = "an unreadable record";
+  if (auto record = ParseRecord(text, checked)) {
+    if (record->kind == Record::kKey) {
+      what = "the key " + PathText(record->path);
+    } else if (record->kind == Record::kValue) {
+      what = "the value " + QuoteText(ToUtf8(record->value.name));
+      if (!record->path.empty()) what += " of " + PathText(record->path);
+    } else {
+      what = "the end line";
+    }
+  }
+  return "line " + std::to_string(number) + ": " + what;
+}
+
+RegistryKey& Ensure(RegistryKey& root, const std::vector<std::u16string>& path) {
+  RegistryKey* node = &root;
+  for (const std::u16string& name : path) {
+    auto& child = node->children[Lower(name)];
+    if (!child) {
+      child = std::make_unique<RegistryKey>();
+      child->name = name;
+    }
+    node = child.get();
+  }
+  return *node;
+}
+
+void PutValue(RegistryKey& key, RegistryValue value) {
+  const std::u16string lower = Lower(value.name);
+  for (RegistryValue& existing : key.values) {
+    if (Lower(existing.name) == lower) {
+      existing = std::move(value);
+      return;
+    }
+  }
+  key.values.push_back(std::move(value));
+}
+
+void Write(const RegistryKey& key, std::vector<std::u16string>& path, std::ostringstream& out, std::size_t& lines) {
+  std::string pathText;
+  for (const std::u16string& name : path) pathText += ' ' + Quote(name);
   if (!path.empty()) {
-    out << "key";
-    for (const RegistryKey* part : path) out << ' ' << Quote(part->name);
-    out << '\n';
+    PutLine(out, "key" + pathText);
     ++lines;
   }
   for (const RegistryValue& value : key.values) {
-    out << "value " << value.type << ' ' << Quote(value.name) << ' ' << Hex(value.data) << '\n';
+    PutLine(out, "value " + std::to_string(value.type) + ' ' + Quote(value.name) + ' ' + Hex(value.data) + pathText);
     ++lines;
   }
   for (const auto& [lower, child] : key.children) {
-    path.push_back(child.get());
+    path.push_back(child->name);
     Write(*child, path, out, lines);
     path.pop_back();
   }
+}
+
+// Reads the records after the header line. `checked`: every line carries its
+// check and every value its path; else values go to the key line above them.
+void ReadRecords(const std::vector<std::string>& lines, bool checked, RegistryReading& reading) {
+  RegistryKey& root = *reading.root;
+  RegistryKey* current = &root;
+  std::size_t records = 0;
+  bool ended = false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::size_t number = i + 1;
+    if (ended) {
+      reading.losses.push_back("line " + std::to_string(number) + ": text after the end line");
+      continue;
+    }
+    std::optional<Record> record;
+    if (checked) {
+      if (auto text = CheckedRecord(line)) record = ParseRecord(*text, true);
+    } else {
+      record = ParseRecord(line, false);
+    }
+    if (!record) {
+      ++records;
+      reading.losses.push_back(Describe(number, line, checked));
+      // Unchecked values below a damaged key line have no key they surely belong to.
+      if (!checked && line.rfind("value ", 0) != 0) current = nullptr;
+      continue;
+    }
+    switch (record->kind) {
+      case Record::kEnd:
+        ended = true;
+        if (record->count != records) {
+          reading.losses.push_back("line " + std::to_string(number) + ": the end line counts " +
+                                   std::to_string(record->count) + " records, the file holds " +
+                                   std::to_string(records));
+        }
+        break;
+      case Record::kKey:
+        ++records;
+        current = &Ensure(root, record->path);
+        break;
+      case Record::kValue:
+        ++records;
+        if (checked) {
+          PutValue(Ensure(root, record->path), std::move(record->value));
+        } else if (current != nullptr) {
+          PutValue(*current, std::move(record->value));
+        } else {
+          reading.losses.push_back(Describe(number, line, false) + " under a damaged key line");
+        }
+        break;
+    }
+  }
+  if (!ended) reading.losses.push_back("the file ends early, after line " + std::to_string(lines.size()));
 }
 
 }  // namespace
 
 std::string SerializeRegistry(const RegistryKey& root) {
   std::ostringstream out;
-  out << kHeader << '\n';
-  std::vector<const RegistryKey*> path;
+  out << kHeaderChecked << '\n';
+  std::vector<std::u16string> path;
   std::size_t lines = 0;
   Write(root, path, out, lines);
-  out << "end " << lines << '\n';
+  PutLine(out, "end " + std::to_string(lines));
   return out.str();
 }
 
-std::optional<std::unique_ptr<RegistryKey>> ParseRegistry(const std::string& text) {
-  auto root = std::make_unique<RegistryKey>();
+RegistryReading ParseRegistry(const std::string& text) {
+  RegistryReading reading{std::make_unique<RegistryKey>(), {}};
+  std::vector<std::string> lines;
   std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line != kHeader) return std::nullopt;
-  RegistryKey* current = root.get();
-  std::size_t lines = 0;
-  while (std::getline(in, line)) {
-    LineReader reader(line);
-    auto word = reader.Word();
-    if (!word) return std::nullopt;
-    if (*word == "end") {
-      auto count = reader.Word();
-      if (!count || *count != std::to_string(lines) || !reader.AtEnd()) return std::nullopt;
-      if (std::getline(in, line)) return std::nullopt;  // nothing may follow the end
-      return root;
-    }
-    ++lines;
-    if (*word == "key") {
-      current = root.get();
-      while (!reader.AtEnd()) {
-        auto name = reader.Quoted();
-        if (!name || name->empty()) return std::nullopt;
-        auto& child = current->children[Lower(*name)];
-        if (!child) {
-          child = std::make_unique<RegistryKey>();
-          child->name = *name;
-        }
-        current = child.get();
-      }
-      if (current == root.get()) return std::nullopt;
-    } else if (*word == "value") {
-      auto type = reader.Word();
-      auto name = reader.Quoted();
-      auto data = reader.Word();
-      if (!type || !name || !data || !reader.AtEnd()) return std::nullopt;
-      auto bytes = Unhex(*data);
-      char* end = nullptr;
-      unsigned long typeNumber = std::strtoul(type->c_str(), &end, 10);
-      if (!bytes || *end != '\0' || typeNumber > 0xFFFFFFFFul) return std::nullopt;
-      current->values.push_back({*name, static_cast<DWORD>(typeNumber), *bytes});
-    } else {
-      return std::nullopt;
-    }
+  for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+  if (lines.empty()) {
+    reading.losses.push_back("the file is empty");
+    return reading;
   }
-  return std::nullopt;  // no end line: the file was cut off
+  bool checked = lines[0] == kHeaderChecked;
+  if (!checked && lines[0] != kHeaderPlain) {
+    reading.losses.push_back("line 1: the header");
+    // Which form the rest has, its lines tell.
+    for (std::size_t i = 1; i < lines.size() && !checked; ++i) checked = CheckedRecord(lines[i]).has_value();
+  }
+  ReadRecords(lines, checked, reading);
+  return reading;
 }
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,22 @@ struct RegistryKey {
   std::vector<RegistryValue> values;                                 // in the order they were created
 };
 
-// Text form, UTF-8, one line per key and value, ending with a count line so a
-// cut-off file is recognised. Answers nothing for a damaged file.
+// Text form, UTF-8: a header line, one line per key and per value, and an
+// end line with the count of the lines between. Every line starts with a
+// check of its own text and every value line names its key, so one damaged
+// line costs that line alone.
 std::string SerializeRegistry(const RegistryKey& root);
-std::optional<std::unique_ptr<RegistryKey>> ParseRegistry(const std::string& text);
+
+struct RegistryReading {
+  std::unique_ptr<RegistryKey> root;
+  // What could not be read, one text per damage ("line 7: the value
+  // "net/mode" of Software\Marlix"): never a value's data, which may be a
+  // password. Empty when the file was whole.
+  std::vector<std::string> losses;
+};
+
+// Keeps every record that still reads, of this form and of the earlier one
+// without checks (whose value lines belong to the key line above them).
+RegistryReading ParseRegistry(const std::string& text);
 
 }  // namespace platform

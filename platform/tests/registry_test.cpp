@@ -3,12 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
 #include "platform/sys/registry.h"
 #include "platform/sys/registry_file.h"
+#include "platform/sys/wide_string.h"
 #include "testing/temp_device.h"
 
 namespace {
@@ -137,22 +140,160 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideAndReported) {
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), 2);
   EXPECT_TRUE(std::filesystem::exists(device_.Host("registry.dat.damaged")));
+  EXPECT_EQ(platform::RegistryLosses(),
+            (std::vector<std::string>{"line 2: an unreadable record", "the file ends early, after line 2"}));
   key = Create(u"Software");
   RegCloseKey(key);
   EXPECT_TRUE(std::filesystem::exists(device_.Host("registry.dat")));
 }
 
-TEST_F(RegistryTest, FileFormRejectsEveryTruncation) {
+// A tree of a few keys and values, and the values it holds by "key\\name".
+struct SampleTree {
+  SampleTree() {
+    root.values.push_back({u"top", REG_DWORD, std::string("\x01\x00\x00\x00", 4)});
+    platform::RegistryKey& settings = Child(Child(root, u"Software"), u"Settings");
+    settings.values.push_back({u"user/agent", REG_SZ, std::string("A\0g\0", 4)});
+    settings.values.push_back({u"net/proxy-pwd", REG_SZ, std::string("s\0e\0c\0", 6)});
+    settings.values.push_back({u"blob", REG_BINARY, std::string("\0\xff\n\"", 4)});
+    Child(root, u"Empty");
+    Child(Child(root, u"Software"), u"Favorites").values.push_back({u"a", REG_SZ, "x"});
+  }
+  static platform::RegistryKey& Child(platform::RegistryKey& parent, const std::u16string& name) {
+    auto& child = parent.children[name + u""];
+    if (!child) {
+      child = std::make_unique<platform::RegistryKey>();
+      child->name = name;
+    }
+    return *child;
+  }
+  static void Collect(const platform::RegistryKey& key, const std::string& path,
+                      std::map<std::string, std::string>& out) {
+    for (const auto& value : key.values) out[path + "\\" + platform::ToUtf8(value.name)] = value.data;
+    for (const auto& [lower, child] : key.children) Collect(*child, path + "\\" + platform::ToUtf8(child->name), out);
+  }
+  static std::map<std::string, std::string> Values(const platform::RegistryKey& root) {
+    std::map<std::string, std::string> out;
+    Collect(root, "", out);
+    return out;
+  }
   platform::RegistryKey root;
-  auto& child = root.children[u"k"];
-  child = std::make_unique<platform::RegistryKey>();
-  child->name.assign(1, u'K');  // (assigning a literal trips a false -Wrestrict in GCC 12)
-  child->values.push_back({u"v", REG_SZ, std::string("a\0b", 3)});
-  std::string text = platform::SerializeRegistry(root);
-  ASSERT_TRUE(platform::ParseRegistry(text));
-  // Every cut that loses more than the last line break is refused.
-  for (std::size_t cut = 0; cut + 1 < text.size(); ++cut)
-    EXPECT_FALSE(platform::ParseRegistry(text.substr(0, cut))) << "accepted a file cut at " << cut;
+};
+
+TEST_F(RegistryTest, FileFormReadsBackWhole) {
+  SampleTree sample;
+  const std::string text = platform::SerializeRegistry(sample.root);
+  platform::RegistryReading reading = platform::ParseRegistry(text);
+  EXPECT_TRUE(reading.losses.empty()) << testing::PrintToString(reading.losses);
+  EXPECT_EQ(SampleTree::Values(*reading.root), SampleTree::Values(sample.root));
+  EXPECT_EQ(reading.root->children.count(u"empty"), 1u);
+}
+
+// Every cut keeps every value whose line lies wholly before it and says
+// that something was lost; no value ever reads back with other data.
+TEST_F(RegistryTest, FileFormKeepsWhatReadsOfEveryCut) {
+  SampleTree sample;
+  const std::string text = platform::SerializeRegistry(sample.root);
+  const auto all = SampleTree::Values(sample.root);
+  for (std::size_t cut = 0; cut + 1 < text.size(); ++cut) {
+    platform::RegistryReading reading = platform::ParseRegistry(text.substr(0, cut));
+    EXPECT_FALSE(reading.losses.empty()) << "a cut at " << cut << " went unnoticed";
+    const auto kept = SampleTree::Values(*reading.root);
+    for (const auto& [name, data] : kept) EXPECT_EQ(all.at(name), data) << "cut at " << cut;
+    // A value line counts when all of its text lies before the cut (its
+    // line feed may be gone: the check still holds).
+    std::size_t expected = 0;
+    for (std::size_t begin = text.find('\n') + 1; begin < text.size(); begin = text.find('\n', begin) + 1) {
+      if (text.find('\n', begin) <= cut && text.compare(begin + 9, 6, "value ") == 0) ++expected;
+    }
+    EXPECT_EQ(kept.size(), expected) << "cut at " << cut;
+  }
+}
+
+// A flipped bit anywhere costs at most the values of the lines it touched;
+// the loss is told by name and never shows a value's data.
+TEST_F(RegistryTest, FileFormKeepsEveryOtherValueAfterAFlippedBit) {
+  SampleTree sample;
+  const std::string text = platform::SerializeRegistry(sample.root);
+  const auto all = SampleTree::Values(sample.root);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    for (unsigned char bit : {0x01, 0x20, 0x80}) {
+      std::string damaged = text;
+      damaged[at] = static_cast<char>(damaged[at] ^ bit);
+      platform::RegistryReading reading = platform::ParseRegistry(damaged);
+      EXPECT_FALSE(reading.losses.empty()) << "a flip at " << at << " went unnoticed";
+      const auto kept = SampleTree::Values(*reading.root);
+      for (const auto& [name, data] : kept) EXPECT_EQ(all.at(name), data) << "flip at " << at;
+      // A flipped line feed joins two lines; any other flip hurts one.
+      EXPECT_GE(kept.size() + (text[at] == '\n' ? 2 : 1), all.size()) << "flip at " << at;
+      for (const std::string& loss : reading.losses) EXPECT_EQ(loss.find("sec"), std::string::npos) << loss;
+    }
+  }
+}
+
+TEST_F(RegistryTest, EarlierFormWithoutChecksIsReadAndItsDamageReported) {
+  const std::string text =
+      "marlix-registry 1\n"
+      "value 4 \"top\" 01000000\n"
+      "key \"Software\" \"Settings\"\n"
+      "value 1 \"agent\" 4100\n"
+      "value 1 \"broken\" 4x00\n"
+      "value 1 \"after\" 4200\n"
+      "kez \"Software\" \"Other\n"
+      "value 1 \"orphan\" 4300\n"
+      "key \"Software\" \"Third\"\n"
+      "value 1 \"third\" 4400\n"
+      "end 9\n";
+  platform::RegistryReading reading = platform::ParseRegistry(text);
+  EXPECT_EQ(SampleTree::Values(*reading.root),
+            (std::map<std::string, std::string>{{"\\top", std::string("\x01\0\0\0", 4)},
+                                                {"\\Software\\Settings\\agent", std::string("A\0", 2)},
+                                                {"\\Software\\Settings\\after", std::string("B\0", 2)},
+                                                {"\\Software\\Third\\third", std::string("D\0", 2)}}));
+  EXPECT_EQ(reading.losses, (std::vector<std::string>{"line 5: an unreadable record", "line 7: an unreadable record",
+                                                      "line 8: the value \"orphan\" under a damaged key line"}));
+}
+
+// Through the registry calls: a damaged file keeps every other value, says
+// which one went, keeps the damaged file and is written back whole.
+TEST_F(RegistryTest, DamagedValueCostsThatValueAlone) {
+  HKEY key = Create(u"Software\\Settings");
+  for (const char16_t* name : {u"one", u"two", u"three"}) ASSERT_EQ(SetString(key, name, name), 0);
+  RegCloseKey(key);
+  std::string text = device_.ReadHost("registry.dat");
+  const std::size_t two = text.find("\"two\"");
+  ASSERT_NE(two, std::string::npos);
+  text[two + 8] ^= 0x04;  // inside the value's data
+  device_.WriteHost("registry.dat", text);
+
+  platform::ReloadRegistry();
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Settings", 0, KEY_READ, &key), 0);
+  char16_t buffer[16];
+  DWORD size = sizeof buffer;
+  EXPECT_EQ(RegQueryValueExW(key, u"one", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), 0);
+  size = sizeof buffer;
+  EXPECT_EQ(RegQueryValueExW(key, u"three", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), 0);
+  size = sizeof buffer;
+  EXPECT_EQ(RegQueryValueExW(key, u"two", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), 2);
+  RegCloseKey(key);
+  EXPECT_EQ(platform::RegistryLosses(),
+            std::vector<std::string>{"line 5: the value \"two\" of Software\\Settings"});
+  EXPECT_EQ(device_.ReadHost("registry.dat.damaged"), text);
+  platform::ReloadRegistry();
+  EXPECT_TRUE(platform::RegistryLosses().empty()) << "the file was written back whole";
+}
+
+TEST_F(RegistryTest, StaleTemporaryFilesAreRemovedWhenTheRegistryLoads) {
+  HKEY key = Create(u"Kept");
+  RegCloseKey(key);
+  for (const char* name : {"registry.dat.tmp.a1B2c3", "registry.dat.Q9w8E7", "registry.dat.backup"}) {
+    device_.WriteHost(name, "half");
+  }
+  platform::ReloadRegistry();
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Kept", 0, KEY_READ, &key), 0);
+  RegCloseKey(key);
+  EXPECT_FALSE(std::filesystem::exists(device_.Host("registry.dat.tmp.a1B2c3")));
+  EXPECT_FALSE(std::filesystem::exists(device_.Host("registry.dat.Q9w8E7")));
+  EXPECT_TRUE(std::filesystem::exists(device_.Host("registry.dat.backup")));
 }
 
 // A process killed in the middle of its saves leaves a file that reads back
@@ -160,6 +301,8 @@ TEST_F(RegistryTest, FileFormRejectsEveryTruncation) {
 TEST_F(RegistryTest, SaveKilledMidwayLeavesAReadableFile) {
   std::mt19937 random(7);
   for (int round = 0; round < 8; ++round) {
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -171,8 +314,13 @@ TEST_F(RegistryTest, SaveKilledMidwayLeavesAReadableFile) {
         big[i % big.size()] = u'a' + i % 26;
         RegSetValueExW(key, u"big", 0, REG_SZ, reinterpret_cast<const BYTE*>(big.c_str()),
                        static_cast<DWORD>(big.size() * 2));
+        if (i == 0) close(saved[1]);  // the counter is on disk: the parent may kill from now on
       }
     }
+    close(saved[1]);
+    char none = 0;
+    ASSERT_EQ(read(saved[0], &none, 1), 0);
+    close(saved[0]);
     usleep(20000 + random() % 80000);
     kill(child, SIGKILL);
     int status = 0;
@@ -184,6 +332,10 @@ TEST_F(RegistryTest, SaveKilledMidwayLeavesAReadableFile) {
     EXPECT_EQ(RegQueryValueExW(key, u"counter", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), 0);
     RegCloseKey(key);
     EXPECT_FALSE(std::filesystem::exists(device_.Host("registry.dat.damaged")));
+    for (const auto& entry : std::filesystem::directory_iterator(device_.Root())) {
+      EXPECT_EQ(entry.path().filename().string().find("registry.dat."), std::string::npos)
+          << "left behind: " << entry.path();
+    }
   }
 }
 
