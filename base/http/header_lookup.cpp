@@ -80,3 +80,45 @@ bool HasDirective(std::string_view value, std::string_view token) {
   }
   return false;
 }
+
+std::int64_t ParseDeltaSeconds(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    const int digit = c - '0';
+    if (value > (INT64_MAX - digit) / 10) return negative ? INT64_MIN : INT64_MAX;
+    value = value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+std::int64_t AddSeconds(std::int64_t now, std::int64_t seconds) {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(now, seconds, &sum)) return sum;
+  return seconds > 0 ? INT64_MAX : INT64_MIN;
+}
+
+std::string WithoutHeader(std::string_view headers, std::string_view name) {
+  std::string out;
+  out.reserve(headers.size());
+  bool dropping = false;
+  while (!headers.empty()) {
+    std::size_t end = headers.find('\n');
+    end = end == std::string_view::npos ? headers.size() : end + 1;
+    const std::string_view line = headers.substr(0, end);
+    headers.remove_prefix(end);
+    // A line that starts with a blank continues the header above it.
+    if (!(dropping && IsBlank(line.front()))) {
+      const std::size_t colon = line.find(':');
+      dropping = colon != std::string_view::npos && EqualsNoCaseAscii(TrimBlanks(line.substr(0, colon)), name);
+    }
+    if (!dropping) out += line;
+  }
+  return out;
+}

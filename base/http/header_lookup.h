@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,3 +19,12 @@ std::optional<std::string> FindHeaderParameter(std::string_view value, std::stri
 int ParseStatusLine(std::string_view headers);
 // The comma-separated tokens of a Cache-Control value include `token` (any case).
 bool HasDirective(std::string_view value, std::string_view token);
+// The header text without every line of the named header (any case) and
+// the lines that continue them.
+std::string WithoutHeader(std::string_view headers, std::string_view name);
+// A delta-seconds text such as a max-age value (blanks, a sign, then
+// digits; no digits read as 0), held at the ends of the 64-bit range.
+std::int64_t ParseDeltaSeconds(std::string_view text);
+// `now` plus `seconds`, held at the ends of the 64-bit range instead of
+// overflowing: a server's huge max-age means "as late as can be".
+std::int64_t AddSeconds(std::int64_t now, std::int64_t seconds);

@@ -53,4 +53,36 @@ TEST(HeaderLookupTest, ParametersStatusLinesAndDirectives) {
   EXPECT_FALSE(HasDirective("no-cachex, max-age=1", "no-cache"));
 }
 
+TEST(HeaderLookupTest, WithoutHeaderDropsEveryLineOfTheName) {
+  EXPECT_EQ(WithoutHeader("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nX-A: 1\r\nset-cookie : b=2\r\n continued\r\n"
+                          "Set-Cookie2: c=3\r\n\r\n",
+                          "set-cookie"),
+            "HTTP/1.1 200 OK\r\nX-A: 1\r\nSet-Cookie2: c=3\r\n\r\n");
+  EXPECT_EQ(WithoutHeader("X-Set-Cookie: 1\nSet-Cookie: 2", "set-cookie"), "X-Set-Cookie: 1\n");
+  EXPECT_EQ(WithoutHeader("", "set-cookie"), "");
+}
+
+// Servers send max-age values of any length; the sum with the clock stays
+// defined and lands at the end of the range it ran past.
+TEST(HeaderLookupTest, DeltaSecondsSaturateInsteadOfOverflowing) {
+  const struct {
+    const char* text;
+    std::int64_t value;
+  } kCases[] = {
+      {"60", 60},
+      {" \t-5x", -5},
+      {"+7", 7},
+      {"", 0},
+      {"abc", 0},
+      {"9223372036854775807", INT64_MAX},
+      {"99999999999999999999999999999", INT64_MAX},
+      {"-99999999999999999999999999999", INT64_MIN},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ParseDeltaSeconds(c.text), c.value) << c.text;
+  EXPECT_EQ(AddSeconds(1800000000, 60), 1800000060);
+  EXPECT_EQ(AddSeconds(1800000000, INT64_MAX), INT64_MAX);
+  EXPECT_EQ(AddSeconds(1800000000, INT64_MIN), INT64_MIN + 1800000000);
+  EXPECT_EQ(AddSeconds(-1800000000, INT64_MIN), INT64_MIN);
+}
+
 }  // namespace

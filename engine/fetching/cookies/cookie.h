@@ -16,6 +16,10 @@ struct Cookie {
   bool secure = false;
   std::int32_t expiry = 0;  // seconds since 1970; 0 = session cookie
   std::uint8_t version = 0;
+  // Kept by the jar: the order in which cookies were filed (greater is
+  // newer) and the registrable domain whose share of the jar this one counts in.
+  std::uint64_t sequence = 0;
+  std::string group;
 
   bool IsExpired(std::int64_t now) const { return expiry != 0 && expiry < now; }
 };

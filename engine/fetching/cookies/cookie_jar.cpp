@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/http/header_lookup.h"
 #include "engine/fetching/cookies/cookie_parser.h"
+#include "engine/fetching/cookies/public_suffix.h"
 #include "engine/fetching/files/whole_file.h"
 #include "platform/sys/file_commit.h"
 #include "stack/wsp/header_encoder.h"
@@ -39,28 +41,40 @@ std::string NormalizePath(std::string_view path) {
   return "/" + std::string(path);
 }
 
-bool DomainAllowed(const ParsedCookie& cookie, std::string_view host) {
-  if (!cookie.domain.present || cookie.domain.value.empty()) return true;
+enum class DomainRule { kHostOnly, kDomain, kRefused };
+
+// Whether the cookie may name its domain, and which: its own host alone, or
+// the domain and every host under it.
+DomainRule DomainOf(const ParsedCookie& cookie, std::string_view host) {
+  if (!cookie.domain.present || cookie.domain.value.empty()) return DomainRule::kHostOnly;
   std::string_view domain = cookie.domain.value;
   std::string_view bare = domain.substr(domain[0] == '.' ? 1 : 0);
-  if (bare.empty() || bare.back() == '.') return false;
+  if (domain.size() > CookieJar::kMaxAttributeBytes) return DomainRule::kRefused;
+  // An address has no parent domain: ".0.0.1" from 127.0.0.1 would reach 10.0.0.1.
+  if (IsAddressHost(host)) return bare == host ? DomainRule::kHostOnly : DomainRule::kRefused;
+  if (bare.empty() || bare.back() == '.') return DomainRule::kRefused;
   std::size_t dot = bare.find('.');
-  if (dot == std::string_view::npos || dot + 1 >= bare.size()) return false;
-  if (domain == host) return true;
-  if (host.size() < bare.size() || host.substr(host.size() - bare.size()) != bare) return false;
-  return host.size() == bare.size() || host[host.size() - bare.size() - 1] == '.';
+  if (dot == std::string_view::npos || dot + 1 >= bare.size()) return DomainRule::kRefused;
+  if (host.size() < bare.size() || host.substr(host.size() - bare.size()) != bare) return DomainRule::kRefused;
+  if (host.size() != bare.size() && host[host.size() - bare.size() - 1] != '.') return DomainRule::kRefused;
+  // ".co.uk" from shop.co.uk would reach bank.co.uk.
+  if (IsPublicSuffix(bare)) return bare == host ? DomainRule::kHostOnly : DomainRule::kRefused;
+  return DomainRule::kDomain;
 }
 
 bool PathAllowed(const ParsedCookie& cookie, std::string_view requestPath) {
   if (!cookie.path.present || cookie.path.value.empty()) return true;
   std::string_view path = cookie.path.value;
+  if (path.size() > CookieJar::kMaxAttributeBytes) return false;
   if (requestPath.substr(0, path.size()) != path) return false;
   if (path.back() == '/') return true;
   return requestPath.size() == path.size() || requestPath[path.size()] == '/';
 }
 
-// host, "." + host, then the host's tail from every later ".".
+// host, "." + host, then the host's tail from every later "."; an address
+// only itself.
 std::vector<std::string> DomainsFor(std::string_view host) {
+  if (IsAddressHost(host)) return {std::string(host)};
   std::vector<std::string> domains{std::string(host), "." + std::string(host)};
   for (std::size_t i = 1; i < host.size(); ++i) {
     if (host[i] == '.') domains.emplace_back(host.substr(i));
@@ -106,6 +120,16 @@ bool ParseListLine(std::string_view line, Cookie& cookie) {
   if (!field(cookie.name) || cookie.name.empty() || cookie.domain.empty()) return false;
   if (cookie.path.empty() || cookie.path[0] != '/' || version < 0 || version > 1) return false;
   cookie.value.assign(line);
+  if (cookie.name.size() + cookie.value.size() > CookieJar::kMaxCookieBytes ||
+      cookie.domain.size() > CookieJar::kMaxAttributeBytes || cookie.path.size() > CookieJar::kMaxAttributeBytes) {
+    return false;
+  }
+  // A list written before the domain rules knew addresses and public
+  // suffixes may hold what SetCookie refuses now.
+  if (cookie.domainGiven) {
+    std::string_view bare = std::string_view(cookie.domain).substr(cookie.domain[0] == '.' ? 1 : 0);
+    if (IsAddressHost(bare) || IsPublicSuffix(bare)) return false;
+  }
   cookie.pathGiven = pathGiven != 0;
   cookie.expiry = ClampToInt32(expiry);
   cookie.version = static_cast<std::uint8_t>(version);
@@ -125,17 +149,42 @@ CookieJar::~CookieJar() { MutexDestroy(&mutex_); }
 
 std::time_t CookieJar::Now() const { return clock_(); }
 
-void CookieJar::Insert(Cookie cookie) {
-  ScopedLock lock(&mutex_);
-  cookies_.erase(cookie);
-  cookies_.insert(std::move(cookie));
+void CookieJar::Insert(Cookie cookie, bool keepOld) {
+  auto old = cookies_.find(cookie);
+  if (old != cookies_.end()) {
+    if (keepOld) return;
+    Erase(old);
+  }
+  if (cookie.IsExpired(Now())) return;
+  cookie.sequence = nextSequence_++;
+  cookie.group = RegistrableDomain(std::string_view(cookie.domain).substr(cookie.domain[0] == '.' ? 1 : 0));
+  const auto it = cookies_.insert(std::move(cookie)).first;
+  byAge_.emplace(it->sequence, it);
+  std::set<std::uint64_t>& group = groupAges_[it->group];
+  group.insert(it->sequence);
+  while (group.size() > kMaxPerDomain) Erase(byAge_.at(*group.begin()));
+  while (cookies_.size() > kMaxCookies) Erase(byAge_.begin()->second);
+}
+
+void CookieJar::Erase(Cookies::const_iterator it) {
+  byAge_.erase(it->sequence);
+  auto group = groupAges_.find(it->group);
+  if (group != groupAges_.end()) {
+    group->second.erase(it->sequence);
+    if (group->second.empty()) groupAges_.erase(group);
+  }
+  cookies_.erase(it);
 }
 
 void CookieJar::SetCookie(const char* header, const char* host, const char* path) {
   if (header == nullptr || host == nullptr) return;
   std::string_view requestPath = path != nullptr && *path != 0 ? path : "/";
   for (ParsedCookie& parsed : ParseSetCookie(header)) {
-    if (parsed.name.empty() || !DomainAllowed(parsed, host) || !PathAllowed(parsed, requestPath)) continue;
+    const DomainRule domain = DomainOf(parsed, host);
+    if (parsed.name.empty() || parsed.name.size() + parsed.value.size() > kMaxCookieBytes ||
+        domain == DomainRule::kRefused || !PathAllowed(parsed, requestPath)) {
+      continue;
+    }
     long long version = parsed.version.present ? DecimalValue(parsed.version.value) : 0;
     if (version != 0 && version != 1) continue;
 
@@ -145,19 +194,20 @@ void CookieJar::SetCookie(const char* header, const char* host, const char* path
     cookie.version = static_cast<std::uint8_t>(version);
     cookie.comment = parsed.comment.value;
     cookie.secure = parsed.secure.present;
-    long long maxAge = parsed.maxAge.present ? DecimalValue(parsed.maxAge.value) : 0;
+    const std::int64_t maxAge = parsed.maxAge.present ? ParseDeltaSeconds(parsed.maxAge.value) : 0;
     if (maxAge != 0) {
-      cookie.expiry = ClampToInt32(static_cast<long long>(Now()) + maxAge);
+      cookie.expiry = ClampToInt32(AddSeconds(Now(), maxAge));
     } else if (parsed.expires.present) {
       const char* cursor = parsed.expires.value.c_str();
       std::time_t when = 0;
       if (ParseHttpDate(&cursor, &when) != 0) cookie.expiry = ClampToInt32(when);
     }
-    cookie.domainGiven = parsed.domain.present && !parsed.domain.value.empty();
+    cookie.domainGiven = domain == DomainRule::kDomain;
     cookie.domain = cookie.domainGiven ? parsed.domain.value : std::string(host);
     cookie.pathGiven = parsed.path.present && !parsed.path.value.empty();
     cookie.path = NormalizePath(cookie.pathGiven ? parsed.path.value : DefaultPath(requestPath));
-    Insert(std::move(cookie));
+    ScopedLock lock(&mutex_);
+    Insert(std::move(cookie), false);
   }
 }
 
@@ -201,7 +251,8 @@ bool CookieJar::Save(const WideString& path) {
   {
     const std::time_t now = Now();
     ScopedLock lock(&mutex_);
-    for (const Cookie& cookie : cookies_) {
+    for (const auto& [sequence, it] : byAge_) {
+      const Cookie& cookie = *it;
       if (cookie.expiry == 0 || cookie.IsExpired(now) || cookie.secure || !FitsListLine(cookie)) continue;
       text += cookie.domain + '\t' + (cookie.domainGiven ? "1" : "0") + '\t' + cookie.path + '\t' +
               (cookie.pathGiven ? "1" : "0") + '\t' + std::to_string(cookie.expiry) + '\t' +
@@ -213,29 +264,41 @@ bool CookieJar::Save(const WideString& path) {
 }
 
 bool CookieJar::Load(const WideString& path) {
+  RemoveStaleCommitFiles(path.c_str());
   std::string text;
-  if (!ReadWholeFile(path, text, nullptr)) return false;
+  if (!ReadFileStart(path, text, nullptr, kMaxListBytes)) return false;
   bool intact = true;
   ScopedLock lock(&mutex_);
   Clear();
   std::string_view rest = text;
   while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    // A last line without its line feed is a cut-off write: read it all the same.
+    const std::size_t end = rest.find('\n');
+    // Every saved line ends with a line feed: one without was cut off, its value shortened.
+    if (end == std::string_view::npos) {
+      intact = false;
+      break;
+    }
     std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    rest.remove_prefix(end + 1);
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     Cookie cookie;
     if (!ParseListLine(line, cookie)) {
       intact = false;
       continue;
     }
-    cookies_.insert(std::move(cookie));
+    Insert(std::move(cookie), true);
   }
   return intact;
 }
 
 void CookieJar::Clear() {
   ScopedLock lock(&mutex_);
+  byAge_.clear();
+  groupAges_.clear();
   cookies_.clear();
+}
+
+std::size_t CookieJar::Count() const {
+  ScopedLock lock(&mutex_);
+  return cookies_.size();
 }

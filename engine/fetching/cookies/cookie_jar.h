@@ -1,9 +1,15 @@
 // The program's HTTP cookies: filed from Set-Cookie values, sent as the
 // Cookie line of each request and kept across runs in "Cookies.lst".
+//
+// The jar holds what browsers hold: a cookie of at most 4096 bytes of name
+// and value, at most 180 cookies for one registrable domain and 3000 in
+// all; past a limit the oldest cookies go. So the list stays far below what
+// a load reads.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <set>
 #include <string>
 
@@ -14,6 +20,12 @@
 class CookieJar {
  public:
   using Clock = std::time_t (*)();
+  static constexpr std::size_t kMaxCookieBytes = 4096;
+  static constexpr std::size_t kMaxAttributeBytes = 1024;
+  static constexpr std::size_t kMaxPerDomain = 180;
+  static constexpr std::size_t kMaxCookies = 3000;
+  // What Load reads of a list at most; a longer one loads what fits.
+  static constexpr std::uint32_t kMaxListBytes = 0x1400000;
 
   static CookieJar& Instance();
 
@@ -23,25 +35,42 @@ class CookieJar {
   CookieJar& operator=(const CookieJar&) = delete;
 
   // Files the cookies of one Set-Cookie value under the host and path of
-  // the request that received it.
+  // the request that received it. A host given as an address, and a domain
+  // attribute naming a public suffix the host itself is, file a cookie for
+  // that host alone; a domain attribute naming another address or a public
+  // suffix refuses the cookie.
   void SetCookie(const char* header, const char* host, const char* path);
   // "Cookie: " and the pairs, or "" when no cookie applies.
   std::string GetCookieHeader(const char* host, const char* path, bool secure);
   // Writes the persistent cookies (not secure ones: the list has no field
-  // for the flag) to a file readable by its owner only, replacing it whole.
+  // for the flag) oldest first, to a file readable by its owner only,
+  // replacing it whole.
   bool Save(const WideString& path);
-  // Replaces the jar by the list. A line that does not fit the format is
-  // skipped and makes the result false; the other lines are kept. A list
-  // that cannot be read leaves the jar as it was.
+  // Replaces the jar by the list, each line newer than the one before. A
+  // line that does not fit the format (a last line without its line feed
+  // was cut off) is skipped and makes the result false; the other lines are
+  // kept. A list that cannot be read leaves the jar as it was. First removes
+  // what interrupted saves left beside the list.
   bool Load(const WideString& path);
   void Clear();
 
+  std::size_t Count() const;
+
  private:
+  using Cookies = std::set<Cookie, CookieOrder>;
+
   std::time_t Now() const;
-  // Under the mutex: replaces a cookie with the same key.
-  void Insert(Cookie cookie);
+  // Under the mutex: files a new cookie in place of one with the same key
+  // (unless `keepOld`) and sends the oldest away past the limits. An expired
+  // cookie only cancels the one it replaces.
+  void Insert(Cookie cookie, bool keepOld);
+  void Erase(Cookies::const_iterator it);
 
   Clock clock_;
   mutable Mutex mutex_{};
-  std::set<Cookie, CookieOrder> cookies_;
+  Cookies cookies_;
+  // The cookies by age, oldest first, in all and per registrable domain.
+  std::map<std::uint64_t, Cookies::const_iterator> byAge_;
+  std::map<std::string, std::set<std::uint64_t>> groupAges_;
+  std::uint64_t nextSequence_ = 1;
 };

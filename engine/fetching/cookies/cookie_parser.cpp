@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "base/text/ascii_no_case.h"
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -34,9 +36,9 @@ class Scanner {
     while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
   }
 
-  // "secure" alone before ";", "," or the end.
+  // "secure" (in any case) alone before ";", "," or the end.
   bool AtBareSecure() {
-    if (text_.substr(pos_, 6) != "secure") return false;
+    if (!EqualsNoCaseAscii(text_.substr(pos_, 6), "secure")) return false;
     std::size_t after = pos_ + 6;
     while (after < text_.size() && IsBlank(text_[after])) ++after;
     return after == text_.size() || text_[after] == ';' || text_[after] == ',';
@@ -65,6 +67,8 @@ class Scanner {
         cookie.present = true;
         first = false;
       } else if (name.empty() || name[0] != '$') {
+        // Attribute names have no case: Path and path are the same attribute.
+        for (char& c : name) c = LowerAscii(c);
         if (!seen.insert(name).second) return End::kInvalid;
         Record(cookie.parsed, name, std::move(value));
       }

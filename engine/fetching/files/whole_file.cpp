@@ -2,7 +2,10 @@
 
 #include "platform/sys/files.h"
 
-bool ReadWholeFile(const WideString& path, std::string& out, DWORD* error, std::uint32_t limit) {
+namespace {
+
+// Reads the file's first `limit` bytes; a larger file fails unless `cut`.
+bool ReadUpTo(const WideString& path, std::string& out, DWORD* error, std::uint32_t limit, bool cut) {
   out.clear();
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -12,7 +15,8 @@ bool ReadWholeFile(const WideString& path, std::string& out, DWORD* error, std::
   }
   DWORD high = 0;
   DWORD size = GetFileSize(file, &high);
-  bool ok = size != INVALID_FILE_SIZE && high == 0 && size <= limit;
+  bool ok = size != INVALID_FILE_SIZE && (cut || (high == 0 && size <= limit));
+  if (ok && (high != 0 || size > limit)) size = limit;
   DWORD failure = ok ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
   if (ok && size > 0) {
     out.resize(size);
@@ -24,6 +28,16 @@ bool ReadWholeFile(const WideString& path, std::string& out, DWORD* error, std::
   CloseHandle(file);
   if (!ok && error != nullptr) *error = failure;
   return ok;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const WideString& path, std::string& out, DWORD* error, std::uint32_t limit) {
+  return ReadUpTo(path, out, error, limit, false);
+}
+
+bool ReadFileStart(const WideString& path, std::string& out, DWORD* error, std::uint32_t limit) {
+  return ReadUpTo(path, out, error, limit, true);
 }
 
 WideString JoinDevicePath(const WideString& directory, std::u16string_view name) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,35 @@ const JarCase kJarCases[] = {
     {"secure only over https",
      {{"a=1; secure", "h.com", "/x/y"}, {"b=2; secure; path=/x", "h.com", "/x/y"}},
      {{"h.com", "/x", false, ""}, {"h.com", "/x", true, "Cookie: a=1; b=2"}}},
+    {"an address takes host-only cookies",
+     {{"a=1; domain=.0.0.1", "127.0.0.1", "/"}, {"b=2; domain=127.0.0.1", "127.0.0.1", "/"},
+      {"c=3", "127.0.0.1", "/"}, {"d=4; domain=.1", "10.0.0.1", "/"}},
+     {{"127.0.0.1", "/", false, "Cookie: b=2; c=3"}, {"10.0.0.1", "/", false, ""}, {"0.0.1", "/", false, ""}}},
+    {"IPv6 addresses take host-only cookies too",
+     {{"a=1; domain=.1]", "[::1]", "/"}, {"b=2", "[::1]", "/"}},
+     {{"[::1]", "/", false, "Cookie: b=2"}, {"1]", "/", false, ""}}},
+    {"a public suffix is no cookie domain",
+     {{"a=1; domain=.co.uk", "shop.co.uk", "/"}, {"b=2; domain=CO.UK", "shop.co.uk", "/"},
+      {"c=3; domain=.github.io", "me.github.io", "/"}, {"d=4; domain=.shop.co.uk", "www.shop.co.uk", "/"}},
+     {{"bank.co.uk", "/", false, ""},
+      {"shop.co.uk", "/", false, "Cookie: d=4"},
+      {"you.github.io", "/", false, ""},
+      {"me.github.io", "/", false, ""},
+      {"a.shop.co.uk", "/", false, "Cookie: d=4"}}},
+    {"a host that is a public suffix keeps its cookie to itself",
+     {{"a=1; domain=.github.io", "github.io", "/"}},
+     {{"github.io", "/", false, "Cookie: a=1"}, {"me.github.io", "/", false, ""}}},
     {"version 2 is refused", {{"a=1; version=2", "h.com", "/"}}, {{"h.com", "/", false, ""}}},
     {"dollar attributes are ignored", {{"a=1; $Path=/x", "h.com", "/d/p"}}, {{"h.com", "/d", false, "Cookie: a=1"}}},
-    {"attribute names are case-sensitive", {{"a=1; Path=/x", "h.com", "/d/p"}}, {{"h.com", "/d", false, "Cookie: a=1"}}},
+    {"attribute names in any case",
+     {{"a=1; Path=/x; DOMAIN=.example.com; Max-Age=60", "m.example.com", "/x/p"}},
+     {{"example.com", "/x", false, "Cookie: a=1"}, {"m.example.com", "/d", false, ""}}},
+    {"Secure with a capital keeps the cookie off plain http",
+     {{"a=1; Secure; path=/", "h.com", "/"}, {"b=2; SECURE", "h.com", "/"}},
+     {{"h.com", "/", false, ""}, {"h.com", "/", true, "Cookie: a=1; b=2"}}},
+    {"an attribute given twice in two cases refuses the cookie",
+     {{"a=1; path=/x; PATH=/y", "h.com", "/x/p"}},
+     {{"h.com", "/x", false, ""}, {"h.com", "/y", false, ""}}},
     {"more specific paths first",
      {{"c=3; path=/a", "h.com", "/a/b/x"}, {"b=2; path=/a/b", "h.com", "/a/b/x"}},
      {{"h.com", "/a/b/x", false, "Cookie: b=2; c=3"}}},
@@ -92,6 +119,12 @@ const JarCase kJarCases[] = {
      {{"h.com", "/", false, "Cookie: a=1"}}},
     {"a negative max-age cancels the cookie",
      {{"a=1; path=/", "h.com", "/"}, {"a=1; max-age=-1; path=/", "h.com", "/"}},
+     {{"h.com", "/", false, ""}}},
+    {"a max-age of many digits keeps the cookie as long as can be",
+     {{"a=1; max-age=99999999999999999999999999; path=/", "h.com", "/"}},
+     {{"h.com", "/", false, "Cookie: a=1"}}},
+    {"a negative max-age of many digits cancels the cookie",
+     {{"a=1; path=/", "h.com", "/"}, {"a=1; max-age=-99999999999999999999999999; path=/", "h.com", "/"}},
      {{"h.com", "/", false, ""}}},
     {"an attribute without value ends the header but keeps the cookie",
      {{"a=1; path=/; HttpOnly", "h.com", "/"}},
@@ -121,6 +154,13 @@ TEST_F(CookieListTest, SavesOnlyPersistentUnexpiredPlainCookies) {
             ".example.com\t1\t/x\t1\t" + std::to_string(kNow + 60) + "\t0\tp\t1\n");
 }
 
+TEST_F(CookieListTest, HugeMaxAgeIsSavedAsTheLatestExpiry) {
+  CookieJar jar(&FixedNow);
+  jar.SetCookie("p=1; max-age=9223372036854775807; path=/", "h.com", "/");
+  ASSERT_TRUE(jar.Save(list_));
+  EXPECT_EQ(device_.ReadHost("\\Cookies.lst"), "h.com\t0\t/\t1\t2147483647\t0\tp\t1\n");
+}
+
 TEST_F(CookieListTest, ListIsReadableByItsOwnerOnly) {
   CookieJar jar(&FixedNow);
   jar.SetCookie("p=1; max-age=60", "h.com", "/");
@@ -144,12 +184,89 @@ TEST_F(CookieListTest, DamagedLinesAreSkippedAndTheRestKept) {
   const std::string good1 = "h.com\t0\t/\t0\t1900000000\t0\ta\t1\r\n";
   const std::string shortLine = "h.com\t0\t/\t0\n";
   const std::string badFlag = "h.com\t7\t/\t0\t1900000000\t0\tx\t9\n";
-  const std::string good2 = "h.com\t0\t/\t0\t1900000000\t0\tb\t2";  // cut off before its line feed
-  device_.WriteHost("\\Cookies.lst", good1 + shortLine + badFlag + good2);
+  const std::string good2 = "h.com\t0\t/\t0\t1900000000\t0\tb\t2\n";
+  // Cut off before its line feed: the value may have been cut too.
+  const std::string cut = "h.com\t0\t/\t0\t1900000000\t0\tc\t3";
+  device_.WriteHost("\\Cookies.lst", good1 + shortLine + badFlag + good2 + cut);
   CookieJar jar(&FixedNow);
   jar.SetCookie("old=1", "h.com", "/");
   EXPECT_FALSE(jar.Load(list_));
   EXPECT_EQ(jar.GetCookieHeader("h.com", "/", false), "Cookie: a=1; b=2");
+}
+
+std::string Value(std::size_t bytes, int n) {
+  std::string value = std::to_string(n) + "-";
+  value.resize(bytes, 'v');
+  return value;
+}
+
+// A domain keeps its newest cookies, the jar its newest in all; what was
+// filed last is what a site set last, so the oldest give way.
+TEST(CookieLimitTest, OldestCookiesGiveWayPerDomainAndInAll) {
+  CookieJar jar(&FixedNow);
+  for (std::size_t i = 0; i < CookieJar::kMaxPerDomain + 20; ++i) {
+    jar.SetCookie(("c" + std::to_string(i) + "=1; max-age=60; domain=.shop.example").c_str(),
+                  i % 2 == 0 ? "a.shop.example" : "b.shop.example", "/");
+  }
+  EXPECT_EQ(jar.Count(), CookieJar::kMaxPerDomain);
+  const std::string line = jar.GetCookieHeader("a.shop.example", "/", false);
+  EXPECT_EQ(line.find("c19="), std::string::npos);
+  EXPECT_NE(line.find("c20="), std::string::npos);
+  EXPECT_NE(line.find("c199="), std::string::npos);
+
+  jar.Clear();
+  for (int i = 0; i < 25000; ++i) {
+    const std::string host = "h" + std::to_string(i / 100) + ".example";
+    jar.SetCookie(("k" + std::to_string(i) + "=" + Value(1000, i) + "; max-age=600").c_str(), host.c_str(), "/");
+  }
+  EXPECT_EQ(jar.Count(), CookieJar::kMaxCookies);
+  EXPECT_EQ(jar.GetCookieHeader("h0.example", "/", false), "");
+  EXPECT_NE(jar.GetCookieHeader("h249.example", "/", false).find("k24999="), std::string::npos);
+}
+
+TEST_F(CookieListTest, TooLargeCookiesAreRefused) {
+  CookieJar jar(&FixedNow);
+  jar.SetCookie(("big=" + Value(CookieJar::kMaxCookieBytes, 1) + "; max-age=60").c_str(), "h.com", "/");
+  jar.SetCookie(("fits=" + Value(CookieJar::kMaxCookieBytes - 4, 2) + "; max-age=60").c_str(), "h.com", "/");
+  jar.SetCookie(("p=1; max-age=60; path=/" + std::string(CookieJar::kMaxAttributeBytes, 'p')).c_str(), "h.com",
+                ("/" + std::string(CookieJar::kMaxAttributeBytes, 'p')).c_str());
+  EXPECT_EQ(jar.Count(), 1u);
+  EXPECT_NE(jar.GetCookieHeader("h.com", "/", false).find("fits="), std::string::npos);
+}
+
+// 25,000 cookies of 1 KB once made a list past what a load reads, and the
+// next start had none: now the list stays small and loads whole.
+TEST_F(CookieListTest, ManyLargeCookiesStillLoadAfterASave) {
+  CookieJar jar(&FixedNow);
+  for (int i = 0; i < 25000; ++i) {
+    const std::string host = "h" + std::to_string(i / 100) + ".example";
+    jar.SetCookie(("k" + std::to_string(i) + "=" + Value(1000, i) + "; max-age=600").c_str(), host.c_str(), "/");
+  }
+  ASSERT_TRUE(jar.Save(list_));
+  EXPECT_LT(std::filesystem::file_size(device_.Host("\\Cookies.lst")), CookieJar::kMaxListBytes / 4);
+  CookieJar loaded(&FixedNow);
+  ASSERT_TRUE(loaded.Load(list_));
+  EXPECT_EQ(loaded.Count(), CookieJar::kMaxCookies);
+  EXPECT_NE(loaded.GetCookieHeader("h249.example", "/", false).find("k24999="), std::string::npos);
+  // Saved oldest first, so the loaded jar drops the same cookies first.
+  loaded.SetCookie("newest=1; max-age=600", "n.example", "/");
+  EXPECT_EQ(loaded.GetCookieHeader("h220.example", "/", false).find("k22000="), std::string::npos);
+  EXPECT_NE(loaded.GetCookieHeader("h220.example", "/", false).find("k22001="), std::string::npos);
+}
+
+// A list written before the limits, larger than a load reads, gives what
+// fits instead of nothing.
+TEST_F(CookieListTest, ListLargerThanTheReadLimitLoadsWhatFits) {
+  std::string text;
+  for (int i = 0; i < 25000; ++i) {
+    text += "h" + std::to_string(i / 100) + ".example\t0\t/\t0\t1900000000\t0\tk" + std::to_string(i) + "\t" +
+            Value(1000, i) + "\n";
+  }
+  ASSERT_GT(text.size(), CookieJar::kMaxListBytes);
+  device_.WriteHost("\\Cookies.lst", text);
+  CookieJar jar(&FixedNow);
+  EXPECT_FALSE(jar.Load(list_));  // the line the limit cut through is lost
+  EXPECT_EQ(jar.Count(), CookieJar::kMaxCookies);
 }
 
 TEST_F(CookieListTest, MissingListLeavesTheJarAsItWas) {
