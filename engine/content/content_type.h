@@ -13,7 +13,7 @@ struct ContentTypeInfo {
 
 // id, constant, MIME type, extension
 #define MARLIX_CONTENT_TYPES(X)                                                    \
-  X(0, kContentTextPlain, "text/text", ".txt")                                     \
+  X(0, kContentTextPlain, "text/plain", ".txt")                                    \
   X(1, kContentWapXhtml, "application/vnd.wap.xhtml+xml", ".xht")                  \
   X(2, kContentHtml, "text/html", ".htm")                                          \
   X(3, kContentHtmlLong, "text/html", ".html")                                     \

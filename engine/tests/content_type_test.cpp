@@ -28,6 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"text/htmlx", false, 26}, LookupCase{"text/htm", false, 26},
                     LookupCase{"image/jpg", false, 21}, LookupCase{"image/jpeg", false, 22},
                     LookupCase{"text/xml", false, 5}, LookupCase{"unknown", false, 26},
+                    LookupCase{"text/plain; charset=utf-8", false, 0}, LookupCase{"text/text", false, 26},
+                    LookupCase{".txt", true, 0},
                     LookupCase{"application/vnd.wap.wmlc", false, 9},
                     LookupCase{"application/vnd.wap.wmlscriptc", false, 11},
                     LookupCase{"multipart/form-data; boundary=x", false, 14},
