@@ -410,4 +410,30 @@ TEST(UrlEquals, IgnoresFragmentButNotCase) {
   EXPECT_FALSE(Url::Equals(a, c));
 }
 
+// What credentials are given for: scheme, host and port alike.
+TEST(UrlSameOrigin, SchemeHostAndPortMustAllMatch) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } kCases[] = {
+      {"http://h/p", "http://h/q?x", true},
+      {"http://h/p", "http://H:80/", true},
+      {"https://h/p", "https://h:443/q", true},
+      {"https://h/p", "http://h/p", false},
+      {"http://h:8080/", "http://h/", false},
+      {"http://h/", "http://g/", false},
+      {"http://h.example/", "http://example/", false},
+      {"file:///a", "file:///b", false},
+  };
+  for (const auto& c : kCases) {
+    Url a, b;
+    ASSERT_TRUE(a.Set(c.a, false)) << c.a;
+    ASSERT_TRUE(b.Set(c.b, false)) << c.b;
+    EXPECT_EQ(Url::SameOrigin(a, b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(Url::SameOrigin(b, a), c.same) << c.b << " " << c.a;
+  }
+  EXPECT_FALSE(Url::SameOrigin(Url(), Url()));
+}
+
 }  // namespace

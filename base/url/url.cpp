@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/text/ascii_no_case.h"
+
 namespace {
 
 struct SchemeRow {
@@ -241,4 +243,12 @@ const char* Url::GetPart(UrlPart part) const {
 
 bool Url::Equals(const Url& a, const Url& b) {
   return &a == &b || std::strcmp(a.text_.Data(), b.text_.Data()) == 0;
+}
+
+bool Url::SameOrigin(const Url& a, const Url& b) {
+  const char* aScheme = a.GetPart(UrlPart::Scheme);
+  const char* bScheme = b.GetPart(UrlPart::Scheme);
+  if (aScheme == nullptr || bScheme == nullptr || a.scheme_ != b.scheme_ || a.port_ != b.port_) return false;
+  const std::string_view aHost = a.GetPart(UrlPart::Host);
+  return !aHost.empty() && EqualsNoCaseAscii(aHost, b.GetPart(UrlPart::Host));
 }

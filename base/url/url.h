@@ -58,6 +58,9 @@ class Url {
 
   // Same object, or the same whole text (fragments excluded, case-sensitive).
   static bool Equals(const Url& a, const Url& b);
+  // Same scheme, host (any case) and port, the port a scheme's default when
+  // not written: what credentials are given for. Never true for an empty URL.
+  static bool SameOrigin(const Url& a, const Url& b);
 
  private:
   enum Field { kScheme, kHost, kPortText, kPath, kQuery, kFragment, kFieldCount };

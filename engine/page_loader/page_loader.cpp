@@ -32,24 +32,25 @@ bool PageLoader::StartNavigation(const PageRequest& request, bool reload) {
                      *request.GetUrl().GetPart(UrlPart::Fragment) != 0);
   if (!jump) Stop();
 
-  const std::string previousHost = current_.GetUrl().GetPart(UrlPart::Host);
+  const Url previous = current_.GetUrl();
   current_.Assign(request);
-  if (previousHost != current_.GetUrl().GetPart(UrlPart::Host)) {
+  // Credentials go only where they were given: the same scheme, host and port.
+  if (!Url::SameOrigin(previous, current_.GetUrl())) {
     current_.SetUserName("");
     current_.SetPassword("");
   }
 
   const std::string whole = CurrentWholeUrl();
   if (pendingPostLength_ != 0) {
-    // A body kept from a failed POST goes only with a retry of that URL.
-    if (whole == pendingPostUrl_) {
+    // A body kept from a failed POST goes only with the retry of that
+    // request: the next navigation, made by a link of the error page to the
+    // same URL. Whatever comes next, the body is not kept for a later one
+    // (a failed retry keeps it again).
+    if (fromPageLink_ && !current_.IsPost() && whole == pendingPostUrl_) {
       current_.SetBody(pendingPost_.Data(), pendingPostLength_, pendingPostType_.c_str());
-      const char* type = current_.GetBodyType();
-      pendingPostType_ = type != nullptr && *type != 0 ? type : PageRequest::kDefaultBodyType;
-    } else {
-      pendingPostLength_ = 0;
-      pendingPostUrl_.clear();
     }
+    pendingPostLength_ = 0;
+    pendingPostUrl_.clear();
   }
 
   if (jump) return JumpToFragment();
@@ -114,16 +115,22 @@ bool PageLoader::OpenUrl(const char* text, bool relative, std::uint8_t contentCh
   request.SetContentChecked(contentChecked != 0);
   request.SetPageFlags(pageFlags);
   if (text == nullptr || !request.GetUrl().Set(text, relative)) return false;
+  // A relative open comes from the page (a link, timer, event or script);
+  // what the user typed or chose is opened as absolute.
+  if (relative && !PageMayOpen(request.GetUrl())) return false;
   fetcher_.m_historyMove = 0;
   fetcher_.m_authenticationAttempts = 0;
-  return StartNavigation(request, false);
+  fromPageLink_ = relative;
+  const bool started = StartNavigation(request, false);
+  fromPageLink_ = false;
+  return started;
 }
 
 void PageLoader::Submit(const char* url, const void* data, std::uint32_t length, const char* type, bool post) {
   fetcher_.m_historyMove = 0;
   if (url == nullptr) return;
   PageRequest request(current_);
-  if (!request.GetUrl().Resolve(url, true)) return;
+  if (!request.GetUrl().Resolve(url, true) || !PageMayOpen(request.GetUrl())) return;
   if (post) {
     if (!request.SetBody(data, length, type)) return;
   } else {
@@ -132,6 +139,10 @@ void PageLoader::Submit(const char* url, const void* data, std::uint32_t length,
       return;
   }
   StartNavigation(request, true);
+}
+
+bool PageLoader::PageMayOpen(const Url& target) {
+  return target.Scheme() != UrlScheme::File || current_.GetUrl().Scheme() == UrlScheme::File;
 }
 
 bool PageLoader::Back() {

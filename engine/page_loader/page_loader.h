@@ -74,6 +74,9 @@ class PageLoader {
 
   // Navigation, on the UI thread.
   bool StartNavigation(const PageRequest& request, bool reload);
+  // `relative` marks an address that the page gave (a link, timer, event,
+  // refresh or script) rather than one the user typed or chose: a page may
+  // open file: addresses only when it is a file: page itself. So may Submit.
   bool OpenUrl(const char* text, bool relative, std::uint8_t contentChecked, std::uint32_t pageFlags);
   void Submit(const char* url, const void* data, std::uint32_t length, const char* type, bool post);
   bool Back();
@@ -116,6 +119,8 @@ class PageLoader {
 
  private:
   bool JumpToFragment();
+  // Whether the current page may open `target`: no file: address from a page that is not one.
+  bool PageMayOpen(const Url& target);
   bool CheckAuthentication(std::int32_t status);
   std::uint8_t DownloadDecision(const char* url, const char* mimeType, const char* headers,
                                 const std::uint8_t* body, std::uint32_t length, std::uint8_t preset);
@@ -123,8 +128,10 @@ class PageLoader {
                         const char* mimeType, const char* headers, bool last, bool fromCache);
   void PostLoadFailed(const char* url, std::int32_t code, const char* text);
   void PostLoadingEnded(bool wake);
+  // Files the response's cookies unless it came from the cache, then hands
+  // the body on by its type.
   void Dispatch(std::int32_t id, const char* url, const std::uint8_t* body, std::uint32_t length, const char* headers,
-                const ContentInfo& info, bool last);
+                const ContentInfo& info, bool last, bool fromCache);
   void DeliverWml(const char* text, std::uint32_t length, std::int32_t codePage, const char* headers, bool retry);
   void DeliverCompiledWml(const std::uint8_t* body, std::uint32_t length, std::int32_t codePage,
                           const char* headers);
@@ -149,8 +156,11 @@ class PageLoader {
   InlineBuffer<std::uint8_t, 4> pendingPost_;
   std::uint32_t pendingPostLength_ = 0;
   std::string pendingPostType_;
-  // The URL the pending body was kept for; it is attached only to a load of that URL.
+  // The URL the pending body was kept for; it is attached only to a retry
+  // of that URL, the next navigation, by a link of the error page.
   std::string pendingPostUrl_;
+  // Set while OpenUrl navigates to an address the page gave.
+  bool fromPageLink_ = false;
   VisitedStore visited_;
   CookieJar& cookies_;
   DiskCache& cache_;

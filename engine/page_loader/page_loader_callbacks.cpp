@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "base/http/header_lookup.h"
 #include "engine/fetching/cookies/cookie_jar.h"
 #include "engine/page_loader/loader_query.h"
 #include "engine/page_loader/page_loader.h"
@@ -80,7 +79,7 @@ bool PageLoader::OnGatewayRedirect(const char* target, std::uint16_t value) {
   return query.answer != 0;
 }
 
-bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char* headers, const char* location,
+bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char*, const char* location,
                             bool last) {
   const char* target = request.GetUrl().GetPart(UrlPart::Whole);
   std::uint8_t answer = 0;
@@ -100,7 +99,11 @@ bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char* h
     current_.GetUrl().Resolve(target, false);
     SetCookieLineFor(current_, cookies_);
     current_.SetContentChecked(false);
-    if (ParseStatusLine(headers != nullptr ? headers : "") == 302) current_.SetPost(false);
+    // The fetcher decided whether the post goes on (307, 308) or turns into
+    // a GET, and whether the credentials may follow.
+    if (!request.IsPost()) current_.SetPost(false);
+    current_.SetUserName(request.UserName());
+    current_.SetPassword(request.Password());
   }
   return true;
 }

@@ -110,7 +110,7 @@ void PageLoader::OnResponseComplete(std::int32_t id, const char* url, std::int32
       pendingPostLength_ = 0;
       pendingPostUrl_.clear();
     }
-    Dispatch(id, url, body, length, headers, info, last);
+    Dispatch(id, url, body, length, headers, info, last, fromCache);
     return;
   }
   if (!main || code == kResultSilentEnd) {
@@ -119,19 +119,21 @@ void PageLoader::OnResponseComplete(std::int32_t id, const char* url, std::int32
   }
 
   const std::string where = url != nullptr ? url : CurrentWholeUrl();
-  // A failure without any response has status 0: its own code is reported then.
-  PostLoadFailed(where.c_str(), info.status == 200 || info.status == 0 ? code : info.status,
+  // A failure without any response has status 0, and the fetcher's own
+  // failures (negative codes, such as a redirect that leads nowhere) may
+  // come with the status that led to them: their own code is reported then.
+  PostLoadFailed(where.c_str(), code < 0 || info.status == 200 || info.status == 0 ? code : info.status,
                  headers != nullptr ? headers : "");
   if (showErrorPages_ == 0) return;
   KeepPostForRetry(current_);
   if (length > 0 && body != nullptr && IsMarkup(info.type)) {
-    Dispatch(id, url, body, length, headers, info, last);
+    Dispatch(id, url, body, length, headers, info, last, false);
     return;
   }
   const std::string page = BuildErrorPage(where, code, info.status, true);
   const ContentInfo errorInfo{kContentWapXhtml, kContentTypes[kContentWapXhtml].mimeType, info.status, 0};
   Dispatch(id, url, reinterpret_cast<const std::uint8_t*>(page.data()), static_cast<std::uint32_t>(page.size()), headers,
-           errorInfo, last);
+           errorInfo, last, false);
 }
 
 void PageLoader::FileCookies(const char* headers, const char* url) {
@@ -153,10 +155,12 @@ void PageLoader::FileCookies(const char* headers, const char* url) {
 }
 
 void PageLoader::Dispatch(std::int32_t id, const char* url, const std::uint8_t* body, std::uint32_t length, const char* headers,
-                          const ContentInfo& info, bool last) {
+                          const ContentInfo& info, bool last, bool fromCache) {
   const bool main = id == 0;
   if (main && fetcher_.m_historyMove == 0 && !IsScript(info.type)) fetcher_.History().Push(current_);
-  FileCookies(headers, url);
+  // Only a response from the network files cookies: the cache keeps none,
+  // and an old entry that has some must not bring them back.
+  if (!fromCache) FileCookies(headers, url);
 
   const ContentType type = info.type;
   if (type == kContentWapXhtml || type == kContentHtml || type == kContentHtmlLong || type == kContentXhtml ||

@@ -19,13 +19,16 @@ Pages:
   /keepalive /nocontent answered, then the connection stays open for 3 s
   /echo                 the request as it arrived, head and body, never cached
   /headers?h=N:V&h=...  the request as it arrived, with the given response headers
+                        (and status=S: that status instead of 200)
   /slowpost             as /echo, reading the body slowly so that the sender
                         meets a full socket buffer again and again
   /cookie               sets the cookie id=secret-cookie
   /redirect/C           status C to /plain
   /redirect?code=C&n=K  K redirects with status C, each setting a cookie,
                         before "arrived <method> <body>"
-  /to?code=C&url=U      one redirect with status C to U
+  /to?code=C&url=U      one redirect with status C to U (without a Location
+                        when no url is given)
+  /loop                 a 302 back to itself, for ever
   /auth                 401 Basic unless the credentials are user:secret
   /slow                 answers after 300 milliseconds
 Broken answers:
@@ -213,10 +216,13 @@ class Handler(BaseHTTPRequestHandler):
                 self.reply(code, b"", "text/plain", [("Location", target), ("Set-Cookie", "hop=%d; path=/" % n)])
         elif path == "/to":
             code = int(query.get("code", ["302"])[0])
-            self.reply(code, b"", "text/plain", [("Location", query["url"][0])])
+            self.reply(code, b"", "text/plain", [("Location", u) for u in query.get("url", [])[:1]])
+        elif path == "/loop":
+            self.reply(302, b"", "text/plain", [("Location", "/loop")])
         elif path == "/headers":
             given = [h.split(":", 1) for h in query.get("h", [])]
-            self.reply(200, self.head + body, "text/plain", [(n, v.strip()) for n, v in given])
+            status = int(query.get("status", ["200"])[0])
+            self.reply(status, self.head + body, "text/plain", [(n, v.strip()) for n, v in given])
         elif path in ("/echo", "/slowpost"):
             self.reply(200, self.head + body, "text/plain", [("Cache-Control", "no-store")])
         elif path == "/cookie":

@@ -21,6 +21,7 @@ Paths:
   /auth               401 Basic unless the credentials are user:secret
   /failecho           500 with the request line and body as text/plain
   /echo               the request line and body as text/plain, never cached
+Any other path is answered as http_peer.py answers it (/to, /loop, ...).
 """
 import base64
 import sys
@@ -104,7 +105,7 @@ class Handler(http_peer.Handler):
             text = "%s %s\n" % (self.command, self.path)
             self.reply(200, text.encode("latin-1") + body, "text/plain", [("Cache-Control", "no-store")])
         else:
-            self.reply(404, b"", "text/plain")
+            super().handle_any(body)
 
 
 if __name__ == "__main__":

@@ -72,7 +72,8 @@ TEST_F(LoaderEventsTest, UnreachableServerReportsAFailedLoadAndShowsTheErrorPage
   host_->OpenUrl(Wide(url), false, 0);
   ASSERT_TRUE(PumpUntil([&] { return host_->Count("LoadFailed") == 1 && host_->Count("DocumentReady") == 1; }));
   EXPECT_EQ(host_->Last("LoadFailed")->text, url);
-  EXPECT_EQ(host_->Last("LoadFailed")->code, 503);  // what the transport reports for a lost request
+  // No server answered: the failure is the connection's, not an HTTP status.
+  EXPECT_EQ(host_->Last("LoadFailed")->code, kFetchConnectFailed);
 }
 
 TEST_F(LoaderEventsTest, RedirectQuestionIsAnsweredOnTheUiThreadWhileTheLoaderWaits) {

@@ -157,10 +157,11 @@ void Fetcher::FetchResources(const std::vector<Resource>& resources, bool noCach
   if (resources.empty()) return;
   PageRequest request(current_);
   std::size_t remaining = resources.size() - 1;
-  const std::string pageHost = current_.GetUrl().GetPart(UrlPart::Host);
+  const Url page = current_.GetUrl();
   for (const Resource& resource : resources) {
     if (!request.GetUrl().Set(resource.url, false)) continue;
-    if (pageHost != request.GetUrl().GetPart(UrlPart::Host)) {
+    // Credentials go only where they were given: the same scheme, host and port.
+    if (!Url::SameOrigin(page, request.GetUrl())) {
       request.SetUserName("");
       request.SetPassword("");
     } else {

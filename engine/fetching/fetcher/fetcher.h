@@ -34,6 +34,14 @@ constexpr std::int32_t kFetchFileUnreadable = -8;
 constexpr std::int32_t kFetchNotQueued = -9;
 constexpr std::int32_t kFetchBadScheme = -10;
 constexpr std::int32_t kFetchTooManyRedirects = -11;
+constexpr std::int32_t kFetchRedirectWithoutLocation = -12;
+// The server could not be reached or broke off its answer (the stack's own
+// 503, which comes without any header).
+constexpr std::int32_t kFetchConnectFailed = -13;
+// A redirect to an address that does not parse or that the fetcher cannot
+// load (ftp:, data:, ...).
+constexpr std::int32_t kFetchBadRedirectTarget = -14;
+
 
 class Fetcher : public StackSessionListener {
  public:
@@ -76,8 +84,10 @@ class Fetcher : public StackSessionListener {
   virtual void ResponseComplete(std::int32_t id, const char* url, std::int32_t code, const std::uint8_t* body,
                                 std::uint32_t length, const char* headers, const ContentInfo& info, bool last,
                                 bool fromCache) = 0;
-  // `request` already points at the Location target (its URL is empty when
-  // the Location could not be resolved); true follows it.
+  // `request` already points at the Location target, an http or https
+  // address, with the method it goes on with: a
+  // POST only after 307 and 308, a GET without a body after the others and
+  // for every sub-resource; true follows it.
   virtual bool Redirect(std::int32_t id, PageRequest& request, const char* headers, const char* location,
                         bool last) = 0;
   virtual void RequestStarted(std::int32_t id, const char* url, const std::uint8_t* body, std::uint32_t length) = 0;
@@ -98,7 +108,9 @@ class Fetcher : public StackSessionListener {
  private:
   static DWORD LoaderThread(void* self);
   bool Stopping() const { return thread_.handle == nullptr && thread_.id == 0; }
-  std::int32_t FollowRedirect(std::int32_t id, const char* url, const char* headers, bool last);
+  std::int32_t FollowRedirect(std::int32_t id, const char* url, std::int32_t status, const char* headers, bool last);
+  // Ends a redirect that cannot be followed with `code`, as the request's result.
+  void EndRedirect(std::int32_t id, const char* url, std::int32_t code, const char* headers, bool last);
   // The last result code, read under the fetcher's mutex: callers run unlocked.
   std::int32_t ResultCode();
   void StoreInCache(const char* url, const char* headers, const char* contentType, std::int32_t codePage,

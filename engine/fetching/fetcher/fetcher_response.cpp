@@ -1,5 +1,5 @@
 // Responses from the network, on the thread that delivers the stack's callback.
-#include <cstdlib>
+#include <algorithm>
 #include <ctime>
 
 #include "base/http/header_lookup.h"
@@ -13,7 +13,11 @@
 namespace {
 
 bool IsRedirectStatus(std::int32_t status) {
-  return status == 301 || status == 302 || status == 303 || status == 307;
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool IsLoadableScheme(const Url& url) {
+  return url.Scheme() == UrlScheme::Http || url.Scheme() == UrlScheme::Https;
 }
 
 // Releases a held mutex for a call out and takes it back afterwards.
@@ -28,10 +32,9 @@ class Released {
   Mutex* mutex_;
 };
 
-std::string HostOf(const Url& url) {
-  const char* host = url.GetPart(UrlPart::Host);
-  return host != nullptr ? host : "";
-}
+// 307 and 308 repeat a POST with its body; after the others the request
+// goes on as a GET without one.
+bool RedirectKeepsMethod(std::int32_t status) { return status == 307 || status == 308; }
 
 }  // namespace
 
@@ -43,11 +46,16 @@ void Fetcher::OnResult(std::int32_t tag, const char* url, unsigned error, const 
   if (Stopping()) return;
   resultCode_ = static_cast<std::int32_t>(error);
   contentInfo_.status = status != 0 ? status : ParseStatusLine(headerText);
+  if (error == 0 && status == 503 && *headerText == 0 && length == 0) {
+    // No server said this: the stack could not connect or lost the answer.
+    resultCode_ = kFetchConnectFailed;
+    contentInfo_.status = 0;
+  }
   if (IsRedirectStatus(status)) {
     std::int32_t code;
     {
       Released released(&mutex_);
-      code = FollowRedirect(tag, url, headerText, last);
+      code = FollowRedirect(tag, url, status, headerText, last);
     }
     if (code == 0 || Stopping()) return;
   }
@@ -72,47 +80,59 @@ void Fetcher::OnResult(std::int32_t tag, const char* url, unsigned error, const 
   ResponseComplete(tag, url, code, body, length, headerText, info, last, false);
 }
 
-std::int32_t Fetcher::FollowRedirect(std::int32_t id, const char* url, const char* headers, bool last) {
+std::int32_t Fetcher::FollowRedirect(std::int32_t id, const char* url, std::int32_t status, const char* headers,
+                                     bool last) {
   PageRequest request;
-  std::string pageHost;
+  Url page;
   {
     ScopedLock lock(&mutex_);
     request = current_;
-    pageHost = HostOf(current_.GetUrl());
+    page = current_.GetUrl();
   }
-  auto location = FindHeaderValue(headers, "location");
-  if (!location) return ResultCode();
+  // A sub-resource is always a GET: the page's form body never goes with it.
+  if (id != 0) request.SetPost(false);
   request.GetUrl().Resolve(url != nullptr ? url : "", true);
   const Url answered = request.GetUrl();
   if (CookiesAllowed()) FileResponseCookies(cookies_, headers, answered);
 
+  auto location = FindHeaderValue(headers, "location");
+  if (!location) {
+    EndRedirect(id, url, kFetchRedirectWithoutLocation, headers, last);
+    return 0;
+  }
   bool tooMany;
   {
     ScopedLock lock(&mutex_);
     tooMany = redirects_[id] >= kMaxRedirects;
   }
   if (tooMany) {
-    ContentInfo info{kContentUnknown, nullptr, ParseStatusLine(headers), 0};
-    ResponseComplete(id, url, kFetchTooManyRedirects, nullptr, 0, headers, info, last, false);
+    EndRedirect(id, url, kFetchTooManyRedirects, headers, last);
     return 0;
   }
 
-  const bool resolved = request.GetUrl().Resolve(*location, true);
-  // Credentials go only to the host they were given for.
-  const std::string target = HostOf(request.GetUrl());
-  if (!resolved || target != HostOf(answered) || target != pageHost) {
+  if (!request.GetUrl().Resolve(*location, true) || !IsLoadableScheme(request.GetUrl())) {
+    EndRedirect(id, url, kFetchBadRedirectTarget, headers, last);
+    return 0;
+  }
+  // Credentials go only where they were given: the same scheme, host and port.
+  if (!Url::SameOrigin(request.GetUrl(), answered) || !Url::SameOrigin(request.GetUrl(), page)) {
     request.SetUserName("");
     request.SetPassword("");
   }
-  if (!Redirect(id, request, headers, location->c_str(), last) || !resolved) return ResultCode();
+  if (!RedirectKeepsMethod(status)) request.SetPost(false);
+  if (!Redirect(id, request, headers, location->c_str(), last)) return ResultCode();
   {
     ScopedLock lock(&mutex_);
     ++redirects_[id];
   }
   SetCookieLine(request);
-  if (ParseStatusLine(headers) == 302) request.SetPost(false);
   if (session_ != nullptr) session_->Enqueue(this, id, request);
   return ResultCode();
+}
+
+void Fetcher::EndRedirect(std::int32_t id, const char* url, std::int32_t code, const char* headers, bool last) {
+  ContentInfo info{kContentUnknown, nullptr, ParseStatusLine(headers), 0};
+  ResponseComplete(id, url, code, nullptr, 0, headers, info, last, false);
 }
 
 std::int32_t Fetcher::ResultCode() {
@@ -136,7 +156,9 @@ void Fetcher::StoreInCache(const char* url, const char* headers, const char* con
   std::uint32_t expiry = 0;
   if (cacheControl) {
     if (auto maxAge = FindHeaderParameter(*cacheControl, "max-age")) {
-      expiry = static_cast<std::uint32_t>(std::time(nullptr) + std::strtol(maxAge->c_str(), nullptr, 10));
+      // 0 would mean "the default lifetime": an expiry already past stays past.
+      const std::int64_t when = AddSeconds(std::time(nullptr), ParseDeltaSeconds(*maxAge));
+      expiry = static_cast<std::uint32_t>(std::clamp<std::int64_t>(when, 1, UINT32_MAX));
     }
   }
   CacheEntry entry;
@@ -144,7 +166,10 @@ void Fetcher::StoreInCache(const char* url, const char* headers, const char* con
   entry.expiry = expiry;
   entry.contentType = contentType != nullptr ? contentType : "";
   entry.codePage = codePage;
-  entry.headers = headers != nullptr ? headers : "";
+  // A cookie belongs to the response that set it: kept in the cache, a
+  // session cookie would come back from every later load, after the session
+  // and after the jar was cleared.
+  entry.headers = WithoutHeader(WithoutHeader(headers != nullptr ? headers : "", "set-cookie"), "set-cookie2");
   entry.body = body;
   entry.bodyLength = length;
   cache_.Store(entry);

@@ -91,6 +91,8 @@ TEST_P(FetcherCacheRules, StoresOnlyWhatMayBeKept) {
 const CacheRule kCacheRules[] = {
     {"no directives", "h=X-A:1", true},
     {"max-age", "h=Cache-Control:max-age%3D60", true},
+    {"max-age of many digits", "h=Cache-Control:max-age%3D99999999999999999999999999", true},
+    {"negative max-age of many digits", "h=Cache-Control:max-age%3D-99999999999999999999999999", false},
     {"no-cache alone", "h=Cache-Control:no-cache", false},
     {"no-store in capitals", "h=Cache-Control:No-Store", false},
     {"private after max-age", "h=Cache-Control:max-age%3D60,%20private", false},
@@ -101,6 +103,18 @@ const CacheRule kCacheRules[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, FetcherCacheRules, testing::ValuesIn(kCacheRules),
                          [](const auto& info) { return CaseName(info.param.what); });
+
+// A session cookie kept in the cache would come back from every later load.
+TEST_F(FetcherHttpTest, CacheEntriesKeepNoCookies) {
+  const std::string url = Origin() + "/headers?h=Set-Cookie:s%3D1&h=set-cookie2:t%3D2&h=Cache-Control:max-age%3D60";
+  RecordedResponse first = Load(url);
+  EXPECT_NE(first.headers.find("Set-Cookie: s=1"), std::string::npos) << first.headers;
+  RecordedResponse again = Load(url, false, 1);
+  EXPECT_TRUE(again.fromCache);
+  EXPECT_NE(again.headers.find("Cache-Control: max-age=60"), std::string::npos) << again.headers;
+  EXPECT_EQ(again.headers.find("s=1"), std::string::npos) << again.headers;
+  EXPECT_EQ(again.headers.find("t=2"), std::string::npos) << again.headers;
+}
 
 TEST_F(FetcherHttpTest, RedirectChainIsFollowedAndItsCookiesFiled) {
   RecordedResponse response = Load(Origin() + "/redirect?code=302&n=3");
@@ -122,22 +136,96 @@ TEST_F(FetcherHttpTest, TwentyRedirectsAreFollowedTheTwentyFirstEndsInAnError) {
 
 struct PostRedirect {
   int status;
+  const char* host;  // of the redirect target
   const char* arrived;
 };
 
+void PrintTo(const PostRedirect& c, std::ostream* out) { *out << c.status << " to " << c.host; }
+
 class FetcherPostRedirects : public FetcherHttpTest, public testing::WithParamInterface<PostRedirect> {};
 
-TEST_P(FetcherPostRedirects, OnlyA302TurnsThePostIntoAGet) {
-  const char form[] = "a=1&b=2";
+// 301, 302 and 303 continue a form post as a GET without its body, on any
+// host; 307 and 308 repeat the post as it was.
+TEST_P(FetcherPostRedirects, OnlyA307Or308RepeatsThePost) {
+  const char form[] = "user=alice&password=hunter2";
   current_.SetBody(form, sizeof form - 1, nullptr);
-  RecordedResponse response = Load(Origin() + "/redirect?code=" + std::to_string(GetParam().status) + "&n=1");
+  RecordedResponse response = Load(Origin() + "/to?code=" + std::to_string(GetParam().status) +
+                                   "&url=" + Origin(GetParam().host) + "/redirect%3Fn%3D0");
+  EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, GetParam().arrived);
 }
 
-const PostRedirect kPostRedirects[] = {{302, "arrived GET "}, {303, "arrived POST a=1&b=2"}, {307, "arrived POST a=1&b=2"}};
+const PostRedirect kPostRedirects[] = {
+    {301, "127.0.0.1", "arrived GET "},
+    {302, "127.0.0.1", "arrived GET "},
+    {303, "127.0.0.1", "arrived GET "},
+    {307, "127.0.0.1", "arrived POST user=alice&password=hunter2"},
+    {308, "127.0.0.1", "arrived POST user=alice&password=hunter2"},
+    {301, "localhost", "arrived GET "},
+    {302, "localhost", "arrived GET "},
+    {303, "localhost", "arrived GET "},
+    {307, "localhost", "arrived POST user=alice&password=hunter2"},
+    {308, "localhost", "arrived POST user=alice&password=hunter2"},
+};
 
-INSTANTIATE_TEST_SUITE_P(Table, FetcherPostRedirects, testing::ValuesIn(kPostRedirects),
-                         [](const auto& info) { return CaseName(info.param.status); });
+INSTANTIATE_TEST_SUITE_P(Table, FetcherPostRedirects, testing::ValuesIn(kPostRedirects), [](const auto& info) {
+  return CaseName(info.param.status, info.param.host[0] == 'l' ? "other host" : "same host");
+});
+
+// A picture of a page that was posted is fetched with GET and no body, and
+// so are the redirects it meets, whatever their status.
+TEST_F(FetcherHttpTest, SubResourceRedirectsAfterAPostCarryNoBody) {
+  const char form[] = "user=alice&password=hunter2";
+  current_.SetBody(form, sizeof form - 1, nullptr);
+  ASSERT_EQ(Load(Origin() + "/echo").status, 200);
+  fetcher_->FetchResources({{Origin() + "/to?code=307&url=" + Origin("localhost") + "/redirect%3Fn%3D0", 4},
+                            {Origin() + "/to?code=308&url=/echo", 5},
+                            {Origin() + "/echo", 6}},
+                           true);
+  auto responses = fetcher_->WaitForResponses(4);
+  ASSERT_EQ(responses.size(), 4u);
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(responses[i].body.find("hunter2"), std::string::npos) << responses[i].body;
+    EXPECT_EQ(responses[i].body.find("POST"), std::string::npos) << responses[i].body;
+    EXPECT_EQ(responses[i].status, 200) << responses[i].id;
+  }
+}
+
+// Redirects that lead nowhere end the load with a failure of their own.
+struct DeadEndRedirect {
+  const char* what;
+  const char* path;
+  std::int32_t code;
+};
+
+class FetcherDeadEndRedirects : public FetcherHttpTest, public testing::WithParamInterface<DeadEndRedirect> {};
+
+TEST_P(FetcherDeadEndRedirects, EndTheLoadWithTheirOwnFailure) {
+  RecordedResponse response = Load(Origin() + GetParam().path);
+  EXPECT_EQ(response.code, GetParam().code) << response.body;
+  EXPECT_TRUE(response.last);
+  EXPECT_TRUE(response.body.empty()) << response.body;
+}
+
+const DeadEndRedirect kDeadEndRedirects[] = {
+    {"without a location", "/to?code=302", kFetchRedirectWithoutLocation},
+    {"303 without a location", "/to?code=303", kFetchRedirectWithoutLocation},
+    {"in a loop", "/loop", kFetchTooManyRedirects},
+    {"to ftp", "/to?code=302&url=ftp://127.0.0.1/file", kFetchBadRedirectTarget},
+    {"to data", "/to?code=301&url=data:text/plain,hello", kFetchBadRedirectTarget},
+    {"to file", "/to?code=307&url=file:///etc/passwd", kFetchBadRedirectTarget},
+    {"to a malformed address", "/to?code=302&url=http://", kFetchBadRedirectTarget},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FetcherDeadEndRedirects, testing::ValuesIn(kDeadEndRedirects),
+                         [](const auto& info) { return CaseName(info.param.what); });
+
+TEST_F(FetcherHttpTest, RefusedConnectionIsNotAServerAnswer) {
+  RecordedResponse refused = Load("http://127.0.0.1:" + std::to_string(FreeLocalPort()) + "/x");
+  EXPECT_EQ(refused.code, kFetchConnectFailed);
+  RecordedResponse answered = Load(Origin() + "/headers?h=X-A:1&status=503", false, 1);
+  EXPECT_EQ(answered.code, 0);
+}
 
 TEST_F(FetcherHttpTest, CredentialsAreDroppedWhenARedirectChangesTheHost) {
   current_.SetUserName("user");
@@ -149,6 +237,29 @@ TEST_F(FetcherHttpTest, CredentialsAreDroppedWhenARedirectChangesTheHost) {
   RecordedResponse other = Load(Origin() + "/to?code=302&url=" + Origin("localhost") + "/echo", false, 1);
   EXPECT_EQ(other.status, 200);
   EXPECT_EQ(other.body.find("Authorization"), std::string::npos) << other.body;
+}
+
+// Credentials belong to a scheme, host and port: another port of the same
+// host is another site, whether reached by a redirect or as a picture.
+TEST_F(FetcherHttpTest, CredentialsStayOnTheirOwnPort) {
+  PeerProcess other;
+  ASSERT_TRUE(other.StartServer({Python(), PeerScript("http_peer.py")})) << other.Error();
+  const std::string otherEcho = "http://127.0.0.1:" + std::to_string(other.Port()) + "/echo";
+  current_.SetUserName("user");
+  current_.SetPassword("secret");
+  RecordedResponse redirected = Load(Origin() + "/to?code=302&url=" + otherEcho);
+  EXPECT_EQ(redirected.status, 200);
+  EXPECT_EQ(redirected.body.find("Authorization"), std::string::npos) << redirected.body;
+
+  current_.GetUrl().Set(Origin() + "/page.wml", false);
+  fetcher_->FetchResources({{Origin() + "/echo", 1}, {otherEcho, 2}}, true);
+  auto responses = fetcher_->WaitForResponses(3);
+  ASSERT_EQ(responses.size(), 3u);
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(responses[i].body.find("Authorization: Basic dXNlcjpzZWNyZXQ=") != std::string::npos,
+              responses[i].id == 1)
+        << responses[i].body;
+  }
 }
 
 TEST_F(FetcherHttpTest, BasicCredentialsOpenAProtectedPage) {

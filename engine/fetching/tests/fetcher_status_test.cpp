@@ -20,7 +20,9 @@ TEST(FetcherStatusTest, StatusFromTheHeadIsReportedButNotFollowed) {
   EXPECT_EQ(fetcher.Redirects(), 0);
 }
 
-TEST(FetcherStatusTest, RedirectWithoutLocationDeliversNothing) {
+// A redirect that names no target ends the request with its own failure,
+// so that the load does not wait for ever.
+TEST(FetcherStatusTest, RedirectWithoutLocationEndsTheRequest) {
   DiskCache cache;
   CookieJar jar;
   LockedPageRequest current;
@@ -28,7 +30,11 @@ TEST(FetcherStatusTest, RedirectWithoutLocationDeliversNothing) {
   fetcher.OnResult(0, "http://127.0.0.1/x", 0, nullptr, 0, "", 302, "HTTP/1.1 302 Found\r\n", true);
   EXPECT_EQ(fetcher.Redirects(), 0);
   fetcher.Stop();
-  EXPECT_TRUE(fetcher.WaitForResponses(0).empty());
+  auto responses = fetcher.WaitForResponses(1);
+  ASSERT_EQ(responses.size(), 1u);
+  EXPECT_EQ(responses[0].code, kFetchRedirectWithoutLocation);
+  EXPECT_EQ(responses[0].status, 302);
+  EXPECT_TRUE(responses[0].last);
 }
 
 }  // namespace

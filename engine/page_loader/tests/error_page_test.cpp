@@ -50,8 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{-7, 0, "Could not dial up.", "Network error -7:", "Network error"},
                     ErrorCase{-8, 0, "Could not read the specified file.", "Network error -8:", "Network error"},
                     ErrorCase{-9, 0, "Application or system error.", "Network error -9:", "Network error"},
-                    ErrorCase{-11, 0, "No Network Available", "Network error -11:", "Network error"},
-                    ErrorCase{-10, 0, "Cannot retrieve.", "Network error -10:", "Network error"}),
+                    ErrorCase{-11, 0, "Too many redirects: the server sends the request round in a loop.",
+                              "Network error -11:", "Network error"},
+                    ErrorCase{-12, 0, "The server redirected the request without saying where to.",
+                              "Network error -12:", "Network error"},
+                    ErrorCase{-13, 0, "The attempt to connect to the server failed.", "Network error -13:",
+                              "Network error"},
+                    ErrorCase{-10, 0, "The address has a scheme the browser cannot load.", "Network error -10:",
+                              "Network error"},
+                    ErrorCase{-14, 0, "The server redirected the request to an address the browser cannot load.",
+                              "Network error -14:", "Network error"},
+                    ErrorCase{-99, 0, "Cannot retrieve.", "Network error -99:", "Network error"}),
     [](const auto& info) { return CaseName("code", info.param.code, "status", info.param.status); });
 
 // Every status with a reason phrase has its own string; the others share one.

@@ -200,10 +200,17 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"/status?code=408", 408, "Request Timeout"},
                     FailureCase{"/status?code=503", 503, "Service Unavailable"},
                     FailureCase{"/deck.wmlc?size=600000", -6, "Could not decode retrieved compiled WML source."},
-                    FailureCase{"/huge.wmlc", -6, "Could not decode retrieved compiled WML source."}),
+                    FailureCase{"/huge.wmlc", -6, "Could not decode retrieved compiled WML source."},
+                    FailureCase{"/to?code=302", kFetchRedirectWithoutLocation,
+                                "The server redirected the request without saying where to."},
+                    FailureCase{"/loop", kFetchTooManyRedirects,
+                                "Too many redirects: the server sends the request round in a loop."},
+                    FailureCase{"/to?code=302&url=ftp://127.0.0.1/file", kFetchBadRedirectTarget,
+                                "The server redirected the request to an address the browser cannot load."}),
     [](const auto& info) { return CaseName(info.param.path); });
 
-// The HTTP transport reports a connection it could not make as status 503.
+// The HTTP transport reports a connection it could not make as a 503
+// without any header; no server said "Service Unavailable".
 TEST_F(PageLoaderHttpTest, RefusedConnectionShowsTheErrorPage) {
   const int port = FreeLocalPort();
   EventLog log;
@@ -211,8 +218,8 @@ TEST_F(PageLoaderHttpTest, RefusedConnectionShowsTheErrorPage) {
   ASSERT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource));
   auto* failed = log.Object<StatusInfo>(kEventLoadFailed);
   ASSERT_NE(failed, nullptr);
-  EXPECT_EQ(failed->Code(), 503);
-  EXPECT_NE(TreeOf(log).find("'Service Unavailable'"), std::string::npos) << TreeOf(log);
+  EXPECT_EQ(failed->Code(), kFetchConnectFailed);
+  EXPECT_NE(TreeOf(log).find("'The attempt to connect to the server failed.'"), std::string::npos) << TreeOf(log);
 }
 
 TEST_F(PageLoaderHttpTest, CompiledDeckIsDecodedAndShown) {
@@ -240,8 +247,7 @@ TEST_F(PageLoaderHttpTest, WmlThatFailsToParseIsDeliveredForced) {
 }
 
 TEST_F(PageLoaderHttpTest, PlainTextAndPicturesAsThePage) {
-  listener_.SetAnswer(kQueryDownload, 1);  // text/plain is not a type the browser shows by itself
-  EventLog text = Open("/text.txt");
+  EventLog text = Open("/text.txt");  // shown as text, not offered as a download
   EXPECT_EQ(text.Count(kEventParsingStarted), 0);
   EXPECT_NE(TreeOf(text).find("'<b>not markup</b>'"), std::string::npos) << TreeOf(text);
 
@@ -253,29 +259,41 @@ TEST_F(PageLoaderHttpTest, PlainTextAndPicturesAsThePage) {
   EXPECT_EQ(dynamic_cast<const TextEvent*>(picture.First(kEventSubResourceData))->Value(), 0);
 }
 
-TEST_F(PageLoaderHttpTest, FailedPostIsResentOnlyToTheSameAddress) {
-  listener_.SetAnswer(kQueryDownload, 1);
+// The body of a failed post goes again only with its retry: the next
+// navigation, by a link of the error page ("Try Again") to the same address.
+TEST_F(PageLoaderHttpTest, FailedPostIsResentOnlyByItsRetry) {
   const std::string failing = Origin() + "/failecho";
-  loader_->Submit(failing.c_str(), "k=v", 3, "application/x-www-form-urlencoded", true);
-  EventLog first;
-  ASSERT_TRUE(CollectUntil(*loader_, listener_, first, kEventPageSource));
-  ASSERT_NE(first.Object<ResponseInfo>(kEventResponseInformation), nullptr);
-  EXPECT_EQ(first.Bytes(kEventResponseInformation), "");
+  auto fail = [&] {
+    loader_->Submit(failing.c_str(), "k=v", 3, "application/x-www-form-urlencoded", true);
+    EventLog first;
+    ASSERT_TRUE(CollectUntil(*loader_, listener_, first, kEventPageSource));
+    ASSERT_NE(first.Object<ResponseInfo>(kEventResponseInformation), nullptr);
+    EXPECT_EQ(loader_->PendingPostLength(), 3u);
+  };
+  auto sent = [&](const std::string& url, bool link) {
+    EventLog log;
+    EXPECT_TRUE(loader_->OpenUrl(url.c_str(), link, 0, 0)) << url;
+    EXPECT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource)) << url;
+    auto* response = log.Object<ResponseInfo>(kEventResponseInformation);
+    return response != nullptr ? std::string(reinterpret_cast<const char*>(response->Body()), response->BodyLength())
+                               : std::string();
+  };
+
+  // "Try Again": the same address, from the error page, is sent the body again.
+  fail();
+  EXPECT_EQ(sent(failing, true), "POST /failecho\nk=v");
+  // It failed again, so the body waits for the next retry once more.
   EXPECT_EQ(loader_->PendingPostLength(), 3u);
 
-  // "Try Again": the same address is sent the body again.
-  EventLog retry = Open("/failecho");
-  auto* resent = retry.Object<ResponseInfo>(kEventResponseInformation);
-  ASSERT_NE(resent, nullptr);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(resent->Body()), resent->BodyLength()),
-            "POST /failecho\nk=v");
-
-  // Any other address gets a plain GET and the body is gone.
-  EventLog other = Open("/echo");
-  auto* echoed = other.Object<ResponseInfo>(kEventResponseInformation);
-  ASSERT_NE(echoed, nullptr);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(echoed->Body()), echoed->BodyLength()), "GET /echo\n");
+  // The same address typed by the user is a plain GET.
+  EXPECT_EQ(sent(failing, false), "GET /failecho\n");
   EXPECT_EQ(loader_->PendingPostLength(), 0u);
+
+  // Any other address gets a plain GET, and the body is gone for good.
+  fail();
+  EXPECT_EQ(sent(Origin() + "/echo", true), "GET /echo\n");
+  EXPECT_EQ(loader_->PendingPostLength(), 0u);
+  EXPECT_EQ(sent(failing, true), "GET /failecho\n");
 }
 
 TEST_F(PageLoaderHttpTest, FragmentOfTheShownPageJumpsWithoutRequest) {
@@ -297,6 +315,80 @@ TEST_F(PageLoaderHttpTest, CredentialsNeverFollowToAnotherHost) {
   EXPECT_STREQ(loader_->Current().UserName(), "");
   EXPECT_STREQ(loader_->Current().Password(), "");
   loader_->Stop();
+}
+
+// Credentials given over https are not sent to the same host over http,
+// nor to another port; the same scheme, host and port keep them.
+TEST_F(PageLoaderHttpTest, CredentialsStayWithTheirSchemeHostAndPort) {
+  const std::string port = std::to_string(SuitePeer().Port());
+  const struct {
+    const char* given;  // where the credentials were given, {port} for the peer's
+    bool granted;       // /auth over plain http afterwards
+  } kCases[] = {
+      {"https://127.0.0.1:{port}/auth", false},
+      {"http://127.0.0.1:{other}/auth", false},
+      {"http://127.0.0.1:{port}/auth", true},
+  };
+  // Each load runs to its end, so that no stop puts an earlier page back.
+  auto navigate = [&](const PageRequest& request, std::int32_t until) {
+    EventLog log;
+    EXPECT_TRUE(loader_->StartNavigation(request, false));
+    EXPECT_TRUE(CollectUntil(*loader_, listener_, log, until)) << request.GetUrl().GetPart(UrlPart::Whole);
+  };
+  for (const auto& c : kCases) {
+    std::string given = c.given;
+    given.replace(given.find('{'), given.find('}') + 1 - given.find('{'),
+                  given.find("{port}") != std::string::npos ? port : std::to_string(FreeLocalPort()));
+    PageRequest request(loader_->Current());
+    ASSERT_TRUE(request.GetUrl().Set(given, false));
+    navigate(request, c.granted ? kEventAuthenticationRequired : kEventLoadFailed);
+    request.SetUserName("user");
+    request.SetPassword("secret");
+    navigate(request, c.granted ? kEventPageSource : kEventLoadFailed);  // the same address, with credentials
+    ASSERT_STREQ(loader_->Current().Password(), "secret") << given;
+    PageRequest plain(loader_->Current());
+    plain.GetUrl().Set(Origin() + "/auth", false);
+    // A 401 asks for credentials; the page arrives only with them.
+    navigate(plain, c.granted ? kEventPageSource : kEventAuthenticationRequired);
+  }
+}
+
+// Only a file: page, or the user, opens file: addresses: a link, timer,
+// event, refresh, script or form of a page from the network does not.
+TEST_F(PageLoaderHttpTest, OnlyFilePagesAndTheUserOpenFileAddresses) {
+  device_.WriteHost("\\pages\\local.txt", "local secret");
+  device_.WriteHost("\\pages\\other.txt", "other local text");
+  Open("/page.xhtml");
+  EXPECT_FALSE(loader_->OpenUrl("file:///pages/local.txt", true, 0, 0));
+  loader_->Submit("file:///pages/local.txt", "a=1", 3, nullptr, true);
+  loader_->Submit("file:///pages/local.txt", "a=1", 3, nullptr, false);
+  EXPECT_EQ(CurrentUrl(), Origin() + "/page.xhtml");
+  EXPECT_EQ(loader_->Events().Pop(), nullptr);
+
+  // Typed by the user.
+  EventLog typed;
+  ASSERT_TRUE(loader_->OpenUrl("file:///pages/local.txt", false, 0, 0));
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, typed, kEventPageSource));
+  EXPECT_NE(TreeOf(typed).find("'local secret'"), std::string::npos) << TreeOf(typed);
+  // A link of a file: page.
+  EventLog linked;
+  ASSERT_TRUE(loader_->OpenUrl("other.txt", true, 0, 0));
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, linked, kEventPageSource));
+  EXPECT_EQ(CurrentUrl(), "file:///pages/other.txt");
+}
+
+// A session cookie that came with a cacheable page is not filed again when
+// the page comes back from the cache.
+TEST_F(PageLoaderHttpTest, CachedPageFilesNoCookies) {
+  Open("/page.xhtml");
+  EXPECT_NE(jar_.GetCookieHeader("127.0.0.1", "/", false), "");
+  jar_.Clear();
+  EventLog again = Open("/page.xhtml");
+  auto* response = again.Object<ResponseInfo>(kEventResponseInformation);
+  ASSERT_NE(response, nullptr);
+  EXPECT_TRUE(response->IsFromCache());
+  EXPECT_EQ(jar_.GetCookieHeader("127.0.0.1", "/", false), "");
+  EXPECT_EQ(again.Count(kEventCookieReceived), 0);
 }
 
 TEST_F(PageLoaderHttpTest, ContentCheckAnsweredNoStopsTheLoad) {
