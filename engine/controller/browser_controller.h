@@ -23,6 +23,7 @@
 #include "wmlscript/runner/script_runner.h"
 
 class Document;
+class DocumentResource;
 class Element;
 class FormEncoder;
 class LoaderEvent;
@@ -120,6 +121,10 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   int ShowCard(bool isNew, const char* name, bool skipEvents);
   int LoadSubResources(bool cardChange);
   bool OnResourceData(std::intptr_t id, const char* contentType, const std::uint8_t* bytes, std::uint32_t length);
+  // A picture's bytes, from the network or a file: fed to the img nodes
+  // that wait for it and decoded for the style sheets that name it.
+  bool PictureArrived(const std::string& key, DocumentResource& entry, const char* contentType,
+                      const std::uint8_t* bytes, std::uint32_t length);
   int OnStyleSheet(std::intptr_t id, const std::uint8_t* bytes, std::uint32_t length);
   void RunScript(const char* url, const std::uint8_t* bytes, std::uint32_t length, bool source);
 
@@ -176,6 +181,9 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   Node* FindFragment(const char* name);
   // Adds the page's local style sheets that were not read yet; whether any was.
   bool ReadLocalStyleSheets();
+  // Reads the page's file: pictures that were not read yet; whether any
+  // reached a node that waited for it.
+  bool ReadLocalPictures();
 
   // Destroyed in reverse order: the script runner first, the page loader last.
   std::unique_ptr<BrowserPageLoader> m_loader;

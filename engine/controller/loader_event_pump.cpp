@@ -233,6 +233,7 @@ int BrowserController::LoadSubResources(bool cardChange) {
     m_view->RestyleAll();
     m_view->BuildRenderTree(true);
   }
+  if (!cardChange && loadImages && ReadLocalPictures()) m_view->Relayout();
   m_view->Redraw();
   if (requests.empty()) {
     OnIdle();
@@ -266,22 +267,51 @@ bool BrowserController::ReadLocalStyleSheets() {
   return added;
 }
 
+bool BrowserController::ReadLocalPictures() {
+  bool fed = false;
+  std::vector<std::pair<std::string, DocumentResource*>> pictures;
+  for (auto& [key, entry] : m_document->GetResources().GetEntries()) {
+    // The document names file: pictures only on a page that is a file itself.
+    if (key.rfind("file:/", 0) == 0 && entry.m_requested == 0 &&
+        (entry.m_kind == kResourceImage || entry.m_kind == kResourceStylePicture)) {
+      pictures.emplace_back(key, &entry);
+    }
+  }
+  for (auto& [key, entry] : pictures) {
+    entry->m_requested = 1;
+    Url url;
+    std::string bytes;
+    if (!url.Set(key, false) || !ReadWholeFile(platform::ToWide(url.GetPart(UrlPart::Path)), bytes, nullptr) ||
+        bytes.empty()) {
+      continue;
+    }
+    fed |= PictureArrived(key, *entry, "", reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                          static_cast<std::uint32_t>(bytes.size()));
+  }
+  return fed;
+}
+
 bool BrowserController::OnResourceData(std::intptr_t id, const char* contentType, const std::uint8_t* bytes,
                                        std::uint32_t length) {
   ResourceMap& resources = m_document->GetResources();
   const std::string key = ResourceKey(resources, id);
   DocumentResource* entry = resources.Find(key);
   if (entry == nullptr) return false;
-  entry->m_contentType = contentType != nullptr ? contentType : "";
-  entry->m_body.insert(entry->m_body.end(), bytes, bytes + length);
-  switch (entry->m_kind) {
+  return PictureArrived(key, *entry, contentType, bytes, length);
+}
+
+bool BrowserController::PictureArrived(const std::string& key, DocumentResource& entry, const char* contentType,
+                                       const std::uint8_t* bytes, std::uint32_t length) {
+  entry.m_contentType = contentType != nullptr ? contentType : "";
+  entry.m_body.insert(entry.m_body.end(), bytes, bytes + length);
+  switch (entry.m_kind) {
     case kResourceImage: {
       if (!FeedWaitingImages(*m_document, key, bytes, length)) return false;
-      if (entry->m_usedByStyleSheet != 0) entry->DecodeImage(m_view.get());
+      if (entry.m_usedByStyleSheet != 0) entry.DecodeImage(m_view.get());
       return true;
     }
     case kResourceStylePicture:
-      entry->DecodeImage(m_view.get());
+      entry.DecodeImage(m_view.get());
       return true;
     default:
       return false;

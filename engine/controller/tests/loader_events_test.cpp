@@ -357,6 +357,27 @@ TEST_F(LoaderEventsTest, LocalStyleSheetsOfALocalPage) {
   EXPECT_EQ(host_->Count("RequestInfo"), requests);
 }
 
+// A page read from a file shows its local pictures, read without a request.
+TEST_F(LoaderEventsTest, LocalPicturesOfALocalPage) {
+  device_.WriteHost("\\pages\\pictured.xhtml",
+                    "<?xml version=\"1.0\"?><html><body><p><img src=\"dot.png\" alt=\"d\"/></p></body></html>");
+  // A 1x1 grey PNG.
+  static const char kPng[] =
+      "\211\120\116\107\015\012\032\012\000\000\000\015\111\110\104\122\000\000\000\001\000\000\000\001"
+      "\010\000\000\000\000\072\176\233\125\000\000\000\012\111\104\101\124\170\234\143\140\000\000\000"
+      "\002\000\001\110\257\244\161\000\000\000\000\111\105\116\104\256\102\140\202";
+  const std::string png(kPng, sizeof kPng - 1);
+  device_.WriteHost("\\pages\\dot.png", png);
+  ASSERT_TRUE(Load("/one.wml"));
+  const int requests = host_->Count("RequestInfo");
+  host_->OpenUrl(u"file:///pages/pictured.xhtml", false, 0);
+  ASSERT_TRUE(PumpUntil([&] { return host_->Count("DocumentReady") == 2; }));
+  DocumentResource* picture = host_->GetDocument()->GetResources().Find("file:///pages/dot.png");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(std::string(picture->m_body.begin(), picture->m_body.end()), png);
+  EXPECT_EQ(host_->Count("RequestInfo"), requests);
+}
+
 }  // namespace
 
 namespace {
