@@ -4,17 +4,7 @@
 set -u
 fetch=$1
 peer=$2
-python=python3
-[ -x /usr/bin/python3 ] && python=/usr/bin/python3
-work=$(mktemp -d)
-"$python" "$peer" > "$work/port" &
-server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do grep -q PORT "$work/port" && break; sleep 0.05; done
-port=$(sed -n 's/^PORT //p' "$work/port")
-[ -n "$port" ] || { echo "the test server did not start"; exit 1; }
-base=http://127.0.0.1:$port
-fail() { echo "FAIL: $1"; exit 1; }
+. "$(dirname "$peer")/start_peer.sh"
 
 out=$("$fetch" "$base/gzip") || fail "gzip fetch exited $?"
 [ "$(echo "$out" | head -1)" = "status 200" ] || fail "first line: $(echo "$out" | head -1)"

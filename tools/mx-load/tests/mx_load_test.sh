@@ -5,19 +5,9 @@
 set -u
 load=$1
 peer=$2
-python=python3
-[ -x /usr/bin/python3 ] && python=/usr/bin/python3
-work=$(mktemp -d)
-"$python" "$peer" > "$work/port" &
-server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 200); do grep -q PORT "$work/port" && break; sleep 0.05; done
-port=$(sed -n 's/^PORT //p' "$work/port")
-[ -n "$port" ] || { echo "the test server did not start"; exit 1; }
-base=http://127.0.0.1:$port
+. "$(dirname "$peer")/start_peer.sh"
 other=http://localhost:$port
 export MARLIX_ROOT="$work/root"
-fail() { echo "FAIL: $1"; exit 1; }
 
 # A 303 after a post goes on as a GET without the body, to another host too.
 out=$("$load" --post 'user=alice&password=hunter2' "$base/to?code=303&url=$other/redirect%3Fn%3D0") || fail "303 exited $?"
