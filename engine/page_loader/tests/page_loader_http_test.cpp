@@ -377,6 +377,22 @@ TEST_F(PageLoaderHttpTest, OnlyFilePagesAndTheUserOpenFileAddresses) {
   EXPECT_EQ(CurrentUrl(), "file:///pages/other.txt");
 }
 
+// What a real server sets: an address names no domain wider than itself,
+// and attributes count in any case, Secure among them.
+TEST_F(PageLoaderHttpTest, CookieAttributesOfAServerAreHonoured) {
+  Open("/headers?h=Set-Cookie:ip%3D1;%20Domain%3D.0.0.1;%20Path%3D/&h=Set-Cookie:sec%3D2;%20SECURE;%20path%3D/"
+       "&h=Set-Cookie:plain%3D3;%20PATH%3D/");
+  EXPECT_EQ(jar_.GetCookieHeader("10.0.0.1", "/", false), "");
+  EXPECT_EQ(jar_.GetCookieHeader("127.0.0.1", "/", false), "Cookie: plain=3");
+  EXPECT_NE(jar_.GetCookieHeader("127.0.0.1", "/", true).find("sec=2"), std::string::npos);
+  // The next request over plain http carries the plain cookie alone.
+  EventLog next = Open("/headers?h=X-A:1");
+  auto* response = next.Object<ResponseInfo>(kEventResponseInformation);
+  ASSERT_NE(response, nullptr);
+  const std::string head(reinterpret_cast<const char*>(response->Body()), response->BodyLength());
+  EXPECT_NE(head.find("\r\nCookie: plain=3\r\n"), std::string::npos) << head;
+}
+
 // A session cookie that came with a cacheable page is not filed again when
 // the page comes back from the cache.
 TEST_F(PageLoaderHttpTest, CachedPageFilesNoCookies) {
