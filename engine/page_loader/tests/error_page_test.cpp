@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "Network error -11:", "Network error"},
                     ErrorCase{-12, 0, "The server redirected the request without saying where to.",
                               "Network error -12:", "Network error"},
-                    ErrorCase{-13, 0, "The attempt to connect to the server failed.", "Network error -13:",
+                    ErrorCase{-13, 0, "The server could not be reached, or it broke off its answer.", "Network error -13:",
                               "Network error"},
                     ErrorCase{-10, 0, "The address has a scheme the browser cannot load.", "Network error -10:",
                               "Network error"},

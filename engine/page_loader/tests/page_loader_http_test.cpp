@@ -219,7 +219,7 @@ TEST_F(PageLoaderHttpTest, RefusedConnectionShowsTheErrorPage) {
   auto* failed = log.Object<StatusInfo>(kEventLoadFailed);
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->Code(), kFetchConnectFailed);
-  EXPECT_NE(TreeOf(log).find("'The attempt to connect to the server failed.'"), std::string::npos) << TreeOf(log);
+  EXPECT_NE(TreeOf(log).find("'The server could not be reached, or it broke off its answer.'"), std::string::npos) << TreeOf(log);
 }
 
 TEST_F(PageLoaderHttpTest, CompiledDeckIsDecodedAndShown) {

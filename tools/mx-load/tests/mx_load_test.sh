@@ -53,7 +53,7 @@ check "$base/to?code=302" -12 "The server redirected the request without saying 
 check "$base/to?code=302&url=ftp://127.0.0.1/file" -14 \
   "The server redirected the request to an address the browser cannot load."
 refused=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-check "http://127.0.0.1:$refused/x" -13 "The attempt to connect to the server failed."
+check "http://127.0.0.1:$refused/x" -13 "The server could not be reached, or it broke off its answer."
 
 "$load" 2>/dev/null; [ $? -eq 2 ] || fail "no URL is a usage error"
 echo "mx-load tests passed"
