@@ -310,9 +310,7 @@ bool BrowserController::PictureArrived(const std::string& key, DocumentResource&
       if (entry.m_usedByStyleSheet != 0) entry.DecodeImage(m_view.get());
       return true;
     }
-    case kResourceStylePicture:
-      entry.DecodeImage(m_view.get());
-      return true;
+    case kResourceStylePicture: entry.DecodeImage(m_view.get()); return true;
     default:
       return false;
   }

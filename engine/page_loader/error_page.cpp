@@ -12,7 +12,8 @@ struct ErrorString {
 
 // Failure codes of the stack and the loader, and the message shown for each.
 constexpr ErrorString kErrorStrings[] = {
-    {19, 9}, {23, 408}, {-3, 11}, {-6, 12}, {-7, 10}, {-8, 8}, {-9, 13}, {-10, 38}, {-11, 36}, {-12, 37}, {-13, 40}, {-14, 39},
+    {19, 9},  {23, 408}, {-3, 11},  {-6, 12},  {-7, 10},  {-8, 8},
+    {-9, 13}, {-10, 38}, {-11, 36}, {-12, 37}, {-13, 40}, {-14, 39},
 };
 
 bool HasReasonPhrase(std::int32_t status) {

@@ -79,8 +79,7 @@ bool PageLoader::OnGatewayRedirect(const char* target, std::uint16_t value) {
   return query.answer != 0;
 }
 
-bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char*, const char* location,
-                            bool last) {
+bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char*, const char* location, bool last) {
   const char* target = request.GetUrl().GetPart(UrlPart::Whole);
   std::uint8_t answer = 0;
   if (target != nullptr && *target != 0) {

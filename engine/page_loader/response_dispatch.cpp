@@ -132,8 +132,8 @@ void PageLoader::OnResponseComplete(std::int32_t id, const char* url, std::int32
   }
   const std::string page = BuildErrorPage(where, code, info.status, true);
   const ContentInfo errorInfo{kContentWapXhtml, kContentTypes[kContentWapXhtml].mimeType, info.status, 0};
-  Dispatch(id, url, reinterpret_cast<const std::uint8_t*>(page.data()), static_cast<std::uint32_t>(page.size()), headers,
-           errorInfo, last, false);
+  Dispatch(id, url, reinterpret_cast<const std::uint8_t*>(page.data()), static_cast<std::uint32_t>(page.size()),
+           headers, errorInfo, last, false);
 }
 
 void PageLoader::FileCookies(const char* headers, const char* url) {
@@ -154,8 +154,8 @@ void PageLoader::FileCookies(const char* headers, const char* url) {
   if (posted) listener_.Wake();
 }
 
-void PageLoader::Dispatch(std::int32_t id, const char* url, const std::uint8_t* body, std::uint32_t length, const char* headers,
-                          const ContentInfo& info, bool last, bool fromCache) {
+void PageLoader::Dispatch(std::int32_t id, const char* url, const std::uint8_t* body, std::uint32_t length,
+                          const char* headers, const ContentInfo& info, bool last, bool fromCache) {
   const bool main = id == 0;
   if (main && fetcher_.m_historyMove == 0 && !IsScript(info.type)) fetcher_.History().Push(current_);
   // Only a response from the network files cookies: the cache keeps none,

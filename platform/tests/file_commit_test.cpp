@@ -32,9 +32,9 @@ class FileCommitTest : public ::testing::Test {
 
 TEST_F(FileCommitTest, StaleTemporaryFilesGoLockedOnesAndOtherNamesStay) {
   device_.WriteHost("\\Cookies.lst", "kept");
-  for (const char* name : {"Cookies.lst.tmp.abcdef", "Cookies.lst.tmp.Q1w2E3", "Cookies.lst.Xy12Zq",
-                           "Cookies.lst.backup", "Cookies.lst.tmp.toolong7", "Other.lst.tmp.abcdef",
-                           "Cookies.lst.tmp.held00"}) {
+  for (const char* name :
+       {"Cookies.lst.tmp.abcdef", "Cookies.lst.tmp.Q1w2E3", "Cookies.lst.Xy12Zq", "Cookies.lst.backup",
+        "Cookies.lst.tmp.toolong7", "Other.lst.tmp.abcdef", "Cookies.lst.tmp.held00"}) {
     device_.WriteHost(std::string("\\") + name, "x");
   }
   // A commit still writing holds the lock on its temporary file.
@@ -72,8 +72,7 @@ TEST_F(FileCommitTest, CommitKilledMidwayLeavesOldOrNewAndNoTemporaryFile) {
     if (child == 0) {
       for (int i = 0;; ++i) {
         const std::string& text = i % 2 == 0 ? large : small;
-        CommitFileContents(TempDevice::Device("\\data.bin").c_str(), text.data(), static_cast<DWORD>(text.size()),
-                           0);
+        CommitFileContents(TempDevice::Device("\\data.bin").c_str(), text.data(), static_cast<DWORD>(text.size()), 0);
       }
     }
     usleep(5000 + random() % 40000);

@@ -1,15 +1,15 @@
+#include "platform/sys/registry.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 
-#include "platform/sys/registry.h"
 #include "platform/sys/registry_file.h"
 #include "platform/sys/wide_string.h"
 #include "testing/temp_device.h"
@@ -275,8 +275,7 @@ TEST_F(RegistryTest, DamagedValueCostsThatValueAlone) {
   size = sizeof buffer;
   EXPECT_EQ(RegQueryValueExW(key, u"two", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size), 2);
   RegCloseKey(key);
-  EXPECT_EQ(platform::RegistryLosses(),
-            std::vector<std::string>{"line 5: the value \"two\" of Software\\Settings"});
+  EXPECT_EQ(platform::RegistryLosses(), std::vector<std::string>{"line 5: the value \"two\" of Software\\Settings"});
   EXPECT_EQ(device_.ReadHost("registry.dat.damaged"), text);
   platform::ReloadRegistry();
   EXPECT_TRUE(platform::RegistryLosses().empty()) << "the file was written back whole";

@@ -49,8 +49,8 @@ LoadResult LoadHost::Run(const LoadOptions& options) {
     Url target;
     started = target.Set(options.url, false);
     const char* type = options.contentType.empty() ? nullptr : options.contentType.c_str();
-    m_loader->Submit(options.url.c_str(), options.postBody->data(), static_cast<std::uint32_t>(options.postBody->size()),
-                     type, true);
+    m_loader->Submit(options.url.c_str(), options.postBody->data(),
+                     static_cast<std::uint32_t>(options.postBody->size()), type, true);
   } else if (options.reload) {
     PageRequest request(m_loader->Current());
     started = request.GetUrl().Set(options.url, false) && m_loader->StartNavigation(request, true);
@@ -121,11 +121,8 @@ void LoadHost::Pump(const LoadOptions& options, LoadResult& result, bool wait) {
           }
           break;
         case kEventPageSource:
-        case kEventLoadingEnded:
-          done = true;
-          break;
-        default:
-          break;
+        case kEventLoadingEnded: done = true; break;
+        default: break;
       }
       if (done) break;
     }

@@ -30,7 +30,7 @@ struct LoadResult {
   std::int32_t status = 0;        // HTTP status, or the loader's failure code (negative)
   std::string failure;            // the failure's message, "" for a page that arrived
   bool fromCache = false;
-  std::string body;               // of the last response (an HTTP error page's own body too)
+  std::string body;                          // of the last response (an HTTP error page's own body too)
   std::vector<std::string> cookiesReceived;  // Set-Cookie values of the final response, as filed
   bool timedOut = false;
 };

@@ -10,8 +10,8 @@ struct LoadOptions {
   std::string contentType;              // --type, for a posted body
   std::string user;                     // --user and --password, sent after a 401
   std::string password;
-  bool reload = false;                  // --reload: past the cache
-  int timeoutSeconds = 30;              // --timeout
+  bool reload = false;      // --reload: past the cache
+  int timeoutSeconds = 30;  // --timeout
 };
 
 // False with *error for an unknown option, a missing value or no URL.

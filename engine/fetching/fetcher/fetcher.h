@@ -42,7 +42,6 @@ constexpr std::int32_t kFetchConnectFailed = -13;
 // load (ftp:, data:, ...).
 constexpr std::int32_t kFetchBadRedirectTarget = -14;
 
-
 class Fetcher : public StackSessionListener {
  public:
   static constexpr std::uint32_t kBodyLimit = 0x1400000;

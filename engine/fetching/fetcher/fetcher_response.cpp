@@ -16,9 +16,7 @@ bool IsRedirectStatus(std::int32_t status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-bool IsLoadableScheme(const Url& url) {
-  return url.Scheme() == UrlScheme::Http || url.Scheme() == UrlScheme::Https;
-}
+bool IsLoadableScheme(const Url& url) { return url.Scheme() == UrlScheme::Http || url.Scheme() == UrlScheme::Https; }
 
 // Releases a held mutex for a call out and takes it back afterwards.
 class Released {

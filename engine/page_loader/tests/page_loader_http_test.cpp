@@ -219,7 +219,8 @@ TEST_F(PageLoaderHttpTest, RefusedConnectionShowsTheErrorPage) {
   auto* failed = log.Object<StatusInfo>(kEventLoadFailed);
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->Code(), kFetchConnectFailed);
-  EXPECT_NE(TreeOf(log).find("'The server could not be reached, or it broke off its answer.'"), std::string::npos) << TreeOf(log);
+  EXPECT_NE(TreeOf(log).find("'The server could not be reached, or it broke off its answer.'"), std::string::npos)
+      << TreeOf(log);
 }
 
 TEST_F(PageLoaderHttpTest, CompiledDeckIsDecodedAndShown) {
@@ -380,8 +381,9 @@ TEST_F(PageLoaderHttpTest, OnlyFilePagesAndTheUserOpenFileAddresses) {
 // What a real server sets: an address names no domain wider than itself,
 // and attributes count in any case, Secure among them.
 TEST_F(PageLoaderHttpTest, CookieAttributesOfAServerAreHonoured) {
-  Open("/headers?h=Set-Cookie:ip%3D1;%20Domain%3D.0.0.1;%20Path%3D/&h=Set-Cookie:sec%3D2;%20SECURE;%20path%3D/"
-       "&h=Set-Cookie:plain%3D3;%20PATH%3D/");
+  Open(
+      "/headers?h=Set-Cookie:ip%3D1;%20Domain%3D.0.0.1;%20Path%3D/&h=Set-Cookie:sec%3D2;%20SECURE;%20path%3D/"
+      "&h=Set-Cookie:plain%3D3;%20PATH%3D/");
   EXPECT_EQ(jar_.GetCookieHeader("10.0.0.1", "/", false), "");
   EXPECT_EQ(jar_.GetCookieHeader("127.0.0.1", "/", false), "Cookie: plain=3");
   EXPECT_NE(jar_.GetCookieHeader("127.0.0.1", "/", true).find("sec=2"), std::string::npos);
