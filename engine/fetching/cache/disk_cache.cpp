@@ -243,8 +243,9 @@ bool DiskCache::SetDirectory(const WideString& directory) {
   while (directory_.size() > 1 && (directory_.back() == u'\\' || directory_.back() == u'/')) directory_.pop_back();
   indexPath_ = JoinDevicePath(directory_, u"cache.idx");
   lockPath_ = JoinDevicePath(directory_, u"cache.lock");
-  if (CreateDirectoryLevels(directory_)) RemoveStaleCommitFiles(directory_.c_str(), &IsCacheFileName);
-  if (!CreateDirectoryLevels(directory_) || !LoadIndex()) {
+  const bool made = CreateDirectoryLevels(directory_);
+  if (made) RemoveStaleCommitFiles(directory_.c_str(), &IsCacheFileName);
+  if (!made || !LoadIndex()) {
     directory_.clear();
     return false;
   }
