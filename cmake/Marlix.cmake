@@ -51,24 +51,33 @@ function(marlix_tests name)
 endfunction()
 
 # A libFuzzer target over one parser; built only with MARLIX_FUZZ in a clang tree.
+# MAX_LEN is the longest input tried (16384 bytes unless given): deep nesting
+# and long texts need more than libFuzzer's default of 4096.
 function(marlix_fuzzer name source)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN" "DEPS" ${ARGN})
   if(NOT MARLIX_FUZZ)
     return()
+  endif()
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 16384)
   endif()
   add_executable(${name} ${source})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY MARLIX_FUZZERS ${name})
-  # CI runs each target for a bounded time, starting from its seed folder when it has one.
+  # CI runs each target for a bounded time, starting from its seed folder when
+  # it has one. An input that fails is written to ${name}_found in the build
+  # tree, to be added to the seed folder once the fault is mended.
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}_seeds)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
-  file(MAKE_DIRECTORY ${work})
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}_found)
+  file(MAKE_DIRECTORY ${work} ${found})
   set(seeds)
   if(EXISTS ${corpus})
     set(seeds ${corpus})
   endif()
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=45 -timeout=10 -rss_limit_mb=2048 ${work} ${seeds})
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=45 -timeout=10 -rss_limit_mb=2048 -max_len=${ARG_MAX_LEN}
+                                -artifact_prefix=${found}/ ${work} ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
 
