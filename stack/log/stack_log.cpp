@@ -1,5 +1,9 @@
 #include "stack/log/stack_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
@@ -62,8 +66,14 @@ bool StackLog::Open(const char* path, int level, std::uint32_t splitSize) {
 bool StackLog::OpenFileLocked() {
   if (m_file != nullptr) return true;
   if (m_path[0] == '\0') return false;
-  m_file = std::fopen(m_path, "ab");
-  if (m_file == nullptr) return false;
+  // The log holds addresses, URLs and page bytes: it is for its owner only,
+  // also when an older file was left readable by others.
+  const int fd = open(m_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (fchmod(fd, 0600) != 0 || (m_file = fdopen(fd, "ab")) == nullptr) {
+    close(fd);
+    return false;
+  }
   std::fputs(kVersionLine, m_file);
   std::fflush(m_file);
   std::FILE* probe = std::fopen(m_path, "rb");

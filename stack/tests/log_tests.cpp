@@ -1,6 +1,9 @@
 // The stack log: filter, file format, rotation, dumps and masking.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -78,6 +81,27 @@ TEST_F(LogTest, RecordFormatAndVersionLineOnEveryOpen) {
   EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), record), std::sregex_iterator()), 2);
   EXPECT_EQ(text.rfind(kVersionLine, 0), 0u);
   EXPECT_NE(text.find(kVersionLine, 1), std::string::npos);  // the reopened file starts again with it
+}
+
+TEST_F(LogTest, FileIsForItsOwnerOnly) {
+  // Also a file that an older run left readable by everyone.
+  std::FILE* older = std::fopen(m_path.c_str(), "w");
+  ASSERT_NE(older, nullptr);
+  std::fputs("older text\n", older);
+  std::fclose(older);
+  ASSERT_EQ(chmod(m_path.c_str(), 0644), 0);
+  Open(4);
+  GetStackLog()->Write(LogRecord(kLogError, "text\n"));
+  Open(4, 200);
+  GetStackLog()->Write(LogRecord(kLogError, "text that fills the file beyond its split size ..............\n"));
+  GetStackLog()->Write(LogRecord(kLogError, "more text ......................................................\n"));
+  GetStackLog()->Rotate();
+  GetStackLog()->Write(LogRecord(kLogError, "new text\n"));
+  for (const std::string& path : {m_path, m_path + ".1"}) {
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << path;
+  }
 }
 
 TEST_F(LogTest, RotationMovesTheFileToDotOne) {
