@@ -7,11 +7,14 @@
 
 struct WpsHandle;
 class IntSession;
-class IntRequest;
+// Never defined: a request handle holds a serial number, not an address. The
+// number is never given to another request, so a callback about a request
+// that has ended can never be taken for a later one.
+struct WpsRequestHandle;
 
 using hwps = WpsHandle*;
 using hses = IntSession*;
-using hreq = IntRequest*;
+using hreq = WpsRequestHandle*;
 
 // Transport modes of wps_open.
 enum WpsMode : int {
@@ -49,6 +52,21 @@ enum WpsCallbackId : int {
 // value given to wps_open and the event record (valid only during the call).
 using WpsCallbackFunc = void (*)(int func_id, void* object, std::uint32_t client, void* record);
 
+// Why a request failed without a response, beside the failure's status
+// byte; numbered apart from the wps_ function codes, so that a client can
+// keep both in one place.
+enum WpsError : std::uint32_t {
+  kWpsErrorNone = 0,
+  kWpsErrorHeadTooLarge = 30,     // the response head passed its bound
+  kWpsErrorBodyTooLarge = 31,     // the body as received passed its bound
+  kWpsErrorDecodedTooLarge = 32,  // the body passed its bound once decoded
+  kWpsErrorHeadTimeout = 33,      // the head did not end within its deadline
+  kWpsErrorResponseTimeout = 34,  // the response did not end within its deadline
+  kWpsErrorBadStatus = 35,        // the status code is outside 100 to 599
+  kWpsErrorCertificate = 36,      // the server's certificate was refused
+  kWpsErrorReplyCut = 37,         // the gateway's reply did not fit in one datagram
+};
+
 // Identifier 1: the result of a request. Failures carry no data, the type
 // "text/plain", empty headers and a status chosen by the transport.
 struct WpsResultData {
@@ -57,6 +75,7 @@ struct WpsResultData {
   const char* ct;
   const char* hdrs;
   std::uint32_t status;  // WSP status byte
+  std::uint32_t error;   // a WpsError for a failure that has a name of its own, else 0
 };
 
 // Identifier 2: a push; `value` is 0, or the abort reason of an aborted push.
@@ -177,6 +196,13 @@ enum WpsHttpPrm : int {
   kWpsHttpResponseTimeout = 3,
   kWpsHttpChunkLimit = 4,
   kWpsHttpProxyBypass = 5,
+  // The bounds of every response (0: none); past one the request fails with
+  // the matching WpsError. Sizes in bytes, deadlines in milliseconds.
+  kWpsHttpHeadLimit = 8,         // all heads of a response, default 65536
+  kWpsHttpBodyLimit = 9,         // the body as received, default 20 MiB
+  kWpsHttpDecodedLimit = 10,     // the body with its content coding undone, default 20 MiB
+  kWpsHttpHeadDeadline = 11,     // the request sent to the head's end, default 60000
+  kWpsHttpResponseDeadline = 12, // the request's start to the response's end, default 600000
 };
 enum WpsTlsPrm : int { kWpsTlsClientCert = 0, kWpsTlsTrustedCa = 1 };
 // Layer 2 (WTP); the timers in seconds, bit 31 choosing the second variant.

@@ -2,6 +2,7 @@
 
 #include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
+#include "stack/wps.h"
 
 namespace {
 
@@ -14,6 +15,10 @@ struct ErrorString {
 constexpr ErrorString kErrorStrings[] = {
     {19, 9},  {23, 408}, {-3, 11},  {-6, 12},  {-7, 10},  {-8, 8},
     {-9, 13}, {-10, 38}, {-11, 36}, {-12, 37}, {-13, 40}, {-14, 39},
+    // The named failures of the stack: a server or gateway past one of its bounds.
+    {kWpsErrorHeadTooLarge, 60}, {kWpsErrorBodyTooLarge, 61}, {kWpsErrorDecodedTooLarge, 62},
+    {kWpsErrorHeadTimeout, 63}, {kWpsErrorResponseTimeout, 64}, {kWpsErrorBadStatus, 65},
+    {kWpsErrorCertificate, 66}, {kWpsErrorReplyCut, 67},
 };
 
 bool HasReasonPhrase(std::int32_t status) {

@@ -37,22 +37,16 @@ IntRequest* CLSession::CreateRequest(std::int32_t id) {
 
 IntRequest* CLSession::MakeRequest(std::int32_t id) { return new (std::nothrow) CLRequest(this, id, m_timers, m_guard); }
 
-bool CLRequest::ClaimResult() {
-  if (m_resultRaised) return false;
-  m_resultRaised = true;
-  Cancel();
-  return true;
-}
-
 void CLRequest::OnTimer() {
-  // Runs with the request guard held.
+  // Runs with the request guard held. Taking the request out of the registry
+  // claims its one result: a reply or an abort that comes later finds nothing.
   HandleRegistry* registry = GetHandleRegistry();
-  if (registry == nullptr || registry->HandleOfRequest(this) == nullptr || !ClaimResult()) return;
   const CallbackBlock* block = m_block;
+  const hreq handle = Handle();
+  if (registry == nullptr || !registry->RemoveRequest(this)) return;
   MutexUnlock(m_guard);
-  RaiseResult(block, this, nullptr, 0, "text/plain", "", kWspStatusTimeout);
+  RaiseFailure(block, handle, kWspStatusTimeout);
   MutexLock(m_guard);
-  registry->RemoveRequest(this);
 }
 
 CLWPS::CLWPS(std::uint32_t client, WpsHandle* handle, bool push)
@@ -116,23 +110,25 @@ int CLWPS::Disconnect(IntSession* session) {
   return registry != nullptr && registry->CloseSession(session) ? 1 : 0;
 }
 
-int CLWPS::Abort(IntRequest* request) {
+int CLWPS::Abort(hreq request) {
   HandleRegistry* registry = GetHandleRegistry();
-  ScopedLock hold(&m_guard);
-  return registry != nullptr && registry->RemoveRequest(request) ? 1 : 0;
+  if (registry == nullptr) return 0;
+  ScopedLock guard(&m_guard);
+  ScopedLock hold(registry->Lock());
+  return registry->RemoveRequest(registry->RequestOf(request)) ? 1 : 0;
 }
 
-unsigned CLWPS::Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) {
+unsigned CLWPS::Get(IntSession* session, const char* uri, const char* headers, hreq* request) {
   return MethodRequest(session, false, uri, nullptr, 0, nullptr, headers, request);
 }
 
 unsigned CLWPS::Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
-                     const char* contentType, const char* headers, IntRequest** request) {
+                     const char* contentType, const char* headers, hreq* request) {
   return MethodRequest(session, true, uri, data, size, contentType, headers, request);
 }
 
 unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, const void* data, std::uint32_t size,
-                              const char* contentType, const char* headers, IntRequest** request) {
+                              const char* contentType, const char* headers, hreq* request) {
   const std::size_t limit = static_cast<std::size_t>(m_socket.SendLimit());
   if (m_push || !m_socket.IsOpen() || limit == 0) return kWpsNotAvailable;
   HandleRegistry* registry = GetHandleRegistry();
@@ -169,7 +165,7 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   clRequest->Arm(kRequestTimeoutMs);
   const PeerAddress peer = session->Peer();
   m_socket.SendTo(pdu.Data(), pdu.Size(), peer.host, peer.port);
-  *request = made;
+  *request = made->Handle();
   return kWpsOk;
 }
 
@@ -197,22 +193,23 @@ void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char*
   const ByteSpan body = type == kWspReply ? reply.data : push.data;
   const std::uint8_t status = reply.status;
 
-  CLRequest* request = nullptr;
+  hreq request = nullptr;
   const CallbackBlock* block = &m_callbacks;
   if (type == kWspReply) {
+    // Found and taken out in one step: the time-out and wps_abort then find nothing.
     ScopedLock guard(&m_guard);
     ScopedLock hold(registry->Lock());
-    request = static_cast<CLRequest*>(registry->FindRequest(session, tid));
-    if (request == nullptr || !request->ClaimResult()) return;
-    block = request->Callbacks();
+    auto* found = static_cast<CLRequest*>(registry->FindRequest(session, tid));
+    if (found == nullptr) return;
+    request = found->Handle();
+    block = found->Callbacks();
+    registry->RemoveRequest(found);
   }
   WspHeaderText text;
   DecodeWspPduHeaders(headers, m_wspVersion, &text);
   if (type == kWspReply) {
     RaiseResult(block, request, body.data(), static_cast<std::uint32_t>(body.size()), text.contentType.c_str(),
                 text.headers.c_str(), status);
-    ScopedLock guard(&m_guard);
-    registry->RemoveRequest(request);
   } else {
     RaisePush(block, session, body.data(), static_cast<std::uint32_t>(body.size()), text.contentType.c_str(),
               text.headers.c_str(), 0);

@@ -33,16 +33,12 @@ class CLRequest : public IntRequest, public timer_handler {
 
   void SetCallbacks(const CallbackBlock* block) { m_block = block; }
   const CallbackBlock* Callbacks() const { return m_block; }
-  // Claims the one result of the request; false when it has been raised already.
-  // Called under the stack's request guard.
-  bool ClaimResult();
 
  private:
   void OnTimer() override;
 
   const CallbackBlock* m_block = nullptr;
   Mutex* m_guard;
-  bool m_resultRaised = false;
 };
 
 class CLWPS : public Stack {
@@ -59,10 +55,10 @@ class CLWPS : public Stack {
   int Bind(const char* ip, std::uint16_t port) override;
   IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) override;
   int Disconnect(IntSession* session) override;
-  unsigned Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) override;
+  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request) override;
   unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size, const char* contentType,
-                const char* headers, IntRequest** request) override;
-  int Abort(IntRequest* request) override;
+                const char* headers, hreq* request) override;
+  int Abort(hreq request) override;
   unsigned GetPrm(int layer, int prmId, std::uint32_t* value) override;
   unsigned SetPrm(int layer, int prmId, std::uint32_t value) override;
   int RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) override;
@@ -85,7 +81,7 @@ class CLWPS : public Stack {
   };
 
   unsigned MethodRequest(IntSession* session, bool post, const char* uri, const void* data, std::uint32_t size,
-                         const char* contentType, const char* headers, IntRequest** request);
+                         const char* contentType, const char* headers, hreq* request);
   IntSession* OwnSession();
   void Dispose();
 

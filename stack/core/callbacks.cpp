@@ -8,12 +8,22 @@ WpsCallbackFunc FunctionOf(const CallbackBlock* block, int id) {
 
 }  // namespace
 
-void RaiseResult(const CallbackBlock* block, IntRequest* request, const std::uint8_t* data, std::uint32_t size,
-                 const char* contentType, const char* headers, std::uint32_t status) {
+namespace {
+
+void RaiseResultRecord(const CallbackBlock* block, hreq request, WpsResultData record) {
   const WpsCallbackFunc function = FunctionOf(block, kWpsCbResult);
-  if (function == nullptr) return;
-  WpsResultData record{size != 0 ? data : nullptr, size, contentType, headers, status};
-  function(kWpsCbResult, request, block->client, &record);
+  if (function != nullptr) function(kWpsCbResult, request, block->client, &record);
+}
+
+}  // namespace
+
+void RaiseResult(const CallbackBlock* block, hreq request, const std::uint8_t* data, std::uint32_t size,
+                 const char* contentType, const char* headers, std::uint32_t status) {
+  RaiseResultRecord(block, request, WpsResultData{size != 0 ? data : nullptr, size, contentType, headers, status, 0});
+}
+
+void RaiseFailure(const CallbackBlock* block, hreq request, std::uint32_t status, std::uint32_t error) {
+  RaiseResultRecord(block, request, WpsResultData{nullptr, 0, "text/plain", "", status, error});
 }
 
 bool RaisePush(const CallbackBlock* block, IntSession* session, const std::uint8_t* data, std::uint32_t size,
@@ -26,14 +36,14 @@ bool RaisePush(const CallbackBlock* block, IntSession* session, const std::uint8
   return FunctionOf(block, kWpsCbResult) != nullptr;
 }
 
-void RaiseHttpEvent(const CallbackBlock* block, IntRequest* request, const WpsHttpEvent& record) {
+void RaiseHttpEvent(const CallbackBlock* block, hreq request, const WpsHttpEvent& record) {
   const WpsCallbackFunc function = FunctionOf(block, kWpsCbHttpEvent);
   if (function == nullptr) return;
   WpsHttpEvent copy = record;
   function(kWpsCbHttpEvent, request, block->client, &copy);
 }
 
-void RaiseCertCheck(const CallbackBlock* block, IntRequest* request, WpsCertCheck* record) {
+void RaiseCertCheck(const CallbackBlock* block, hreq request, WpsCertCheck* record) {
   const WpsCallbackFunc function = FunctionOf(block, kWpsCbCertCheck);
   if (function == nullptr) return;
   WpsCertCheck copy = *record;
@@ -41,7 +51,7 @@ void RaiseCertCheck(const CallbackBlock* block, IntRequest* request, WpsCertChec
   record->accept = copy.accept;
 }
 
-void RaiseClientCertQuery(const CallbackBlock* block, IntRequest* request, WpsClientCertQuery* record) {
+void RaiseClientCertQuery(const CallbackBlock* block, hreq request, WpsClientCertQuery* record) {
   const WpsCallbackFunc function = FunctionOf(block, kWpsCbClientCertQuery);
   if (function == nullptr) return;
   WpsClientCertQuery copy = *record;

@@ -5,15 +5,19 @@
 
 #include "stack/core/stack_objects.h"
 
-void RaiseResult(const CallbackBlock* block, IntRequest* request, const std::uint8_t* data, std::uint32_t size,
+// The request may be gone already: callbacks carry only its handle.
+void RaiseResult(const CallbackBlock* block, hreq request, const std::uint8_t* data, std::uint32_t size,
                  const char* contentType, const char* headers, std::uint32_t status);
+// The failure record: no data, "text/plain", no headers, the status byte and
+// the reason (0, or a kWpsError code that names it).
+void RaiseFailure(const CallbackBlock* block, hreq request, std::uint32_t status, std::uint32_t error = 0);
 // Answers whether a result function (identifier 1) is registered.
 bool RaisePush(const CallbackBlock* block, IntSession* session, const std::uint8_t* data, std::uint32_t size,
                const char* contentType, const char* headers, std::uint32_t value);
-void RaiseHttpEvent(const CallbackBlock* block, IntRequest* request, const WpsHttpEvent& record);
+void RaiseHttpEvent(const CallbackBlock* block, hreq request, const WpsHttpEvent& record);
 // With no function registered the accept flag keeps the TLS library's verdict.
-void RaiseCertCheck(const CallbackBlock* block, IntRequest* request, WpsCertCheck* record);
-void RaiseClientCertQuery(const CallbackBlock* block, IntRequest* request, WpsClientCertQuery* record);
+void RaiseCertCheck(const CallbackBlock* block, hreq request, WpsCertCheck* record);
+void RaiseClientCertQuery(const CallbackBlock* block, hreq request, WpsClientCertQuery* record);
 
 // 416 -> 0x50, 417 -> 0x51, else 16 * (s / 100) + s % 100, plus 16 from 500 on.
 std::uint32_t HttpToWspStatus(std::uint32_t status);

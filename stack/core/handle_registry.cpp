@@ -83,6 +83,16 @@ bool HandleRegistry::IsRequest(const IntRequest* request) {
   return request != nullptr && m_requests.Find(request) >= 0;
 }
 
+IntRequest* HandleRegistry::RequestOf(hreq handle) {
+  ScopedLock hold(&m_lock);
+  if (handle == nullptr) return nullptr;
+  for (std::uint32_t i = 0; i < m_requests.Size(); ++i) {
+    IntRequest* request = m_requests.At(i);
+    if (request->Handle() == handle) return request;
+  }
+  return nullptr;
+}
+
 IntSession* HandleRegistry::OpenSession(SessionMaker make, const SessionKey& key) {
   ScopedLock hold(&m_lock);
   if (m_handles.Find(key.handle) < 0) return nullptr;
@@ -103,18 +113,23 @@ IntSession* HandleRegistry::OpenSession(SessionMaker make, const SessionKey& key
 }
 
 bool HandleRegistry::CloseSession(IntSession* session) {
-  {
-    ScopedLock hold(&m_lock);
-    if (!m_sessions.Remove(session)) return false;
-    // The handle index compares handles only: find this very session.
-    for (std::int32_t i = static_cast<std::int32_t>(m_sessionsByHandle.Size()) - 1; i >= 0; --i) {
-      if (m_sessionsByHandle.At(static_cast<std::uint32_t>(i)) == session) {
-        m_sessionsByHandle.RemoveAt(static_cast<std::uint32_t>(i));
-        break;
-      }
+  if (!DetachSession(session)) return false;
+  delete session;
+  return true;
+}
+
+bool HandleRegistry::DetachSession(IntSession* session) {
+  ScopedLock hold(&m_lock);
+  if (!m_sessions.Remove(session)) return false;
+  // The handle index compares handles only: find this very session.
+  for (std::int32_t i = static_cast<std::int32_t>(m_sessionsByHandle.Size()) - 1; i >= 0; --i) {
+    if (m_sessionsByHandle.At(static_cast<std::uint32_t>(i)) == session) {
+      m_sessionsByHandle.RemoveAt(static_cast<std::uint32_t>(i));
+      break;
     }
   }
-  delete session;
+  const PtrSet<IntRequest>& requests = session->Requests();
+  for (std::uint32_t i = 0; i < requests.Size(); ++i) m_requests.Remove(requests.At(i));
   return true;
 }
 
@@ -140,12 +155,6 @@ IntRequest* HandleRegistry::FindRequest(IntSession* session, std::int32_t id) {
   ScopedLock hold(&m_lock);
   if (m_sessions.Find(session) < 0) return nullptr;
   return session->FindRequest(id);
-}
-
-WpsHandle* HandleRegistry::HandleOfRequest(IntRequest* request) {
-  ScopedLock hold(&m_lock);
-  if (m_requests.Find(request) < 0) return nullptr;
-  return request->Session()->Handle();
 }
 
 bool HandleRegistry::RemoveRequest(IntRequest* request) {

@@ -21,13 +21,22 @@ class HandleRegistry {
   bool CloseHandle(WpsHandle* handle);
   bool IsHandle(const WpsHandle* handle);
   bool IsSession(const IntSession* session);
+  // Whether this very object is a registered request.
   bool IsRequest(const IntRequest* request);
+  // The registered request the client knows by `handle`, or null; the answer
+  // stays valid only while the registry lock is held.
+  IntRequest* RequestOf(hreq handle);
   IntSession* OpenSession(SessionMaker make, const SessionKey& key);
   bool CloseSession(IntSession* session);
+  // Takes the session and its requests out of the registry without deleting
+  // them: they are unknown to every wps_ call from now on, and the caller
+  // deletes the session later. False when it was not registered.
+  bool DetachSession(IntSession* session);
   IntSession* FindSession(WpsHandle* handle, const PeerAddress& peer);
   IntRequest* CreateRequest(IntSession* session, std::int32_t id);
   IntRequest* FindRequest(IntSession* session, std::int32_t id);
-  WpsHandle* HandleOfRequest(IntRequest* request);
+  // Unregisters and deletes the request; false when it was not registered.
+  // The thread that removed a request is the one to raise its final result.
   bool RemoveRequest(IntRequest* request);
   void CloseAll();
 

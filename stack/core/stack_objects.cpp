@@ -1,5 +1,6 @@
 #include "stack/core/stack_objects.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -75,9 +76,15 @@ int IntSession::RemoveRequest(std::int32_t id) {
   return 0;
 }
 
+IntRequest::IntRequest(IntSession* session, std::int32_t id) : m_session(session), m_id(id) {
+  // 64 bits do not run out: no handle value ever comes back.
+  static std::atomic<std::uintptr_t> next{1};
+  m_handle = reinterpret_cast<hreq>(next++);
+}
+
 Stack::Stack(std::uint32_t client, WpsHandle* handle) : m_handle(handle) { m_callbacks.client = client; }
 
-unsigned Stack::Reply(IntRequest*, const WpsReplyData*) { return kWpsNotAvailable; }
+unsigned Stack::Reply(hreq, const WpsReplyData*) { return kWpsNotAvailable; }
 
 unsigned Stack::GetPrm(int layer, int prmId, std::uint32_t* value) {
   if (layer != kWpsLayerWsp) return 1;
@@ -96,8 +103,8 @@ unsigned Stack::SetPrm(int layer, int prmId, std::uint32_t value) {
 
 unsigned Stack::GetPrmPtr(int, int, void*, std::uint32_t*) { return 1; }
 unsigned Stack::SetPrmPtr(int, int, const void*, std::uint32_t) { return 1; }
-unsigned Stack::GetRequestPrm(IntRequest*, int, std::uint32_t*) { return 2; }
-unsigned Stack::ReadRequestData(IntRequest*, void*, std::uint32_t*) { return kWpsNotAvailable; }
+unsigned Stack::GetRequestPrm(hreq, int, std::uint32_t*) { return 2; }
+unsigned Stack::ReadRequestData(hreq, void*, std::uint32_t*) { return kWpsNotAvailable; }
 
 int Stack::RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) {
   return StoreCallback(0xFFu, id, function, previous);

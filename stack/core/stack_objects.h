@@ -62,17 +62,21 @@ class IntSession {
 
 class IntRequest {
  public:
-  IntRequest(IntSession* session, std::int32_t id) : m_session(session), m_id(id) {}
+  IntRequest(IntSession* session, std::int32_t id);
   virtual ~IntRequest() = default;
   IntRequest(const IntRequest&) = delete;
   IntRequest& operator=(const IntRequest&) = delete;
 
   IntSession* Session() const { return m_session; }
   std::int32_t Id() const { return m_id; }
+  // What the client knows the request by: a serial number of the process,
+  // never given to another request.
+  hreq Handle() const { return m_handle; }
 
  private:
   IntSession* m_session;
   std::int32_t m_id;
+  hreq m_handle;
 };
 
 // What a transport's session is made from.
@@ -105,17 +109,19 @@ class Stack {
   virtual int Bind(const char* ip, std::uint16_t port) = 0;
   virtual IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) = 0;
   virtual int Disconnect(IntSession* session) = 0;
-  virtual unsigned Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) = 0;
+  // The new request's handle goes through `request` before any callback about it can come.
+  virtual unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request) = 0;
   virtual unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
-                        const char* contentType, const char* headers, IntRequest** request) = 0;
-  virtual int Abort(IntRequest* request) = 0;
-  virtual unsigned Reply(IntRequest* request, const WpsReplyData* reply);
+                        const char* contentType, const char* headers, hreq* request) = 0;
+  // Non-zero when the request was still registered: no result is raised for it after this.
+  virtual int Abort(hreq request) = 0;
+  virtual unsigned Reply(hreq request, const WpsReplyData* reply);
   virtual unsigned GetPrm(int layer, int prmId, std::uint32_t* value);
   virtual unsigned SetPrm(int layer, int prmId, std::uint32_t value);
   virtual unsigned GetPrmPtr(int layer, int prmId, void* pointer, std::uint32_t* size);
   virtual unsigned SetPrmPtr(int layer, int prmId, const void* pointer, std::uint32_t size);
-  virtual unsigned GetRequestPrm(IntRequest* request, int prmId, std::uint32_t* value);
-  virtual unsigned ReadRequestData(IntRequest* request, void* buffer, std::uint32_t* size);
+  virtual unsigned GetRequestPrm(hreq request, int prmId, std::uint32_t* value);
+  virtual unsigned ReadRequestData(hreq request, void* buffer, std::uint32_t* size);
   // Non-zero when the stack kind accepts the identifier.
   virtual int RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous);
 

@@ -95,14 +95,19 @@ Stack* StackOfSession(hses session, unsigned* code) {
 
 Stack* StackOfRequest(hreq request, unsigned* code) {
   HandleRegistry* registry = GetHandleRegistry();
-  WpsHandle* handle = registry != nullptr ? registry->HandleOfRequest(request) : nullptr;
-  if (handle == nullptr) {
+  if (registry == nullptr) {
     *code = kWpsNotRegistered;
     return nullptr;
   }
   ScopedLock hold(registry->Lock());
-  if (handle->stack == nullptr) *code = kWpsNotAvailable;
-  return handle->stack;
+  IntRequest* found = registry->RequestOf(request);
+  if (found == nullptr) {
+    *code = kWpsNotRegistered;
+    return nullptr;
+  }
+  Stack* stack = found->Session()->Handle()->stack;
+  if (stack == nullptr) *code = kWpsNotAvailable;
+  return stack;
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ int COWPS::Disconnect(IntSession* session) {
 }
 
 unsigned COWPS::StartMethod(IntSession* session, std::uint8_t method, const char* uri, const void* data,
-                            std::uint32_t size, const char* contentType, const char* headers, IntRequest** request) {
+                            std::uint32_t size, const char* contentType, const char* headers, hreq* request) {
   HandleRegistry* registry = GetHandleRegistry();
   if (registry == nullptr) return kWpsNotRegistered;
   // The request exists before its invoke leaves: a result that comes back at
@@ -102,30 +102,31 @@ unsigned COWPS::StartMethod(IntSession* session, std::uint8_t method, const char
     SMethodAbortReq(peer, tid);
     return kWpsNoObject;
   }
-  *request = made;
+  *request = made->Handle();
   return 0;
 }
 
-unsigned COWPS::Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) {
+unsigned COWPS::Get(IntSession* session, const char* uri, const char* headers, hreq* request) {
   return StartMethod(session, kWspGet, uri, nullptr, 0, nullptr, headers, request);
 }
 
 unsigned COWPS::Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
-                     const char* contentType, const char* headers, IntRequest** request) {
+                     const char* contentType, const char* headers, hreq* request) {
   return StartMethod(session, kWspPost, uri, data, size, contentType, headers, request);
 }
 
-int COWPS::Abort(IntRequest* request) {
+int COWPS::Abort(hreq request) {
   HandleRegistry* registry = GetHandleRegistry();
   if (registry == nullptr) return 0;
   PeerAddress peer;
   std::uint16_t tid = 0;
   {
     ScopedLock hold(registry->Lock());
-    if (!registry->IsRequest(request)) return 0;
-    peer = request->Session()->Peer();
-    tid = static_cast<std::uint16_t>(request->Id());
-    registry->RemoveRequest(request);
+    IntRequest* found = registry->RequestOf(request);
+    if (found == nullptr) return 0;
+    peer = found->Session()->Peer();
+    tid = static_cast<std::uint16_t>(found->Id());
+    registry->RemoveRequest(found);
   }
   SMethodAbortReq(peer, tid);
   return 1;
@@ -200,10 +201,26 @@ void COWPS::WtpPduNotification(const PeerAddress&, std::uint16_t tid, std::uint8
   IntSession* session = OwnSession();
   const WpsCallbackFunc function = m_callbacks.functions[kWpsCbWtpPdu].load();
   if (session == nullptr || function == nullptr) return;
-  IntRequest* request = GetHandleRegistry()->FindRequest(session, tid);
+  void* object = session;
+  {
+    HandleRegistry* registry = GetHandleRegistry();
+    ScopedLock hold(registry->Lock());
+    if (IntRequest* request = registry->FindRequest(session, tid)) object = request->Handle();
+  }
   WpsWtpPduEvent record{psn, length, flags};
-  function(kWpsCbWtpPdu, request != nullptr ? static_cast<void*>(request) : static_cast<void*>(session),
-           m_callbacks.client, &record);
+  function(kWpsCbWtpPdu, object, m_callbacks.client, &record);
+}
+
+hreq COWPS::TakeRequest(std::uint16_t tid) {
+  IntSession* session = OwnSession();
+  HandleRegistry* registry = GetHandleRegistry();
+  if (session == nullptr || registry == nullptr) return nullptr;
+  ScopedLock hold(registry->Lock());
+  IntRequest* request = registry->FindRequest(session, tid);
+  if (request == nullptr) return nullptr;
+  const hreq handle = request->Handle();
+  registry->RemoveRequest(request);
+  return handle;
 }
 
 void COWPS::SDisconnectInd(const PeerAddress&, std::uint8_t reason) {
@@ -219,23 +236,17 @@ void COWPS::SConnectCnf(const PeerAddress&) { RaiseSessionEvent(kWpsSessionConne
 
 void COWPS::SMethodResultInd(const PeerAddress& peer, std::uint16_t tid, std::uint8_t status,
                              const WspHeaderText& headers, const std::vector<std::uint8_t>& data) {
-  IntSession* session = OwnSession();
-  IntRequest* request = session != nullptr ? GetHandleRegistry()->FindRequest(session, tid) : nullptr;
+  const hreq request = TakeRequest(tid);
   if (request == nullptr) return;
   SMethodResultRes(peer, tid);
   RaiseResult(&m_callbacks, request, data.data(), static_cast<std::uint32_t>(data.size()), headers.contentType.c_str(),
               headers.headers.c_str(), status);
-  if (HandleRegistry* registry = GetHandleRegistry()) registry->RemoveRequest(request);
 }
 
 void COWPS::SMethodAbortInd(const PeerAddress&, std::uint16_t tid, std::uint8_t reason) {
-  IntSession* session = OwnSession();
-  IntRequest* request = session != nullptr ? GetHandleRegistry()->FindRequest(session, tid) : nullptr;
+  const hreq request = TakeRequest(tid);
   if (request == nullptr) return;
-  static const std::uint8_t kAbort[] = {'a', 'b', 'o', 'r', 't'};
-  RaiseResult(&m_callbacks, request, kAbort, 0, "text/plain", "",
-              reason == kWtpNoResponse ? kWspStatusTimeout : reason);
-  if (HandleRegistry* registry = GetHandleRegistry()) registry->RemoveRequest(request);
+  RaiseFailure(&m_callbacks, request, reason == kWtpNoResponse ? kWspStatusTimeout : reason);
 }
 
 void COWPS::SPushInd(bool confirmed, const PeerAddress& peer, std::uint16_t tid, const WspHeaderText& headers,

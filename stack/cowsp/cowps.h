@@ -21,10 +21,10 @@ class COWPS : public Stack, public WSP {
   int Bind(const char* ip, std::uint16_t port) override;
   IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) override;
   int Disconnect(IntSession* session) override;
-  unsigned Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) override;
+  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request) override;
   unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size, const char* contentType,
-                const char* headers, IntRequest** request) override;
-  int Abort(IntRequest* request) override;
+                const char* headers, hreq* request) override;
+  int Abort(hreq request) override;
   unsigned GetPrm(int layer, int prmId, std::uint32_t* value) override;
   unsigned SetPrm(int layer, int prmId, std::uint32_t value) override;
   unsigned GetPrmPtr(int layer, int prmId, void* pointer, std::uint32_t* size) override;
@@ -56,7 +56,10 @@ class COWPS : public Stack, public WSP {
  private:
   IntSession* OwnSession();
   unsigned StartMethod(IntSession* session, std::uint8_t method, const char* uri, const void* data,
-                       std::uint32_t size, const char* contentType, const char* headers, IntRequest** request);
+                       std::uint32_t size, const char* contentType, const char* headers, hreq* request);
+  // Finds the request of a transaction and takes it out of the registry in one
+  // step, claiming its one result; null when another end came first.
+  hreq TakeRequest(std::uint16_t tid);
   void RaiseSessionEvent(std::int32_t event, const char* text, std::int32_t value);
   void CloseFromOwnThread();
 

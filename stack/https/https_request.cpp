@@ -24,7 +24,7 @@ class ChainQuestions : public CertificateQuestions {
  public:
   explicit ChainQuestions(CertChainRecord chain) : m_chain(std::move(chain)) {}
 
-  bool Ask(const CallbackBlock* callbacks, IntRequest* request) override {
+  bool Ask(const CallbackBlock* callbacks, hreq request) override {
     if (m_chain.broken || m_chain.elements.empty()) return false;
     const auto count = static_cast<std::int32_t>(m_chain.elements.size());
     for (std::int32_t depth = count - 1; depth >= 0; --depth) {
@@ -210,7 +210,7 @@ int HTTPSRequest::OnVerify(int ok, X509_STORE_CTX* store) {
 int HTTPSRequest::OnClientCertificate(X509** cert, EVP_PKEY** key) {
   // Runs inside the handshake, with the registry lock held.
   WpsClientCertQuery query{0, m_tlsOwner->HasClientCertificate() ? 1u : 0u};
-  RaiseClientCertQuery(m_callbacks, this, &query);
+  RaiseClientCertQuery(m_callbacks, Handle(), &query);
   if (query.use == 0) return 0;
   return m_tlsOwner->CopyClientCertificate(cert, key) ? 1 : 0;
 }

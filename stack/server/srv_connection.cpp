@@ -28,7 +28,7 @@ int RaiseServerRequest(const HTTPSrvRequest* request, const WpsServerRequest& re
   const WpsCallbackFunc function = request->callbacks->functions[kWpsCbServerRequest].load();
   if (function == nullptr) return record.more;
   WpsServerRequest copy = record;
-  function(kWpsCbServerRequest, const_cast<HTTPSrvRequest*>(request), request->callbacks->client, &copy);
+  function(kWpsCbServerRequest, request->Handle(), request->callbacks->client, &copy);
   return copy.more;
 }
 

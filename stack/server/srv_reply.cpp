@@ -45,12 +45,12 @@ BuildResult BuildReply(const WpsReplyData& reply, ByteBuffer& out, std::string* 
 
 }  // namespace
 
-unsigned WHTTP_SRV::Reply(IntRequest* request, const WpsReplyData* reply) {
+unsigned WHTTP_SRV::Reply(hreq request, const WpsReplyData* reply) {
   ScopedLock hold(&m_replyLock);
   HandleRegistry* registry = GetHandleRegistry();
-  if (registry == nullptr || !registry->IsRequest(request)) return 1;
+  const auto* connection = static_cast<const HTTPSrvRequest*>(registry != nullptr ? registry->RequestOf(request) : nullptr);
+  if (connection == nullptr) return 1;
   if (m_replyBuffer == nullptr) return kWpsNoObject;
-  const auto* connection = static_cast<const HTTPSrvRequest*>(request);
   std::string statusLine;
   std::string lines;
   const BuildResult built = BuildReply(*reply, *m_replyBuffer, &statusLine, &lines);

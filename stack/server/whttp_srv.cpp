@@ -108,11 +108,11 @@ int WHTTP_SRV::Bind(const char* ip, std::uint16_t port) {
 
 IntSession* WHTTP_SRV::Connect(const char*, std::uint16_t, const char*) { return nullptr; }
 int WHTTP_SRV::Disconnect(IntSession*) { return 0; }
-unsigned WHTTP_SRV::Get(IntSession*, const char*, const char*, IntRequest**) { return kWpsNotAvailable; }
-unsigned WHTTP_SRV::Post(IntSession*, const char*, const void*, std::uint32_t, const char*, const char*, IntRequest**) {
+unsigned WHTTP_SRV::Get(IntSession*, const char*, const char*, hreq*) { return kWpsNotAvailable; }
+unsigned WHTTP_SRV::Post(IntSession*, const char*, const void*, std::uint32_t, const char*, const char*, hreq*) {
   return kWpsNotAvailable;
 }
-int WHTTP_SRV::Abort(IntRequest*) { return 0; }
+int WHTTP_SRV::Abort(hreq) { return 0; }
 
 int WHTTP_SRV::RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) {
   return StoreCallback(1u << kWpsCbServerRequest, id, function, previous);

@@ -171,6 +171,8 @@ int TimerProcessor::Stop() {
   return rc;
 }
 
+bool TimerProcessor::OnOwnThread() const { return m_thread.handle != nullptr && ThreadIsCurrent(m_thread.id); }
+
 void TimerProcessor::Destroy() {
   MutexLock(&m_mutex);
   CondDestroy(&m_cond);

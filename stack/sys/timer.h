@@ -30,6 +30,8 @@ class TimerProcessor {
   int Cancel(TimerEntry* entry, const TimerStamp& stamp);
   int Stop();
   void Destroy();
+  // Whether the caller runs on the processor's thread (inside an expired function).
+  bool OnOwnThread() const;
 
  private:
   static DWORD ThreadMain(void* self);

@@ -7,6 +7,7 @@
 #include <cryptopp/zlib.h>
 
 #include <string>
+#include <utility>
 
 #include "stack/sys/byte_buffer.h"
 #include "stack/whttp/chunked.h"
@@ -197,24 +198,65 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseHead, RefusesWhatIsNotHttpAndWaitsForTheEmptyLine) {
   std::string head;
   HttpResponseInfo info;
+  std::uint32_t scanned = 0;
   ByteBuffer* data = ByteBuffer::Create(0);
   data->Append("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", 36);
-  EXPECT_EQ(ParseHead(head, *data, info), 0);
+  EXPECT_EQ(ParseHead(head, *data, info, &scanned), 0);
   EXPECT_EQ(info.headerLength, 0);
   data->Append("\r\nabc", 5);
-  EXPECT_EQ(ParseHead(head, *data, info), 0);
+  EXPECT_EQ(ParseHead(head, *data, info, &scanned), 0);
   EXPECT_EQ(head, "HTTP/1.1 200 OK\r\nContent-Length: 3");
   EXPECT_EQ(info.bodyBytes, 3);
   data->Clear();
   data->Append("<html>", 6);
-  EXPECT_EQ(ParseHead(head, *data, info), 71);
+  EXPECT_EQ(ParseHead(head, *data, info, &scanned), 71);
+  ByteBuffer::Release(nullptr, data);
+}
+
+TEST(ParseHead, HeadArrivingByteByByteIsSearchedOnce) {
+  // The empty line may be cut anywhere; no byte is searched twice but the
+  // last three, which may begin it.
+  const std::string text = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Long: " + std::string(3000, 'x') + "\r\n\r\nok";
+  std::string head;
+  HttpResponseInfo info;
+  std::uint32_t scanned = 0;
+  ByteBuffer* data = ByteBuffer::Create(0);
+  std::size_t fed = 0;
+  for (; fed < text.size() && info.headerLength == 0; ++fed) {
+    data->Append(text.data() + fed, 1);
+    ASSERT_EQ(ParseHead(head, *data, info, &scanned), 0);
+    if (info.headerLength == 0) {
+      EXPECT_GE(scanned + 3, data->Size());
+    }
+  }
+  EXPECT_EQ(fed, text.size() - 2);
+  EXPECT_EQ(head, text.substr(0, text.size() - 6));
+  EXPECT_EQ(scanned, 0u);
+  ByteBuffer::Release(nullptr, data);
+}
+
+TEST(ParseHead, ContentLengthPast4GiBKeepsItsValue) {
+  std::string head;
+  HttpResponseInfo info;
+  std::uint32_t scanned = 0;
+  ByteBuffer* data = ByteBuffer::Create(0);
+  const std::string text = "HTTP/1.1 200 OK\r\nContent-Length: 5000000000\r\n\r\n";
+  data->Append(text.data(), static_cast<std::uint32_t>(text.size()));
+  EXPECT_EQ(ParseHead(head, *data, info, &scanned), 0);
+  EXPECT_EQ(info.contentLength, 5000000000);
+  data->Clear();
+  const std::string huge = "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999999\r\n\r\n";
+  data->Append(huge.data(), static_cast<std::uint32_t>(huge.size()));
+  info.Reset();
+  EXPECT_EQ(ParseHead(head, *data, info, &scanned), 0);
+  EXPECT_GT(info.contentLength, std::int64_t{1} << 61);  // never wraps to a small or negative length
   ByteBuffer::Release(nullptr, data);
 }
 
 // Feeds the chunked text in pieces cut at the given offsets.
 std::pair<int, std::string> Dechunk(const std::string& text, const std::vector<std::size_t>& cuts) {
   ByteBuffer* data = ByteBuffer::Create(0);
-  std::int32_t pos = 0;
+  std::int64_t pos = 0;
   int rc = 1;
   std::size_t from = 0;
   std::vector<std::size_t> ends = cuts;
@@ -291,6 +333,29 @@ INSTANTIATE_TEST_SUITE_P(Codings, DecompressTest,
                                            CodingCase{"gzip labelled zlib", kCodingZlib, 2, false, 71},
                                            CodingCase{"unknown coding", 9, 2, false, 22}),
                          NameField());
+
+TEST(Decompress, BombStopsAtTheLimit) {
+  // 64 MiB of zeros come to about 64 KiB of gzip; decoding stops at the limit.
+  const std::string zeros(64 << 20, '\0');
+  const std::pair<CryptoPP::BufferedTransformation*, std::int32_t> codings[] = {
+      {new CryptoPP::Gzip, kCodingGzip}, {new CryptoPP::ZlibCompressor, kCodingDeflate},
+      {new CryptoPP::Deflator, kCodingDeflate}};
+  for (const auto& [compressor, coding] : codings) {
+    const std::string coded = Compress(compressor, zeros);
+    ByteBuffer* data = ByteBuffer::Create(0);
+    data->Append(coded.data(), static_cast<std::uint32_t>(coded.size()));
+    EXPECT_EQ(DecodeBody(*data, coding, 1 << 20), kDecodedOverLimit) << coding;
+    EXPECT_EQ(data->Size(), coded.size());  // the body as received
+    ByteBuffer::Release(nullptr, data);
+  }
+  // Exactly at the limit is no failure.
+  const std::string coded = Compress(new CryptoPP::Gzip, std::string(4096, 'a'));
+  ByteBuffer* data = ByteBuffer::Create(0);
+  data->Append(coded.data(), static_cast<std::uint32_t>(coded.size()));
+  EXPECT_EQ(DecodeBody(*data, kCodingGzip, 4096), 0);
+  EXPECT_EQ(data->Size(), 4096u);
+  ByteBuffer::Release(nullptr, data);
+}
 
 TEST(Decompress, EmptyGzipBodyFailsAndStaysEmpty) {
   ByteBuffer* data = ByteBuffer::Create(0);

@@ -224,6 +224,43 @@ TEST_F(HttpPeerTest, AbortRacingTimeoutsRaisesEachResultAtMostOnce) {
   }
 }
 
+TEST_F(HttpPeerTest, RequestHandlesAreNeverReused) {
+  // Each request is freed before the next is made, so its memory comes back;
+  // its handle must not, or a late result would reach the wrong request.
+  std::vector<hreq> seen;
+  for (int i = 0; i < 30; ++i) {
+    hreq request = m_client.Get(m_base + "/page.wml");
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), request), 0) << i;
+    seen.push_back(request);
+    ResultRecord result;
+    ASSERT_TRUE(m_client.WaitResult(request, &result));
+    EXPECT_EQ(wps_abort(request), kWpsNotRegistered);
+  }
+}
+
+TEST_F(HttpPeerTest, CloseInsideTheResultCallbackReturns) {
+  // The callback runs on the worker thread, which the close cannot wait for.
+  m_client.CloseInNextResult();
+  EXPECT_EQ(Fetch("/plain").status, 0x20u);
+  unsigned code = 99;
+  EXPECT_TRUE(m_client.ClosedInCallback(&code, 5000));
+  EXPECT_EQ(code, 0u);
+}
+
+TEST_F(HttpPeerTest, CloseInsideATimeOutResultReturns) {
+  // A time-out's result comes from the timer thread.
+  ASSERT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerHttp, kWpsHttpResponseTimeout, 300), 0u);
+  m_client.CloseInNextResult();
+  hreq slow = m_client.Get(m_base + "/never");
+  ResultRecord result;
+  ASSERT_TRUE(m_client.WaitResult(slow, &result));
+  EXPECT_EQ(result.status, kWspStatusTimeout);
+  unsigned code = 99;
+  EXPECT_TRUE(m_client.ClosedInCallback(&code, 5000));
+  EXPECT_EQ(code, 0u);
+}
+
 TEST_F(HttpPeerTest, UrlCannotAddHeaderLines) {
   unsigned code = 0;
   EXPECT_EQ(m_client.Get(m_base + "/headers\r\nX-Injected: 1", "", &code), nullptr);

@@ -88,7 +88,19 @@ TEST_F(HttpsPeerTest, RejectedCertificateFailsTheRequest) {
   m_client.RegisterCertCheck(0);
   const ResultRecord r = Fetch();
   EXPECT_EQ(r.status, kWspStatusUnavailable);
+  EXPECT_EQ(r.error, kWpsErrorCertificate);  // not taken for a network failure
   EXPECT_EQ(m_client.Questions().size(), 1u);  // the first refusal ends the questions
+}
+
+TEST_F(HttpsPeerTest, CloseInsideTheResultCallbackReturns) {
+  Serve("leaf");
+  ASSERT_EQ(m_client.Connect(), 0u);
+  ASSERT_EQ(Trust(Der("root.der")), 0u);
+  m_client.CloseInNextResult();
+  EXPECT_EQ(Fetch().status, 0x20u);
+  unsigned code = 99;
+  EXPECT_TRUE(m_client.ClosedInCallback(&code, 5000));
+  EXPECT_EQ(code, 0u);
 }
 
 struct VerdictCase {
@@ -107,7 +119,9 @@ TEST_P(HttpsVerdictTest, LibraryVerdictStandsWithoutAClientFunction) {
   if (GetParam().trustRoot) {
     ASSERT_EQ(Trust(Der("root.der")), 0u);
   }
-  EXPECT_EQ(Fetch().status, GetParam().status) << GetParam().leaf;
+  const ResultRecord r = Fetch();
+  EXPECT_EQ(r.status, GetParam().status) << GetParam().leaf;
+  EXPECT_EQ(r.error, r.status == kWspStatusUnavailable ? kWpsErrorCertificate : kWpsErrorNone) << GetParam().leaf;
 }
 
 TEST_P(HttpsVerdictTest, ClientSeesTheVerificationError) {

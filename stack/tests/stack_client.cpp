@@ -29,8 +29,10 @@ StackClient::StackClient(int mode) {
 }
 
 StackClient::~StackClient() {
-  if (m_session != nullptr) wps_disconnect(m_session);
-  wps_close(m_handle);
+  if (!m_closed) {
+    if (m_session != nullptr) wps_disconnect(m_session);
+    wps_close(m_handle);
+  }
   std::lock_guard<std::mutex> hold(g_clientsLock);
   Clients().erase(ClientValue(this));
 }
@@ -61,7 +63,7 @@ void StackClient::Callback(int id, void* object, std::uint32_t client, void* rec
     if (found == Clients().end()) return;
     self = found->second;
   }
-  std::lock_guard<std::mutex> hold(self->m_mutex);
+  std::unique_lock<std::mutex> hold(self->m_mutex);
   if (id == kWpsCbResult) {
     const auto* r = static_cast<const WpsResultData*>(record);
     ResultRecord out;
@@ -71,7 +73,16 @@ void StackClient::Callback(int id, void* object, std::uint32_t client, void* rec
     out.contentType = r->ct != nullptr ? r->ct : "(null)";
     out.headers = r->hdrs != nullptr ? r->hdrs : "(null)";
     out.status = r->status;
+    out.error = r->error;
     self->m_results.push_back(out);
+    if (self->m_closeInCallback) {
+      self->m_closeInCallback = false;
+      hold.unlock();
+      const unsigned code = wps_close(self->m_handle);
+      hold.lock();
+      self->m_closeCode = code;
+      self->m_closed = true;
+    }
   } else if (id == kWpsCbHttpEvent) {
     self->m_events[object].push_back(static_cast<const WpsHttpEvent*>(record)->kind);
   } else if (id == kWpsCbCertCheck) {
@@ -98,6 +109,13 @@ bool StackClient::WaitResult(hreq request, ResultRecord* out, int timeoutMs) {
     }
     if (m_changed.wait_until(hold, deadline) == std::cv_status::timeout) return false;
   }
+}
+
+bool StackClient::ClosedInCallback(unsigned* code, int timeoutMs) {
+  std::unique_lock<std::mutex> hold(m_mutex);
+  const bool closed = m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_closed; });
+  *code = m_closeCode;
+  return closed;
 }
 
 int StackClient::ResultCount(hreq request) {

@@ -19,6 +19,7 @@ struct ResultRecord {
   std::string contentType;
   std::string headers;
   std::uint32_t status = 0;
+  std::uint32_t error = 0;  // the WpsError of a failure
 };
 
 struct CertQuestion {
@@ -49,6 +50,10 @@ class StackClient {
   std::vector<CertQuestion> Questions();
   int ClientCertQueries();
   std::vector<std::uint32_t> EventKinds(hreq request);
+  // The next result callback closes the handle before it returns; the answer
+  // of that wps_close is kept for ClosedInCallback.
+  void CloseInNextResult() { m_closeInCallback = true; }
+  bool ClosedInCallback(unsigned* code, int timeoutMs);
 
  private:
   static void Callback(int id, void* object, std::uint32_t client, void* record);
@@ -63,4 +68,7 @@ class StackClient {
   int m_certAnswer = -1;
   int m_clientCertAnswer = -1;
   int m_clientCertQueries = 0;
+  bool m_closeInCallback = false;
+  bool m_closed = false;
+  unsigned m_closeCode = 99;
 };

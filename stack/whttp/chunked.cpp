@@ -14,21 +14,23 @@ int HexValue(std::uint8_t c) {
 }
 
 // Keeps the undecoded rest, from `from` on, right after the decoded part.
-int KeepRest(std::int32_t decodePos, std::uint32_t from, ByteBuffer& data) {
+int KeepRest(std::uint32_t decodePos, std::uint32_t from, ByteBuffer& data) {
   std::uint32_t size = 0;
   std::uint8_t* bytes = data.Data(&size);
   const std::uint32_t rest = size - from;
-  if (from != static_cast<std::uint32_t>(decodePos)) std::memmove(bytes + decodePos, bytes + from, rest);
-  data.Shrink(size - (static_cast<std::uint32_t>(decodePos) + rest));
+  if (from != decodePos) std::memmove(bytes + decodePos, bytes + from, rest);
+  data.Shrink(size - (decodePos + rest));
   return 1;
 }
 
 }  // namespace
 
-int DecodeChunks(std::int32_t* decodePos, ByteBuffer& data) {
+int DecodeChunks(std::int64_t* decodePos, ByteBuffer& data) {
   std::uint32_t size = 0;
   std::uint8_t* bytes = data.Data(&size);
-  std::uint32_t at = static_cast<std::uint32_t>(*decodePos);
+  // Decoded bytes stay inside the buffer, whose size has 32 bits.
+  std::uint32_t decoded = static_cast<std::uint32_t>(*decodePos);
+  std::uint32_t at = decoded;
   for (;;) {
     const std::uint32_t lineStart = at;
     while (at < size && (bytes[at] == '\r' || bytes[at] == '\n')) ++at;
@@ -41,21 +43,22 @@ int DecodeChunks(std::int32_t* decodePos, ByteBuffer& data) {
       ++at;
     }
     while (at < size && bytes[at] == ' ') ++at;
-    if (at >= size) return KeepRest(*decodePos, lineStart, data);  // the size line is cut off
+    if (at >= size) return KeepRest(decoded, lineStart, data);  // the size line is cut off
     if (digits == 0 || (bytes[at] != '\r' && bytes[at] != ';')) return -1;
     // The chunk data begins after the CR LF that ends the size line.
     const void* lf = std::memchr(bytes + at, '\n', size - at);
-    if (lf == nullptr) return KeepRest(*decodePos, lineStart, data);
+    if (lf == nullptr) return KeepRest(decoded, lineStart, data);
     const std::uint32_t dataStart = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(lf) - bytes) + 1;
     if (chunk == 0) {
-      data.Shrink(size - static_cast<std::uint32_t>(*decodePos));
+      data.Shrink(size - decoded);
       return 0;
     }
     const std::uint64_t end = static_cast<std::uint64_t>(dataStart) + chunk;
     // The whole chunk, its CR LF and at least one more byte must be here.
-    if (end + 2 >= size) return KeepRest(*decodePos, lineStart, data);
-    std::memmove(bytes + *decodePos, bytes + dataStart, chunk);
-    *decodePos += static_cast<std::int32_t>(chunk);
+    if (end + 2 >= size) return KeepRest(decoded, lineStart, data);
+    std::memmove(bytes + decoded, bytes + dataStart, chunk);
+    decoded += static_cast<std::uint32_t>(chunk);
+    *decodePos = decoded;
     at = static_cast<std::uint32_t>(end);
   }
 }

@@ -7,4 +7,4 @@ class ByteBuffer;
 
 // The bytes before `*decodePos` are decoded body, the rest received but not
 // yet decoded. 0: the last chunk was decoded; 1: more data needed; -1: bad chunk.
-int DecodeChunks(std::int32_t* decodePos, ByteBuffer& data);
+int DecodeChunks(std::int64_t* decodePos, ByteBuffer& data);

@@ -110,14 +110,16 @@ int AnalyseHeaders(std::string& head, HttpResponseInfo& info) {
   }
   bool haveLength = false;
   ForEachHeader(lower, "content-length", [&](const std::string& value, std::size_t) {
+    // Lengths past what 62 bits hold stay at that: no body of such a size is ever taken.
+    constexpr std::int64_t kLargest = std::int64_t{1} << 62;
     std::int64_t length = 0;
     std::size_t at = 0;
-    while (at < value.size() && value[at] >= '0' && value[at] <= '9' && length <= 0x7FFFFFFF) {
-      length = length * 10 + (value[at] - '0');
+    while (at < value.size() && value[at] >= '0' && value[at] <= '9') {
+      length = length < kLargest / 10 ? length * 10 + (value[at] - '0') : kLargest;
       ++at;
     }
-    if (at > 0 && length <= 0x7FFFFFFF) {
-      info.contentLength = static_cast<std::int32_t>(length);
+    if (at > 0) {
+      info.contentLength = length;
       haveLength = true;
     }
     return false;
@@ -163,22 +165,27 @@ int AnalyseHeaders(std::string& head, HttpResponseInfo& info) {
   return 0;
 }
 
-int ParseHead(std::string& head, ByteBuffer& data, HttpResponseInfo& info) {
+int ParseHead(std::string& head, ByteBuffer& data, HttpResponseInfo& info, std::uint32_t* scanned) {
   std::uint32_t size = 0;
   std::uint8_t* bytes = data.Data(&size);
   if (size > 3 && std::memcmp(bytes, "HTTP", 4) != 0) return 71;
   const std::uint8_t* end = nullptr;
-  for (std::uint32_t i = 0; i + 3 < size; ++i) {
+  for (std::uint32_t i = *scanned; i + 3 < size; ++i) {
     if (bytes[i] == '\r' && bytes[i + 1] == '\n' && bytes[i + 2] == '\r' && bytes[i + 3] == '\n') {
       end = bytes + i;
       break;
     }
   }
-  if (end == nullptr) return 0;
+  if (end == nullptr) {
+    // The last three bytes may begin the empty line: they are searched again.
+    *scanned = size > 3 ? size - 3 : 0;
+    return 0;
+  }
+  *scanned = 0;
   const std::uint32_t headLength = static_cast<std::uint32_t>(end - bytes);
   head.assign(reinterpret_cast<const char*>(bytes), headLength);
   data.Erase(headLength + 4, 0);
   info.headerLength = static_cast<std::int32_t>(headLength);
-  info.bodyBytes = static_cast<std::int32_t>(data.Size());
+  info.bodyBytes = data.Size();
   return AnalyseHeaders(head, info);
 }

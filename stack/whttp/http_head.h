@@ -14,8 +14,8 @@ struct HttpResponseInfo {
 
   std::int32_t flags = 0;
   std::int32_t headerLength = 0;  // 0 while the head is incomplete
-  std::int32_t contentLength = -1;
-  std::int32_t bodyBytes = 0;
+  std::int64_t contentLength = -1;
+  std::int64_t bodyBytes = 0;
   std::int32_t status = 0;
   std::string contentType;  // lower case; empty when none
   std::int32_t coding = 0;
@@ -25,11 +25,13 @@ struct HttpResponseInfo {
   void Reset() { *this = HttpResponseInfo(); }
 };
 
-// Looks for the end of the head in `data`. 0 with headerLength still 0: the
-// head is incomplete. 0 otherwise: the head's text is in `head`, the first
-// body bytes are at the start of `data`. 71: not an HTTP response, or a head
-// naming both keep-alive and close.
-int ParseHead(std::string& head, ByteBuffer& data, HttpResponseInfo& info);
+// Looks for the end of the head in `data`, from `*scanned` on (the bytes
+// before it were searched already; it moves on, so that a head arriving in
+// many pieces is searched once). 0 with headerLength still 0: the head is
+// incomplete. 0 otherwise: the head's text is in `head`, the first body bytes
+// are at the start of `data`. 71: not an HTTP response, or a head naming both
+// keep-alive and close.
+int ParseHead(std::string& head, ByteBuffer& data, HttpResponseInfo& info, std::uint32_t* scanned);
 
 // Reads the head's facts into `info` and removes the framing lines the
 // client must not see (the chunked Transfer-Encoding and its Content-Length lines).

@@ -1,5 +1,7 @@
 #include "stack/whttp/http_request.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "stack/core/callbacks.h"
@@ -11,6 +13,12 @@
 namespace {
 
 constexpr std::uint32_t kReceiveStep = 15360;
+
+std::uint64_t NowMs() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
 
 }  // namespace
 
@@ -50,28 +58,51 @@ void HTTPRequestBasic::SetTarget(const char* host, std::uint16_t port, bool viaP
   m_budget = m_owner->Budget();
   m_responseTimeout = m_owner->ResponseTimeout();
   m_chunkLimit = m_owner->ChunkLimit();
+  m_limits = m_owner->Limits();
+  m_startedAt = NowMs();
 }
 
 void HTTPRequestBasic::ArmTimeout() {
   Cancel();
-  const bool sendPhase = m_phase != RequestPhase::kReceiving;
-  Arm(sendPhase && m_budget != 0 ? m_budget : m_responseTimeout);
-}
-
-std::uint32_t HTTPRequestBasic::TimeoutStatus() const {
-  return m_phase != RequestPhase::kReceiving && m_budget != 0 ? kWspStatusUnavailable : kWspStatusTimeout;
+  const bool receiving = m_phase == RequestPhase::kReceiving;
+  std::uint64_t wait = !receiving && m_budget != 0 ? m_budget : m_responseTimeout;
+  m_armedFor = TimeoutKind::kProgress;
+  const std::uint64_t now = NowMs();
+  const auto sooner = [&](std::uint64_t since, std::uint32_t span, TimeoutKind kind) {
+    if (span == 0) return;
+    const std::uint64_t passed = now - since;
+    const std::uint64_t left = passed >= span ? 0 : span - passed;
+    if (left <= wait) {
+      wait = left;
+      m_armedFor = kind;
+    }
+  };
+  // Progress re-arms the time-out; the deadlines stand however the bytes trickle in.
+  if (receiving && m_connection.response.headerLength == 0) sooner(m_sentAt, m_limits.headMs, TimeoutKind::kHead);
+  sooner(m_startedAt, m_limits.responseMs, TimeoutKind::kResponse);
+  Arm(static_cast<std::uint32_t>(wait));
 }
 
 void HTTPRequestBasic::OnTimer() {
   // Runs on the timer thread with the registry lock held; the request is still registered.
   HandleRegistry* registry = GetHandleRegistry();
   const CallbackBlock* callbacks = m_callbacks;
-  IntRequest* self = this;
-  const std::uint32_t status = TimeoutStatus();
+  const hreq handle = Handle();
+  // A time-out while the budget runs means the server could not be reached.
+  std::uint32_t status =
+      m_phase != RequestPhase::kReceiving && m_budget != 0 ? kWspStatusUnavailable : kWspStatusTimeout;
+  std::uint32_t error = kWpsErrorNone;
+  if (m_armedFor == TimeoutKind::kHead) {
+    status = kWspStatusTimeout;
+    error = kWpsErrorHeadTimeout;
+  } else if (m_armedFor == TimeoutKind::kResponse) {
+    status = kWspStatusTimeout;
+    error = kWpsErrorResponseTimeout;
+  }
   if (registry == nullptr || !registry->RemoveRequest(this)) return;
   // Only the thread that removed the request raises its result.
   MutexUnlock(registry->Lock());
-  RaiseResult(callbacks, self, nullptr, 0, "text/plain", "", status);
+  RaiseFailure(callbacks, handle, status, error);
   MutexLock(registry->Lock());
 }
 
@@ -115,7 +146,7 @@ std::uint32_t HTTPRequestBasic::Progress(std::vector<HttpEventNote>* events) {
   if (!m_announced) {
     m_announced = true;
     m_connection.response.Reset();
-    events->push_back({this, WpsHttpEvent{kWpsHttpAboutToSend, 0, 0, nullptr}});
+    events->push_back({Handle(), WpsHttpEvent{kWpsHttpAboutToSend, 0, 0, nullptr}});
   }
   std::uint32_t size = 0;
   const std::uint8_t* text = m_data->Data(&size);
@@ -128,12 +159,15 @@ std::uint32_t HTTPRequestBasic::Progress(std::vector<HttpEventNote>* events) {
   }
   if (sent > 0) {
     m_sent += sent;
-    events->push_back({this, WpsHttpEvent{kWpsHttpSent, m_sent, 0, nullptr}});
+    events->push_back({Handle(), WpsHttpEvent{kWpsHttpSent, m_sent, 0, nullptr}});
   }
   if (m_sent >= size) {
     m_data->Clear();
     m_connection.response.Reset();
     m_phase = RequestPhase::kReceiving;
+    m_sentAt = NowMs();
+    m_headScanned = 0;
+    m_headTotal = 0;
     ArmTimeout();
   }
   return 0;
@@ -163,14 +197,22 @@ int HTTPRequestBasic::ReadStep() {
 int HTTPRequestBasic::Absorb(std::uint32_t count) {
   HttpResponseInfo& info = m_connection.response;
   bool fresh = info.headerLength == 0;
-  if (!fresh) info.bodyBytes += static_cast<std::int32_t>(count);
+  if (!fresh) info.bodyBytes += count;
   for (;;) {
     if (fresh) {
-      const int rc = ParseHead(m_head, *m_data, info);
+      const int rc = ParseHead(m_head, *m_data, info, &m_headScanned);
       if (rc != 0) return rc;
+      // Interim heads count too: a stream of them is no way around the bound.
+      const std::int64_t heads = m_headTotal + (info.headerLength != 0 ? info.headerLength + 4 : m_data->Size());
+      if (m_limits.headBytes != 0 && heads > m_limits.headBytes) return kWpsErrorHeadTooLarge;
       if (info.headerLength == 0) return 11;
+      m_headTotal = heads;
+      if (info.status < 100 || info.status > 599) return kWpsErrorBadStatus;
       fresh = false;
     }
+    // A body announced larger than the bound fails before it is read.
+    const std::int64_t expected = std::max(info.bodyBytes, info.contentLength);
+    if (m_limits.bodyBytes != 0 && expected > m_limits.bodyBytes) return kWpsErrorBodyTooLarge;
     if ((info.flags & HttpResponseInfo::kChunked) != 0) {
       const int rc = DecodeChunks(&m_connection.decodePos, *m_data);
       if (rc < 0) return 71;
@@ -202,9 +244,17 @@ int HTTPRequestBasic::Complete(bool closed) {
     m_head.clear();
     return WSAECONNABORTED;
   }
-  if (info.coding != 0 && DecodeBody(*m_data, info.coding) == 0) {
-    RemoveHeaderLines(m_head, "content-encoding");
-    RemoveHeaderLines(m_head, "content-length");
+  if (info.coding != 0) {
+    const int rc = DecodeBody(*m_data, info.coding, m_limits.decodedBytes);
+    if (rc == kDecodedOverLimit) {
+      m_data->Clear();
+      m_head.clear();
+      return kWpsErrorDecodedTooLarge;
+    }
+    if (rc == 0) {
+      RemoveHeaderLines(m_head, "content-encoding");
+      RemoveHeaderLines(m_head, "content-length");
+    }
   }
   return 0;
 }

@@ -27,6 +27,16 @@ enum class RequestPhase {
   kReceiving,
 };
 
+// The bounds of one response, so that no server can take unbounded memory
+// or time; 0 switches a bound off.
+struct HttpLimits {
+  std::uint32_t headBytes = 64 * 1024;         // all heads of the response, interim ones included
+  std::uint32_t bodyBytes = 20 << 20;     // the body as received
+  std::uint32_t decodedBytes = 20 << 20;  // the body once its content coding is undone
+  std::uint32_t headMs = 60000;                // from the request's last byte sent to the end of the head
+  std::uint32_t responseMs = 600000;           // from the start of the request to the end of the response
+};
+
 // The transport state of one request.
 struct HttpConnection {
   SOCKET socket = INVALID_SOCKET;
@@ -35,13 +45,13 @@ struct HttpConnection {
   std::uint16_t remotePort = 0;
   bool viaProxy = false;
   HttpResponseInfo response;
-  std::int32_t bytesReceived = 0;
-  std::int32_t decodePos = 0;
+  std::int64_t bytesReceived = 0;
+  std::int64_t decodePos = 0;
 };
 
 // What the worker raises for a request once the registry lock is released.
 struct HttpEventNote {
-  IntRequest* request;
+  hreq request;
   WpsHttpEvent event;
 };
 
@@ -51,7 +61,7 @@ class CertificateQuestions {
  public:
   virtual ~CertificateQuestions() = default;
   // Answers whether the client (or, with no client function, the TLS library) accepts the chain.
-  virtual bool Ask(const CallbackBlock* callbacks, IntRequest* request) = 0;
+  virtual bool Ask(const CallbackBlock* callbacks, hreq request) = 0;
 };
 
 class HTTPRequestBasic : public IntRequest, public timer_handler {
@@ -72,7 +82,8 @@ class HTTPRequestBasic : public IntRequest, public timer_handler {
   // The socket can make progress (writable, or readable during a handshake).
   // 0 to go on; otherwise the WSP status byte of the failure.
   virtual std::uint32_t Progress(std::vector<HttpEventNote>* events);
-  // One receive step: 11 more expected, 0 complete, another code a failure.
+  // One receive step: 11 more expected, 0 complete, another code a failure
+  // (a WpsError code for the failures that have a name).
   virtual int ReadStep();
   virtual bool WantsRead() const;
   virtual bool WantsWrite() const;
@@ -93,11 +104,13 @@ class HTTPRequestBasic : public IntRequest, public timer_handler {
   // Hands the body buffer over; the request keeps an empty one.
   ByteBuffer* TakeData();
   std::uint32_t StatusByte() const;
+  // Arms the time-out: the response time-out (the budget before the request
+  // is sent), or the head or response deadline when that comes sooner.
   void ArmTimeout();
-  // The status a time-out reports: 503 while the budget runs, else 408.
-  std::uint32_t TimeoutStatus() const;
 
  protected:
+  enum class TimeoutKind { kProgress, kHead, kResponse };
+
   void OnTimer() override;
   // The connection is made: what comes next (TLS adds the tunnel and handshake).
   virtual void OnConnected();
@@ -115,6 +128,12 @@ class HTTPRequestBasic : public IntRequest, public timer_handler {
   std::uint32_t m_budget = 0;
   std::uint32_t m_responseTimeout = 60000;
   std::uint32_t m_chunkLimit = 0;
+  HttpLimits m_limits;
+  std::uint64_t m_startedAt = 0;  // milliseconds of a steady clock
+  std::uint64_t m_sentAt = 0;
+  TimeoutKind m_armedFor = TimeoutKind::kProgress;
+  std::uint32_t m_headScanned = 0;  // bytes of the head searched for its end already
+  std::int64_t m_headTotal = 0;     // bytes of the heads that ended (interim ones)
   std::string m_host;
   HttpConnection m_connection;
   RequestPhase m_phase = RequestPhase::kPending;

@@ -39,6 +39,27 @@ std::string WithoutProxyCredentials(const std::string& text) {
 // The local address as the trace shows it: any address when none is bound.
 const char* ShownAddress(const std::string& address) { return address.empty() ? "0.0.0.0" : address.c_str(); }
 
+// The WSP status byte and the named reason of a request that failed with `code`.
+std::uint32_t FailureStatus(int code) {
+  const bool late = code == WSAETIMEDOUT || code == kWpsErrorHeadTimeout || code == kWpsErrorResponseTimeout;
+  return late ? kWspStatusTimeout : kWspStatusUnavailable;
+}
+std::uint32_t FailureError(int code) {
+  const auto named = static_cast<std::uint32_t>(code);
+  return code > 0 && named >= kWpsErrorHeadTooLarge && named <= kWpsErrorReplyCut ? named : 0;
+}
+
+// The length of a request's head with its empty line: what the trace may
+// show of a request that goes out encrypted.
+std::uint32_t RequestHeadLength(const ByteBuffer& text) {
+  std::uint32_t size = 0;
+  const std::uint8_t* bytes = text.Data(&size);
+  for (std::uint32_t i = 0; i + 3 < size; ++i) {
+    if (std::memcmp(bytes + i, "\r\n\r\n", 4) == 0) return i + 4;
+  }
+  return size;
+}
+
 }  // namespace
 
 std::int32_t NextHttpRequestId() {
@@ -57,6 +78,7 @@ WHTTPBasic::WHTTPBasic(std::uint32_t client, WpsHandle* handle, bool secure)
   bool ok = registry != nullptr && MakeWakePair(&m_wake) == 0 && SetNonBlocking(m_wake.wait, true) == 0 &&
             SetNonBlocking(m_wake.send, true) == 0;
   if (ok) {
+    m_resolver = std::make_unique<HostResolver>(m_wake.send);
     ok = ThreadCreate(&m_worker, nullptr, &WHTTPBasic::WorkerMain, this) == 0;
     m_workerRunning = ok;
   }
@@ -72,14 +94,62 @@ WHTTPBasic::WHTTPBasic(std::uint32_t client, WpsHandle* handle, bool secure)
     LogRecord record(kLogError, "UNRECOVERABLE ERROR: [W-HTTP]\nW-HTTP could not be initialized.\n");
     if (StackLog* log = GetStackLog()) log->Write(record);
     StopWorker();
+    if (m_resolver != nullptr) m_resolver->Close();
     CloseWakePair(&m_wake);
   }
 }
 
 WHTTPBasic::~WHTTPBasic() {
   ShutDown();
+  // Look-ups still running end on their own and no longer use the wake socket.
+  if (m_resolver != nullptr) m_resolver->Close();
   CloseWakePair(&m_wake);
   MutexDestroy(&m_retireLock);
+}
+
+void WHTTPBasic::operator delete(WHTTPBasic* self, std::destroying_delete_t) {
+  if (self->OnOwnThread()) {
+    self->CloseFromOwnThread();
+    return;
+  }
+  void* whole = dynamic_cast<void*>(self);
+  self->~WHTTPBasic();
+  ::operator delete(whole);
+}
+
+bool WHTTPBasic::OnOwnThread() const {
+  return (m_workerRunning && ThreadIsCurrent(m_worker.id)) || (m_timersRunning && m_timers.OnOwnThread());
+}
+
+void WHTTPBasic::CloseFromOwnThread() {
+  // The handle is freed when this returns: nothing reaches the client any
+  // more, and the session with its requests leaves the registry at once.
+  // The requests themselves go later on the worker thread: a TLS handshake
+  // may be under way in one of them beneath this very call.
+  for (auto& function : m_callbacks.functions) function = nullptr;
+  if (HandleRegistry* registry = GetHandleRegistry()) {
+    ScopedLock hold(registry->Lock());
+    if (m_session != nullptr && registry->DetachSession(m_session)) m_detached = m_session;
+    m_session = nullptr;
+    m_pending.clear();
+  }
+  m_handle = nullptr;
+  m_disposing = true;
+  m_stop = true;
+  Wake();
+}
+
+void WHTTPBasic::Dispose() {
+  // Nobody joins this thread any more: it lets go of itself and ends the object.
+  ThreadDetach(m_worker.handle);
+  m_workerRunning = false;
+  // The timer thread may be the one that closed: it has returned from its callback by the time it is joined.
+  if (m_timersRunning) m_timers.Stop();
+  delete m_detached;
+  m_detached = nullptr;
+  void* whole = dynamic_cast<void*>(this);
+  this->~WHTTPBasic();
+  ::operator delete(whole);
 }
 
 void WHTTPBasic::StopWorker() {
@@ -139,7 +209,9 @@ void WHTTPBasic::CloseRetired() {
 }
 
 void WHTTPBasic::ForgetPending(IntRequest* request) {
-  // Called with the registry lock held (the request is being finished).
+  // The registry lock guards the list; the finishing thread may hold it already.
+  HandleRegistry* registry = GetHandleRegistry();
+  ScopedLock hold(registry != nullptr ? registry->Lock() : nullptr);
   m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                  [request](const Ticket& t) { return t.request == request; }),
                   m_pending.end());
@@ -185,19 +257,18 @@ int WHTTPBasic::Disconnect(IntSession* session) {
   return registry->CloseSession(session) ? 1 : 0;
 }
 
-unsigned WHTTPBasic::Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) {
+unsigned WHTTPBasic::Get(IntSession* session, const char* uri, const char* headers, hreq* request) {
   return StartRequest(session, uri, kMethodGet, nullptr, 0, nullptr, headers, request);
 }
 
 unsigned WHTTPBasic::Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
-                          const char* contentType, const char* headers, IntRequest** request) {
+                          const char* contentType, const char* headers, hreq* request) {
   return StartRequest(session, uri, kMethodPost, data != nullptr ? data : "", data != nullptr ? size : 0,
                       contentType, headers, request);
 }
 
 unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int method, const void* data,
-                                  std::uint32_t size, const char* contentType, const char* headers,
-                                  IntRequest** out) {
+                                  std::uint32_t size, const char* contentType, const char* headers, hreq* out) {
   while (headers != nullptr && (*headers == '\r' || *headers == '\n')) ++headers;
   // Nothing from the URL may end the request line or add a header line.
   std::string safeUri;
@@ -260,12 +331,14 @@ unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int meth
     registry->RemoveRequest(request);
     return kWpsFailed;
   }
+  // What goes out encrypted is traced without its body.
+  const ByteBuffer& text = *request->Data();
   TraceSent(viaProxy ? m_proxyAddress.c_str() : host, viaProxy ? m_proxyPort : targetPort,
-            ShownAddress(m_localAddress), request->Connection().localPort, request->Data()->Data(),
-            request->Data()->Size());
-  *out = request;
+            ShownAddress(m_localAddress), request->Connection().localPort, text.Data(),
+            m_secure ? RequestHeadLength(text) : text.Size());
+  *out = request->Handle();
   request->ArmTimeout();
-  m_pending.push_back({request, request->Id(), 0});
+  m_pending.push_back(TicketOf(request));
   if (!Wake()) {
     registry->RemoveRequest(request);
     *out = nullptr;
@@ -274,9 +347,11 @@ unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int meth
   return 0;
 }
 
-int WHTTPBasic::Abort(IntRequest* request) {
+int WHTTPBasic::Abort(hreq request) {
   HandleRegistry* registry = GetHandleRegistry();
-  return registry != nullptr && registry->RemoveRequest(request) ? 1 : 0;
+  if (registry == nullptr) return 0;
+  ScopedLock hold(registry->Lock());
+  return registry->RemoveRequest(registry->RequestOf(request)) ? 1 : 0;
 }
 
 unsigned WHTTPBasic::GetPrm(int layer, int prmId, std::uint32_t* value) {
@@ -285,6 +360,11 @@ unsigned WHTTPBasic::GetPrm(int layer, int prmId, std::uint32_t* value) {
     case kWpsHttpBudget: *value = m_budget; return 0;
     case kWpsHttpResponseTimeout: *value = m_responseTimeout; return 0;
     case kWpsHttpChunkLimit: *value = m_chunkLimit; return 0;
+    case kWpsHttpHeadLimit: *value = m_limits.headBytes; return 0;
+    case kWpsHttpBodyLimit: *value = m_limits.bodyBytes; return 0;
+    case kWpsHttpDecodedLimit: *value = m_limits.decodedBytes; return 0;
+    case kWpsHttpHeadDeadline: *value = m_limits.headMs; return 0;
+    case kWpsHttpResponseDeadline: *value = m_limits.responseMs; return 0;
     default: return 2;
   }
 }
@@ -295,6 +375,11 @@ unsigned WHTTPBasic::SetPrm(int layer, int prmId, std::uint32_t value) {
     case kWpsHttpBudget: m_budget = value; return 0;
     case kWpsHttpResponseTimeout: m_responseTimeout = value; return 0;
     case kWpsHttpChunkLimit: m_chunkLimit = value; return 0;
+    case kWpsHttpHeadLimit: m_limits.headBytes = value; return 0;
+    case kWpsHttpBodyLimit: m_limits.bodyBytes = value; return 0;
+    case kWpsHttpDecodedLimit: m_limits.decodedBytes = value; return 0;
+    case kWpsHttpHeadDeadline: m_limits.headMs = value; return 0;
+    case kWpsHttpResponseDeadline: m_limits.responseMs = value; return 0;
     default: return 2;
   }
 }
@@ -307,21 +392,23 @@ unsigned WHTTPBasic::SetPrmPtr(int layer, int prmId, const void* pointer, std::u
   return static_cast<unsigned>(m_bypass.Add(static_cast<const char*>(pointer), size));
 }
 
-unsigned WHTTPBasic::GetRequestPrm(IntRequest* request, int, std::uint32_t* value) {
+unsigned WHTTPBasic::GetRequestPrm(hreq request, int, std::uint32_t* value) {
   HandleRegistry* registry = GetHandleRegistry();
   if (registry == nullptr) return 1;
   ScopedLock hold(registry->Lock());
-  if (!registry->IsRequest(request)) return 1;
-  *value = static_cast<HTTPRequestBasic*>(request)->Connection().localPort;
+  auto* found = static_cast<HTTPRequestBasic*>(registry->RequestOf(request));
+  if (found == nullptr) return 1;
+  *value = found->Connection().localPort;
   return 0;
 }
 
-unsigned WHTTPBasic::ReadRequestData(IntRequest* request, void* buffer, std::uint32_t* size) {
+unsigned WHTTPBasic::ReadRequestData(hreq request, void* buffer, std::uint32_t* size) {
   HandleRegistry* registry = GetHandleRegistry();
   if (registry == nullptr) return 1;
   ScopedLock hold(registry->Lock());
-  if (!registry->IsRequest(request)) return 1;
-  return static_cast<HTTPRequestBasic*>(request)->ReadBody(buffer, size);
+  auto* found = static_cast<HTTPRequestBasic*>(registry->RequestOf(request));
+  if (found == nullptr) return 1;
+  return found->ReadBody(buffer, size);
 }
 
 int WHTTPBasic::RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) {
@@ -330,8 +417,14 @@ int WHTTPBasic::RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFun
 }
 
 DWORD WHTTPBasic::WorkerMain(void* self) {
-  static_cast<WHTTPBasic*>(self)->WorkerThread();
+  auto* stack = static_cast<WHTTPBasic*>(self);
+  stack->WorkerThread();
+  if (stack->m_disposing) stack->Dispose();
   return 0;
+}
+
+WHTTPBasic::Ticket WHTTPBasic::TicketOf(IntRequest* request, std::uint32_t status, std::uint32_t error) {
+  return Ticket{request, request->Id(), request->Handle(), status, error};
 }
 
 IntRequest* WHTTPBasic::Lookup(const Ticket& ticket) {
@@ -390,26 +483,29 @@ void WHTTPBasic::WorkerThread() {
       ScopedLock hold(registry->Lock());
       if (m_session != nullptr && registry->IsSession(m_session)) {
         const auto& requests = m_session->Requests();
-        for (std::uint32_t i = 0; i < requests.Size(); ++i) {
+        for (std::uint32_t i = 0; i < requests.Size() && !m_stop; ++i) {
           auto* request = static_cast<HTTPRequestBasic*>(requests.At(i));
           const SOCKET s = request->Socket();
           if (request->Phase() == RequestPhase::kPending || s == INVALID_SOCKET || s >= FD_SETSIZE) continue;
-          const Ticket ticket{request, request->Id(), 0};
           if (request->Phase() == RequestPhase::kReceiving && FD_ISSET(s, &readSet)) {
-            ready.push_back(ticket);
+            ready.push_back(TicketOf(request));
           } else if (FD_ISSET(s, &writeSet) || FD_ISSET(s, &readSet) || FD_ISSET(s, &errorSet)) {
+            // A TLS handshake in here may ask the client for its certificate, and the
+            // client may close the handle in that question: the loop then ends.
             const std::uint32_t status = request->Progress(&events);
+            if (m_stop) break;
             if (status != 0) {
-              failures.push_back({request, request->Id(), status});
+              failures.push_back(TicketOf(request, status));
             } else if (request->Phase() == RequestPhase::kCertCheck) {
-              checks.push_back({ticket, request->TakeQuestions()});
+              checks.push_back({TicketOf(request), request->TakeQuestions()});
             }
           }
         }
       }
       pending.swap(m_pending);
+      ConnectPending(pending, failures);
+      ConnectResolved(failures);
     }
-    ConnectPending(pending, failures);
     RaiseEvents(events);
     ProcessCertificates(checks, failures);
     ProcessReadable(ready);
@@ -417,34 +513,43 @@ void WHTTPBasic::WorkerThread() {
   }
 }
 
+void WHTTPBasic::StartConnect(HTTPRequestBasic* request, std::vector<Ticket>& failures) {
+  if (request->StartConnect() != 0) failures.push_back(TicketOf(request, kWspStatusUnavailable));
+}
+
 void WHTTPBasic::ConnectPending(std::vector<Ticket>& pending, std::vector<Ticket>& failures) {
-  HandleRegistry* registry = GetHandleRegistry();
+  // Runs with the registry lock held. A host name is looked up on a thread of
+  // its own, so that no slow name server holds up the other requests.
   for (const Ticket& ticket : pending) {
-    std::string host;
-    bool viaProxy = false;
-    {
-      ScopedLock hold(registry->Lock());
-      auto* request = static_cast<HTTPRequestBasic*>(Lookup(ticket));
-      if (request == nullptr) continue;
-      host = request->Host();
-      viaProxy = request->Connection().viaProxy;
-    }
-    // The look-up may take long: the lock stays free meanwhile.
-    char address[16] = {};
-    int error = 0;
-    if (!viaProxy) error = ResolveHost(host.c_str(), address);
-    ScopedLock hold(registry->Lock());
     auto* request = static_cast<HTTPRequestBasic*>(Lookup(ticket));
     if (request == nullptr) continue;
-    if (!viaProxy) {
-      if (error != 0) {
-        failures.push_back({request, ticket.id, kWspStatusUnavailable});
-        continue;
-      }
-      std::memcpy(request->Connection().remoteAddress, address, sizeof address);
+    HttpConnection& connection = request->Connection();
+    if (connection.viaProxy) {
+      StartConnect(request, failures);
+      continue;
     }
-    error = request->StartConnect();
-    if (error != 0) failures.push_back({request, ticket.id, kWspStatusUnavailable});
+    in_addr literal{};
+    if (inet_pton(AF_INET, request->Host().c_str(), &literal) == 1) {
+      inet_ntop(AF_INET, &literal, connection.remoteAddress, sizeof connection.remoteAddress);
+      StartConnect(request, failures);
+    } else if (m_resolver == nullptr || !m_resolver->Start(ticket.id, request->Host())) {
+      failures.push_back(TicketOf(request, kWspStatusUnavailable));
+    }
+  }
+}
+
+void WHTTPBasic::ConnectResolved(std::vector<Ticket>& failures) {
+  // Runs with the registry lock held; an answer for a request that has ended is dropped.
+  if (m_resolver == nullptr) return;
+  for (const HostResolver::Answer& answer : m_resolver->Take()) {
+    auto* request = static_cast<HTTPRequestBasic*>(GetHandleRegistry()->FindRequest(m_session, answer.id));
+    if (request == nullptr || request->Phase() != RequestPhase::kPending) continue;
+    if (answer.error != 0) {
+      failures.push_back(TicketOf(request, kWspStatusUnavailable));
+      continue;
+    }
+    std::memcpy(request->Connection().remoteAddress, answer.address, sizeof answer.address);
+    StartConnect(request, failures);
   }
 }
 
@@ -455,7 +560,7 @@ void WHTTPBasic::RaiseEvents(const std::vector<HttpEventNote>& events) {
 void WHTTPBasic::ProcessCertificates(std::vector<Questions>& checks, std::vector<Ticket>& failures) {
   HandleRegistry* registry = GetHandleRegistry();
   for (Questions& check : checks) {
-    const bool accepted = check.questions != nullptr && check.questions->Ask(&m_callbacks, check.ticket.request);
+    const bool accepted = check.questions != nullptr && check.questions->Ask(&m_callbacks, check.ticket.handle);
     ScopedLock hold(registry->Lock());
     auto* request = static_cast<HTTPRequestBasic*>(Lookup(check.ticket));
     if (request == nullptr) continue;
@@ -463,7 +568,7 @@ void WHTTPBasic::ProcessCertificates(std::vector<Questions>& checks, std::vector
       request->CertificatesAccepted();
       Wake();
     } else {
-      failures.push_back({request, check.ticket.id, kWspStatusUnavailable});
+      failures.push_back(TicketOf(request, kWspStatusUnavailable, kWpsErrorCertificate));
     }
   }
 }
@@ -481,13 +586,13 @@ void WHTTPBasic::ProcessReadable(const std::vector<Ticket>& ready) {
     int rc = request->ReadStep();
     const HttpConnection& connection = request->Connection();
     if (rc != 11 && connection.bytesReceived == 0 && connection.response.headerLength == 0) rc = WSAECONNABORTED;
-    const std::uint32_t received = static_cast<std::uint32_t>(connection.bytesReceived);
+    const auto received = static_cast<std::uint32_t>(std::min<std::int64_t>(connection.bytesReceived, UINT32_MAX));
     const std::uint32_t headLength = static_cast<std::uint32_t>(connection.response.headerLength);
     const std::string head = request->Head();
     if (rc == 11) {
       request->ArmTimeout();
       MutexUnlock(registry->Lock());
-      RaiseHttpEvent(&m_callbacks, ticket.request,
+      RaiseHttpEvent(&m_callbacks, ticket.handle,
                      WpsHttpEvent{kWpsHttpReceived, received, headLength, head.empty() ? nullptr : head.c_str()});
       continue;
     }
@@ -505,16 +610,17 @@ void WHTTPBasic::ProcessReadable(const std::vector<Ticket>& ready) {
       continue;
     }
     if (rc == 0 && body == nullptr) rc = 12;
+    // A body that came encrypted stays out of the log.
+    const bool shown = body != nullptr && !m_secure;
     TraceReceived(peer.c_str(), peerPort, ShownAddress(m_localAddress), localPort, received, head,
-                  body != nullptr ? body->Data() : nullptr, body != nullptr ? body->Size() : 0);
-    RaiseHttpEvent(&m_callbacks, ticket.request,
+                  shown ? body->Data() : nullptr, shown ? body->Size() : 0);
+    RaiseHttpEvent(&m_callbacks, ticket.handle,
                    WpsHttpEvent{kWpsHttpReceived, received, headLength, head.empty() ? nullptr : head.c_str()});
     if (rc == 0) {
-      RaiseResult(&m_callbacks, ticket.request, body->Data(), body->Size(), contentType.c_str(), head.c_str(),
+      RaiseResult(&m_callbacks, ticket.handle, body->Data(), body->Size(), contentType.c_str(), head.c_str(),
                   status);
     } else {
-      RaiseResult(&m_callbacks, ticket.request, nullptr, 0, "text/plain", "",
-                  rc == WSAETIMEDOUT ? kWspStatusTimeout : kWspStatusUnavailable);
+      RaiseFailure(&m_callbacks, ticket.handle, FailureStatus(rc), FailureError(rc));
     }
     ByteBuffer::Release(nullptr, body);
   }
@@ -528,6 +634,6 @@ void WHTTPBasic::ProcessFailures(const std::vector<Ticket>& failures) {
       ScopedLock hold(registry->Lock());
       if (Lookup(ticket) != nullptr) mine = registry->RemoveRequest(ticket.request);
     }
-    if (mine) RaiseResult(&m_callbacks, ticket.request, nullptr, 0, "text/plain", "", ticket.status);
+    if (mine) RaiseFailure(&m_callbacks, ticket.handle, ticket.status, ticket.error);
   }
 }

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "stack/core/stack_objects.h"
 #include "stack/sys/timer.h"
+#include "stack/whttp/host_resolver.h"
 #include "stack/whttp/http_request.h"
 #include "stack/whttp/proxy_bypass.h"
 #include "stack/whttp/wake_pair.h"
@@ -45,19 +47,23 @@ class WHTTPBasic : public Stack {
  public:
   WHTTPBasic(std::uint32_t client, WpsHandle* handle, bool secure);
   ~WHTTPBasic() override;
+  // Closing the handle from inside a callback cannot wait for the worker or
+  // timer thread it runs on: the object then ends on its worker thread once
+  // the callback has returned, as the gateway stacks do.
+  void operator delete(WHTTPBasic* self, std::destroying_delete_t);
 
   int Bind(const char* ip, std::uint16_t port) override;
   IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) override;
   int Disconnect(IntSession* session) override;
-  unsigned Get(IntSession* session, const char* uri, const char* headers, IntRequest** request) override;
+  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request) override;
   unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
-                const char* contentType, const char* headers, IntRequest** request) override;
-  int Abort(IntRequest* request) override;
+                const char* contentType, const char* headers, hreq* request) override;
+  int Abort(hreq request) override;
   unsigned GetPrm(int layer, int prmId, std::uint32_t* value) override;
   unsigned SetPrm(int layer, int prmId, std::uint32_t value) override;
   unsigned SetPrmPtr(int layer, int prmId, const void* pointer, std::uint32_t size) override;
-  unsigned GetRequestPrm(IntRequest* request, int prmId, std::uint32_t* value) override;
-  unsigned ReadRequestData(IntRequest* request, void* buffer, std::uint32_t* size) override;
+  unsigned GetRequestPrm(hreq request, int prmId, std::uint32_t* value) override;
+  unsigned ReadRequestData(hreq request, void* buffer, std::uint32_t* size) override;
   int RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) override;
 
   virtual IntSession* CreateSession();
@@ -67,6 +73,7 @@ class WHTTPBasic : public Stack {
   std::uint32_t Budget() const { return m_budget; }
   std::uint32_t ResponseTimeout() const { return m_responseTimeout; }
   std::uint32_t ChunkLimit() const { return m_chunkLimit; }
+  const HttpLimits& Limits() const { return m_limits; }
 
   TimerProcessor* Timers() { return &m_timers; }
   // A finished request's socket; closed by the worker where no select can be waiting on it.
@@ -76,13 +83,15 @@ class WHTTPBasic : public Stack {
 
  protected:
   unsigned StartRequest(IntSession* session, const char* uri, int method, const void* data, std::uint32_t size,
-                        const char* contentType, const char* headers, IntRequest** request);
+                        const char* contentType, const char* headers, hreq* request);
 
  private:
   struct Ticket {
     IntRequest* request;
     std::int32_t id;
+    hreq handle;
     std::uint32_t status;  // for failures
+    std::uint32_t error;   // a WpsError for failures that have a name
   };
   struct Questions {
     Ticket ticket;
@@ -94,8 +103,16 @@ class WHTTPBasic : public Stack {
   void WorkerThread();
   bool Wake();
   void CloseRetired();
+  bool OnOwnThread() const;
+  void CloseFromOwnThread();
+  // Ends the object on its worker thread, after a close from a callback.
+  void Dispose();
   IntRequest* Lookup(const Ticket& ticket);
+  static Ticket TicketOf(IntRequest* request, std::uint32_t status = 0, std::uint32_t error = 0);
   void ConnectPending(std::vector<Ticket>& pending, std::vector<Ticket>& failures);
+  void ConnectResolved(std::vector<Ticket>& failures);
+  // Connects to the address now in the request; a failure goes on the list.
+  void StartConnect(HTTPRequestBasic* request, std::vector<Ticket>& failures);
   void ProcessReadable(const std::vector<Ticket>& ready);
   void ProcessFailures(const std::vector<Ticket>& failures);
   void ProcessCertificates(std::vector<Questions>& checks, std::vector<Ticket>& failures);
@@ -109,6 +126,7 @@ class WHTTPBasic : public Stack {
   std::uint32_t m_budget = 0;
   std::uint32_t m_responseTimeout = 60000;
   std::uint32_t m_chunkLimit = 0;
+  HttpLimits m_limits;
   std::string m_localAddress;
   std::string m_sessionHeaders;
   // The session headers without the proxy's credentials, for any other server.
@@ -119,9 +137,13 @@ class WHTTPBasic : public Stack {
   ThreadId m_worker;
   std::atomic<bool> m_workerRunning{false};
   WakePair m_wake;
+  std::unique_ptr<HostResolver> m_resolver;
   ProxyBypass m_bypass;
   Mutex m_retireLock{};
   std::vector<SOCKET> m_retired;
+  std::atomic<bool> m_disposing{false};
+  // The session of a handle closed from a callback: out of the registry, freed by Dispose.
+  IntSession* m_detached = nullptr;
 
  protected:
   // Makes the session with a maker of the transport's own.

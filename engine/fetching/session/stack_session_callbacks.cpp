@@ -57,8 +57,10 @@ void StackSession::OnRequestResult(hreq request, const WpsResultData& data) {
   Found found = FindRecord(request, true);
   if (found.found) {
     StackSessionListener* listener = found.detached ? found.requester : listener_;
-    listener->OnResult(found.tag, found.url.c_str(), kWpsOk, data.data, data.data_size,
-                       data.ct != nullptr ? data.ct : "", WspStatusToHttp(data.status),
+    // A failure with a name of its own is reported by that name, with no
+    // status: the error page then says what went wrong.
+    listener->OnResult(found.tag, found.url.c_str(), data.error, data.data, data.data_size,
+                       data.ct != nullptr ? data.ct : "", data.error != 0 ? 0 : WspStatusToHttp(data.status),
                        data.hdrs != nullptr ? data.hdrs : "", found.last);
   }
   if (!found.detached) StartNextAfterResult();

@@ -20,7 +20,8 @@ namespace {
 class FetcherHttpTest : public PeerSuite<> {
  protected:
   static void SetUpTestSuite() {
-    StartSuitePeer([](PeerProcess& peer) { return peer.StartServer({Python(), PeerScript("http_peer.py")}); });
+    // The hostile server serves the test pages too.
+    StartSuitePeer([](PeerProcess& peer) { return peer.StartServer({Python(), PeerScript("hostile_peer.py")}); });
   }
 
   void SetUp() override {
@@ -132,6 +133,17 @@ TEST_F(FetcherHttpTest, TwentyRedirectsAreFollowedTheTwentyFirstEndsInAnError) {
   EXPECT_EQ(tooMany.code, kFetchTooManyRedirects);
   EXPECT_EQ(tooMany.status, 302);
   EXPECT_TRUE(tooMany.body.empty());
+}
+
+TEST_F(FetcherHttpTest, ServerPastABoundEndsInItsNamedFailure) {
+  // A bomb and a status no server may send: the code names the failure, no status is made up.
+  RecordedResponse bomb = Load(Origin() + "/gzip-bomb");
+  EXPECT_EQ(bomb.code, static_cast<std::int32_t>(kWpsErrorDecodedTooLarge));
+  EXPECT_EQ(bomb.status, 0);
+  EXPECT_TRUE(bomb.body.empty());
+  RecordedResponse odd = Load(Origin() + "/status?code=99999999", false, 1);
+  EXPECT_EQ(odd.code, static_cast<std::int32_t>(kWpsErrorBadStatus));
+  EXPECT_EQ(odd.status, 0);
 }
 
 struct PostRedirect {
