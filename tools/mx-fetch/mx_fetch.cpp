@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "stack/whttp/request_text.h"
 #include "stack/wps.h"
 #include "tools/mx-fetch/fetch_options.h"
 
@@ -25,6 +26,7 @@ struct Response {
   std::string headers;
   std::string body;
   bool transportFailure = false;
+  std::uint32_t error = 0;  // the stack's name for the failure, when it has one
 };
 
 // The HTTP number of a WSP status byte.
@@ -71,6 +73,8 @@ class Fetcher {
     }
     std::string headers;
     for (const std::string& h : options.headers) headers += h + "\r\n";
+    // As curl does: any type is welcome unless the command line names its own.
+    if (!HasHeaderLine(headers.c_str(), "accept")) headers = "Accept: */*\r\n" + headers;
     hreq request = nullptr;
     unsigned rc;
     if (!options.postFile.empty()) {
@@ -174,6 +178,7 @@ class Fetcher {
     r.headers = data->hdrs != nullptr ? data->hdrs : "";
     if (data->data != nullptr) r.body.assign(reinterpret_cast<const char*>(data->data), data->data_size);
     r.transportFailure = r.headers.empty() && data->data == nullptr;
+    r.error = data->error;
     std::lock_guard<std::mutex> hold(s_self->m_mutex);
     s_self->m_done[static_cast<hreq>(object)] = std::move(r);
     s_self->m_changed.notify_all();
@@ -214,7 +219,10 @@ int FetchEach(Fetcher& fetcher, const FetchOptions& options, const std::string& 
     hreq request = fetcher.Start(url, options, body, &error);
     if (request == nullptr) return Fail(error);
     const Response r = fetcher.Wait(request);
-    if (r.transportFailure) return Fail("no response from " + url + " (status " + std::to_string(HttpStatus(r.status)) + ")");
+    if (r.transportFailure) {
+      const std::string named = r.error != 0 ? ", failure " + std::to_string(r.error) : "";
+      return Fail("no response from " + url + " (status " + std::to_string(HttpStatus(r.status)) + named + ")");
+    }
     std::cout << "status " << HttpStatus(r.status) << "\n" << r.headers << "\n\n";
     if (options.output.empty()) {
       std::cout << r.body;
