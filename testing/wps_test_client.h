@@ -19,6 +19,7 @@ struct TestResult {
   std::string contentType;
   std::string headers;
   std::uint32_t status = 0;
+  std::uint32_t error = 0;  // a result's WpsError
 };
 
 struct TestEvent {
@@ -163,6 +164,7 @@ class WpsTestClient {
         result.contentType = r->ct != nullptr ? r->ct : "";
         result.headers = r->hdrs != nullptr ? r->hdrs : "";
         result.status = r->status;
+        if (id == kWpsCbResult) result.error = r->error;
         (id == kWpsCbResult ? m_results : m_pushes).push_back(result);
         closeNow = id == kWpsCbResult && m_closeInCallback;
       }

@@ -169,16 +169,32 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   return kWpsOk;
 }
 
-void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) {
+IntSession* CLWPS::SessionFrom(const char* address, std::uint16_t port) {
   HandleRegistry* registry = GetHandleRegistry();
   IntSession* session = OwnSession();
-  if (session == nullptr) return;
+  if (session == nullptr) return nullptr;
   // Only the gateway the session talks to may answer it or push to it.
-  {
-    ScopedLock hold(registry->Lock());
-    if (!registry->IsSession(session) || !(session->Peer() == PeerAddress(address, port))) return;
-  }
-  if (length < 4) return;
+  ScopedLock hold(registry->Lock());
+  if (!registry->IsSession(session) || !(session->Peer() == PeerAddress(address, port))) return nullptr;
+  return session;
+}
+
+hreq CLWPS::TakeRequest(IntSession* session, std::uint8_t tid, const CallbackBlock** block) {
+  // Found and taken out in one step: the time-out and wps_abort then find nothing.
+  HandleRegistry* registry = GetHandleRegistry();
+  ScopedLock guard(&m_guard);
+  ScopedLock hold(registry->Lock());
+  auto* found = static_cast<CLRequest*>(registry->FindRequest(session, tid));
+  if (found == nullptr) return nullptr;
+  const hreq request = found->Handle();
+  *block = found->Callbacks();
+  registry->RemoveRequest(found);
+  return request;
+}
+
+void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) {
+  IntSession* session = SessionFrom(address, port);
+  if (session == nullptr || length < 4) return;
   ByteReader in(data, length);
   const std::uint8_t tid = *in.Byte();
   const std::uint8_t type = *in.Byte();
@@ -196,14 +212,8 @@ void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char*
   hreq request = nullptr;
   const CallbackBlock* block = &m_callbacks;
   if (type == kWspReply) {
-    // Found and taken out in one step: the time-out and wps_abort then find nothing.
-    ScopedLock guard(&m_guard);
-    ScopedLock hold(registry->Lock());
-    auto* found = static_cast<CLRequest*>(registry->FindRequest(session, tid));
-    if (found == nullptr) return;
-    request = found->Handle();
-    block = found->Callbacks();
-    registry->RemoveRequest(found);
+    request = TakeRequest(session, tid, &block);
+    if (request == nullptr) return;
   }
   WspHeaderText text;
   DecodeWspPduHeaders(headers, m_wspVersion, &text);
@@ -214,6 +224,15 @@ void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char*
     RaisePush(block, session, body.data(), static_cast<std::uint32_t>(body.size()), text.contentType.c_str(),
               text.headers.c_str(), 0);
   }
+}
+
+void CLWPS::OnCutDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) {
+  // A cut push is dropped; a cut reply is never delivered as a whole one.
+  IntSession* session = SessionFrom(address, port);
+  if (session == nullptr || length < 2 || data[1] != kWspReply) return;
+  const CallbackBlock* block = &m_callbacks;
+  const hreq request = TakeRequest(session, data[0], &block);
+  if (request != nullptr) RaiseFailure(block, request, kWspStatusUnavailable, kWpsErrorReplyCut);
 }
 
 unsigned CLWPS::GetPrm(int layer, int prmId, std::uint32_t* value) {

@@ -64,6 +64,8 @@ class CLWPS : public Stack {
   int RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) override;
 
   void OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port);
+  // A reply that did not fit in the receive limit fails its request.
+  void OnCutDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port);
 
  private:
   class Socket : public CUDPSocket {
@@ -71,6 +73,10 @@ class CLWPS : public Stack {
     Socket(CLWPS* owner, Mutex* guard) : CUDPSocket(guard), m_owner(owner) {}
     void OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) override {
       m_owner->OnDatagram(data, length, address, port);
+    }
+    void OnCutDatagram(const std::uint8_t* data, std::size_t length, const char* address,
+                       std::uint16_t port) override {
+      m_owner->OnCutDatagram(data, length, address, port);
     }
 
    protected:
@@ -83,6 +89,11 @@ class CLWPS : public Stack {
   unsigned MethodRequest(IntSession* session, bool post, const char* uri, const void* data, std::uint32_t size,
                          const char* contentType, const char* headers, hreq* request);
   IntSession* OwnSession();
+  // The session, when the datagram comes from its gateway; else null.
+  IntSession* SessionFrom(const char* address, std::uint16_t port);
+  // Finds the request of a reply and takes it out of the registry in one
+  // step, claiming its one result; null when another end came first.
+  hreq TakeRequest(IntSession* session, std::uint8_t tid, const CallbackBlock** block);
   void Dispose();
 
   // The lock under which requests (the owners of time-outs) are freed.

@@ -255,6 +255,8 @@ DWORD CUDPSocket::ListenMain(void* self) {
   return rc;
 }
 
+void CUDPSocket::OnCutDatagram(const std::uint8_t*, std::size_t, const char*, std::uint16_t) {}
+
 DWORD CUDPSocket::Listen() {
   const std::size_t room = static_cast<std::size_t>(m_receiveLimit > 0 ? m_receiveLimit : kDatagramLimit);
   auto* buffer = static_cast<std::uint8_t*>(std::malloc(room));
@@ -264,7 +266,8 @@ DWORD CUDPSocket::Listen() {
   while (m_stop == 0 && !m_disposing && errors < kMaxReceiveErrors) {
     sockaddr_in sender{};
     socklen_t senderLength = sizeof sender;
-    const ssize_t n = recvfrom(m_socket, buffer, room, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    // MSG_TRUNC answers the whole length of a datagram that did not fit.
+    const ssize_t n = recvfrom(m_socket, buffer, room, MSG_TRUNC, reinterpret_cast<sockaddr*>(&sender), &senderLength);
     if (m_stop != 0) {
       LogRecord record(kLogWarning);
       record << "Listen thread (ID: " << static_cast<unsigned long>(GetCurrentThreadId())
@@ -285,15 +288,22 @@ DWORD CUDPSocket::Listen() {
     char address[16] = {};
     if (inet_ntop(AF_INET, &sender.sin_addr, address, sizeof address) == nullptr) continue;
     const std::uint16_t port = ntohs(sender.sin_port);
+    const bool cut = static_cast<std::size_t>(n) > room;
+    const std::size_t kept = cut ? room : static_cast<std::size_t>(n);
     {
       LogRecord record(kLogWarning);
       record << "Received " << static_cast<long>(n) << " bytes from " << address << ":" << static_cast<int>(port) << "\n";
-      record.SetHexDump(static_cast<int>(n)).Dump(buffer, static_cast<std::size_t>(n));
+      if (cut) record << "Cut to the receive limit of " << static_cast<unsigned long>(room) << " bytes\n";
+      record.SetHexDump(static_cast<int>(kept)).Dump(buffer, kept);
       record << "\n";
       Log(record);
     }
     try {
-      OnDatagram(buffer, static_cast<std::size_t>(n), address, port);
+      if (cut) {
+        OnCutDatagram(buffer, kept, address, port);
+      } else {
+        OnDatagram(buffer, kept, address, port);
+      }
     } catch (const CWpsExcept& failure) {
       failure.WriteToLog();
     }

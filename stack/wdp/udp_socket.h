@@ -28,6 +28,11 @@ class CUDPSocket {
   // Called on the listen thread for every datagram received.
   virtual void OnDatagram(const std::uint8_t* data, std::size_t length, const char* address,
                           std::uint16_t port) = 0;
+  // Called instead for a datagram larger than the receive limit: only its
+  // first `length` bytes came, and it is never taken for a whole one. By
+  // default it is dropped (the log shows it).
+  virtual void OnCutDatagram(const std::uint8_t* data, std::size_t length, const char* address,
+                             std::uint16_t port);
 
   // 0; 1 for an unknown prm; 2 for a size below 16 other than 0; 16 while listening.
   unsigned SetPrm(int prm, std::uint32_t value);

@@ -115,6 +115,35 @@ INSTANTIATE_TEST_SUITE_P(
                       DatagramCase{"UnknownTid", {0x04, 0x20, 0x01, 0x83, 'n', 'o'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ClSession, ReplyLargerThanTheReceiveLimitFailsItsRequest) {
+  std::uint8_t tid = 0;
+  std::uint16_t clientPort = 0;
+  hreq request = GetAndCatch(&tid, &clientPort);
+  ASSERT_NE(request, nullptr);
+  std::vector<std::uint8_t> reply = {tid, 0x04, 0x20, 0x01, 0x83};
+  reply.resize(65000, 'x');  // past the 64,512 bytes the socket takes
+  m_gateway.Send(reply, clientPort);
+  TestResult result;
+  ASSERT_TRUE(m_client.WaitResult(request, &result, 3000));
+  EXPECT_EQ(result.status, 0x63u);
+  EXPECT_EQ(result.error, kWpsErrorReplyCut);
+  EXPECT_TRUE(result.body.empty());
+  // The request has ended: the whole reply coming late finds nothing.
+  m_gateway.Send({tid, 0x04, 0x20, 0x01, 0x83, 'o', 'k'}, clientPort);
+  EXPECT_FALSE(m_client.WaitResult(request, &result, 300));
+}
+
+TEST_F(ClSession, ReplyAfterAbortIsNeverDelivered) {
+  std::uint8_t tid = 0;
+  std::uint16_t clientPort = 0;
+  hreq request = GetAndCatch(&tid, &clientPort);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(wps_abort(request), 0u);
+  m_gateway.Send({tid, 0x04, 0x20, 0x01, 0x83, 'l', 'a', 't', 'e'}, clientPort);
+  TestResult result;
+  EXPECT_FALSE(m_client.WaitResult(request, &result, 500));
+}
+
 TEST_F(ClSession, CloseInsideTheResultCallbackIsDeferred) {
   std::uint8_t tid = 0;
   std::uint16_t clientPort = 0;
