@@ -37,6 +37,7 @@ class FakeGateway {
     kAnswerAtOnce, // WTP responder: ConnectReply, and a 200 Reply for every method
     kAckOnly,      // WTP responder: ConnectReply, and only an Ack for every method
     kRedirect,     // WTP responder: a permanent Redirect to 10.0.0.1:9201 for a Connect
+    kSuspendOnce,  // as kAnswerAtOnce, but the first method is aborted with SUSPEND
   };
 
   explicit FakeGateway(Behaviour behaviour) : m_behaviour(behaviour) {
@@ -129,8 +130,11 @@ class FakeGateway {
       // Result (GTR and TTR): ConnectReply, session id 1, no capabilities, no headers.
       Send({0x16, tidHigh, tidLow, 0x02, 0x01, 0x00, 0x00}, from);
     } else if (wsp == 0x40 || wsp == 0x60) {
-      ++m_methods;
-      if (m_behaviour == kAckOnly) {
+      const bool first = m_methods++ == 0;
+      if (m_behaviour == kSuspendOnce && first) {
+        // Abort, by the user, reason SUSPEND: the gateway suspends the session.
+        Send({0x21, tidHigh, tidLow, 0xE2}, from);
+      } else if (m_behaviour == kAckOnly) {
         Send({0x18, tidHigh, tidLow}, from);
       } else {
         // Reply 200, headers length 1, text/plain, body "ok".

@@ -267,6 +267,11 @@ void COWPS::SPushAbortInd(const PeerAddress&, std::uint16_t, std::uint8_t reason
 
 void COWPS::SDisconnectIndRefusedResume(const PeerAddress&, const std::string&, const std::vector<std::uint8_t>&) {}
 void COWPS::SReplyToConnect(const PeerAddress&, std::uint8_t, const std::string&, const std::vector<std::uint8_t>&) {}
-void COWPS::SSuspendInd(const PeerAddress&, std::uint8_t) {}
+void COWPS::SSuspendInd(const PeerAddress&, std::uint8_t reason) {
+  // A suspended session refuses every request until it is resumed, and no
+  // client here resumes: the client hears that the session has ended, and
+  // connects again instead of being refused for ever.
+  RaiseSessionEvent(kWpsSessionDisconnected, "", reason);
+}
 void COWPS::SResumeCnf(const PeerAddress&, const std::string&, const std::vector<std::uint8_t>&) {}
 void COWPS::SMethodInvokeCnf(const PeerAddress&, std::uint16_t) {}

@@ -108,6 +108,48 @@ TEST_F(CoSession, GatewayDisconnectEndsSessionAndPendingRequests) {
   EXPECT_EQ(event.value, 225);
 }
 
+TEST_F(CoSession, GatewaySuspendEndsTheSessionAndTheNextConnectWorks) {
+  FakeGateway gateway(FakeGateway::kSuspendOnce);
+  WpsTestClient client(kWpsModeCO);
+  Connected(client, gateway);
+  hreq suspended = client.Get("http://127.0.0.1/first");
+  ASSERT_NE(suspended, nullptr);
+  TestResult result;
+  ASSERT_TRUE(client.WaitResult(suspended, &result, 3000));
+  EXPECT_TRUE(result.body.empty());
+  TestEvent event;
+  ASSERT_TRUE(client.WaitEvent(&event, 3000));
+  EXPECT_EQ(event.kind, kWpsSessionDisconnected);
+  EXPECT_EQ(event.value, 0xE2);  // SUSPEND
+  // As the browser does on that event: the old session goes, a new one connects.
+  EXPECT_EQ(wps_disconnect(client.Session()), 0u);
+  Connected(client, gateway);
+  hreq next = client.Get("http://127.0.0.1/next");
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(client.WaitResult(next, &result, 3000));
+  EXPECT_EQ(result.status, 0x20u);
+  EXPECT_EQ(result.body, "ok");
+}
+
+TEST_F(CoSession, ResultAfterAbortIsNeverDelivered) {
+  FakeGateway gateway(FakeGateway::kAckOnly);
+  WpsTestClient client(kWpsModeCO);
+  Connected(client, gateway);
+  hreq request = client.Get("http://127.0.0.1/pending");
+  ASSERT_NE(request, nullptr);
+  std::vector<std::uint8_t> datagram;
+  std::uint16_t clientPort = 0;
+  while (gateway.WaitDatagram(&datagram, &clientPort, 2000)) {
+    if (datagram.size() > 4 && datagram[4] == 0x40) break;
+  }
+  ASSERT_EQ(wps_abort(request), 0u);
+  // The result the gateway had on its way when the client gave up.
+  gateway.Send({0x16, static_cast<std::uint8_t>(datagram[1] | 0x80), datagram[2], 0x04, 0x20, 0x01, 0x83, 'o', 'k'},
+               clientPort);
+  TestResult result;
+  EXPECT_FALSE(client.WaitResult(request, &result, 500));
+}
+
 TEST_F(CoSession, PushFromTheGatewayReachesThePushCallback) {
   FakeGateway gateway(FakeGateway::kAckOnly);
   WpsTestClient client(kWpsModeCO);
