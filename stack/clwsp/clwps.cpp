@@ -140,8 +140,11 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   clRequest->SetCallbacks(&m_callbacks);
   unsigned code = kWpsOk;
   std::vector<std::uint8_t> encoded;
-  if (post && EncodeWspHeaderBytes(contentType, m_wspVersion, true, &encoded) != 0) code = kStackArgPostContentType;
-  if (code == kWpsOk && EncodeWspHeaderBytes(headers != nullptr ? headers : "", m_wspVersion, false, &encoded) != 0) {
+  if (post && EncodeWspHeaderBytes(contentType, m_wspVersion, WspHeaderForm::kContentType, &encoded) != 0) {
+    code = kStackArgPostContentType;
+  }
+  const char* text = headers != nullptr ? headers : "";
+  if (code == kWpsOk && EncodeWspHeaderBytes(text, m_wspVersion, WspHeaderForm::kHeadersOrText, &encoded) != 0) {
     code = post ? kStackArgPostHeaders : kStackArgGetHeaders;
   }
   ByteSpan headerBytes(encoded.data(), encoded.size());

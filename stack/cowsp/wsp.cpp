@@ -94,7 +94,7 @@ WspContext WSP::Handle(WspContext ctx) {
 
 bool WSP::SConnectReq(const PeerAddress& peer, const char* headerText) {
   std::vector<std::uint8_t> headers;
-  if (EncodeWspHeaderBytes(headerText, *m_version, false, &headers) != 0) return false;
+  if (EncodeWspHeaderBytes(headerText, *m_version, WspHeaderForm::kHeadersOrText, &headers) != 0) return false;
   return !Handle({.event = WspEvent::kConnectReq, .peer = peer, .headers = ByteSpan(headers.data(), headers.size())})
               .failed;
 }

@@ -184,11 +184,11 @@ void WSP::InvokeMethod(WspContext& ctx) {
   const WspMethodCall& call = *ctx.call;
   const bool post = call.method == kWspPost;
   std::vector<std::uint8_t> headers;
-  if (post && EncodeWspHeaderBytes(call.contentType, *m_version, true, &headers) != 0) {
+  if (post && EncodeWspHeaderBytes(call.contentType, *m_version, WspHeaderForm::kContentType, &headers) != 0) {
     ctx.code = kStackArgPostContentType;
     return;
   }
-  if (EncodeWspHeaderBytes(call.headerText, *m_version, false, &headers) != 0) {
+  if (EncodeWspHeaderBytes(call.headerText, *m_version, WspHeaderForm::kHeadersOrText, &headers) != 0) {
     ctx.code = post ? kStackArgPostHeaders : kStackArgGetHeaders;
     return;
   }

@@ -58,6 +58,30 @@ class HeaderEncoder : private WspWriter {
     return 0;
   }
 
+  // As Headers, but a line whose value the tables cannot encode goes as an
+  // application header, name and value as text: WSP carries any header so.
+  // Only a line that is no header line at all (no name and colon) faults.
+  int32_t HeadersOrText() {
+    SkipWhitespace();
+    while (*p_) {
+      const char* lineStart = p_;
+      const size_t kept = out_.size();
+      if (int32_t fault = Line()) {
+        out_.resize(kept);
+        p_ = lineStart;
+        std::string_view name = Token();
+        SkipBlanks();
+        if (name.empty() || *p_ != ':') return fault;
+        ++p_;
+        SkipBlanks();
+        TextString(name);
+        TextString(RestOfLine());
+      }
+      SkipWhitespace();
+    }
+    return 0;
+  }
+
   int32_t ContentType() {
     SkipBlanks();
     if (int32_t fault = MediaType(false)) return fault;
@@ -751,13 +775,15 @@ int32_t EncodeWspContentType(const char* text, ByteBuffer* buffer, int version) 
   return Encode(text, buffer, version, [](HeaderEncoder& e) { return e.ContentType(); });
 }
 
-int32_t EncodeWspHeaderBytes(const char* text, int version, bool contentType, std::vector<uint8_t>* out) {
+int32_t EncodeWspHeaderBytes(const char* text, int version, WspHeaderForm form, std::vector<uint8_t>* out) {
   const WspVersionTables* tables = WspTablesFor(version);
   if (!text || !out || !tables) return -1;
   Bytes scratch;
   HeaderEncoder encoder(text, *tables, &scratch);
   try {
-    const int32_t result = contentType ? encoder.ContentType() : encoder.Headers();
+    const int32_t result = form == WspHeaderForm::kContentType ? encoder.ContentType()
+                           : form == WspHeaderForm::kHeadersOrText ? encoder.HeadersOrText()
+                                                                   : encoder.Headers();
     if (result == 0) out->insert(out->end(), scratch.begin(), scratch.end());
     return result;
   } catch (const std::bad_alloc&) {

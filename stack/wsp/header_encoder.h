@@ -23,9 +23,15 @@ int32_t EncodeWspHeaders(const char* text, ByteBuffer* buffer, int version);
 // be left over.
 int32_t EncodeWspContentType(const char* text, ByteBuffer* buffer, int version);
 
+// What EncodeWspHeaderBytes encodes: header lines; header lines where a value
+// the tables cannot encode goes as a text header (name and value as text, as
+// WSP carries application headers), so that only a line without a name and
+// colon faults; or one Content-Type value.
+enum class WspHeaderForm { kHeaders, kHeadersOrText, kContentType };
+
 // As the two above, straight into `out`, which gets the bytes only when the
 // result is 0.
-int32_t EncodeWspHeaderBytes(const char* text, int version, bool contentType, std::vector<uint8_t>* out);
+int32_t EncodeWspHeaderBytes(const char* text, int version, WspHeaderForm form, std::vector<uint8_t>* out);
 
 // Standard Base64 with padding and a terminating 0. *destinationLength is the
 // capacity on entry and always receives the size needed (terminator

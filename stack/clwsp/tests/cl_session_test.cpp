@@ -55,6 +55,17 @@ TEST_F(ClSession, PostCarriesTypeHeadersAndBody) {
   EXPECT_EQ(datagram, expected);
 }
 
+TEST_F(ClSession, HeaderTheTablesRefuseGoesAsText) {
+  ASSERT_NE(m_client.Get("/d", "Accept: */*\r\nDate: yesterday"), nullptr);
+  std::vector<std::uint8_t> datagram;
+  ASSERT_TRUE(m_gateway.WaitDatagram(&datagram, nullptr));
+  const std::string tail("Date\0yesterday", 14);
+  std::vector<std::uint8_t> expected = {1, 0x40, 2, '/', 'd', 0x80, 0x80};
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  expected.push_back(0);
+  EXPECT_EQ(datagram, expected);
+}
+
 TEST_F(ClSession, RepliesFromAnotherPortAreIgnored) {
   std::uint8_t tid = 0;
   std::uint16_t clientPort = 0;

@@ -192,6 +192,24 @@ TEST(EncodeWspContentType, EncodesOneValue) {
   }
 }
 
+TEST(EncodeWspHeaderBytes, ValuesTheTablesRefuseGoAsTextHeaders) {
+  // The lines around the refused one keep their binary form; the refused
+  // ones go whole as name and value text.
+  const std::string text = "Accept: text/plain\r\nDate: yesterday\r\nAllow: GET, something\r\nContent-Length: 300";
+  Bytes out;
+  ASSERT_EQ(EncodeWspHeaderBytes(text.c_str(), kWspEncoding13, WspHeaderForm::kHeadersOrText, &out), 0);
+  EXPECT_EQ(out, Concat({{0x80, 0x83}, Text("Date"), Text("yesterday"), Text("Allow"), Text("GET, something"),
+                         {0x8D, 0x02, 0x01, 0x2C}}));
+  Bytes strict;
+  EXPECT_EQ(EncodeWspHeaderBytes(text.c_str(), kWspEncoding13, WspHeaderForm::kHeaders, &strict), 27);
+  EXPECT_TRUE(strict.empty());
+  // A line that is no header line at all still fails.
+  Bytes none;
+  EXPECT_EQ(EncodeWspHeaderBytes("Accept: */*\r\nNoColon", kWspEncoding13, WspHeaderForm::kHeadersOrText, &none),
+            21);
+  EXPECT_TRUE(none.empty());
+}
+
 TEST(Base64Encode, PadsAndReportsTheSizeItNeeds) {
   const struct {
     std::string in, out;
