@@ -1,14 +1,11 @@
 #include "stack/log/http_trace.h"
 
-
 #include <cstring>
 
+#include "stack/log/secret_headers.h"
 #include "stack/log/stack_log.h"
-#include "base/text/ascii_no_case.h"
 
 namespace {
-
-constexpr const char* kSecretHeaders[] = {"authorization", "proxy-authorization", "cookie", "set-cookie"};
 
 bool TracePasses() {
   StackLog* log = GetStackLog();
@@ -34,9 +31,7 @@ std::string MaskSecretHeaders(const std::string& text) {
     if (colon != std::string::npos) {
       std::size_t nameEnd = colon;
       while (nameEnd > 0 && (line[nameEnd - 1] == ' ' || line[nameEnd - 1] == '\t')) --nameEnd;
-      for (const char* name : kSecretHeaders) {
-        if (EqualsNoCaseAscii(std::string_view(line).substr(0, nameEnd), name)) secret = true;
-      }
+      secret = IsSecretHeaderName(std::string_view(line).substr(0, nameEnd));
     }
     if (secret) {
       std::size_t lineEnd = line.find_first_of("\r\n");

@@ -1,5 +1,6 @@
 #include "stack/log/pdu_trace.h"
 
+#include "stack/log/secret_headers.h"
 #include "stack/log/stack_log.h"
 #include "stack/wsp/wsp_pdus.h"
 #include "stack/wtp/wtp_pdus.h"
@@ -71,7 +72,8 @@ void TraceWspPdu(const std::uint8_t* pdu, std::size_t size, const char* directio
   if (name == nullptr) return;
   LogRecord record(kLogInformation);
   record << direction << "WSP PDU\n";
-  record.Dump(pdu, size);
+  const std::vector<std::uint8_t> shown = MaskWspSecrets(pdu, size);
+  record.Dump(shown.data(), shown.size());
   record << "PDU Type: " << name << "; ";
   VisitWspPduLayout(pdu[0], [&](auto& fields) { WriteFields(record, ByteReader(pdu + 1, size - 1), fields, false); });
   record << "\n";

@@ -10,10 +10,13 @@
 
 #include "stack/log/http_trace.h"
 #include "stack/log/pdu_trace.h"
+#include "stack/log/secret_headers.h"
 #include "stack/log/stack_log.h"
 #include "stack/wps.h"
 #include "testing/case_names.h"
+#include "testing/fake_gateway.h"
 #include "testing/peer_process.h"
+#include "testing/wps_test_client.h"
 
 namespace {
 
@@ -255,6 +258,66 @@ TEST(LogMasking, SecretHeaderValuesNeverReachTheLog) {
   EXPECT_NE(masked.find("Authorization: ****\r\n"), std::string::npos);
   EXPECT_NE(masked.find("X-Cookie-Note: kept\r\n"), std::string::npos);
   EXPECT_NE(masked.find("body Cookie: stays"), std::string::npos);
+}
+
+// Every five-character piece of the secrets: a dump line may cut them anywhere.
+bool ShowsAPieceOf(const std::string& log, const std::vector<std::string>& secrets) {
+  for (const std::string& secret : secrets) {
+    for (std::size_t i = 0; i + 5 <= secret.size(); ++i) {
+      if (log.find(secret.substr(i, 5)) != std::string::npos) {
+        ADD_FAILURE() << "the log shows " << secret.substr(i, 5);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(LogTest, GatewayModesDumpNoCredentialsOrCookies) {
+  // Basic credentials go binary (user and password as texts), the cookie as a text header.
+  const char* headers =
+      "Accept: */*\r\nAuthorization: Basic dXNlcm5hbWVoZXJlOnRvcHNlY3JldHBhc3N3b3Jk\r\n"
+      "Proxy-Authorization: Basic dXNlcm5hbWVoZXJlOnRvcHNlY3JldHBhc3N3b3Jk\r\nCookie: id=zq8871abcdefghij";
+  const std::vector<std::string> secrets = {"usernamehere", "topsecretpassword", "zq8871abcdefghij",
+                                            "dXNlcm5hbWVoZXJlOnRvcHNlY3JldHBhc3N3b3Jk"};
+  Open(4);
+  for (int mode : {kWpsModeCL, kWpsModeCO}) {
+    FakeGateway gateway(mode == kWpsModeCO ? FakeGateway::kAckOnly : FakeGateway::kRecordOnly);
+    WpsTestClient client(mode);
+    ASSERT_TRUE(client.Ready());
+    ASSERT_EQ(client.Connect(gateway.Port()), 0u);
+    if (mode == kWpsModeCO) {
+      TestEvent event;
+      ASSERT_TRUE(client.WaitEvent(&event, 5000));
+    }
+    ASSERT_NE(client.Get("http://127.0.0.1/x", headers), nullptr);
+    std::vector<std::uint8_t> datagram;
+    bool sent = false;
+    while (!sent && gateway.WaitDatagram(&datagram, nullptr, 2000)) {
+      // The datagram itself carries the secrets: the stack sent them, the log keeps them out.
+      const std::string bytes(datagram.begin(), datagram.end());
+      sent = bytes.find("topsecretpassword") != std::string::npos;
+    }
+    EXPECT_TRUE(sent) << mode;
+  }
+  const std::string log = Contents();
+  EXPECT_NE(log.find("Send to"), std::string::npos);
+  EXPECT_NE(log.find("WSP PDU"), std::string::npos);
+  EXPECT_FALSE(ShowsAPieceOf(log, secrets));
+}
+
+TEST(MaskWspSecrets, MasksBinaryAndTextValuesOnly) {
+  // Accept */*, Authorization Basic "u" "p", Cookie as text, Set-Cookie with a value length, X-A as text.
+  const std::vector<std::uint8_t> in = {0x80, 0x80, 0x87, 0x05, 0x80, 'u', 0, 'p', 0, 'C', 'o', 'o', 'k', 'i',
+                                        'e',  0,    'v',  '1',  0,    0xC1, 0x02, 'a', 'b', 'X', '-', 'A', 0, 'v', 0};
+  const std::vector<std::uint8_t> out = {0x80, 0x80, 0x87, 0x05, '*', '*', '*', '*', '*', 'C', 'o', 'o', 'k', 'i',
+                                         'e',  0,    '*',  '*',  0,   0xC1, 0x02, '*', '*', 'X', '-', 'A', 0, 'v', 0};
+  EXPECT_EQ(MaskWspSecrets(in.data(), in.size()), out);
+  // A field code at the very end, or a length past the end, masks what is there and stops.
+  const std::vector<std::uint8_t> cut = {0x80, 0x87, 0x1F, 0x8F};
+  EXPECT_EQ(MaskWspSecrets(cut.data(), cut.size()), (std::vector<std::uint8_t>{0x80, 0x87, 0x1F, '*'}));
+  const std::vector<std::uint8_t> last = {0x80, 0x87};
+  EXPECT_EQ(MaskWspSecrets(last.data(), last.size()), last);
 }
 
 }  // namespace

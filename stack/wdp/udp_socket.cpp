@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "stack/core/cwps_except.h"
+#include "stack/log/secret_headers.h"
 #include "stack/log/stack_log.h"
 
 namespace {
@@ -204,7 +205,9 @@ void CUDPSocket::SendTo(const std::uint8_t* data, std::size_t length, const char
     LogRecord record(kLogWarning);
     record << "Send to " << address << ":" << static_cast<int>(port) << "  " << static_cast<unsigned long>(length)
            << " bytes\n";
-    record.SetHexDump(static_cast<int>(length)).Dump(data, length);
+    // Credentials and cookies travel in the datagram: the dump masks them.
+    const std::vector<std::uint8_t> shown = MaskWspSecrets(data, length);
+    record.SetHexDump(static_cast<int>(length)).Dump(shown.data(), shown.size());
     Log(record);
   }
   sockaddr_in peer{};
@@ -294,7 +297,8 @@ DWORD CUDPSocket::Listen() {
       LogRecord record(kLogWarning);
       record << "Received " << static_cast<long>(n) << " bytes from " << address << ":" << static_cast<int>(port) << "\n";
       if (cut) record << "Cut to the receive limit of " << static_cast<unsigned long>(room) << " bytes\n";
-      record.SetHexDump(static_cast<int>(kept)).Dump(buffer, kept);
+      const std::vector<std::uint8_t> shown = MaskWspSecrets(buffer, kept);
+      record.SetHexDump(static_cast<int>(kept)).Dump(shown.data(), shown.size());
       record << "\n";
       Log(record);
     }

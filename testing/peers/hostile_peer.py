@@ -4,7 +4,7 @@
 Usage: hostile_peer.py [PORT]
 
 Prints "PORT <n>" like http_peer.py, whose pages it also serves. Hostile pages:
-  /gzip-bomb /deflate-bomb  64 MiB of zeros in about 64 KiB of that coding
+  /gzip-bomb /deflate-bomb  64 MiB of zeros in about 66 KiB of that coding
   /endless-body             a 200 without a length whose body never ends
   /endless-chunked          chunks that never end
   /endless-head             header lines that never end
@@ -15,7 +15,7 @@ Prints "PORT <n>" like http_peer.py, whose pages it also serves. Hostile pages:
   /status?code=C            a status line with code C and an empty body
 Every endless answer stops when the client closes the connection.
 """
-import gzip
+import struct
 import sys
 import time
 import zlib
@@ -24,15 +24,25 @@ from urllib.parse import parse_qs, urlsplit
 sys.path.insert(0, __import__("os").path.dirname(__file__))
 import http_peer  # noqa: E402
 
-BOMBS = {}
 
 
-def bomb_of(coding):
-    """64 MiB of zeros in the coding, made once on first use."""
-    if coding not in BOMBS:
-        zeros = bytes(64 << 20)
-        BOMBS[coding] = gzip.compress(zeros, 9) if coding == "gzip" else zlib.compress(zeros, 9)
-    return BOMBS[coding]
+def bombs():
+    """64 MiB of zeros as gzip and as zlib-wrapped deflate, made in a few
+    milliseconds: after a full flush every MiB of zeros codes alike, so one
+    coded MiB is repeated, and the checksums are summed MiB by MiB."""
+    mib = bytes(1 << 20)
+    coder = zlib.compressobj(9, zlib.DEFLATED, -15)
+    first = coder.compress(mib) + coder.flush(zlib.Z_FULL_FLUSH)
+    again = coder.compress(mib) + coder.flush(zlib.Z_FULL_FLUSH)
+    raw = first + again * 63 + coder.flush()
+    crc, adler = 0, 1
+    for _ in range(64):
+        crc, adler = zlib.crc32(mib, crc), zlib.adler32(mib, adler)
+    gzip = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff" + raw + struct.pack("<II", crc, (64 << 20) & 0xFFFFFFFF)
+    return {"gzip": gzip, "deflate": b"\x78\xda" + raw + struct.pack(">I", adler)}
+
+
+BOMBS = bombs()
 
 
 class Hostile(http_peer.Handler):
@@ -72,7 +82,7 @@ class Hostile(http_peer.Handler):
             self.close_connection = True  # the client gave up, as it should
 
     def bomb(self, coding):
-        data = bomb_of(coding)
+        data = BOMBS[coding]
         self.send_raw(http_peer.response(200, [("Content-Encoding", coding), ("Content-Length", len(data)),
                                                ("Content-Type", "text/plain")], data))
 
