@@ -19,15 +19,19 @@ struct HostResolver::Shared {
 
 namespace {
 
-struct Lookup {
+struct LookupJob {
   std::shared_ptr<void> keep;  // the Shared record, alive while the thread runs
+  HostResolver::Lookup lookup;
   HostResolver::Answer answer;
   std::string host;
 };
 
 }  // namespace
 
-HostResolver::HostResolver(SOCKET wake) : m_shared(std::make_shared<Shared>()) { m_shared->wake = wake; }
+HostResolver::HostResolver(SOCKET wake, Lookup lookup)
+    : m_shared(std::make_shared<Shared>()), m_lookup(lookup != nullptr ? lookup : &ResolveHost) {
+  m_shared->wake = wake;
+}
 
 HostResolver::~HostResolver() { Close(); }
 
@@ -39,11 +43,11 @@ void HostResolver::Close() {
 }
 
 bool HostResolver::Start(std::int32_t id, const std::string& host) {
-  auto* lookup = new (std::nothrow) Lookup{m_shared, Answer{id, 0, {}}, host};
+  auto* lookup = new (std::nothrow) LookupJob{m_shared, m_lookup, Answer{id, 0, {}}, host};
   if (lookup == nullptr) return false;
   static constexpr ThreadRoutine run = [](void* argument) -> DWORD {
-    auto* job = static_cast<Lookup*>(argument);
-    job->answer.error = ResolveHost(job->host.c_str(), job->answer.address);
+    auto* job = static_cast<LookupJob*>(argument);
+    job->answer.error = job->lookup(job->host.c_str(), job->answer.address);
     auto* shared = static_cast<Shared*>(job->keep.get());
     {
       // The wake socket stays open while the resolver is open: Close takes this lock first.

@@ -18,8 +18,12 @@ class HostResolver {
     char address[16];  // dotted IPv4 text when error is 0
   };
 
-  // `wake` receives one byte whenever an answer is ready.
-  explicit HostResolver(SOCKET wake);
+  // Looks a name up into dotted IPv4 text (16 bytes); 0 or an error number.
+  using Lookup = int (*)(const char* name, char* dotted);
+
+  // `wake` receives one byte whenever an answer is ready; `lookup` is the
+  // system's resolver unless another is given.
+  explicit HostResolver(SOCKET wake, Lookup lookup = nullptr);
   // Closes: the look-ups still running end on their own and are dropped.
   ~HostResolver();
   HostResolver(const HostResolver&) = delete;
@@ -35,4 +39,5 @@ class HostResolver {
  private:
   struct Shared;
   std::shared_ptr<Shared> m_shared;
+  Lookup m_lookup;
 };
