@@ -1,7 +1,10 @@
 // 2,000 GETs of a 20 KB gzip page with 4 in flight from a local server:
 // mx-fetch beside curl fetching the same URLs in one process (one connection
 // per request, as the stack's transport makes). Reports requests per second
-// and peak memory; the goal is at least curl's rate.
+// and peak memory; the goal is at least curl's rate. Then the peak memory of
+// both against a hostile server: a gzip bomb (64 MiB of zeros) and a body
+// that never ends, which mx-fetch refuses at its bounds and curl streams to
+// /dev/null (stopped after five seconds).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/peer_process.h"
@@ -20,6 +24,7 @@ namespace {
 
 constexpr int kRequests = 2000;
 constexpr int kInFlight = 4;
+constexpr const char* kHostilePaths[] = {"/gzip-bomb", "/endless-body"};
 
 struct Run {
   bool ok = false;
@@ -63,11 +68,13 @@ void Report(const char* name, const Run& run) {
 
 int main() {
   PeerProcess server;
-  if (!server.StartServer({Python(), PeerScript("http_peer.py")})) {
+  // The hostile server serves the test pages too.
+  if (!server.StartServer({Python(), PeerScript("hostile_peer.py")})) {
     std::fprintf(stderr, "bench_fetch: %s\n", server.Error().c_str());
     return 1;
   }
-  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/big";
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+  const std::string url = base + "/big";
 
   const Run stack = Measure({MX_FETCH, "--repeat", std::to_string(kRequests), "--parallel", std::to_string(kInFlight), url});
 
@@ -81,11 +88,20 @@ int main() {
                             "-H", "Connection: close", "-K", config});
   close(fd);
   unlink(config);
+  std::vector<std::pair<Run, Run>> hostile;
+  for (const char* path : kHostilePaths) {
+    hostile.emplace_back(Measure({MX_FETCH, base + path}),
+                         Measure({"curl", "-s", "--compressed", "--max-time", "5", "-o", "/dev/null", base + path}));
+  }
   server.Stop();
 
   std::printf("%d GETs of a 20 KB gzip page, %d in flight\n", kRequests, kInFlight);
   Report("mx-fetch", stack);
   Report("curl", curl);
+  for (std::size_t i = 0; i < hostile.size(); ++i) {
+    std::printf("%-13s peak: mx-fetch %7ld KB (%s), curl %7ld KB\n", kHostilePaths[i], hostile[i].first.peakKb,
+                hostile[i].first.ok ? "delivered" : "refused at its bound", hostile[i].second.peakKb);
+  }
   if (!stack.ok || !curl.ok) return 1;
   std::printf("goal (at least curl's rate): %s\n", stack.seconds <= curl.seconds ? "met" : "missed");
   return 0;
