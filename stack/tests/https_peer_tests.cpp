@@ -92,6 +92,37 @@ TEST_F(HttpsPeerTest, RejectedCertificateFailsTheRequest) {
   EXPECT_EQ(m_client.Questions().size(), 1u);  // the first refusal ends the questions
 }
 
+TEST_F(HttpsPeerTest, LogShowsNoBodyThatTravelledEncrypted) {
+  // The HTTP peer over TLS echoes the request: the body goes out and comes back encrypted.
+  const std::string folder = TestCertificates::Get().Folder();
+  ASSERT_TRUE(m_server.StartServer({Python(), PeerScript("http_peer.py"), "0", folder + "/leaf.pem",
+                                    folder + "/leaf.key"}))
+      << m_server.Error();
+  ASSERT_EQ(m_client.Connect(), 0u);
+  m_client.RegisterCertCheck(1);
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "/marlix.log";
+  WpsLogPrm prm{path.c_str(), 4, 0};
+  ASSERT_EQ(wps_init_log(&prm), 0u);
+  hreq request = m_client.Post("https://127.0.0.1:" + std::to_string(m_server.Port()) + "/echo",
+                               "field=encrypted-post-body", "application/x-www-form-urlencoded");
+  ResultRecord r;
+  ASSERT_TRUE(m_client.WaitResult(request, &r, 10000));
+  WpsLogPrm off{"", 0, 0};
+  wps_init_log(&off);
+  EXPECT_NE(r.body.find("field=encrypted-post-body"), std::string::npos);
+  const std::string log = ReadFileText(path);
+  EXPECT_NE(log.find("sending to 127.0.0.1:"), std::string::npos) << log;
+  EXPECT_NE(log.find("recieved from 127.0.0.1:"), std::string::npos) << log;
+  EXPECT_NE(log.find("POST /echo"), std::string::npos) << log;  // the head is shown
+  // Any five characters of the body: a dump line may cut it anywhere.
+  const std::string secret = "encrypted-post-body";
+  for (std::size_t i = 0; i + 5 <= secret.size(); ++i) {
+    EXPECT_EQ(log.find(secret.substr(i, 5)), std::string::npos) << secret.substr(i, 5);
+  }
+  RemoveTree(dir);
+}
+
 TEST_F(HttpsPeerTest, CloseInsideTheResultCallbackReturns) {
   Serve("leaf");
   ASSERT_EQ(m_client.Connect(), 0u);
