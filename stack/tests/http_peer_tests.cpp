@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "stack/core/callbacks.h"
-#include "stack/tests/stack_client.h"
+#include "stack/tests/http_peer_fixture.h"
 #include "testing/case_names.h"
 #include "testing/peer_process.h"
 
@@ -19,26 +19,7 @@ std::string Page(int lines) {
   return text;
 }
 
-class HttpPeerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_server.StartServer({Python(), PeerScript("http_peer.py")})) << m_server.Error();
-    m_base = "http://127.0.0.1:" + std::to_string(m_server.Port());
-    ASSERT_EQ(m_client.Connect(), 0u);
-  }
-
-  ResultRecord Fetch(const std::string& path, int timeoutMs = 10000) {
-    hreq request = m_client.Get(m_base + path);
-    EXPECT_NE(request, nullptr);
-    ResultRecord result;
-    EXPECT_TRUE(m_client.WaitResult(request, &result, timeoutMs)) << path;
-    return result;
-  }
-
-  PeerProcess m_server;
-  StackClient m_client{kWpsModeHttp};
-  std::string m_base;
-};
+class HttpPeerTest : public HttpPeerFixture {};
 
 struct BodyCase {
   const char* path;

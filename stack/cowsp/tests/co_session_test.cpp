@@ -22,6 +22,16 @@ class CoSession : public ::testing::Test {
     }
   }
 
+  // The invoke that carries the client's Get, and the port it came from.
+  static std::vector<std::uint8_t> WaitForGet(FakeGateway& gateway, std::uint16_t* clientPort) {
+    std::vector<std::uint8_t> datagram;
+    while (gateway.WaitDatagram(&datagram, clientPort, 2000)) {
+      if (datagram.size() > 4 && datagram[4] == 0x40) return datagram;
+    }
+    ADD_FAILURE() << "no Get reached the gateway";
+    return {0, 0, 0, 0, 0};
+  }
+
   static void Connected(WpsTestClient& client, const FakeGateway& gateway) {
     ASSERT_TRUE(client.Ready());
     ASSERT_EQ(client.Connect(gateway.Port()), 0u);
@@ -92,11 +102,8 @@ TEST_F(CoSession, GatewayDisconnectEndsSessionAndPendingRequests) {
   Connected(client, gateway);
   hreq request = client.Get("http://127.0.0.1/pending");
   ASSERT_NE(request, nullptr);
-  std::vector<std::uint8_t> datagram;
   std::uint16_t clientPort = 0;
-  while (gateway.WaitDatagram(&datagram, &clientPort, 2000)) {
-    if (datagram.size() > 4 && datagram[4] == 0x40) break;
-  }
+  WaitForGet(gateway, &clientPort);
   // A class 0 invoke from the gateway carrying Disconnect (session id 1).
   gateway.Send({0x0E, 0x00, 0x07, 0x00, 0x05, 0x01}, clientPort);
   TestResult result;
@@ -137,11 +144,8 @@ TEST_F(CoSession, ResultAfterAbortIsNeverDelivered) {
   Connected(client, gateway);
   hreq request = client.Get("http://127.0.0.1/pending");
   ASSERT_NE(request, nullptr);
-  std::vector<std::uint8_t> datagram;
   std::uint16_t clientPort = 0;
-  while (gateway.WaitDatagram(&datagram, &clientPort, 2000)) {
-    if (datagram.size() > 4 && datagram[4] == 0x40) break;
-  }
+  const std::vector<std::uint8_t> datagram = WaitForGet(gateway, &clientPort);
   ASSERT_EQ(wps_abort(request), 0u);
   // The result the gateway had on its way when the client gave up.
   gateway.Send({0x16, static_cast<std::uint8_t>(datagram[1] | 0x80), datagram[2], 0x04, 0x20, 0x01, 0x83, 'o', 'k'},
