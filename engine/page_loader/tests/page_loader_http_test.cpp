@@ -223,6 +223,20 @@ TEST_F(PageLoaderHttpTest, RefusedConnectionShowsTheErrorPage) {
       << TreeOf(log);
 }
 
+// A server past one of the stack's bounds: the failure's own code and message.
+TEST_F(PageLoaderHttpTest, BombShowsTheErrorPageNamingTheBound) {
+  PeerProcess hostile;
+  ASSERT_TRUE(hostile.StartServer({Python(), PeerScript("hostile_peer.py")})) << hostile.Error();
+  EventLog log;
+  loader_->OpenUrl(("http://127.0.0.1:" + std::to_string(hostile.Port()) + "/gzip-bomb").c_str(), false, 0, 0);
+  ASSERT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource));
+  auto* failed = log.Object<StatusInfo>(kEventLoadFailed);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->Code(), 32);
+  EXPECT_NE(TreeOf(log).find("'The response is larger than allowed once decompressed.'"), std::string::npos)
+      << TreeOf(log);
+}
+
 TEST_F(PageLoaderHttpTest, CompiledDeckIsDecodedAndShown) {
   EventLog log = Open("/deck.wmlc");
   EXPECT_EQ(log.Count(kEventLoadFailed), 0);
