@@ -29,11 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (buffer == nullptr) return 0;
   std::string head;
   HttpResponseInfo info;
-  std::int32_t decodePos = 0;
+  std::int64_t decodePos = 0;
+  std::uint32_t scanned = 0;
   const std::size_t pieces[2][2] = {{0, cut < size ? cut : size}, {cut < size ? cut : size, size}};
   for (const auto& piece : pieces) {
     if (piece[1] > piece[0]) buffer->Append(data + piece[0], static_cast<std::uint32_t>(piece[1] - piece[0]));
-    if (info.headerLength == 0 && ParseHead(head, *buffer, info) != 0) break;
+    if (info.headerLength == 0 && ParseHead(head, *buffer, info, &scanned) != 0) break;
     if (info.headerLength != 0 && (info.flags & HttpResponseInfo::kChunked) != 0 &&
         DecodeChunks(&decodePos, *buffer) != 1) {
       break;
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ByteBuffer* copy = ByteBuffer::Create(buffer->Size());
       if (copy == nullptr) break;
       if (buffer->Size() > 0) copy->Append(buffer->Data(), buffer->Size());
-      DecodeBody(*copy, coding);
+      // The handset's bound on a decoded body: a bomb stops there.
+      DecodeBody(*copy, coding, 20 << 20);
       ByteBuffer::Release(nullptr, copy);
     }
   }
