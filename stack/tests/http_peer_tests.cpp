@@ -222,17 +222,28 @@ TEST_F(HttpPeerTest, RequestHandlesAreNeverReused) {
 
 TEST_F(HttpPeerTest, CloseInsideTheResultCallbackReturns) {
   // The callback runs on the worker thread, which the close cannot wait for.
-  m_client.CloseInNextResult();
+  m_client.CloseInNextCallback();
   EXPECT_EQ(Fetch("/plain").status, 0x20u);
   unsigned code = 99;
   EXPECT_TRUE(m_client.ClosedInCallback(&code, 5000));
   EXPECT_EQ(code, 0u);
 }
 
+TEST_F(HttpPeerTest, CloseInsideAProgressEventReturns) {
+  // The first receive step's event, with the rest of the response still to come.
+  m_client.CloseInNextCallback(kWpsCbHttpEvent);
+  hreq request = m_client.Get(m_base + "/chunked");
+  ASSERT_NE(request, nullptr);
+  unsigned code = 99;
+  EXPECT_TRUE(m_client.ClosedInCallback(&code, 5000));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(m_client.ResultCount(request), 0);
+}
+
 TEST_F(HttpPeerTest, CloseInsideATimeOutResultReturns) {
   // A time-out's result comes from the timer thread.
   ASSERT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerHttp, kWpsHttpResponseTimeout, 300), 0u);
-  m_client.CloseInNextResult();
+  m_client.CloseInNextCallback();
   hreq slow = m_client.Get(m_base + "/never");
   ResultRecord result;
   ASSERT_TRUE(m_client.WaitResult(slow, &result));

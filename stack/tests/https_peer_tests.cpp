@@ -127,7 +127,7 @@ TEST_F(HttpsPeerTest, CloseInsideTheResultCallbackReturns) {
   Serve("leaf");
   ASSERT_EQ(m_client.Connect(), 0u);
   ASSERT_EQ(Trust(Der("root.der")), 0u);
-  m_client.CloseInNextResult();
+  m_client.CloseInNextCallback();
   EXPECT_EQ(Fetch().status, 0x20u);
   unsigned code = 99;
   EXPECT_TRUE(m_client.ClosedInCallback(&code, 5000));

@@ -75,14 +75,6 @@ void StackClient::Callback(int id, void* object, std::uint32_t client, void* rec
     out.status = r->status;
     out.error = r->error;
     self->m_results.push_back(out);
-    if (self->m_closeInCallback) {
-      self->m_closeInCallback = false;
-      hold.unlock();
-      const unsigned code = wps_close(self->m_handle);
-      hold.lock();
-      self->m_closeCode = code;
-      self->m_closed = true;
-    }
   } else if (id == kWpsCbHttpEvent) {
     self->m_events[object].push_back(static_cast<const WpsHttpEvent*>(record)->kind);
   } else if (id == kWpsCbCertCheck) {
@@ -93,6 +85,14 @@ void StackClient::Callback(int id, void* object, std::uint32_t client, void* rec
     auto* query = static_cast<WpsClientCertQuery*>(record);
     ++self->m_clientCertQueries;
     if (self->m_clientCertAnswer >= 0) query->use = static_cast<std::uint32_t>(self->m_clientCertAnswer);
+  }
+  if (self->m_closeIn == id) {
+    self->m_closeIn = -1;
+    hold.unlock();
+    const unsigned code = wps_close(self->m_handle);
+    hold.lock();
+    self->m_closeCode = code;
+    self->m_closed = true;
   }
   self->m_changed.notify_all();
 }

@@ -50,9 +50,10 @@ class StackClient {
   std::vector<CertQuestion> Questions();
   int ClientCertQueries();
   std::vector<std::uint32_t> EventKinds(hreq request);
-  // The next result callback closes the handle before it returns; the answer
-  // of that wps_close is kept for ClosedInCallback.
-  void CloseInNextResult() { m_closeInCallback = true; }
+  // The next callback of that identifier (a result by default) closes the
+  // handle before it returns; the answer of that wps_close is kept for
+  // ClosedInCallback.
+  void CloseInNextCallback(int id = kWpsCbResult) { m_closeIn = id; }
   bool ClosedInCallback(unsigned* code, int timeoutMs);
 
  private:
@@ -68,7 +69,7 @@ class StackClient {
   int m_certAnswer = -1;
   int m_clientCertAnswer = -1;
   int m_clientCertQueries = 0;
-  bool m_closeInCallback = false;
+  int m_closeIn = -1;
   bool m_closed = false;
   unsigned m_closeCode = 99;
 };
