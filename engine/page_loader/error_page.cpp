@@ -14,11 +14,11 @@ struct ErrorString {
 // Failure codes of the stack and the loader, and the message shown for each.
 constexpr ErrorString kErrorStrings[] = {
     {19, 9},  {23, 408}, {-3, 11},  {-6, 12},  {-7, 10},  {-8, 8},
-    {-9, 13}, {-10, 38}, {-11, 36}, {-12, 37}, {-13, 40}, {-14, 39},
+    {-9, 13}, {-10, 1038}, {-11, 1036}, {-12, 1037}, {-13, 1040}, {-14, 1039},
     // The named failures of the stack: a server or gateway past one of its bounds.
-    {kWpsErrorHeadTooLarge, 60}, {kWpsErrorBodyTooLarge, 61}, {kWpsErrorDecodedTooLarge, 62},
-    {kWpsErrorHeadTimeout, 63}, {kWpsErrorResponseTimeout, 64}, {kWpsErrorBadStatus, 65},
-    {kWpsErrorCertificate, 66}, {kWpsErrorReplyCut, 67},
+    {kWpsErrorHeadTooLarge, 1060}, {kWpsErrorBodyTooLarge, 1061}, {kWpsErrorDecodedTooLarge, 1062},
+    {kWpsErrorHeadTimeout, 1063}, {kWpsErrorResponseTimeout, 1064}, {kWpsErrorBadStatus, 1065},
+    {kWpsErrorCertificate, 1066}, {kWpsErrorReplyCut, 1067},
 };
 
 bool HasReasonPhrase(std::int32_t status) {
