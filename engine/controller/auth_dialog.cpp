@@ -7,22 +7,6 @@
 
 namespace {
 
-// Over the owner's window, or over the screen without one; kept on screen.
-void CentreOverOwner(HWND dialog) {
-  RECT own{};
-  GetWindowRect(dialog, &own);
-  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  HWND owner = GetParent(dialog);
-  if (owner != nullptr) GetWindowRect(owner, &area);
-  const int width = own.right - own.left;
-  const int height = own.bottom - own.top;
-  int x = area.left + ((area.right - area.left) - width) / 2;
-  int y = area.top + ((area.bottom - area.top) - height) / 2;
-  x = std::clamp(x, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - width));
-  y = std::clamp(y, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - height));
-  SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
-
 // At most the field limit of the control's text.
 WideString ReadField(HWND dialog, int id) {
   std::array<WCHAR, AuthDialog::kMaxTextLength + 1> text{};
@@ -46,7 +30,7 @@ INT_PTR AuthDialog::DoModal(HWND owner) {
 INT_PTR AuthDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    CentreOverOwner(dialog);
+    CenterDialogOverOwner(dialog);
     return TRUE;
   }
   auto* self = reinterpret_cast<AuthDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));

@@ -4,8 +4,8 @@
 #include <openssl/evp.h>
 
 #include "engine/controller/auth_dialog.h"
-#include "engine/controller/tests/key_script.h"
 #include "engine/controller/tests/task_test_support.h"
+#include "testing/key_script.h"
 
 namespace {
 

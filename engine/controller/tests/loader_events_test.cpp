@@ -5,11 +5,11 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/controller/tests/key_script.h"
 #include "engine/controller/tests/test_host.h"
 #include "engine/page_loader/loader_query.h"
 #include "markup/dom/node_tree.h"
 #include "style/computed_style.h"
+#include "testing/key_script.h"
 
 namespace {
 

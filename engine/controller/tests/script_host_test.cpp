@@ -3,10 +3,10 @@
 // address, with scripts served by the local server and compiled by our own
 // compiler.
 #include "engine/controller/card_address.h"
-#include "engine/controller/tests/key_script.h"
 #include "engine/controller/tests/task_test_support.h"
 #include "engine/request/page_request.h"
 #include "testing/case_names.h"
+#include "testing/key_script.h"
 
 namespace {
 

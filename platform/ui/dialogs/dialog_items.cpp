@@ -1,5 +1,6 @@
 // Helpers that reach a dialog's controls by id: text, integers, check
-// states, and template coordinates.
+// states, template coordinates, and centring a dialog over its owner.
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -118,4 +119,19 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
   rect->left = state->ScaleX(rect->left);
   rect->right = state->ScaleX(rect->right);
   return TRUE;
+}
+
+BOOL CenterDialogOverOwner(HWND dialog) {
+  RECT own{};
+  if (!GetWindowRect(dialog, &own)) return FALSE;
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  RECT area{0, 0, screenWidth, screenHeight};
+  if (HWND owner = GetParent(dialog)) GetWindowRect(owner, &area);
+  const int width = own.right - own.left;
+  const int height = own.bottom - own.top;
+  const int x = area.left + ((area.right - area.left) - width) / 2;
+  const int y = area.top + ((area.bottom - area.top) - height) / 2;
+  return SetWindowPos(dialog, nullptr, std::clamp(x, 0, std::max(0, screenWidth - width)),
+                      std::clamp(y, 0, std::max(0, screenHeight - height)), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }

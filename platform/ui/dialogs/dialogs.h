@@ -225,6 +225,11 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 // Checks `checkId` and clears every other button from firstId to lastId.
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 
+// Moves a dialog over the middle of its owner's window (of the screen when
+// it has none), kept on the screen; its size stays. The toolkit's
+// CenterWindow, which dialogs call when they open.
+BOOL CenterDialogOverOwner(HWND dialog);
+
 // A message box drawn by the dialog manager itself: the text, one of the
 // four icons, and the answers of the button set (MB_OK, MB_OKCANCEL,
 // MB_YESNO, MB_YESNOCANCEL, MB_RETRYCANCEL, MB_ABORTRETRYIGNORE). Keys:

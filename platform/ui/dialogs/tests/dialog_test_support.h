@@ -1,6 +1,5 @@
 // Small control classes for the dialog tests (a push button, a text field
-// and controls that claim keys), a log of what they saw, and a headless
-// screen that plays a key script.
+// and controls that claim keys) and a log of what they saw.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/screen.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/edit/edit.h"
+#include "testing/scripted_screen.h"
 
 namespace dialog_test {
 
@@ -105,27 +104,6 @@ inline void RegisterTestControls() {
 // Template text as DialogBoxIndirectParamW takes it.
 inline LPCDLGTEMPLATEW AsTemplate(const std::string& text) { return reinterpret_cast<LPCDLGTEMPLATEW>(text.c_str()); }
 
-// Attaches a headless screen that plays `keys` (one script line each),
-// each once the program has settled, so that it meets the focus the one
-// before left however slowly the machine runs.
-class ScriptedScreen {
- public:
-  explicit ScriptedScreen(const std::vector<std::string>& lines, bool landscape = false) {
-    platform::ScreenOptions options;
-    options.landscape = landscape;
-    options.script.push_back("settle");
-    for (const std::string& line : lines) {
-      options.script.push_back(line);
-      options.script.push_back("settle");
-    }
-    std::string error;
-    auto screen = platform::CreateHeadlessScreen(options, &error);
-    EXPECT_TRUE(screen) << error;
-    if (screen) platform::AttachScreen(std::move(screen));
-  }
-  ~ScriptedScreen() { platform::DetachScreen(); }
-  ScriptedScreen(const ScriptedScreen&) = delete;
-  ScriptedScreen& operator=(const ScriptedScreen&) = delete;
-};
+using ::ScriptedScreen;
 
 }  // namespace dialog_test
