@@ -109,6 +109,30 @@ unsigned TypeId(const std::string& name) {
   return it == kTypes.end() ? 0 : it->second;
 }
 
+// A ".words" file: 16-bit numbers written in decimal, separated by blanks
+// or line ends, '#' starting a comment to the end of the line; compiled to
+// little-endian words (the soft-key bar resources are written this way).
+std::string WordsToBytes(const std::string& text, const std::string& where) {
+  std::string bytes;
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const std::size_t comment = line.find('#');
+    if (comment != std::string::npos) line.resize(comment);
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+      const bool digits = !word.empty() && word.size() <= 5 && std::all_of(word.begin(), word.end(), ::isdigit);
+      if (!digits || std::stoul(word) > 65535)
+        Fail(where + ":" + std::to_string(number), "a word must be a number from 0 to 65535, not '" + word + "'");
+      const unsigned value = static_cast<unsigned>(std::stoul(word));
+      bytes += static_cast<char>(value & 0xFF);
+      bytes += static_cast<char>(value >> 8);
+    }
+  }
+  return bytes;
+}
+
 // Bitmaps and icons are whole PNG or BMP files, checked here so that a
 // wrong file fails the build, not the program.
 void CheckPicture(const Data& d, const fs::path& file) {
@@ -154,6 +178,7 @@ int main(int argc, char** argv) {
       ++part;
       const std::string type = part->string();
       Data d{type, TypeId(type), ParseId(file.stem().string(), file.string()), ReadAll(file)};
+      if (file.extension() == ".words") d.bytes = WordsToBytes(d.bytes, file.string());
       CheckPicture(d, file);
       if (d.typeId) d.typeName.clear();
       for (const Data& other : data)
