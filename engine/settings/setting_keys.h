@@ -41,8 +41,8 @@ enum class SettingType { Boolean, Integer, String };
   INT(27, kSettingCacheExpireDays, "cache/def_expire", 1)                                        \
   INT(28, kSettingCacheSizeKb, "cache/size", 1024)                                               \
   STRING(31, kSettingCachePath, "cache/path", "\\Documents and Settings\\default\\Veltrane\\cache") \
-  STRING(32, kSettingHomePageHttp, "user/homepage_http", "http://wap.marlix.org/")               \
-  STRING(33, kSettingHomePageWap, "user/homepage_wap", "http://wap.marlix.org/")                 \
+  STRING(32, kSettingHomePageHttp, "user/homepage_http", "")                                     \
+  STRING(33, kSettingHomePageWap, "user/homepage_wap", "")                                       \
   STRING(34, kSettingConnection, "net/net", "{00000000-0000-0000-0000-000000000000}")           \
   INT(29, kSettingUpdatePeriodDays, "update/period", 14)                                         \
   STRING(30, kSettingUpdateDate, "update/date", "")                                              \

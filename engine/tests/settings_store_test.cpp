@@ -66,11 +66,12 @@ TEST_F(SettingsStoreTest, StringDefaults) {
       {{26, "user/accept"}, ""},
       {{30, "update/date"}, ""},
       {{31, "cache/path"}, "\\Documents and Settings\\default\\Veltrane\\cache"},
+      // No home page: the browser starts on its own start page.
+      {{32, "user/homepage_http"}, ""},
+      {{33, "user/homepage_wap"}, ""},
       {{34, "net/net"}, "{00000000-0000-0000-0000-000000000000}"},
   };
   for (const StringDefault& row : table) EXPECT_STREQ(store.GetString(row.key), row.value) << row.key.name;
-  EXPECT_STRNE(store.GetString(kSettingHomePageHttp), "");
-  EXPECT_STRNE(store.GetString(kSettingHomePageWap), "");
 }
 
 // The key table: unique ids and names, the store's type for each, and
