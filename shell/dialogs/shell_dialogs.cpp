@@ -1,0 +1,92 @@
+#include "shell/dialogs/shell_dialogs.h"
+
+#include "base/text/resource_string.h"
+#include "platform/screen/virtual_keys.h"
+#include "platform/sys/files.h"
+#include "platform/ui/dialogs/dialogs.h"
+#include "platform/ui/shellbar/menu_bar.h"
+#include "platform/ui/windows.h"
+
+void InitFullScreenDialog(HWND dialog) {
+  SHINITDLGINFO info{};
+  info.dwMask = SHIDIM_FLAGS;
+  info.hDlg = dialog;
+  info.dwFlags = SHIDIF_SIZEDLGFULLSCREEN;
+  SHInitDialog(&info);
+}
+
+RECT GetWorkArea() {
+  RECT area{0, 0, 0, 0};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+bool CreateSoftKeyBar(HWND window, UINT resourceId, HWND& bar, HMENU* popup) {
+  SHMENUBARINFO info{};
+  info.cbSize = sizeof info;
+  info.hwndParent = window;
+  info.dwFlags = resourceId == 0 ? SHCMBF_EMPTYBAR : 0;
+  info.nToolBarId = resourceId;
+  if (!SHCreateMenuBar(&info)) return false;
+  bar = info.hwndMB;
+  if (popup != nullptr) {
+    TBBUTTONINFOW button{};
+    button.cbSize = sizeof button;
+    button.dwMask = TBIF_LPARAM | TBIF_BYINDEX;
+    *popup = SendMessageW(bar, TB_GETBUTTONINFOW, 1, reinterpret_cast<LPARAM>(&button)) >= 0
+                 ? reinterpret_cast<HMENU>(button.lParam)
+                 : nullptr;
+  }
+  return true;
+}
+
+void SetSoftKey(HWND bar, int command, WideStringView text, int index) {
+  WideString copy(text);
+  TBBUTTONINFOW button{};
+  button.cbSize = sizeof button;
+  button.dwMask = TBIF_COMMAND | TBIF_TEXT | TBIF_BYINDEX;
+  button.idCommand = command;
+  button.pszText = copy.data();
+  SendMessageW(bar, TB_SETBUTTONINFOW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button));
+}
+
+void SetSoftKey(HWND bar, int command, UINT stringId, int index) {
+  LPCWSTR text = LoadResourceString(stringId);
+  SetSoftKey(bar, command, text != nullptr ? WideStringView(text) : WideStringView(), index);
+}
+
+void OverrideBackKey(HWND bar) {
+  constexpr WORD kOptions = SHMBOF_NODEFAULT | SHMBOF_NOTIFY;
+  SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(kOptions, kOptions));
+}
+
+bool IsBackHotKey(LPARAM lParam) { return HIWORD(lParam) == VK_TBACK; }
+
+bool InitCloseOnlyDialog(HWND dialog) {
+  constexpr UINT kCloseBar = 10013;
+  constexpr UINT kCloseText = 33;
+  InitFullScreenDialog(dialog);
+  HWND bar = nullptr;
+  if (!CreateSoftKeyBar(dialog, kCloseBar, bar)) return false;
+  SetSoftKey(bar, IDCANCEL, kCloseText, 1);
+  return true;
+}
+
+HFONT SetDlgItemFont(HWND dialog, int controlId, int height) {
+  LOGFONTW description{};
+  description.lfHeight = height;
+  description.lfWeight = FW_NORMAL;
+  description.lfCharSet = DEFAULT_CHARSET;
+  HFONT font = CreateFontIndirectW(&description);
+  SendDlgItemMessageW(dialog, controlId, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  return font;
+}
+
+bool CreateDirectoryPath(WideStringView path) {
+  for (std::size_t slash = path.find(u'\\', 1); slash != WideStringView::npos; slash = path.find(u'\\', slash + 1)) {
+    const WideString folder(path.substr(0, slash));
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
+  const WideString whole(path);
+  return CreateDirectoryW(whole.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}

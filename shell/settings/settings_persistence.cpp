@@ -1,0 +1,213 @@
+#include "shell/settings/settings_persistence.h"
+
+#include <cstring>
+
+#include "base/text/text_conversion.h"
+#include "engine/settings/settings_store.h"
+#include "platform/services/data_protection.h"
+#include "shell/settings/registry_store.h"
+
+namespace {
+
+WideString NameOf(const SettingKey& key) { return NarrowToWide(key.name, 0); }
+
+WideString WideSetting(const SettingKey& key) {
+  const char* text = SettingsStore::Instance().GetString(key);
+  return NarrowToWide(text != nullptr ? text : "", 0);
+}
+
+void SetWideSetting(const SettingKey& key, WideStringView text) {
+  SettingsStore::Instance().SetString(key, WideToNarrow(text, 0).c_str());
+}
+
+// Per-user protection of a password's UTF-16 text; empty when it fails.
+std::string Protect(WideStringView password) {
+  DATA_BLOB in{static_cast<DWORD>(password.size() * sizeof(char16_t)),
+               reinterpret_cast<BYTE*>(const_cast<char16_t*>(password.data()))};
+  DATA_BLOB out{};
+  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return {};
+  std::string blob(reinterpret_cast<const char*>(out.pbData), out.cbData);
+  LocalFree(out.pbData);
+  return blob;
+}
+
+bool Unprotect(const std::string& blob, WideString& password) {
+  DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
+  DATA_BLOB out{};
+  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+  if (out.cbData % sizeof(char16_t) != 0) {
+    LocalFree(out.pbData);
+    return false;
+  }
+  password.assign(reinterpret_cast<const char16_t*>(out.pbData), out.cbData / sizeof(char16_t));
+  std::memset(out.pbData, 0, out.cbData);
+  LocalFree(out.pbData);
+  return true;
+}
+
+// A password value: protected (REG_BINARY) or, from an earlier version,
+// plain text (REG_SZ). One that does not open counts as missing.
+bool ReadPassword(RegistryStore& registry, WideStringView subkey, WideStringView name, WideString& password) {
+  DWORD type = REG_NONE;
+  std::string bytes;
+  // The protected form of the longest text is a little longer than the text.
+  constexpr DWORD kMaxBlob = (kSettingTextLimit + 1) * sizeof(char16_t) + 256;
+  if (registry.ReadRaw(subkey, name, type, bytes, kMaxBlob) != ERROR_SUCCESS) return false;
+  if (type == REG_BINARY) return Unprotect(bytes, password);
+  return (type == REG_SZ || type == REG_EXPAND_SZ) &&
+         registry.ReadString(subkey, name, password, kSettingTextLimit) == ERROR_SUCCESS;
+}
+
+void WritePassword(RegistryStore& registry, WideStringView subkey, WideStringView name, WideStringView password) {
+  const std::string blob = Protect(password);
+  // A password that cannot be protected is not written in the clear.
+  if (blob.empty()) return;
+  registry.WriteBinary(subkey, name, blob.data(), static_cast<DWORD>(blob.size()), true);
+}
+
+void ReadText(RegistryStore& registry, WideStringView subkey, const SettingKey& key, WideString& field) {
+  WideString text;
+  if (registry.ReadString(subkey, NameOf(key), text, kSettingTextLimit) == ERROR_SUCCESS) field = text;
+}
+
+void ReadNumber(RegistryStore& registry, WideStringView subkey, const SettingKey& key, std::int32_t& field) {
+  DWORD number = 0;
+  if (registry.ReadValue(subkey, NameOf(key), number) == ERROR_SUCCESS) field = static_cast<std::int32_t>(number);
+}
+
+}  // namespace
+
+bool LoadStringSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
+  WideString text;
+  if (registry.ReadString(subkey, NameOf(key), text, kSettingTextLimit) != ERROR_SUCCESS) return false;
+  SetWideSetting(key, text);
+  return true;
+}
+
+bool LoadBoolSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
+  DWORD number = 0;
+  if (registry.ReadValue(subkey, NameOf(key), number) != ERROR_SUCCESS) return false;
+  SettingsStore::Instance().SetBool(key, number == 1);
+  return true;
+}
+
+bool LoadIntSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
+  DWORD number = 0;
+  if (registry.ReadValue(subkey, NameOf(key), number) != ERROR_SUCCESS) return false;
+  SettingsStore::Instance().SetInt(key, static_cast<std::int32_t>(number));
+  return true;
+}
+
+bool SaveStringSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
+  return registry.WriteString(subkey, NameOf(key), WideSetting(key), true) == ERROR_SUCCESS;
+}
+
+bool SaveBoolSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
+  return registry.WriteDword(subkey, NameOf(key), SettingsStore::Instance().GetBool(key) ? 1 : 0, true) ==
+         ERROR_SUCCESS;
+}
+
+bool SaveIntSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
+  const auto number = static_cast<DWORD>(SettingsStore::Instance().GetInt(key));
+  return registry.WriteDword(subkey, NameOf(key), number, true) == ERROR_SUCCESS;
+}
+
+void LoadNetworkSettings(RegistryStore& registry, ConnectionProfile& profile) {
+  if (!registry.OpenBase(kSettingsSubkey)) return;
+  const WideStringView subkey = profile.guid;
+  if (registry.ValueExists(subkey)) {
+    std::int32_t mode = -1;
+    ReadNumber(registry, subkey, kSettingNetMode, mode);
+    if (mode == 0 || mode == 1 || mode == 3 || mode == 4) profile.mode = mode;
+    ReadText(registry, subkey, kSettingProxyHost, profile.proxyHost);
+    ReadNumber(registry, subkey, kSettingProxyPort, profile.proxyPort);
+    ReadText(registry, subkey, kSettingProxyUser, profile.proxyUser);
+    ReadPassword(registry, subkey, NameOf(kSettingProxyPassword), profile.proxyPassword);
+    ReadText(registry, subkey, kSettingGatewayHost, profile.gatewayHost);
+    ReadNumber(registry, subkey, kSettingGatewayPort, profile.gatewayPort);
+    ReadText(registry, subkey, kSettingGatewayUser, profile.gatewayUser);
+    ReadPassword(registry, subkey, NameOf(kSettingGatewayPassword), profile.gatewayPassword);
+  }
+  registry.Close();
+}
+
+void SaveNetworkSettings(RegistryStore& registry, WideStringView guid) {
+  if (!registry.OpenBase(kSettingsSubkey)) return;
+  SaveIntSetting(registry, kSettingNetMode, guid);
+  SaveStringSetting(registry, kSettingProxyHost, guid);
+  SaveIntSetting(registry, kSettingProxyPort, guid);
+  SaveStringSetting(registry, kSettingProxyUser, guid);
+  WritePassword(registry, guid, NameOf(kSettingProxyPassword), WideSetting(kSettingProxyPassword));
+  SaveStringSetting(registry, kSettingGatewayHost, guid);
+  SaveIntSetting(registry, kSettingGatewayPort, guid);
+  SaveStringSetting(registry, kSettingGatewayUser, guid);
+  WritePassword(registry, guid, NameOf(kSettingGatewayPassword), WideSetting(kSettingGatewayPassword));
+  registry.Close();
+}
+
+void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destinations) {
+  SettingsStore& settings = SettingsStore::Instance();
+  if (!destinations.empty()) {
+    const ConnectionDestination* chosen = &destinations.front();
+    for (const ConnectionDestination& destination : destinations) {
+      if (destination.description == u"The Internet") {
+        chosen = &destination;
+        break;
+      }
+    }
+    SetWideSetting(kSettingConnection, chosen->guid);
+  }
+  LoadStringSetting(registry, kSettingConnection, kSettingsSubkey);
+
+  ConnectionProfile profile;
+  profile.guid = WideSetting(kSettingConnection);
+  LoadNetworkSettings(registry, profile);
+  settings.SetInt(kSettingNetMode, profile.mode);
+  SetWideSetting(kSettingProxyHost, profile.proxyHost);
+  settings.SetInt(kSettingProxyPort, profile.proxyPort);
+  SetWideSetting(kSettingProxyUser, profile.proxyUser);
+  SetWideSetting(kSettingProxyPassword, profile.proxyPassword);
+  SetWideSetting(kSettingGatewayHost, profile.gatewayHost);
+  settings.SetInt(kSettingGatewayPort, profile.gatewayPort);
+  SetWideSetting(kSettingGatewayUser, profile.gatewayUser);
+  SetWideSetting(kSettingGatewayPassword, profile.gatewayPassword);
+
+  for (const SettingKey& key : {kSettingUserAgent, kSettingHomePageHttp, kSettingHomePageWap, kSettingCachePath}) {
+    LoadStringSetting(registry, key, kSettingsSubkey);
+  }
+  LoadBoolSetting(registry, kSettingLoadImages, kSettingsSubkey);
+  LoadBoolSetting(registry, kSettingAllowCookies, kSettingsSubkey);
+  LoadStringSetting(registry, kSettingFont, kSettingsSubkey);
+  for (const SettingKey& key :
+       {kSettingFontSize, kSettingFontColor, kSettingBackgroundColor, kSettingLinkColor, kSettingVisitedLinkColor,
+        kSettingLinkFocusColor, kSettingLinkFocusBackgroundColor, kSettingWbmpColor, kSettingWbmpBackgroundColor}) {
+    LoadIntSetting(registry, key, kSettingsSubkey);
+  }
+  LoadBoolSetting(registry, kSettingCacheEnabled, kSettingsSubkey);
+  for (const SettingKey& key : {kSettingCacheExpireDays, kSettingCacheSizeKb, kSettingUpdatePeriodDays}) {
+    LoadIntSetting(registry, key, kSettingsSubkey);
+  }
+  LoadStringSetting(registry, kSettingUpdateDate, kSettingsSubkey);
+}
+
+bool IsStackLogRequested(RegistryStore& registry) {
+  DWORD value = 0;
+  return registry.ReadValue(kSettingsSubkey, u"logwps", value) == ERROR_SUCCESS && value == 1;
+}
+
+void SaveAllSettings(RegistryStore& registry) {
+  SaveStringSetting(registry, kSettingConnection, kSettingsSubkey);
+  SaveNetworkSettings(registry, WideSetting(kSettingConnection));
+  for (const SettingKey& key : {kSettingHomePageHttp, kSettingHomePageWap, kSettingFont}) {
+    SaveStringSetting(registry, key, kSettingsSubkey);
+  }
+  for (const SettingKey& key : {kSettingFontSize, kSettingFontColor, kSettingBackgroundColor, kSettingLinkColor,
+                                kSettingVisitedLinkColor, kSettingLinkFocusColor, kSettingLinkFocusBackgroundColor}) {
+    SaveIntSetting(registry, key, kSettingsSubkey);
+  }
+  SaveBoolSetting(registry, kSettingCacheEnabled, kSettingsSubkey);
+  for (const SettingKey& key : {kSettingCacheExpireDays, kSettingCacheSizeKb, kSettingUpdatePeriodDays}) {
+    SaveIntSetting(registry, key, kSettingsSubkey);
+  }
+  SaveStringSetting(registry, kSettingUpdateDate, kSettingsSubkey);
+}

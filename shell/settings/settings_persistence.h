@@ -1,0 +1,61 @@
+// The user's settings between runs: loaded from the registry subkey
+// "Settings" when the main frame is created, saved after a confirmed
+// settings dialog and when the update date changes, never at shut-down.
+// The network values live per connection destination, in a subkey of
+// "Settings" named by the destination's GUID text; their passwords are
+// kept protected for the user (REG_BINARY), while a password an earlier
+// version stored as plain text is still read and is protected at the
+// next save.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/settings/setting_keys.h"
+#include "platform/sys/wide_string.h"
+#include "shell/connection/connection_link.h"
+
+class RegistryStore;
+
+inline constexpr const char16_t* kSettingsSubkey = u"Settings";
+
+// The longest text a string setting keeps, in characters; the dialogs that
+// edit settings take no more, so what is saved is read back whole.
+constexpr DWORD kSettingTextLimit = 8192;
+
+// The network values of one destination.
+struct ConnectionProfile {
+  WideString guid = kNoDestination;
+  std::int32_t mode = 0;
+  WideString proxyHost;
+  std::int32_t proxyPort = 80;
+  WideString proxyUser;
+  WideString proxyPassword;
+  WideString gatewayHost;
+  std::int32_t gatewayPort = 9201;
+  WideString gatewayUser;
+  WideString gatewayPassword;
+};
+
+// One setting from the value of its key's name in the subkey; true when
+// it was there and read (the store keeps its value otherwise).
+bool LoadStringSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey);
+bool LoadBoolSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey);
+bool LoadIntSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey);
+bool SaveStringSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey);
+bool SaveBoolSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey);
+bool SaveIntSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey);
+
+// Fills the profile from its destination's subkey; values that are
+// missing, and a mode other than 0, 1, 3 or 4, keep what it held.
+void LoadNetworkSettings(RegistryStore& registry, ConnectionProfile& profile);
+// Writes the store's network values into the destination's subkey.
+void SaveNetworkSettings(RegistryStore& registry, WideStringView guid);
+
+// The settings from the registry into the store: the destination ("The
+// Internet", else the first, unless one was stored), its network values,
+// then the user's settings. Missing values keep their defaults.
+void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destinations);
+// Whether the user asked for the stack log (the DWORD "logwps" is 1).
+bool IsStackLogRequested(RegistryStore& registry);
+// Writes the destination, its network values and the user's settings.
+void SaveAllSettings(RegistryStore& registry);
