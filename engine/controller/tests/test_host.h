@@ -26,6 +26,7 @@
 #include "markup/document/document.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/windows.h"
+#include "testing/message_pump.h"
 #include "testing/peer_process.h"
 #include "testing/peer_suite.h"
 #include "testing/temp_device.h"
@@ -148,27 +149,6 @@ class TestHost : public BrowserController {
   DWORD m_uiThread;
   EventQueue m_uiQueue;
 };
-
-// Runs the UI thread's messages until `done` holds (true) or `milliseconds` passed (false).
-inline bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      if (done()) return true;
-    }
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, 0);
-  }
-}
-
-// Runs the UI thread's messages for that long.
-inline void PumpFor(int milliseconds) {
-  PumpUntil([] { return false; }, milliseconds);
-}
 
 // A controller on this thread, with the fixtures peer on 127.0.0.1 and
 // settings for direct HTTP with the disk cache off.

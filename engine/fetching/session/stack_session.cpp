@@ -300,6 +300,11 @@ bool StackSession::LastFlagLocked() const {
   return true;
 }
 
+bool StackSession::IsIdle() const {
+  ScopedLock lock(&requestLock_);
+  return LastFlagLocked();
+}
+
 int StackSession::CountInFlight() const {
   ScopedLock lock(&requestLock_);
   int live = 0;

@@ -66,6 +66,8 @@ class StackSession {
   // The started requests of one URL (as given to Enqueue); whether any was live.
   bool AbortUrl(const char* url);
   int CountInFlight() const;
+  // Nothing waits to be started and nothing is in flight.
+  bool IsIdle() const;
   bool SetMaxRequests(std::int32_t count);
   bool SetWspEncodingVersion(std::uint32_t value);
   std::int32_t GetWspEncodingVersion() const;

@@ -323,7 +323,9 @@ TEST_F(FetcherHttpTest, AtMostTheConfiguredNumberOfRequestsAreInFlight) {
   current_.GetUrl().Set(Origin() + "/page.wml", false);
   std::vector<Fetcher::Resource> resources;
   for (int i = 1; i <= 10; ++i) resources.push_back({Origin() + "/slow?i=" + std::to_string(i), i});
+  EXPECT_TRUE(fetcher_->Session()->IsIdle());
   fetcher_->FetchResources(resources, true);
+  EXPECT_FALSE(fetcher_->Session()->IsIdle());  // queued or in flight: not idle before the last result
   int most = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (fetcher_->WaitForResponses(0).size() < 10 && std::chrono::steady_clock::now() < deadline) {
@@ -339,6 +341,7 @@ TEST_F(FetcherHttpTest, AtMostTheConfiguredNumberOfRequestsAreInFlight) {
   }
   EXPECT_EQ(lastFlags, 1);
   EXPECT_TRUE(responses.back().last);
+  EXPECT_TRUE(fetcher_->Session()->IsIdle());
 }
 
 TEST_F(FetcherHttpTest, AbortingOneUrlEndsOnlyItsRequest) {

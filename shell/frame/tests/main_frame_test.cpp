@@ -1,0 +1,254 @@
+// The main frame in this process on the headless screen, with decks from
+// the local server: the start page, the loading state on the soft keys and
+// in the menu, the caption, addresses handed over by a second start, the
+// find bar and the pages shown when no connection comes up.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "base/text/text_conversion.h"
+#include "engine/settings/settings_store.h"
+#include "markup/document/document.h"
+#include "markup/tree/parse_tree_builder.h"
+#include "platform/services/connection_script.h"
+#include "platform/ui/dialogs/dialogs.h"
+#include "platform/ui/shellbar/menu_bar.h"
+#include "platform/ui/shellbar/menus.h"
+#include "platform/ui/windows.h"
+#include "shell/frame/main_frame.h"
+#include "shell/settings/registry_store.h"
+#include "testing/key_script.h"
+#include "testing/message_pump.h"
+#include "testing/peer_suite.h"
+#include "testing/scripted_screen.h"
+#include "testing/temp_device.h"
+#include "testing/tree_dump.h"
+
+namespace {
+
+std::string Utf8(const WideString& text) { return platform::ToUtf8(text); }
+
+class MainFrameTest : public PeerSuite<> {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuitePeer([](PeerProcess& peer) {
+      return peer.StartServer({Python(), PeerScript("controller_peer.py"),
+                               std::string(MARLIX_SOURCE_DIR) + "/shell/frame/tests/fixtures"});
+    });
+  }
+
+  void SetUp() override {
+    PeerSuite::SetUp();
+    platform::ResetConnectionScript();
+    SettingsStore::Instance().LoadDefaults();
+    m_frame = std::make_unique<MainFrame>(m_registry);
+    ASSERT_NE(m_frame->Create(), nullptr);
+    ShowWindow(m_frame->Window(), SW_SHOW);
+  }
+  void TearDown() override {
+    m_frame.reset();
+    PumpFor(50);
+    platform::ResetConnectionScript();
+  }
+
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(SuitePeer().Port()) + "/" + path;
+  }
+  // Opens the address as the frame opens the start URL, and waits for the page.
+  bool Open(const std::string& path) {
+    m_frame->Host().OpenUrl(platform::ToWide(Url(path)), false, 0);
+    return WaitForPage();
+  }
+  // Until no load runs and the frame has handled every engine event.
+  bool WaitForPage(int milliseconds = 10000) {
+    const bool done = PumpUntil([&] { return !m_frame->Host().IsLoading() && SoftKey(0) != "Stop"; }, milliseconds);
+    PumpFor(100);  // the frame's handling of the last engine events
+    return done;
+  }
+  std::string Caption() {
+    std::array<char16_t, 128> text{};
+    GetWindowTextW(m_frame->Window(), text.data(), static_cast<int>(text.size()));
+    return Utf8(text.data());
+  }
+  std::string SoftKey(int index) {
+    std::array<char16_t, 64> text{};
+    TBBUTTONINFOW button{};
+    button.cbSize = sizeof button;
+    button.dwMask = TBIF_TEXT | TBIF_BYINDEX;
+    button.pszText = text.data();
+    button.cchText = static_cast<int>(text.size());
+    SendMessageW(m_frame->SoftKeyBar(), TB_GETBUTTONINFOW, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&button));
+    return Utf8(text.data());
+  }
+  bool MenuItemGrayed(int command) {
+    HMENU menu = m_frame->Menu();
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STATE;
+    EXPECT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(command), FALSE, &info));
+    return (info.fState & MFS_GRAYED) != 0;
+  }
+  std::string Source() { return m_frame->Host().GetPageSource(); }
+  // The elements of the page shown, with their texts.
+  std::string Shown() {
+    ParseTreeBuilder* tree = m_frame->Host().GetDocument()->GetParseTree();
+    return tree != nullptr ? DumpTree(tree->GetRoot()) : std::string();
+  }
+
+  ScriptedScreen m_screen{{}};
+  TempDevice m_device;
+  RegistryStore m_registry;
+  std::unique_ptr<MainFrame> m_frame;
+};
+
+TEST_F(MainFrameTest, WithoutHomePageTheStartPageShows) {
+  m_frame->OpenStartPage(nullptr);
+  ASSERT_TRUE(WaitForPage());
+  EXPECT_NE(Shown().find("Welcome"), std::string::npos) << Shown();
+  EXPECT_EQ(Caption(), "Marlix");
+  EXPECT_EQ(SoftKey(0), "Favorites");
+  EXPECT_EQ(SoftKey(1), "Menu");
+  EXPECT_TRUE(MenuItemGrayed(kCommandBack));
+  EXPECT_TRUE(MenuItemGrayed(kCommandStop));
+  // Once only.
+  m_frame->OpenStartPage(nullptr);
+  PumpFor(100);
+  EXPECT_NE(Shown().find("Welcome"), std::string::npos);
+}
+
+TEST_F(MainFrameTest, StartUrlOpensAfterTheConnectingPage) {
+  const WideString start = platform::ToWide(Url("a.wml"));
+  m_frame->OpenStartPage(&start);
+  ASSERT_TRUE(WaitForPage());
+  EXPECT_EQ(Caption(), "Deck A");
+  EXPECT_EQ(Utf8(m_frame->Location().CurrentAddress()), Url("a.wml"));
+  // The built-in page that came first is no page to go back to.
+  EXPECT_EQ(SoftKey(0), "Favorites");
+  EXPECT_TRUE(m_frame->Location().TypedAddresses().empty());
+}
+
+TEST_F(MainFrameTest, SoftKeysAndMenuFollowTheHistory) {
+  ASSERT_TRUE(Open("a.wml"));
+  ASSERT_TRUE(Open("b.wml"));
+  EXPECT_EQ(Caption(), "Deck B");  // the title's variable is substituted
+  EXPECT_EQ(SoftKey(0), "Back");
+  EXPECT_FALSE(MenuItemGrayed(kCommandBack));
+  EXPECT_TRUE(MenuItemGrayed(kCommandStop));
+
+  SendMessageW(m_frame->Window(), WM_COMMAND, kCommandBack, 0);
+  ASSERT_TRUE(WaitForPage());
+  EXPECT_EQ(Caption(), "Deck A");
+  EXPECT_EQ(SoftKey(0), "Favorites");
+  EXPECT_TRUE(MenuItemGrayed(kCommandBack));
+}
+
+TEST_F(MainFrameTest, EnterOnTheFocusedLinkFollowsIt) {
+  ASSERT_TRUE(Open("a.wml"));
+  SendMessageW(m_frame->Window(), WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageW(m_frame->Window(), WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(WaitForPage());
+  EXPECT_EQ(Caption(), "Deck B");
+  EXPECT_EQ(Utf8(m_frame->Location().CurrentAddress()), Url("b.wml"));
+}
+
+// A second start hands its command line over: exactly cbData / 2
+// characters, no terminator; "http://" is added to the address.
+TEST_F(MainFrameTest, HandedOverCommandLineOpensItsAddress) {
+  const std::string address = "127.0.0.1:" + std::to_string(SuitePeer().Port()) + "/b.wml";
+  const WideString line = u"-x=1 " + platform::ToWide(address) + u"JUNK";
+  COPYDATASTRUCT data{};
+  data.dwData = kCommandLineTag;
+  data.cbData = static_cast<DWORD>((line.size() - 4) * sizeof(char16_t));
+  data.lpData = const_cast<char16_t*>(line.data());
+
+  COPYDATASTRUCT other = data;
+  other.dwData = kCommandLineTag + 1;
+  EXPECT_EQ(SendMessageW(m_frame->Window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&other)), 1);
+  PumpFor(200);
+  EXPECT_TRUE(Source().empty());
+
+  EXPECT_EQ(SendMessageW(m_frame->Window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 1);
+  ASSERT_TRUE(WaitForPage());
+  EXPECT_EQ(Caption(), "Deck B");
+  EXPECT_EQ(Utf8(m_frame->Location().CurrentAddress()), Url("b.wml"));
+}
+
+// The connection manager refuses: "Could not connect." shows and the
+// loading state ends.
+TEST_F(MainFrameTest, RefusedConnectionEndsTheLoad) {
+  std::string error;
+  ASSERT_TRUE(platform::SetConnectionScript("The Internet={436EF144-B4FB-4863-A041-8F905A62C572}:21", &error))
+      << error;
+  m_frame->Connection().Release();
+  m_frame->Host().OpenUrl(platform::ToWide(Url("a.wml")), false, 0);
+  ASSERT_TRUE(WaitForPage()) << Caption() << " " << SoftKey(0) << " " << m_frame->Host().IsLoading();
+  EXPECT_NE(Caption(), "Deck A");
+  EXPECT_NE(Shown().find("Could not connect."), std::string::npos) << Shown();
+  EXPECT_FALSE(m_frame->Progress().Running());
+  EXPECT_EQ(SoftKey(0), "Favorites");
+}
+
+TEST_F(MainFrameTest, FindBarOpensClosesAndClosesOnLoad) {
+  ASSERT_TRUE(Open("a.wml"));
+  SendMessageW(m_frame->Window(), kMessageOpenFind, 0, 0);
+  ASSERT_NE(m_frame->GetFindBar(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(m_frame->GetFindBar()->Window()));
+  // The view gives the bar its height.
+  RECT view{};
+  RECT bar{};
+  GetWindowRect(m_frame->View().Window(), &view);
+  GetWindowRect(m_frame->GetFindBar()->Window(), &bar);
+  EXPECT_LE(view.bottom, bar.top);
+
+  SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kClose, 0);
+  EXPECT_EQ(m_frame->GetFindBar(), nullptr);
+
+  SendMessageW(m_frame->Window(), WM_COMMAND, kCommandFindText, 0);
+  ASSERT_NE(m_frame->GetFindBar(), nullptr);
+  ASSERT_TRUE(Open("b.wml"));
+  EXPECT_EQ(m_frame->GetFindBar(), nullptr);
+}
+
+// The view cannot search yet: "Find" with text says so rather than
+// pretending to have searched; with an empty field nothing happens.
+TEST_F(MainFrameTest, FindSaysItIsNotAvailable) {
+  ASSERT_TRUE(Open("a.wml"));
+  SendMessageW(m_frame->Window(), WM_COMMAND, kCommandFindText, 0);
+  ASSERT_NE(m_frame->GetFindBar(), nullptr);
+  SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kFindNext, 0);  // empty: no message box
+
+  SetDlgItemTextW(m_frame->GetFindBar()->Window(), FindBar::kEditId, u"deck");
+  KeyScript keys(u"Find");
+  keys.Press(VK_RETURN);
+  SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kFindNext, 0);
+  EXPECT_EQ(keys.Appearances(), 1);
+}
+
+TEST(CertificatePromptTest, NamesEachProblemOnce) {
+  const std::string problem = "There is a problem with site's security certificate.";
+  const std::string date = "The certificate has expired or is not yet valid.";
+  const std::string issuer = "The certificate was issued by a company you have not chosen to trust.";
+  const std::string name = "The name on the certificate is invalid or does not match the name of the site.";
+  const std::string proceed = "Do you want to proceed?";
+  const std::string gap = "\r\n\r\n";
+  struct Case {
+    std::int32_t error;
+    bool name;
+    bool date;
+    std::string text;
+  };
+  const Case cases[] = {
+      {10, false, true, problem + gap + date + gap + date + gap + proceed},
+      {18, false, false, problem + gap + proceed},
+      {20, false, false, problem + gap + issuer + gap + proceed},
+      {21, true, false, problem + gap + issuer + gap + name + gap + proceed},
+      {27, false, false, problem + gap + issuer + gap + proceed},
+      {0, true, true, problem + gap + name + gap + date + gap + proceed},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8(CertificatePromptText(c.error, c.name, c.date)), c.text) << c.error;
+}
+
+}  // namespace
