@@ -227,6 +227,40 @@ TEST_F(MainFrameTest, FindSaysItIsNotAvailable) {
   EXPECT_EQ(keys.Appearances(), 1);
 }
 
+TEST_F(MainFrameTest, FindOptionsToggleWithTheirCheckMarks) {
+  SendMessageW(m_frame->Window(), WM_COMMAND, kCommandFindText, 0);
+  FindBar* bar = m_frame->GetFindBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->SearchUp());
+  SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kSearchUp, 0);
+  SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kMatchCase, 0);
+  EXPECT_TRUE(bar->SearchUp());
+  EXPECT_TRUE(bar->MatchCase());
+  EXPECT_FALSE(bar->MatchWholeWord());
+  SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kSearchUp, 0);
+  EXPECT_FALSE(bar->SearchUp());
+  // A new bar starts with every option off.
+  SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kClose, 0);
+  SendMessageW(m_frame->Window(), kMessageOpenFind, 0, 0);
+  ASSERT_NE(m_frame->GetFindBar(), nullptr);
+  EXPECT_FALSE(m_frame->GetFindBar()->MatchCase());
+}
+
+// What the frame keeps between runs: the typed addresses and the session's
+// files in the data folder.
+TEST_F(MainFrameTest, TypedAddressesAndHistoryOutliveTheFrame) {
+  ASSERT_TRUE(Open("a.wml"));
+  m_frame->Location().SetCurrentAddress(platform::ToWide(Url("b.wml")), true);
+  m_frame.reset();
+  EXPECT_FALSE(m_device.ReadHost("\\Documents and Settings\\default\\Veltrane\\cache\\History.lst").empty());
+
+  m_frame = std::make_unique<MainFrame>(m_registry);
+  ASSERT_NE(m_frame->Create(), nullptr);
+  ASSERT_EQ(m_frame->Location().TypedAddresses().size(), 1u);
+  EXPECT_EQ(Utf8(m_frame->Location().TypedAddresses()[0]), Url("b.wml"));
+  EXPECT_TRUE(m_frame->Host().IsVisited(Url("a.wml").c_str()));
+}
+
 TEST(CertificatePromptTest, NamesEachProblemOnce) {
   const std::string problem = "There is a problem with site's security certificate.";
   const std::string date = "The certificate has expired or is not yet valid.";
