@@ -13,6 +13,7 @@
 #include "markup/document/document.h"
 #include "markup/tree/parse_tree_builder.h"
 #include "platform/services/connection_script.h"
+#include "platform/screen/virtual_keys.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/shellbar/menu_bar.h"
 #include "platform/ui/shellbar/menus.h"
@@ -259,6 +260,59 @@ TEST_F(MainFrameTest, TypedAddressesAndHistoryOutliveTheFrame) {
   ASSERT_EQ(m_frame->Location().TypedAddresses().size(), 1u);
   EXPECT_EQ(Utf8(m_frame->Location().TypedAddresses()[0]), Url("b.wml"));
   EXPECT_TRUE(m_frame->Host().IsVisited(Url("a.wml").c_str()));
+}
+
+// The text of control `id` in the active window once it has this caption,
+// read on a timer while a modal dialog runs.
+class DialogTextReader {
+ public:
+  DialogTextReader(const char16_t* caption, int id) : m_caption(caption), m_id(id) {
+    s_reader = this;
+    m_timer = SetTimer(nullptr, 0, 20, Tick);
+  }
+  ~DialogTextReader() {
+    KillTimer(nullptr, m_timer);
+    s_reader = nullptr;
+  }
+  const std::string& Text() const { return m_text; }
+
+ private:
+  static void Tick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND active = GetActiveWindow();
+    std::array<char16_t, 64> caption{};
+    if (s_reader == nullptr || active == nullptr) return;
+    GetWindowTextW(active, caption.data(), static_cast<int>(caption.size()));
+    if (s_reader->m_caption != caption.data()) return;
+    HWND control = GetDlgItem(active, s_reader->m_id);
+    WideString text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, u'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    s_reader->m_text = Utf8(text);
+  }
+
+  static inline DialogTextReader* s_reader = nullptr;
+  WideString m_caption;
+  int m_id;
+  UINT_PTR m_timer = 0;
+  std::string m_text;
+};
+
+TEST_F(MainFrameTest, PageSourceShowsTheFetchedDeck) {
+  ASSERT_TRUE(Open("a.wml"));
+  const std::string deck = ReadFileText(std::string(MARLIX_SOURCE_DIR) + "/shell/frame/tests/fixtures/a.wml");
+  EXPECT_EQ(Source(), deck);
+  DialogTextReader reader(u"Page Source View", 13062);
+  KeyScript keys(u"Page Source View");
+  keys.Press(VK_TSOFT2);  // "Close"
+  SendMessageW(m_frame->Window(), WM_COMMAND, kCommandPageSource, 0);
+  EXPECT_EQ(keys.Appearances(), 1);
+  // The field shows the text with its line ends as the edit control keeps them.
+  std::string shown = reader.Text();
+  std::string expected;
+  for (char ch : deck) {
+    if (ch == '\n') expected += '\r';
+    expected += ch;
+  }
+  EXPECT_TRUE(shown == deck || shown == expected) << shown;
 }
 
 TEST(CertificatePromptTest, NamesEachProblemOnce) {
