@@ -5,7 +5,6 @@
 #include "base/tables/element_tables.h"
 #include "base/text/text_conversion.h"
 #include "engine/request/request_info.h"
-#include "engine/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "markup/document/variables.h"
 #include "markup/dom/anchor_node.h"
@@ -92,8 +91,6 @@ void BrowserHost::WakeUi() {
   HWND frame = window != nullptr ? GetParent(window) : nullptr;
   if (frame != nullptr) PostMessageW(frame, kMessageEngineEvents, 0, 0);
 }
-
-void BrowserHost::ApplySettings() { GetPageLoader().ApplySettings(SettingsStore::Instance()); }
 
 int BrowserHost::SetLocalAddress(const WideString& address) {
   return GetPageLoader().GetFetcher().SetLocalAddress(WideToNarrow(address, 0).c_str());

@@ -68,7 +68,6 @@ class BrowserHost : public BrowserController {
   int OpenTypedAddress(const WideString& address, const WideString& contentType, const void* body,
                        std::uint32_t length) override;
   void WakeUi() override;
-  void ApplySettings() override;
   int SetLocalAddress(const WideString& address) override;
   int IsReady() override { return 1; }
   std::intptr_t Reserved2(std::intptr_t value) override { return value; }

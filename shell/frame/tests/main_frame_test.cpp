@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/ui/shellbar/menus.h"
 #include "platform/ui/windows.h"
 #include "shell/frame/main_frame.h"
+#include "shell/settings/settings_persistence.h"
 #include "shell/settings/registry_store.h"
 #include "testing/key_script.h"
 #include "testing/message_pump.h"
@@ -260,6 +262,40 @@ TEST_F(MainFrameTest, TypedAddressesAndHistoryOutliveTheFrame) {
   ASSERT_EQ(m_frame->Location().TypedAddresses().size(), 1u);
   EXPECT_EQ(Utf8(m_frame->Location().TypedAddresses()[0]), Url("b.wml"));
   EXPECT_TRUE(m_frame->Host().IsVisited(Url("a.wml").c_str()));
+}
+
+// The network settings saved for the destination reach the engine when the
+// frame is made: pages come through the proxy, which demands its login
+// (tinyproxy refuses requests without it).
+TEST_F(MainFrameTest, ProxyFromTheSavedSettingsWithItsLogin) {
+  const int port = FreeLocalPort();
+  const std::string config = m_device.Host("\\tinyproxy.conf").string();
+  const std::string log = m_device.Host("\\tinyproxy.log").string();
+  std::ofstream(config) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
+                        << "BasicAuth puser ppass\nAllow 127.0.0.1\nLogLevel Info\nLogFile \"" << log << "\"\n"
+                        << "PidFile \"" << m_device.Host("\\tinyproxy.pid").string() << "\"\n";
+  PeerProcess proxy;
+  ASSERT_TRUE(proxy.Start({"tinyproxy", "-d", "-c", config})) << proxy.Error();
+  ASSERT_TRUE(WaitForPort(port, 5000)) << "tinyproxy did not start";
+
+  m_frame.reset();
+  SettingsStore& settings = SettingsStore::Instance();
+  settings.SetInt(kSettingNetMode, 1);
+  settings.SetString(kSettingProxyHost, "127.0.0.1");
+  settings.SetInt(kSettingProxyPort, port);
+  settings.SetString(kSettingProxyUser, "puser");
+  settings.SetString(kSettingProxyPassword, "ppass");
+  SaveAllSettings(m_registry);
+  settings.LoadDefaults();
+  m_frame = std::make_unique<MainFrame>(m_registry);
+  ASSERT_NE(m_frame->Create(), nullptr);
+  EXPECT_EQ(settings.GetInt(kSettingNetMode), 1);
+
+  // Local addresses go around the proxy; "vm" is this machine by another name.
+  m_frame->Host().OpenUrl(platform::ToWide("http://vm:" + std::to_string(SuitePeer().Port()) + "/a.wml"), false, 0);
+  ASSERT_TRUE(WaitForPage());
+  EXPECT_EQ(Caption(), "Deck A");
+  EXPECT_NE(ReadFileText(log).find("/a.wml"), std::string::npos) << ReadFileText(log);
 }
 
 // The text of control `id` in the active window once it has this caption,
