@@ -2,11 +2,12 @@
 // on this thread: once the active window has the expected caption, one key
 // per timer tick goes to the window with the focus, as the screen would
 // deliver it. Ticks come only when the queue is empty, so each key has been
-// handled before the next.
+// handled before the next. Scripts for several captions may run at once.
 #pragma once
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/screen/virtual_keys.h"
 #include "platform/sys/wide_string.h"
@@ -21,12 +22,12 @@ class KeyScript {
   };
 
   explicit KeyScript(WideString caption) : m_caption(std::move(caption)) {
-    s_running = this;
     m_timer = SetTimer(nullptr, 0, 20, Tick);
+    Running().push_back(this);
   }
   ~KeyScript() {
     KillTimer(nullptr, m_timer);
-    s_running = nullptr;
+    std::erase(Running(), this);
   }
   KeyScript(const KeyScript&) = delete;
   KeyScript& operator=(const KeyScript&) = delete;
@@ -44,8 +45,15 @@ class KeyScript {
   int Appearances() const { return m_appearances; }
 
  private:
-  static void Tick(HWND, UINT, UINT_PTR, DWORD) {
-    if (s_running != nullptr) s_running->Step();
+  // Several scripts may run at once, each for its own caption on its own timer.
+  static std::vector<KeyScript*>& Running() {
+    static std::vector<KeyScript*> running;
+    return running;
+  }
+  static void Tick(HWND, UINT, UINT_PTR timer, DWORD) {
+    for (KeyScript* script : Running()) {
+      if (script->m_timer == timer) script->Step();
+    }
   }
 
   void Step() {
@@ -67,7 +75,6 @@ class KeyScript {
     }
   }
 
-  static inline KeyScript* s_running = nullptr;
   WideString m_caption;
   std::deque<Key> m_keys;
   UINT_PTR m_timer = 0;

@@ -39,6 +39,14 @@ void BrowserHost::FinishLoading() {
   EndLoading();
 }
 
+BrowserHost::UserTurn::UserTurn(BrowserHost& host) : m_paused(host.m_loading) {
+  if (m_paused) platform::EndBusy();
+}
+
+BrowserHost::UserTurn::~UserTurn() {
+  if (m_paused) platform::BeginBusy();
+}
+
 void BrowserHost::EndLoading() {
   if (!m_loading) return;
   m_loading = false;
@@ -143,6 +151,13 @@ void BrowserHost::OnConnectFailed(std::unique_ptr<StatusInfo>& status) {
   EndLoading();
 }
 
+void BrowserHost::OnScriptEnded(std::unique_ptr<StatusInfo>& status) {
+  Notify(kHostScriptEnded, status);
+  // A script's run ends the load that fetched it.
+  m_pageDone = true;
+  FinishLoading();
+}
+
 void BrowserHost::OnRequestInfo(std::unique_ptr<ResponseInfo>& info) {
   // A load the host did not start itself (a card timer, a script).
   if (info != nullptr && !info->IsSubResource()) TrackLoading();
@@ -160,12 +175,17 @@ void BrowserHost::Notify(std::int32_t code) {
   WakeUi();
 }
 
-void BrowserHost::ShowAlert(const WideString& message) { ::ShowAlert(message); }
+void BrowserHost::ShowAlert(const WideString& message) {
+  UserTurn turn(*this);
+  ::ShowAlert(message);
+}
 
 bool BrowserHost::ShowConfirm(const WideString& message, const WideString& okLabel, const WideString& cancelLabel) {
+  UserTurn turn(*this);
   return ::ShowConfirm(message, okLabel, cancelLabel);
 }
 
 WideString BrowserHost::ShowPrompt(const WideString& message, const WideString& defaultText) {
+  UserTurn turn(*this);
   return ::ShowPrompt(message, defaultText);
 }

@@ -54,6 +54,19 @@ class BrowserHost : public BrowserController {
   // FinishLoading every pass of the loader's event pump.
   void TrackLoading();
   void FinishLoading();
+
+  // While a dialog waits for the user in the middle of a load, the program
+  // is not busy: the user's answer is what it waits for.
+  class UserTurn {
+   public:
+    explicit UserTurn(BrowserHost& host);
+    ~UserTurn();
+    UserTurn(const UserTurn&) = delete;
+    UserTurn& operator=(const UserTurn&) = delete;
+
+   private:
+    bool m_paused;
+  };
   bool IsLoading() const { return m_loading; }
 
   // Navigation, tracked.
@@ -98,7 +111,7 @@ class BrowserHost : public BrowserController {
   void OnConnectFailed(std::unique_ptr<StatusInfo>& status) override;
   void OnLoaderNotice(ObjectEvent&) override { Notify(kHostLoaderNotice); }
   void OnScriptStarted(std::unique_ptr<StatusInfo>& status) override { Notify(kHostScriptStarted, status); }
-  void OnScriptEnded(std::unique_ptr<StatusInfo>& status) override { Notify(kHostScriptEnded, status); }
+  void OnScriptEnded(std::unique_ptr<StatusInfo>& status) override;
   void OnScriptFailed(std::unique_ptr<StatusInfo>& status) override { Notify(kHostScriptFailed, status); }
   void OnScriptUrl(std::unique_ptr<StatusInfo>& status) override { Notify(kHostScriptUrl, status); }
   void OnReservedA(std::unique_ptr<StatusInfo>& object) override { Notify(kHostReservedA, object); }

@@ -298,6 +298,34 @@ TEST_F(MainFrameTest, ProxyFromTheSavedSettingsWithItsLogin) {
   EXPECT_NE(ReadFileText(log).find("/a.wml"), std::string::npos) << ReadFileText(log);
 }
 
+// WMLScript's dialogs from a script the page runs: the alert, the confirm
+// and the prompt come up in turn on the screen, and their answers reach the
+// script, which puts them into the card's title.
+TEST_F(MainFrameTest, ScriptDialogsAnswerThePageScript) {
+  struct Case {
+    bool confirm;
+    const char16_t* typed;
+    const char* caption;
+  };
+  // The prompt's field starts with its default text chosen: typing replaces it.
+  for (const Case& c : {Case{true, u"", "Answer true-nobody"}, Case{false, u"Ann", "Answer false-Ann"}}) {
+    ASSERT_TRUE(Open("script.wml"));
+    KeyScript alert(u"Alert");
+    alert.Press(VK_RETURN);
+    KeyScript confirm(u"Confirm");
+    confirm.Press(c.confirm ? VK_RETURN : VK_ESCAPE);
+    KeyScript prompt(u"Prompt");
+    prompt.Type(c.typed).Press(VK_RETURN);
+    SendMessageW(m_frame->Window(), WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(m_frame->Window(), WM_KEYDOWN, VK_RETURN, 0);
+    PumpUntil([&] { return Caption() == c.caption; }, 10000);
+    EXPECT_EQ(Caption(), c.caption);
+    EXPECT_EQ(alert.Appearances(), 1);
+    EXPECT_EQ(confirm.Appearances(), 1);
+    EXPECT_EQ(prompt.Appearances(), 1);
+  }
+}
+
 // The text of control `id` in the active window once it has this caption,
 // read on a timer while a modal dialog runs.
 class DialogTextReader {
