@@ -72,6 +72,13 @@ bool InitCloseOnlyDialog(HWND dialog) {
   return true;
 }
 
+bool EnsureWindowClass(const char16_t* name, WNDPROC procedure) {
+  WNDCLASSW info{};
+  info.lpfnWndProc = procedure;
+  info.lpszClassName = name;
+  return RegisterClassW(&info) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
 HFONT SetDlgItemFont(HWND dialog, int controlId, int height) {
   LOGFONTW description{};
   description.lfHeight = height;

@@ -1,6 +1,7 @@
 // What the shell's windows and dialogs share: full-screen dialogs, the
 // work area, soft-key bars made from the program's bar resources, the Back
-// key taken over by a window, a control's font, and making a folder path.
+// key taken over by a window, the shell's window classes, a control's font,
+// and making a folder path.
 #pragma once
 
 #include "platform/sys/wide_string.h"
@@ -28,6 +29,10 @@ bool IsBackHotKey(LPARAM lParam);
 // The full-screen frame of a read-only dialog: its soft-key bar holds only
 // "Close" (command 2) on the right key. False when the bar cannot be made.
 bool InitCloseOnlyDialog(HWND dialog);
+
+// Registers the shell's window class of that name and procedure unless it
+// is registered already; false when it cannot be.
+bool EnsureWindowClass(const char16_t* name, WNDPROC procedure);
 
 // A font of that height for the control; the caller deletes it.
 HFONT SetDlgItemFont(HWND dialog, int controlId, int height);

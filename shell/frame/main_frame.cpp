@@ -51,13 +51,7 @@ MainFrame::~MainFrame() {
 }
 
 HWND MainFrame::Create() {
-  static const bool registered = [] {
-    WNDCLASSW info{};
-    info.lpfnWndProc = WindowProc;
-    info.lpszClassName = kClassName;
-    return RegisterClassW(&info) != 0;
-  }();
-  if (!registered) return nullptr;
+  if (!EnsureWindowClass(kClassName, WindowProc)) return nullptr;
   const HWND window = CreateWindowExW(0, kClassName, u"", WS_OVERLAPPED, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                       CW_USEDEFAULT, nullptr, nullptr, nullptr, this);
   return window;

@@ -3,6 +3,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/sys/resources.h"
 #include "platform/ui/windows.h"
+#include "shell/dialogs/shell_dialogs.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ ProgressView::~ProgressView() {
 }
 
 HWND ProgressView::Create(HWND owner, int x, int y) {
-  static const bool registered = [] {
-    WNDCLASSW info{};
-    info.lpfnWndProc = WindowProc;
-    info.lpszClassName = kClassName;
-    return RegisterClassW(&info) != 0;
-  }();
-  if (!registered) return nullptr;
+  if (!EnsureWindowClass(kClassName, WindowProc)) return nullptr;
   m_window = CreateWindowExW(WS_EX_NOACTIVATE, kClassName, u"", WS_POPUP, x, y, kFrameSize, kFrameSize, owner,
                              nullptr, nullptr, this);
   return m_window;
