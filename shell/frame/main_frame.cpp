@@ -2,7 +2,6 @@
 
 #include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
-#include "engine/content/content_type.h"
 #include "engine/events/event_queue.h"
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"

@@ -1,5 +1,7 @@
 // The main frame's commands: navigation, the dialogs it opens, and the
 // find bar with its layout.
+#include "shell/frame/main_frame.h"
+
 #include <algorithm>
 #include <array>
 
@@ -11,7 +13,6 @@
 #include "shell/dialogs/about_dialog.h"
 #include "shell/dialogs/page_source_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
-#include "shell/frame/main_frame.h"
 
 void MainFrame::OnCommand(int command) {
   BrowserHost& host = Host();
