@@ -3,10 +3,12 @@
 #include <new>
 
 #include "markup/dom/node.h"
+#include "markup/dom/simple_nodes.h"
 #include "markup/dom/text_node.h"
 #include "render/anonymous_block_box.h"
 #include "render/block_box.h"
 #include "render/break_box.h"
+#include "render/image_box.h"
 #include "render/link_box.h"
 #include "render/list_item_box.h"
 #include "render/rule_box.h"
@@ -58,6 +60,8 @@ BoxDecision BoxFactory::Decide(const Node& node) const {
       return InlineLevel(BoxKind::kForm, display);
     case ElemHr:
       return {BoxKind::kRule, false};
+    case ElemImg:
+      return InlineLevel(BoxKind::kImage, display);
     case ElemInput:
     case ElemSelect:
     case ElemTextarea:
@@ -89,6 +93,9 @@ std::unique_ptr<RenderBox> BoxFactory::MakeBox(BoxKind kind, DocumentView& view,
   switch (kind) {
     case BoxKind::kText:
       if (auto* text = dynamic_cast<TextNode*>(&node)) return Make<TextBox>(view, *text);
+      return nullptr;
+    case BoxKind::kImage:
+      if (auto* image = dynamic_cast<ImageNode*>(&node)) return Make<ImageBox>(view, *image);
       return nullptr;
     case BoxKind::kLink: return Make<LinkBox>(view, node);
     case BoxKind::kRoot: return Make<RootBox>(view, node);

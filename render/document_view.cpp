@@ -9,6 +9,7 @@
 #include "render/float_context.h"
 #include "render/font_object.h"
 #include "render/graphics_factory.h"
+#include "render/image/animated_image.h"
 #include "render/render_box.h"
 #include "render/render_tree_builder.h"
 #include "style/css_parser.h"
@@ -52,6 +53,10 @@ void DocumentView::SetUserStyleSheet(WideStringView text) {
 
 void DocumentView::CreateFont(ComputedStyle& style) {
   if (GraphicsFactory* factory = GetGraphicsFactory()) style.SetFontObject(factory->CreateFont(style, *this));
+}
+
+std::unique_ptr<AnimatedImageLink> DocumentView::CreateAnimatedImage() {
+  return std::make_unique<AnimatedImage>(this);
 }
 
 void DocumentView::BuildRenderTree(bool keepBoxes) {

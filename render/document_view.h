@@ -12,6 +12,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
+#include "render/image/image_owner.h"
 
 class Document;
 class FocusEntry;
@@ -21,7 +22,7 @@ class Node;
 class RenderBox;
 class ViewController;
 
-class DocumentView : public DocumentViewLink {
+class DocumentView : public DocumentViewLink, public ImageOwner {
  public:
   DocumentView(Document& document, ViewController& controller);
   // Drops the boxes, which point at the view.
@@ -66,6 +67,13 @@ class DocumentView : public DocumentViewLink {
   std::int32_t GetContentHeight() override { return m_contentSize.cy; }
   std::int32_t GetViewHeight() override { return m_viewSize.cy; }
   void CreateFont(ComputedStyle& style) override;
+  // A still picture for the document's style-sheet images, drawn for this view.
+  std::unique_ptr<AnimatedImageLink> CreateAnimatedImage() override;
+
+  // ImageOwner: pictures are drawn into the memory DC, and a new frame
+  // repaints the whole view.
+  HDC GetOwnerDC() override { return GetMemoryDC(); }
+  void OnFrameChanged() override { InvalidateAll(); }
 
   // Parses the text as the user style sheet ("ui.css", all media) and restyles.
   void SetUserStyleSheet(WideStringView text);

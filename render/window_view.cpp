@@ -9,6 +9,7 @@
 #include "platform/ui/windows.h"
 #include "render/cursor_set.h"
 #include "render/font_object.h"
+#include "render/gdi_image_object.h"
 #include "render/render_box.h"
 #include "render/view_controller.h"
 #include "render/view_host.h"
@@ -25,6 +26,9 @@ class ViewGraphicsFactory final : public GraphicsFactory {
  public:
   std::unique_ptr<FontObject> CreateFont(const ComputedStyle& style, DocumentView& view) override {
     return std::make_unique<FontObject>(style, view);
+  }
+  std::unique_ptr<ImageObject> CreateImage(WideStringView source, DocumentView& view) override {
+    return std::make_unique<GdiImageObject>(source, view);
   }
   CursorSet& GetCursorSet() override {
     static auto* cursors = new CursorSet;

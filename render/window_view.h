@@ -57,8 +57,6 @@ class WindowView : public DocumentView {
   int GetDpi() override;
   double GetZoom() override { return m_zoom; }
   void SetZoom(double zoom) override { m_zoom = zoom; }
-  // Pictures are decoded by no view yet.
-  std::unique_ptr<AnimatedImageLink> CreateAnimatedImage() override { return nullptr; }
 
  private:
   static void LinkTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
