@@ -169,3 +169,8 @@ void RootBox::Paint() {
   BlockBox::Paint();
   m_content.bottom = bottom;
 }
+
+int RootBox::FindText(WideStringView text, TextPosition& matchStart, TextPosition& matchEnd, bool matchCase,
+                      bool wholeWord, bool backward) {
+  return TextFinder(*m_node, text, matchCase, wholeWord, backward, matchStart, matchEnd).Run() ? 1 : 0;
+}

@@ -6,6 +6,7 @@
 
 #include "render/line_box.h"
 #include "render/render_box.h"
+#include "render/text_finder.h"
 
 class TextBox;
 
@@ -67,4 +68,9 @@ class RootBox : public BlockBox {
   using BlockBox::BlockBox;
   BoxKind Kind() const override { return BoxKind::kRoot; }
   void Paint() override;
+  // Find in page from the match in `matchStart`/`matchEnd` (none: from the
+  // page's start, or its end backwards); a match found is selected and
+  // stored there. Nonzero when found; the positions stay otherwise.
+  int FindText(WideStringView text, TextPosition& matchStart, TextPosition& matchEnd, bool matchCase, bool wholeWord,
+               bool backward);
 };

@@ -4,7 +4,9 @@
 #include "markup/dom/focus_manager.h"
 #include "markup/dom/node_tree.h"
 #include "platform/screen/virtual_keys.h"
+#include "render/block_box.h"
 #include "render/box_factory.h"
+#include "render/clipboard_collector.h"
 #include "render/cursor_set.h"
 #include "render/float_context.h"
 #include "render/font_object.h"
@@ -61,6 +63,7 @@ std::unique_ptr<AnimatedImageLink> DocumentView::CreateAnimatedImage() {
 
 void DocumentView::BuildRenderTree(bool keepBoxes) {
   m_treeBuilt = false;
+  m_matchStart = m_matchEnd = TextPosition();
   m_focusManager.SetCurrent(nullptr);
   Node* root = RootNode();
   if (root == nullptr) return;
@@ -182,6 +185,33 @@ bool DocumentView::IsCommandDisabled(int command) {
 
 void DocumentView::Cut() { ExecuteOnFocused(FocusCommand::kCut); }
 void DocumentView::Paste() { ExecuteOnFocused(FocusCommand::kPaste); }
+
+void DocumentView::Copy() {
+  if (ExecuteOnFocused(FocusCommand::kCopy) == 0 && UpdateHasSelection()) CopyPageText();
+}
+
+int DocumentView::CopyPageText() {
+  if (ExecuteOnFocused(FocusCommand::kCopy) != 0) return 1;
+  RenderBox* root = GetRootBox();
+  if (root == nullptr || !m_treeBuilt) return 0;
+  ClipboardCollector& collector = ClipboardCollector::Instance();
+  collector.Begin(m_selectionAnchor, m_selectionEnd);
+  TextCollection request{m_selectionAnchor, m_selectionEnd, collector};
+  root->CollectText(request);
+  return collector.Finish() ? 1 : 0;
+}
+
+int DocumentView::FindText(WideStringView text, bool matchCase, bool wholeWord, bool backward) {
+  m_matchStart = m_matchEnd = TextPosition();
+  return FindInPage(text, matchCase, wholeWord, backward);
+}
+
+int DocumentView::FindInPage(WideStringView text, bool matchCase, bool wholeWord, bool backward) {
+  auto* root = dynamic_cast<RootBox*>(GetRootBox());
+  if (root == nullptr || !m_treeBuilt) return 0;
+  ClearSelection();
+  return root->FindText(text, m_matchStart, m_matchEnd, matchCase, wholeWord, backward);
+}
 void DocumentView::Undo() { ExecuteOnFocused(FocusCommand::kUndo); }
 
 void DocumentView::SelectAll() {

@@ -13,6 +13,7 @@
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
 #include "render/image/image_owner.h"
+#include "render/text_finder.h"
 
 class Document;
 class FocusEntry;
@@ -99,9 +100,23 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   void RestoreKeyboardFocus();
   bool IsCommandDisabled(int command);
   void Cut();
+  // The focused item's copy, else the selected page text.
+  void Copy();
   void Paste();
   void Undo();
   void SelectAll();
+
+  // The focused item's copy first; else puts the selected page text on
+  // the clipboard. 1 when done.
+  int CopyPageText();
+
+  // Find in page: FindText starts at the page's start (its end backwards),
+  // FindInPage goes on from the last match. Nonzero when a match was found
+  // and selected.
+  int FindText(WideStringView text, bool matchCase, bool wholeWord, bool backward);
+  virtual int FindInPage(WideStringView text, bool matchCase, bool wholeWord, bool backward);
+  const TextPosition& GetMatchStart() const { return m_matchStart; }
+  const TextPosition& GetMatchEnd() const { return m_matchEnd; }
 
   // Pointer input, in page coordinates.
   void BeginSelection(POINT point);
@@ -132,4 +147,6 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   POINT m_selectionAnchor{-1, -1};
   POINT m_selectionEnd{0, 0};
   bool m_hasSelection = false;
+  TextPosition m_matchStart;
+  TextPosition m_matchEnd;
 };

@@ -21,6 +21,19 @@ struct TextFragment {
   int line = -1;            // index in the containing block's lines; -1: on none
 };
 
+// One step of find in page inside one text box.
+struct TextSearch {
+  WideStringView pattern;      // what is still to be matched
+  std::int32_t position = -1;  // in: search after it (backward: before it); out: the match's first (last) character
+  bool backward = false;
+  bool matchCase = false;
+  bool wholeWord = false;
+  bool edge = false;        // in: the character outside the box where the search comes from is a letter or digit;
+                            // out: the match reaches the box's far edge
+  std::int32_t length = 0;  // in: nonzero when the match must go on exactly at the box's edge; out: characters matched
+  RECT rect{0, 0, 0, 0};    // out: the match's first line piece, inside its line
+};
+
 class TextBox : public InlineBox {
  public:
   TextBox(DocumentView& view, TextNode& node);
@@ -35,6 +48,14 @@ class TextBox : public InlineBox {
   void SelectAt(POINT point) override;
 
   WideString GetSelectedText() const;
+  // Finds the next occurrence of the pattern (or of its beginning, cut at
+  // the end of the text); false leaves the search as it was.
+  bool FindInText(TextSearch& search) const;
+  // Selects characters [start, end) (a find match).
+  void SelectCharacters(std::int32_t start, std::int32_t end) { SetSelection(start, end); }
+  // The selected characters' rectangle: from the first character's line to
+  // the last one's, inside the lines; false without a selection.
+  bool GetSelectionRect(RECT& rect) const;
   // The room the last fragment needs on its line grows (text or spacing
   // that follows without a break).
   void GrowCarry(std::int32_t width) { m_carry += width; }

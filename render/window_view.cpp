@@ -11,6 +11,7 @@
 #include "render/font_object.h"
 #include "render/gdi_image_object.h"
 #include "render/render_box.h"
+#include "render/text_box.h"
 #include "render/view_controller.h"
 #include "render/view_host.h"
 #include "style/css_value.h"
@@ -218,6 +219,36 @@ void WindowView::ScrollIntoView(Node* node, bool toTop) {
     y = rect.top - (visible.bottom - barHeight - visible.top) / 2;
   }
   m_host->SetScrollOffset(POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, true);
+}
+
+int WindowView::FindInPage(WideStringView text, bool matchCase, bool wholeWord, bool backward) {
+  const int found = DocumentView::FindInPage(text, matchCase, wholeWord, backward);
+  TextBox* startBox = m_matchStart.box;
+  TextBox* endBox = m_matchEnd.box;
+  RECT rect;
+  if (found == 0 || m_host == nullptr || startBox == nullptr || !startBox->GetSelectionRect(rect)) return found;
+  RECT end;
+  if (endBox != nullptr && endBox != startBox && endBox->GetSelectionRect(end)) {
+    rect.right = end.right;
+    rect.bottom = end.bottom;
+  }
+  // A match that wraps onto a new line.
+  if (rect.right < rect.left) rect.right = m_contentSize.cx;
+  const ViewPoint at = GetScrollPosition();
+  std::int64_t x = at.x, y = at.y;
+  const std::int64_t width = m_viewSize.cx, height = m_viewSize.cy;
+  if (rect.left < x) {
+    x = rect.left;
+  } else if (rect.right > x + width) {
+    x = rect.right - width;
+  }
+  if (rect.top < y) {
+    y = rect.top;
+  } else if (rect.bottom > y + height) {
+    y = rect.bottom - height;
+  }
+  m_host->SetScrollOffset(POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, true);
+  return found;
 }
 
 void WindowView::ScrollLines(int n) {

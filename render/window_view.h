@@ -53,6 +53,8 @@ class WindowView : public DocumentView {
   ViewPoint GetScrollPosition() override;
   GraphicsFactory* GetGraphicsFactory() override { return m_graphics.get(); }
   bool OnClick(POINT point) override;
+  // Scrolls a match found into view.
+  int FindInPage(WideStringView text, bool matchCase, bool wholeWord, bool backward) override;
   // The memory DC's vertical resolution, 96 above 120; kept once known.
   int GetDpi() override;
   double GetZoom() override { return m_zoom; }

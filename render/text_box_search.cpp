@@ -1,0 +1,99 @@
+// The search of find in page inside one text box, and the rectangle of a
+// match.
+#include <algorithm>
+
+#include "render/block_box.h"
+#include "render/text_box.h"
+
+namespace {
+
+bool Same(char16_t a, char16_t b, bool matchCase) {
+  return a == b || (!matchCase && platform::ToLower16(a) == platform::ToLower16(b));
+}
+
+bool Matches(WideStringView text, WideStringView pattern, bool matchCase) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (!Same(text[i], pattern[i], matchCase)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TextBox::FindInText(TextSearch& search) const {
+  const auto n = static_cast<std::int64_t>(m_text.size());
+  const auto p = static_cast<std::int64_t>(search.pattern.size());
+  if (p == 0 || n == 0) return false;
+  const WideStringView text(m_text);
+  const bool continuation = search.length != 0;
+  auto wordAt = [&](std::int64_t i) { return i >= 0 && i < n && platform::IsAlnum16(text[std::size_t(i)]); };
+  std::int64_t first = 0;
+  std::int64_t count = 0;
+  bool found = false;
+  if (!search.backward) {
+    for (std::int64_t i = std::max<std::int64_t>(search.position + 1, 0); i < n && !found; ++i) {
+      if (continuation && i != 0) break;
+      count = std::min(p, n - i);
+      if (!Matches(text.substr(std::size_t(i), std::size_t(count)), search.pattern.substr(0, std::size_t(count)),
+                   search.matchCase))
+        continue;
+      if (search.wholeWord) {
+        // A match that goes on from the box before has its word start there.
+        if (!continuation && (i > 0 ? wordAt(i - 1) : search.edge)) continue;
+        if (count == p && wordAt(i + count)) continue;
+      }
+      first = i;
+      found = true;
+    }
+  } else {
+    for (std::int64_t i = std::min<std::int64_t>(search.position - 1, n - 1); i >= 0 && !found; --i) {
+      if (continuation && i != n - 1) break;
+      count = std::min(p, i + 1);
+      if (!Matches(text.substr(std::size_t(i + 1 - count), std::size_t(count)),
+                   search.pattern.substr(std::size_t(p - count)), search.matchCase))
+        continue;
+      if (search.wholeWord) {
+        if (!continuation && (i < n - 1 ? wordAt(i + 1) : search.edge)) continue;
+        if (count == p && wordAt(i - count)) continue;
+      }
+      first = i + 1 - count;
+      found = true;
+    }
+  }
+  if (!found) return false;
+  search.position = static_cast<std::int32_t>(search.backward ? first + count - 1 : first);
+  search.length = static_cast<std::int32_t>(count);
+  search.edge = search.backward ? first == 0 : first + count == n;
+  search.rect = RECT{0, 0, 0, 0};
+  if (m_containingBlock != nullptr) {
+    const LineList& lines = m_containingBlock->Lines();
+    for (const Piece& piece : Pieces()) {
+      if (first < piece.first || first >= piece.end) continue;
+      const LineBox* line = lines.At(piece.line);
+      const auto end = static_cast<std::int32_t>(std::min<std::int64_t>(first + count, piece.end));
+      search.rect = RECT{XOf(piece, static_cast<std::int32_t>(first)), line->top + 1, XOf(piece, end), line->bottom - 1};
+      break;
+    }
+  }
+  return true;
+}
+
+bool TextBox::GetSelectionRect(RECT& rect) const {
+  if (m_selectionStart < 0 || m_selectionEnd <= m_selectionStart || m_containingBlock == nullptr) return false;
+  const LineList& lines = m_containingBlock->Lines();
+  bool started = false;
+  for (const Piece& piece : Pieces()) {
+    const LineBox* line = lines.At(piece.line);
+    if (!started && m_selectionStart >= piece.first && m_selectionStart < piece.end) {
+      rect.left = XOf(piece, m_selectionStart);
+      rect.top = line->top + 1;
+      started = true;
+    }
+    if (started && m_selectionEnd > piece.first && m_selectionEnd <= piece.end) {
+      rect.right = XOf(piece, m_selectionEnd);
+      rect.bottom = line->bottom - 1;
+      return true;
+    }
+  }
+  return false;
+}
