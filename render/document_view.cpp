@@ -14,6 +14,7 @@
 #include "render/image/animated_image.h"
 #include "render/render_box.h"
 #include "render/render_tree_builder.h"
+#include "render/show_rect_message.h"
 #include "style/css_parser.h"
 #include "style/style_sheet.h"
 #include "style/wide_input_stream.h"
@@ -275,6 +276,19 @@ bool DocumentView::UpdateHasSelection() {
     m_hasSelection = root != nullptr && root->HasSelection();
   }
   return m_hasSelection;
+}
+
+bool DocumentView::IsVisible(const FocusRect& rect) const {
+  const RECT& visible = m_visibleRect;
+  return rect.left < visible.right && visible.left < rect.right && rect.top < visible.bottom &&
+         visible.top < rect.bottom;
+}
+
+void DocumentView::ShowFocusedRect(const FocusRect& rect) {
+  HWND host = GetHostWindow();
+  if (host == nullptr) return;
+  PostMessageW(host, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetFocusKeeper()), 1);
+  PostShowRect(host, RECT{rect.left, rect.top, rect.right, rect.bottom});
 }
 
 Node* DocumentView::NodeAtPoint(POINT point) {

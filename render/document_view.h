@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "markup/dom/focus_item.h"
 #include "markup/view/view_links.h"
 #include "platform/gdi/gdi.h"
 #include "platform/sys/wide_string.h"
@@ -80,6 +81,11 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   void SetUserStyleSheet(WideStringView text);
 
   const RECT& GetVisibleRect() const { return m_visibleRect; }
+  // Whether a focus item's page rectangle meets the visible rectangle.
+  bool IsVisible(const FocusRect& rect) const;
+  // A focus item took the focus: the keyboard focus rests on the page and
+  // the host window is asked to bring the item's rectangle into view.
+  void ShowFocusedRect(const FocusRect& rect);
   std::int32_t GetContentWidth() const { return m_contentSize.cx; }
   std::int32_t GetViewWidth() const { return m_viewSize.cx; }
   Document& GetDocument() const { return m_document; }

@@ -7,11 +7,9 @@
 #include "markup/dom/anchor_node.h"
 #include "markup/dom/focus_manager.h"
 #include "markup/dom/node_tree.h"
-#include "platform/ui/windows.h"
 #include "render/document_view.h"
 #include "render/image_box.h"
 #include "render/paint/text_painter.h"
-#include "render/show_rect_message.h"
 #include "render/style_values.h"
 #include "render/view_controller.h"
 #include "style/computed_style.h"
@@ -152,22 +150,14 @@ bool ImageMapArea::HitTest(POINT point) {
   return false;
 }
 
-bool ImageMapArea::IsFocusable() {
-  const FocusRect rect = GetRect();
-  const RECT& visible = m_view.GetVisibleRect();
-  return rect.left < visible.right && visible.left < rect.right && rect.top < visible.bottom &&
-         visible.top < rect.bottom;
-}
+bool ImageMapArea::IsFocusable() { return m_view.IsVisible(GetRect()); }
 
 void ImageMapArea::Focus() {
   GetRect();
   m_node.SetFocused(true);
   m_map.SetFocused(this);
   m_view.InvalidateAll();
-  if (HWND host = m_view.GetHostWindow()) {
-    PostMessageW(host, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_view.GetFocusKeeper()), 1);
-    PostShowRect(host, RECT{m_lastRect.left, m_lastRect.top, m_lastRect.right, m_lastRect.bottom});
-  }
+  m_view.ShowFocusedRect(m_lastRect);
 }
 
 void ImageMapArea::Blur(bool repaint) {

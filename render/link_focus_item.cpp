@@ -1,9 +1,7 @@
 #include "render/link_focus_item.h"
 
-#include "platform/ui/windows.h"
 #include "render/document_view.h"
 #include "render/link_box.h"
-#include "render/show_rect_message.h"
 #include "render/view_controller.h"
 
 bool LinkFocusItem::Execute(int) {
@@ -15,10 +13,7 @@ void LinkFocusItem::Focus() {
   m_box.GetNode().SetFocused(true);
   const FocusRect rect = GetRect();
   m_view.InvalidateAll();
-  if (HWND host = m_view.GetHostWindow()) {
-    PostMessageW(host, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_view.GetFocusKeeper()), 1);
-    PostShowRect(host, RECT{rect.left, rect.top, rect.right, rect.bottom});
-  }
+  m_view.ShowFocusedRect(rect);
 }
 
 void LinkFocusItem::Blur(bool repaint) {
@@ -26,12 +21,7 @@ void LinkFocusItem::Blur(bool repaint) {
   if (repaint) m_view.InvalidateAll();
 }
 
-bool LinkFocusItem::IsFocusable() {
-  const FocusRect rect = GetRect();
-  const RECT& visible = m_view.GetVisibleRect();
-  return rect.left < visible.right && visible.left < rect.right && rect.top < visible.bottom &&
-         visible.top < rect.bottom;
-}
+bool LinkFocusItem::IsFocusable() { return m_view.IsVisible(GetRect()); }
 
 FocusRect LinkFocusItem::GetRect() {
   RECT bounds;

@@ -1,7 +1,10 @@
 // A generated ~2 MB XHTML page from parse to its first painted screen at
-// 240 pixels, a repaint of every screen, and a relayout at 320, beside
-// links2 -dump -width 40 and w3m -dump -cols 40 on the same file (each of
-// which parses and lays out the whole page). Prints the times, the ratios
+// 240 pixels, a repaint of every screen, a relayout at 320 and a find of
+// the word at its end, beside links2 -dump -width 40 and w3m -dump -cols 40
+// on the same file (each of which parses and lays out the whole page). The
+// same page with 200 pictures (PNG, GIF and WBMP from file: URLs, made by
+// ImageMagick and netpbm) to its first screen, and a 100-frame GIF decoded
+// beside netpbm's giftopnm on the same file. Prints the times, the ratios
 // and the peak memory of each; the goal is at least links2's speed with
 // memory within 3 times its.
 #include <fcntl.h>
@@ -12,9 +15,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +27,8 @@
 #include "markup/document/document.h"
 #include "markup/document/document_owner.h"
 #include "markup/tree/parse_tree_builder.h"
+#include "platform/sys/device_root.h"
+#include "render/image/animated_image.h"
 #include "render/page_window.h"
 #include "render/view_controller.h"
 #include "render/window_view.h"
@@ -30,7 +37,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string MakePage(std::size_t size) {
+constexpr char16_t kLastWord[] = u"zyzzyva";
+constexpr int kPictures = 200;
+const char* const kPictureFiles[] = {"p.png", "p.gif", "p.wbmp"};
+
+// With `pictures`, the first items each show a picture of their own file.
+std::string MakePage(std::size_t size, int pictures = 0) {
   std::string page =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<!DOCTYPE html PUBLIC \"-//WAPFORUM//DTD XHTML Mobile 1.0//EN\" "
@@ -40,7 +52,9 @@ std::string MakePage(std::size_t size) {
       "h3 { color: #036 } .price { text-align: right }</style></head>\n<body>\n";
   for (int i = 0; page.size() < size; ++i) {
     const std::string n = std::to_string(i);
-    page += "<div class=\"item\"><h3>Section " + n + " of the portal</h3>\n"
+    const std::string picture =
+        i < pictures ? "<img src=\"" + n + kPictureFiles[i % 3] + "\" alt=\"picture " + n + "\"/>" : "";
+    page += "<div class=\"item\"><h3>Section " + n + " of the portal</h3>\n" + picture +
             "<p>A paragraph of ordinary words, <b>some bold</b>, <i>some italic</i>, and a "
             "<a href=\"/item?n=" + n + "\">link to item " + n + "</a> followed by more text that "
             "wraps over several lines on a narrow handset screen.</p>\n"
@@ -48,7 +62,30 @@ std::string MakePage(std::size_t size) {
             "<table><tr><td>Price</td></tr><tr><td class=\"price\">" + n + ".99</td></tr></table>\n"
             "</div>\n";
   }
-  return page + "</body></html>\n";
+  return page + "<p>The last word is zyzzyva.</p></body></html>\n";
+}
+
+// The three pictures the picture page names, each copied for every item
+// that shows it; false when a tool is missing.
+bool MakePictures(const std::string& folder) {
+  const std::string make = "cd " + folder +
+                           " && convert -size 48x32 gradient:red-blue p.png && convert -size 48x32 "
+                           "plasma:fractal -seed 1 p.gif && convert -size 48x32 pattern:checkerboard pbm:p.pbm && "
+                           "pbmtowbmp p.pbm > p.wbmp";
+  if (std::system(make.c_str()) != 0) return false;
+  for (int i = 0; i < kPictures; ++i) {
+    const std::string name = kPictureFiles[i % 3];
+    std::filesystem::copy_file(folder + "/" + name, folder + "/" + std::to_string(i) + name);
+  }
+  return true;
+}
+
+// 100 frames of 120x90, made by ImageMagick.
+bool MakeAnimation(const std::string& file) {
+  std::string make = "convert -delay 5 -size 120x90";
+  for (int i = 0; i < 100; ++i) make += " plasma:fractal";
+  make += " -seed 7 " + file;
+  return std::system(make.c_str()) == 0;
 }
 
 class BenchController : public DocumentOwner, public ViewController {
@@ -69,7 +106,8 @@ long PeakMb() {
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The child's work: one page through the whole pipeline; prints the times.
-int RunOurs(const std::string& file) {
+int RunOurs(const std::string& file, const std::string& url) {
+  platform::SetDeviceRoot(std::filesystem::path(file).parent_path().string());
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -79,7 +117,7 @@ int RunOurs(const std::string& file) {
   document.Clear();
   std::unique_ptr<WindowView> view = CreateWindowView(document, controller);
   document.SetView(view.get());
-  document.SetUrl("http://bench.test/page.xhtml");
+  document.SetUrl(url);
   PageWindow window(*view, RECT{0, 0, 240, 320}, nullptr, 0);
 
   // Each stage's end, from the start, with the peak memory reached by then.
@@ -116,7 +154,12 @@ int RunOurs(const std::string& file) {
   view->SetViewSize(320, 320);
   view->Redraw();
   const double relayout = Since(wider);
-  std::printf("%f %f %f %d %d\n%s\n", firstScreen, everyScreen, relayout, screens, height, stages.c_str());
+
+  const auto finding = Clock::now();
+  const int found = view->FindText(kLastWord, false, true, false);
+  const double find = Since(finding);
+  std::printf("%f %f %f %f %d %d %d\n%s\n", firstScreen, everyScreen, relayout, find, screens, height, found,
+              stages.c_str());
   document.SetView(nullptr);
   return 0;
 }
@@ -177,10 +220,52 @@ Run Best(const std::vector<std::string>& argv, bool keepOutput) {
   return best;
 }
 
+struct Ours {
+  bool ok = true;
+  double firstScreen = 1e9, everyScreen = 1e9, relayout = 1e9, find = 1e9;
+  int screens = 0, height = 0, found = 0;
+  std::string stages;
+  long peakKb = 0;
+};
+
+// The best of three children, each timing its own stages.
+Ours RunOursThrice(const std::string& file, const std::string& url) {
+  Ours ours;
+  for (int i = 0; i < 3 && ours.ok; ++i) {
+    Run run = Execute({"/proc/self/exe", "--ours", file, url}, true);
+    double a, b, c, d;
+    ours.ok = run.ok && std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %d %d %d", &a, &b, &c, &d, &ours.screens,
+                                    &ours.height, &ours.found) == 7;
+    if (ours.ok && a < ours.firstScreen) ours.stages = run.output.substr(run.output.find('\n') + 1);
+    ours.firstScreen = std::min(ours.firstScreen, a);
+    ours.everyScreen = std::min(ours.everyScreen, b);
+    ours.relayout = std::min(ours.relayout, c);
+    ours.find = std::min(ours.find, d);
+    ours.peakKb = std::max(ours.peakKb, run.peakKb);
+  }
+  return ours;
+}
+
+// The best of five decodes of every frame, in this process.
+double DecodeAnimation(const std::string& file, std::size_t& frames) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  double best = 1e9;
+  frames = 0;
+  for (int i = 0; i < 5; ++i) {
+    AnimatedImage image(nullptr);
+    const auto start = Clock::now();
+    if (!image.Load(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0)) return -1;
+    best = std::min(best, Since(start));
+    frames = image.FrameCount();
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2], argv[3]);
   // The page alone, to look at or to profile with.
   if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
     std::ofstream(argv[2], std::ios::binary) << MakePage(2 * 1024 * 1024);
@@ -192,35 +277,47 @@ int main(int argc, char** argv) {
   const std::string file = std::string(folder) + "/page.html";
   std::ofstream(file, std::ios::binary) << page;
 
-  // Ours: the best of three children, each timing its own stages.
-  double firstScreen = 1e9, everyScreen = 1e9, relayout = 1e9;
-  int screens = 0, height = 0;
-  std::string stages;
-  long oursPeak = 0;
-  bool oursOk = true;
-  for (int i = 0; i < 3 && oursOk; ++i) {
-    Run run = Execute({"/proc/self/exe", "--ours", file}, true);
-    double a, b, c;
-    oursOk = run.ok && std::sscanf(run.output.c_str(), "%lf %lf %lf %d %d", &a, &b, &c, &screens, &height) == 5;
-    if (oursOk && a < firstScreen) stages = run.output.substr(run.output.find('\n') + 1);
-    firstScreen = std::min(firstScreen, a);
-    everyScreen = std::min(everyScreen, b);
-    relayout = std::min(relayout, c);
-    oursPeak = std::max(oursPeak, run.peakKb);
-  }
+  const Ours ours = RunOursThrice(file, "http://bench.test/page.xhtml");
+  const std::string picturePage = std::string(folder) + "/pictures.html";
+  std::ofstream(picturePage, std::ios::binary) << MakePage(2 * 1024 * 1024, kPictures);
+  Ours pictures;
+  pictures.ok = MakePictures(folder);
+  if (pictures.ok) pictures = RunOursThrice(picturePage, "file:///pictures.html");
+  const std::string animation = std::string(folder) + "/anim.gif";
+  std::size_t frames = 0;
+  const double decode = MakeAnimation(animation) ? DecodeAnimation(animation, frames) : -1;
+  const Run giftopnm = Best({"giftopnm", "-image=all", animation}, false);
   const Run links = Best({"links2", "-dump", "-width", "40", file}, false);
   const Run w3m = Best({"w3m", "-dump", "-cols", "40", file}, false);
   std::filesystem::remove_all(folder);
 
-  std::printf("page %.2f MB, %d px high at 240 (%d screens)\n", page.size() / 1e6, height, screens);
-  if (!oursOk) {
+  std::printf("page %.2f MB, %d px high at 240 (%d screens)\n", page.size() / 1e6, ours.height, ours.screens);
+  if (!ours.ok) {
     std::printf("ours failed\n");
     return 1;
   }
+  const double firstScreen = ours.firstScreen;
+  const long oursPeak = ours.peakKb;
   std::printf("ours    parse to first screen %7.3f s, every screen %7.3f s, relayout at 320 %7.3f s, peak %6ld MB\n",
-              firstScreen, everyScreen, relayout, oursPeak / 1024);
-  std::printf("  stages of the best run:%s", stages.c_str());
-  bool met = true;
+              firstScreen, ours.everyScreen, ours.relayout, oursPeak / 1024);
+  std::printf("  stages of the best run:%s", ours.stages.c_str());
+  std::printf("ours    find of the last word %7.3f s (%s)\n", ours.find, ours.found ? "found" : "NOT found");
+  bool met = ours.found != 0;
+  if (pictures.ok) {
+    std::printf("ours    with %d pictures: first screen %7.3f s (%.2f of the plain page's), peak %6ld MB\n", kPictures,
+                pictures.firstScreen, pictures.firstScreen / firstScreen, pictures.peakKb / 1024);
+    std::printf("  stages of the best run:%s", pictures.stages.c_str());
+  } else {
+    std::printf("the page with pictures failed (are ImageMagick and netpbm installed?)\n");
+    met = false;
+  }
+  if (decode >= 0 && giftopnm.ok) {
+    std::printf("100-frame GIF: ours %zu frames %7.3f s, giftopnm -image=all %7.3f s; ours/theirs %.2f\n", frames,
+                decode, giftopnm.seconds, decode / giftopnm.seconds);
+  } else {
+    std::printf("100-frame GIF: %s\n", decode < 0 ? "ours failed or ImageMagick is missing" : "giftopnm failed or is missing");
+    met = false;
+  }
   for (const auto& [name, run] : {std::pair<const char*, const Run&>{"links2", links}, {"w3m", w3m}}) {
     if (!run.ok) {
       std::printf("%-7s failed or is missing\n", name);
