@@ -17,7 +17,9 @@ constexpr std::int32_t kAltPadding = 10;
 }  // namespace
 
 ImageBox::ImageBox(DocumentView& view, ImageNode& node)
-    : ReplacedBox(view, node), m_imageNode(node), m_map(view, *this) {}
+    : ReplacedBox(view, node),
+      m_imageNode(node),
+      m_map(view, *this, node.GetDocument() != nullptr ? node.GetDocument()->GetFocusManager() : nullptr) {}
 
 ImageBox::~ImageBox() {
   m_map.Clear();

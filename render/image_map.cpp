@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "markup/document/document.h"
 #include "markup/dom/anchor_node.h"
 #include "markup/dom/focus_manager.h"
-#include "markup/dom/node_tree.h"
 #include "render/document_view.h"
 #include "render/image_box.h"
 #include "render/paint/text_painter.h"
@@ -38,11 +36,6 @@ const ComputedStyle* StyleOf(Node& node) {
     if (const ComputedStyle* style = at->GetComputedStyle()) return style;
   }
   return nullptr;
-}
-
-FocusManager* FocusManagerOf(Node& node) {
-  Document* document = node.GetDocument();
-  return document != nullptr ? document->GetFocusManager() : nullptr;
 }
 
 }  // namespace
@@ -250,17 +243,19 @@ void ImageMap::MakeArea(Node& node, std::int32_t imageWidth, std::int32_t imageH
     }
   }
   m_areas.push_back(std::make_unique<ImageMapArea>(node, *this, shape, std::move(coords), m_view));
-  if (anchor->IsLink()) {
-    if (FocusManager* focus = FocusManagerOf(node)) focus->Add(anchor, m_areas.back().get());
+  if (anchor->IsLink() && m_focusManager != nullptr) {
+    FocusEntry* key = anchor;
+    m_focusManager->Add(key, m_areas.back().get());
+    m_areas.back()->SetFocusKey(key);
   }
 }
 
 void ImageMap::Clear() {
   m_focused = nullptr;
   for (const auto& area : m_areas) {
-    auto* anchor = dynamic_cast<AnchorNode*>(&area->GetNode());
-    FocusManager* focus = FocusManagerOf(area->GetNode());
-    if (anchor != nullptr && focus != nullptr && focus->Find(anchor) == area.get()) focus->Add(anchor, nullptr);
+    FocusEntry* key = area->GetFocusKey();
+    if (key != nullptr && m_focusManager != nullptr && m_focusManager->Find(key) == area.get())
+      m_focusManager->Add(key, nullptr);
   }
   m_areas.clear();
 }

@@ -17,6 +17,7 @@
 
 class DocumentView;
 class FocusEntry;
+class FocusManager;
 class ImageBox;
 class ImageMap;
 class Node;
@@ -54,6 +55,10 @@ class ImageMapArea : public MapAreaItem {
   ImageMapArea(Node& node, ImageMap& map, AreaShape shape, std::vector<std::int32_t> coords, DocumentView& view)
       : MapAreaItem(node, map, shape, std::move(coords)), m_view(view) {}
 
+  // The focus key the area is bound to, or null.
+  FocusEntry* GetFocusKey() const { return m_focusKey; }
+  void SetFocusKey(FocusEntry* key) { m_focusKey = key; }
+
   void Focus() override;
   void Blur(bool repaint) override;
   // The outline in the node's left border colour, width and style.
@@ -73,18 +78,21 @@ class ImageMapArea : public MapAreaItem {
 
   DocumentView& m_view;
   FocusRect m_lastRect;
+  FocusEntry* m_focusKey = nullptr;
 };
 
 class ImageMap {
  public:
-  ImageMap(DocumentView& view, ImageBox& box) : m_view(view), m_box(box) {}
+  ImageMap(DocumentView& view, ImageBox& box, FocusManager* focusManager)
+      : m_view(view), m_box(box), m_focusManager(focusManager) {}
   ~ImageMap() { Clear(); }
   ImageMap(const ImageMap&) = delete;
   ImageMap& operator=(const ImageMap&) = delete;
 
   // With `build` set and a map node, makes the areas anew from the map.
   void Build(bool build, Node* mapNode, std::int32_t imageWidth, std::int32_t imageHeight);
-  // Unbinds the areas from their focus keys and drops them.
+  // Unbinds the areas from their focus keys and drops them. It reads no
+  // area node: while a page's nodes go, the map's may go first.
   void Clear();
   // The first area in list order under the page point.
   ImageMapArea* AreaAt(POINT point);
@@ -104,4 +112,5 @@ class ImageMap {
   ImageMapArea* m_focused = nullptr;
   DocumentView& m_view;
   ImageBox& m_box;
+  FocusManager* m_focusManager;
 };

@@ -159,6 +159,11 @@ TEST(ImageMaps, AMapOfLinksSurvivesRebuildsAndTeardown) {
   EXPECT_EQ(page.Map().GetFocused(), focus.Find(first));
   page.page->Find("i")->SetBox(nullptr);
   EXPECT_EQ(focus.Find(first), nullptr);
+  // The page's nodes go while the view stays: the map's nodes, after the
+  // picture in the page, go before the picture's box.
+  page.page->Show(false);
+  ASSERT_NE(focus.Find(first), nullptr);
+  page.page->document.Clear();
 }
 
 }  // namespace
