@@ -41,6 +41,31 @@ std::pair<UINT_PTR, UINT> RunningTimer(const AnimatedImage& image) {
   return {entries[0].first, entries[0].second.elapse};
 }
 
+// An owner whose DC is a fresh memory DC, which still holds its one-pixel
+// monochrome bitmap.
+class FreshDCOwner : public ImageOwner {
+ public:
+  FreshDCOwner() : m_dc(CreateCompatibleDC(nullptr)) {}
+  ~FreshDCOwner() override { DeleteDC(m_dc); }
+  HDC GetOwnerDC() override { return m_dc; }
+  void OnFrameChanged() override {}
+
+ private:
+  HDC m_dc;
+};
+
+TEST(Animation, BuffersKeepTheirColoursWhateverTheOwnersDCHolds) {
+  FreshDCOwner owner;
+  AnimatedImage image(&owner);
+  const Bytes anim = TwoFrames("5", "5");
+  ASSERT_TRUE(image.Load(anim.data(), anim.size(), 0));
+  ASSERT_TRUE(image.HasBuffers());
+  Canvas canvas(8, 8, RGB(0, 0, 255));
+  image.Draw(canvas.dc(), RECT{2, 2, 6, 6});
+  EXPECT_EQ(canvas.At(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(canvas.At(1, 1), RGB(0, 0, 255));
+}
+
 TEST(GifFrames, SplitAgreesWithGifsicleInfo) {
   const Bytes anim = TwoFrames("0", "20", "background");
   ASSERT_FALSE(anim.empty());

@@ -81,6 +81,20 @@ TEST(PictureDecoding, PicturesOfImageMagickLoadAndDraw) {
   ExpectRedAndBlue(MakeWithConvert("jpg:a.jpg", {"-quality", "100"}), "jfif");
 }
 
+TEST(PictureDecoding, PngAlphaBlendsOverThePage) {
+  // Left half opaque red, right half transparent, a middle column half red.
+  const Bytes png = RunPictureTool({"convert", "-size", "12x8", "xc:none", "-fill", "red", "-draw", "rectangle 0,0 4,7",
+                                    "-fill", "rgba(255,0,0,0.5)", "-draw", "rectangle 5,0 5,7", "png32:a.png"},
+                                   "a.png");
+  AnimatedImage image(nullptr);
+  ASSERT_TRUE(image.Load(png.data(), png.size(), 0));
+  Canvas canvas(12, 8, RGB(0, 0, 255));
+  image.Draw(canvas.dc(), RECT{0, 0, 12, 8});
+  EXPECT_EQ(canvas.At(1, 1), RGB(255, 0, 0));
+  EXPECT_TRUE(Near(canvas.At(5, 1), RGB(128, 0, 128))) << std::hex << canvas.At(5, 1);
+  EXPECT_EQ(canvas.At(10, 1), RGB(0, 0, 255));
+}
+
 // Splits a JPEG into its segments before the scan.
 std::vector<std::pair<std::size_t, std::size_t>> Segments(const Bytes& jpeg) {
   std::vector<std::pair<std::size_t, std::size_t>> found;
