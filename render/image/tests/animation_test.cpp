@@ -4,7 +4,7 @@
 // animation of 10 ms frames, zero and huge sizes, WBMP sizes of ten bytes.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdlib>
 
 #include "platform/ui/windows.h"
 #include "render/image/animated_image.h"
@@ -73,15 +73,16 @@ TEST(GifFrames, SplitAgreesWithGifsicleInfo) {
   RunPictureTool({"gifsicle", "--info", "anim.gif"}, "", {{"anim.gif", anim}}, &info);
   GifLayout layout;
   ASSERT_TRUE(SplitGif(anim.data(), anim.size(), picture_limits::kMaxFrames, layout));
-  const std::regex images(R"((\d+) images)");
-  std::smatch count;
-  ASSERT_TRUE(std::regex_search(info, count, images)) << info;
-  ASSERT_EQ(layout.frames.size(), std::stoul(count[1]));
-  const std::regex screen(R"(logical screen (\d+)x(\d+))");
-  std::smatch size;
-  ASSERT_TRUE(std::regex_search(info, size, screen));
-  EXPECT_EQ(layout.screenWidth, std::stoi(size[1]));
-  EXPECT_EQ(layout.screenHeight, std::stoi(size[2]));
+  // "* anim.gif 2 images" and "logical screen 4x4".
+  const std::size_t images = info.find(" images");
+  ASSERT_NE(images, std::string::npos) << info;
+  const std::size_t countAt = info.rfind(' ', images - 1) + 1;
+  EXPECT_EQ(layout.frames.size(), std::strtoul(info.c_str() + countAt, nullptr, 10));
+  const std::size_t screen = info.find("logical screen ");
+  ASSERT_NE(screen, std::string::npos) << info;
+  char* end = nullptr;
+  EXPECT_EQ(layout.screenWidth, std::strtol(info.c_str() + screen + 15, &end, 10));
+  EXPECT_EQ(layout.screenHeight, std::strtol(end + 1, nullptr, 10));
   EXPECT_EQ(layout.frames[1].width, 2);
   EXPECT_EQ(layout.frames[1].delay, 20u);
   EXPECT_NE(info.find("disposal background"), std::string::npos) << info;
