@@ -9,9 +9,7 @@ ClipboardCollector& ClipboardCollector::Instance() {
   return collector;
 }
 
-void ClipboardCollector::Begin(POINT anchor, POINT end) {
-  m_anchor = anchor;
-  m_end = end;
+void ClipboardCollector::Begin(POINT, POINT) {
   m_text.clear();
   m_pendingBreak = false;
   m_open = OpenClipboard(nullptr) != FALSE;

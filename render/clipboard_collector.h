@@ -20,15 +20,10 @@ class ClipboardCollector : public TextSink {
   void LineBreak() override;
   bool HasText() const override { return !m_text.empty(); }
 
-  POINT GetAnchor() const { return m_anchor; }
-  POINT GetEnd() const { return m_end; }
-
  private:
   ClipboardCollector() = default;
 
   WideString m_text;
   bool m_pendingBreak = false;
   bool m_open = false;
-  POINT m_anchor{0, 0};
-  POINT m_end{0, 0};
 };

@@ -74,7 +74,6 @@ void GdiImageObject::Draw(const RECT& rect) {
   if (dc == nullptr) return;
   if (IsLoaded()) m_picture.Draw(dc, rect);
   if (IsSelected()) DrawSelectionMark(dc, rect);
-  m_lastRect = rect;
 }
 
 void GdiImageObject::DrawSelectionMark(HDC dc, const RECT& rect) {

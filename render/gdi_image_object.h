@@ -15,8 +15,6 @@ class GdiImageObject : public ImageObject {
   std::int32_t GetHeight() override { return m_picture.GetDisplayHeight(); }
   void SetSize(std::int32_t width, std::int32_t height) override { m_picture.SetDisplaySize(width, height); }
 
-  AnimatedImage& GetPicture() { return m_picture; }
-  const RECT& GetLastRect() const { return m_lastRect; }
 
  protected:
   // ":N" reads the program's RCDATA resource N; anything else is a file.
@@ -27,5 +25,4 @@ class GdiImageObject : public ImageObject {
   void DrawSelectionMark(HDC dc, const RECT& rect);
 
   AnimatedImage m_picture;
-  RECT m_lastRect{0, 0, 0, 0};
 };

@@ -41,7 +41,6 @@ class MapAreaItem : public FocusItem {
   // Activates the area's node, whatever the command.
   bool Execute(int command) override;
   Node& GetNode() const { return m_node; }
-  AreaShape GetShape() const { return m_shape; }
 
  protected:
   Node& m_node;
@@ -103,7 +102,6 @@ class ImageMap {
   ImageMapArea* GetFocused() const { return m_focused; }
   ImageBox& GetBox() const { return m_box; }
   DocumentView& GetView() const { return m_view; }
-  const std::vector<std::unique_ptr<ImageMapArea>>& GetAreas() const { return m_areas; }
 
  private:
   void MakeArea(Node& node, std::int32_t imageWidth, std::int32_t imageHeight);

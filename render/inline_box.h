@@ -5,7 +5,7 @@
 
 #include "render/render_box.h"
 
-class LineBox;
+struct LineBox;
 
 class InlineBox : public RenderBox {
  public:

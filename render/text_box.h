@@ -31,7 +31,6 @@ struct TextSearch {
   bool edge = false;        // in: the character outside the box where the search comes from is a letter or digit;
                             // out: the match reaches the box's far edge
   std::int32_t length = 0;  // in: nonzero when the match must go on exactly at the box's edge; out: characters matched
-  RECT rect{0, 0, 0, 0};    // out: the match's first line piece, inside its line
 };
 
 class TextBox : public InlineBox {

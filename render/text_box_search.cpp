@@ -1,5 +1,5 @@
-// The search of find in page inside one text box, and the rectangle of a
-// match.
+// The search of find in page inside one text box, and the rectangle of
+// the selected match.
 #include <algorithm>
 
 #include "render/block_box.h"
@@ -64,17 +64,6 @@ bool TextBox::FindInText(TextSearch& search) const {
   search.position = static_cast<std::int32_t>(search.backward ? first + count - 1 : first);
   search.length = static_cast<std::int32_t>(count);
   search.edge = search.backward ? first == 0 : first + count == n;
-  search.rect = RECT{0, 0, 0, 0};
-  if (m_containingBlock != nullptr) {
-    const LineList& lines = m_containingBlock->Lines();
-    for (const Piece& piece : Pieces()) {
-      if (first < piece.first || first >= piece.end) continue;
-      const LineBox* line = lines.At(piece.line);
-      const auto end = static_cast<std::int32_t>(std::min<std::int64_t>(first + count, piece.end));
-      search.rect = RECT{XOf(piece, static_cast<std::int32_t>(first)), line->top + 1, XOf(piece, end), line->bottom - 1};
-      break;
-    }
-  }
   return true;
 }
 

@@ -92,7 +92,6 @@ bool AnimatedImage::LoadGif(const std::uint8_t* data, std::size_t length) {
     const std::uint32_t delay =
         span.delay == 0 ? kDefaultDelay : std::max(span.delay * 10u, picture_limits::kMinFrameDelay);
     frame->SetTiming(delay, span.disposal);
-    frame->SetPlace(span.left, span.top, span.width, span.height);
     m_frames.push_back(std::move(frame));
   }
   if (m_frames.empty()) return false;

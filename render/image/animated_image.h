@@ -54,7 +54,6 @@ class AnimatedImage : public AnimatedImageLink {
   double GetScaleY() const { return m_scaleY; }
   bool HasBuffers() const { return m_composite.dc != nullptr; }
   bool IsAnimated() const { return m_frames.size() >= 2 && !m_stillOnly; }
-  HDC GetCompositeDC() const { return m_composite.dc; }
 
  private:
   struct Buffer {

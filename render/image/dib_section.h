@@ -23,8 +23,6 @@ class DibSection {
 
   // Drops the bitmap and its DC.
   void Reset();
-  int Width() const { return m_width; }
-  int Height() const { return m_height; }
   // Bytes per row: rows are padded to 32 bits.
   static std::size_t Stride(int bitsPerPixel, int width) {
     return ((std::size_t(bitsPerPixel) * std::size_t(width) + 31) / 32) * 4;

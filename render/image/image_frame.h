@@ -23,19 +23,12 @@ class ImageFrame {
     m_delay = delay;
     m_disposal = disposal;
   }
-  void SetPlace(int left, int top, int width, int height) {
-    m_left = left;
-    m_top = top;
-    m_width = width;
-    m_height = height;
-  }
   int GetPictureWidth() const { return m_pictureWidth; }
   int GetPictureHeight() const { return m_pictureHeight; }
 
  protected:
   std::uint32_t m_delay = 500;  // milliseconds
   std::uint8_t m_disposal = 0;
-  int m_left = 0, m_top = 0, m_width = 0, m_height = 0;  // a GIF frame's descriptor
   int m_pictureWidth = 0;
   int m_pictureHeight = 0;
 };

@@ -223,6 +223,23 @@ TEST(HostilePictures, AThousandFramesOnA4096Screen) {
   EXPECT_EQ(layout.frames.size(), 10u);
 }
 
+TEST(HostilePictures, FramesPastTheFrameLimitAreLeftOut) {
+  // The committed thousand-frame file's frame, on a 1x1 screen, 1100 times.
+  const Bytes bomb = ReadPictureData("thousand_frames_4096.gif");
+  GifLayout layout;
+  ASSERT_TRUE(SplitGif(bomb.data(), bomb.size(), picture_limits::kMaxFrames, layout));
+  const GifFrameSpan& frame = layout.frames[0];
+  Bytes many(bomb.begin(), bomb.begin() + std::ptrdiff_t(layout.headerLength));
+  many[6] = many[8] = 1;
+  many[7] = many[9] = 0;
+  for (int i = 0; i < 1100; ++i)
+    many.insert(many.end(), bomb.begin() + std::ptrdiff_t(frame.offset), bomb.begin() + std::ptrdiff_t(frame.offset + frame.length));
+  many.push_back(0x3B);
+  AnimatedImage image(nullptr);
+  ASSERT_TRUE(image.Load(many.data(), many.size(), 0));
+  EXPECT_EQ(image.FrameCount(), picture_limits::kMaxFrames);
+}
+
 TEST(HostilePictures, ZeroAndHugeSizesDrawNothingOrDrawStraight) {
   for (const char* name : {"zero_size.gif", "zero_size.wbmp", "ten_byte_sizes.wbmp"}) {
     const Bytes bytes = ReadPictureData(name);
