@@ -10,23 +10,12 @@
 #include "platform/ui/clipboard.h"
 #include "render/clipboard_collector.h"
 #include "render/tests/render_fixture.h"
+#include "testing/clipboard_text.h"
 
 namespace {
 
 std::string Page(const std::string& body) {
   return "<html><head><style>body{padding:0;margin:0} p{margin:0}</style></head><body>" + body + "</body></html>";
-}
-
-// The clipboard's Unicode text as UTF-8, "(none)" when it has none.
-std::string ClipboardText() {
-  if (!OpenClipboard(nullptr)) return "(not open)";
-  std::string text = "(none)";
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    text = platform::ToUtf8(static_cast<const char16_t*>(GlobalLock(data)));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  return text;
 }
 
 void PutOnClipboard(const std::u16string& text) {

@@ -107,10 +107,17 @@ void MainFrame::OnFind() {
 }
 
 void MainFrame::OnFindNext() {
-  if (m_findBar == nullptr || m_findBar->GetText().empty()) return;
-  // The view finds no text yet: say so instead of pretending to search.
-  MessageBoxW(m_window, u"Find in page is not available in this version.", u"Find", MB_OK | MB_ICONINFORMATION);
-  m_firstSearch = true;
+  if (m_findBar == nullptr) return;
+  const WideString text = m_findBar->GetText();
+  WindowView* view = Host().GetView();
+  if (text.empty() || view == nullptr) return;
+  const bool matchCase = m_findBar->MatchCase();
+  const bool wholeWord = m_findBar->MatchWholeWord();
+  const bool backward = m_findBar->SearchUp();
+  const int found = m_firstSearch ? view->FindText(text, matchCase, wholeWord, backward)
+                                  : view->FindInPage(text, matchCase, wholeWord, backward);
+  // A failed search starts over at the next press, from the page's start.
+  m_firstSearch = found == 0;
 }
 
 void MainFrame::CloseFind() {

@@ -22,6 +22,7 @@
 #include "shell/frame/main_frame.h"
 #include "shell/settings/settings_persistence.h"
 #include "shell/settings/registry_store.h"
+#include "testing/clipboard_text.h"
 #include "testing/key_script.h"
 #include "testing/message_pump.h"
 #include "testing/peer_suite.h"
@@ -217,16 +218,32 @@ TEST_F(MainFrameTest, FindBarOpensClosesAndClosesOnLoad) {
 
 // The view cannot search yet: "Find" with text says so rather than
 // pretending to have searched; with an empty field nothing happens.
-TEST_F(MainFrameTest, FindSaysItIsNotAvailable) {
+// The find bar searches the page and selects the match (Copy takes it); a
+// search past the last match fails and the next press starts over. A message
+// box over the frame with the bar open must not bounce the activation.
+TEST_F(MainFrameTest, FindSelectsTheMatchAndStartsOverAfterAFailure) {
   ASSERT_TRUE(Open("a.wml"));
   SendMessageW(m_frame->Window(), WM_COMMAND, kCommandFindText, 0);
   ASSERT_NE(m_frame->GetFindBar(), nullptr);
-  SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kFindNext, 0);  // empty: no message box
+  SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kFindNext, 0);  // empty: nothing happens
 
   SetDlgItemTextW(m_frame->GetFindBar()->Window(), FindBar::kEditId, u"deck");
-  KeyScript keys(u"Find");
+  auto findAndCopy = [this] {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kFindNext, 0);
+    m_frame->Host().GetView()->Copy();
+  };
+  findAndCopy();
+  EXPECT_EQ(ClipboardText(), "deck");
+  findAndCopy();  // no second "deck" on the page
+  findAndCopy();
+  EXPECT_EQ(ClipboardText(), "deck");
+
+  KeyScript keys(u"Note");
   keys.Press(VK_RETURN);
-  SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kFindNext, 0);
+  MessageBoxW(m_frame->Window(), u"Shown over the find bar.", u"Note", MB_OK);
   EXPECT_EQ(keys.Appearances(), 1);
 }
 
