@@ -1,5 +1,7 @@
 #include "style/cascade_table.h"
 
+#include <bit>
+
 #include "style/computed_style.h"
 #include "style/css_property_table.h"
 #include "style/css_text.h"
@@ -30,7 +32,8 @@ void CascadeTable::AddDeclarations(const DeclarationBlock& block, StyleOrigin or
   for (const auto& [id, declaration] : block.Declarations()) {
     // Saturates: a very specific selector must not wrap round to a low priority.
     std::uint32_t priority = SaturatingAdd(specificity, Weight(origin, declaration.important));
-    Entry& entry = layer[id];
+    Entry& entry = layer.entries[id];
+    layer.winners |= std::uint64_t{1} << id;
     if (!entry.value || priority >= entry.priority) entry = {priority, declaration.value.get()};
   }
 }
@@ -44,6 +47,20 @@ const CascadeTable::Layer* CascadeTable::Find(std::uint32_t mask) const {
 const CssValue* CascadeTable::Winner(std::uint32_t mask, CssPropertyId id) const {
   const Layer* layer = Find(mask);
   return layer ? (*layer)[id].value : nullptr;
+}
+
+void CascadeTable::AppendWinners(std::vector<std::uint64_t>& words) const {
+  // Per layer: its mask, the bits of the properties with a winner, then
+  // their values; most properties have none.
+  auto append = [&words](std::uint32_t mask, const Layer& layer) {
+    words.push_back(mask);
+    words.push_back(layer.winners);
+    for (std::uint64_t bits = layer.winners; bits != 0; bits &= bits - 1) {
+      words.push_back(reinterpret_cast<std::uintptr_t>(layer[std::countr_zero(bits)].value));
+    }
+  };
+  append(0, m_base);
+  for (const auto& [mask, layer] : m_stateLayers) append(mask, layer);
 }
 
 std::unique_ptr<ComputedStyle> CascadeTable::ComputeStyle(const StyleNode& node) const {
@@ -81,5 +98,6 @@ std::unique_ptr<ComputedStyle> CascadeTable::ComputeStyle(const StyleNode& node)
   computeLayer(0, m_base);
   for (const auto& [mask, layer] : m_stateLayers) computeLayer(mask, layer);
   style->ShareBaseLayer();
+  style->StampContent();
   return style;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "style/css_value.h"
 #include "style/style_sheet.h"
@@ -22,13 +23,20 @@ class CascadeTable {
 
   // The value that won for (mask, property), or none.
   const CssValue* Winner(std::uint32_t mask, CssPropertyId id) const;
+  // Appends every layer's mask and winning values, in order: tables that
+  // append the same words compute the same styles.
+  void AppendWinners(std::vector<std::uint64_t>& words) const;
 
  private:
   struct Entry {
     std::uint32_t priority = 0;
     const CssValue* value = nullptr;
   };
-  using Layer = std::array<Entry, kCssLonghandCount>;
+  struct Layer {
+    std::array<Entry, kCssLonghandCount> entries{};
+    std::uint64_t winners = 0;  // a bit for each property with an entry
+    const Entry& operator[](int id) const { return entries[id]; }
+  };
   const Layer* Find(std::uint32_t mask) const;
   // Most nodes have only the base layer: it lives here, not in a node of the
   // map, which keeps computing a style to few allocations.

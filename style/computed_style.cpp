@@ -1,6 +1,7 @@
 #include "style/computed_style.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -141,7 +142,24 @@ void PropertyValueSet::ShareBaseLayer() {
   m_mutableBase = nullptr;
 }
 
+void PropertyValueSet::StampContent() {
+  // Shared by every thread's styles: ids stay unique across them.
+  static std::atomic<std::uint64_t> lastId{0};
+  m_contentId = ++lastId;
+}
+
+void PropertyValueSet::CopyValuesFrom(const PropertyValueSet& other) {
+  m_base = other.m_base;
+  m_mutableBase = nullptr;
+  m_layers = other.m_layers;
+  m_current.reset();
+  m_ownedValues = other.m_ownedValues;
+  m_activeMask = 0;
+  m_contentId = other.m_contentId;
+}
+
 void PropertyValueSet::SetLayerValue(CssPropertyId id, const CssValue* value, std::uint32_t mask) {
+  m_contentId = 0;
   if (mask == 0) {
     for (auto& [stateMask, layer] : m_layers) layer.KeepBaseValue(id, *m_base);
     MutableBase()[id] = value;

@@ -59,6 +59,16 @@ class PropertyValueSet {
   // styles with the same values share, most styles of a page being alike.
   void ShareBaseLayer();
 
+  // Once the style is complete: stamps its layers with a new content id.
+  // Two styles with one id hold equal layers; setting a layer value
+  // takes the id away (0: unstamped).
+  void StampContent();
+  std::uint64_t GetContentId() const { return m_contentId; }
+  // Makes this style's layers and values those of `other`, content id
+  // included. `other` is complete, with no state active and no
+  // declaration block of its own.
+  void CopyValuesFrom(const PropertyValueSet& other);
+
  private:
   // A state layer holds few values of its own: most of what it records is
   // inherited and equal to the base layer's value, which one bit stands for.
@@ -93,6 +103,7 @@ class PropertyValueSet {
   std::vector<std::shared_ptr<const CssValue>> m_ownedValues;
   std::vector<std::unique_ptr<DeclarationBlock>> m_ownedBlocks;
   std::uint32_t m_activeMask = 0;
+  std::uint64_t m_contentId = 0;
 };
 
 // The part of the font a view makes for a style that the style owns; only

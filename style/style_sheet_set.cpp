@@ -43,9 +43,15 @@ void StyleSheetSet::Add(std::unique_ptr<StyleSheet> sheet) {
   m_sheets.insert(at, std::move(sheet));
 }
 
-void StyleSheetSet::Clear() { m_sheets.clear(); }
+void StyleSheetSet::Clear() {
+  m_cache.Clear();
+  m_sheets.clear();
+}
 
-void StyleSheetSet::SetUserSheet(std::unique_ptr<StyleSheet> sheet) { m_userSheet = std::move(sheet); }
+void StyleSheetSet::SetUserSheet(std::unique_ptr<StyleSheet> sheet) {
+  m_cache.Clear();
+  m_userSheet = std::move(sheet);
+}
 
 std::unique_ptr<ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
   if (node.GetElementId() == ElemText) return nullptr;
@@ -73,6 +79,9 @@ std::unique_ptr<ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node
       blocks.push_back(std::move(block));
     }
   }
+  // Values of the node's own declarations live only as long as its style:
+  // such a style is never found again.
+  if (blocks.empty()) return m_cache.Compute(table, node);
   std::unique_ptr<ComputedStyle> computed = table.ComputeStyle(node);
   computed->AdoptDeclarationBlocks(std::move(blocks));
   return computed;

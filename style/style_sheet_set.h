@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 
+#include "style/computed_style_cache.h"
 #include "style/style_sheet.h"
 
 class ComputedStyle;
@@ -42,6 +43,8 @@ class StyleSheetSet {
   std::list<std::unique_ptr<StyleSheet>> m_sheets;
   std::unique_ptr<StyleSheet> m_userSheet;
   bool m_caseInsensitive = false;
+  // Refers to the sheets' values: cleared whenever a sheet goes.
+  mutable ComputedStyleCache m_cache;
 };
 
 // Parses the program's default style sheet resource; none when it is missing.

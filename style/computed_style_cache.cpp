@@ -1,0 +1,42 @@
+#include "style/computed_style_cache.h"
+
+#include "style/cascade_table.h"
+#include "style/computed_style.h"
+#include "style/css_value.h"
+#include "style/style_node.h"
+
+ComputedStyleCache::ComputedStyleCache() = default;
+ComputedStyleCache::~ComputedStyleCache() = default;
+
+std::size_t ComputedStyleCache::KeyHash::operator()(const std::vector<std::uint64_t>& key) const {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (std::uint64_t word : key) hash = (hash ^ word ^ (word >> 29)) * 0x100000001b3ULL;
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+std::unique_ptr<ComputedStyle> ComputedStyleCache::Compute(const CascadeTable& table, const StyleNode& node) {
+  const StyleNode* parent = node.GetParent();
+  const ComputedStyle* parentStyle = parent ? parent->GetComputedStyle() : nullptr;
+  // A parent style without content id may have been changed by hand: only
+  // the full computation reads it right.
+  if (parentStyle && parentStyle->GetContentId() == 0) return table.ComputeStyle(node);
+  const bool sameElement = parent && parent->GetElementId() == node.GetElementId();
+  m_key.clear();
+  m_key.push_back(parentStyle ? parentStyle->GetContentId() : 0);
+  m_key.push_back(std::uint64_t{parentStyle ? parentStyle->GetActiveMask() : 0} << 32 |
+                  std::uint64_t{static_cast<std::uint32_t>(GetCssDpi())} << 1 | (sameElement ? 1 : 0));
+  table.AppendWinners(m_key);
+  if (auto it = m_entries.find(m_key); it != m_entries.end()) {
+    auto style = std::make_unique<ComputedStyle>();
+    style->CopyValuesFrom(*it->second);
+    return style;
+  }
+  std::unique_ptr<ComputedStyle> style = table.ComputeStyle(node);
+  if (m_entries.size() >= kMaxEntries) m_entries.clear();
+  auto kept = std::make_unique<ComputedStyle>();
+  kept->CopyValuesFrom(*style);
+  m_entries.emplace(m_key, std::move(kept));
+  return style;
+}
+
+void ComputedStyleCache::Clear() { m_entries.clear(); }
