@@ -24,12 +24,18 @@ WideString NarrowToWide(std::string_view text, UINT codePage, bool decodeEntitie
   text = UpToNul(text);
   if (text.empty() || text.size() > INT32_MAX - 1) return WideString();
   UINT cp = EffectiveCodePage(codePage);
-  int length = static_cast<int>(text.size());
-  int needed = MultiByteToWideChar(cp, 0, text.data(), length, nullptr, 0);
-  if (needed <= 0) return WideString();
-  WideString wide(static_cast<std::size_t>(needed), u'\0');
-  if (MultiByteToWideChar(cp, 0, text.data(), length, wide.data(), needed) != needed) {
-    return WideString();
+  WideString wide;
+  if (cp == CP_ACP || cp == CP_UTF8) {
+    // What the system's UTF-8 conversion does, in one pass instead of two.
+    wide = platform::ToWide(text);
+  } else {
+    int length = static_cast<int>(text.size());
+    int needed = MultiByteToWideChar(cp, 0, text.data(), length, nullptr, 0);
+    if (needed <= 0) return WideString();
+    wide.assign(static_cast<std::size_t>(needed), u'\0');
+    if (MultiByteToWideChar(cp, 0, text.data(), length, wide.data(), needed) != needed) {
+      return WideString();
+    }
   }
   if (decodeEntities) DecodeEntities(wide);
   wide.resize(UpToNul(WideStringView(wide)).size());

@@ -93,17 +93,21 @@ bool EqualsNoCase16(WideStringView a, WideStringView b) {
 }
 
 WideString ToWide(std::string_view s) {
-  WideString out;
-  out.reserve(s.size());
+  // Every byte gives at most one UTF-16 unit (four give two): the text
+  // fits in as many units as it has bytes.
+  WideString out(s.size(), u'\0');
+  char16_t* to = out.data();
   std::size_t i = 0;
   while (i < s.size()) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    unsigned cp = 0xFFFD;
-    std::size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-    if (extra == 0) {
-      cp = c;
+    if (c < 0x80) {
+      *to++ = c;
       i += 1;
-    } else if (extra <= 3 && i + extra < s.size()) {
+      continue;
+    }
+    unsigned cp = 0xFFFD;
+    std::size_t extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+    if (extra <= 3 && i + extra < s.size()) {
       unsigned value = c & (0x3F >> extra);
       bool good = true;
       for (std::size_t k = 1; k <= extra; ++k) {
@@ -126,12 +130,13 @@ WideString ToWide(std::string_view s) {
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *to++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *to++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *to++ = static_cast<char16_t>(cp);
     }
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 
