@@ -114,7 +114,7 @@ void PropertyValueSet::StateLayer::KeepBaseValue(CssPropertyId id, const Layer& 
 
 const CssValue* PropertyValueSet::Current(CssPropertyId id) const {
   const CssValue* value = (*m_base)[id];
-  for (const auto& [mask, layer] : m_layers) {
+  for (const auto& [mask, layer] : Layers()) {
     if (!Applies(mask)) continue;
     if (const CssValue* own = layer.Get(id, *m_base)) value = own;
   }
@@ -142,6 +142,17 @@ void PropertyValueSet::ShareBaseLayer() {
   m_mutableBase = nullptr;
 }
 
+std::span<const std::pair<std::uint32_t, PropertyValueSet::StateLayer>> PropertyValueSet::Layers() const {
+  if (!m_computed) return {};
+  return m_computed->layers;
+}
+
+PropertyValueSet::Computed& PropertyValueSet::MutableComputed() {
+  if (!m_computed) m_computed = std::make_shared<Computed>();
+  else if (m_computed.use_count() > 1) m_computed = std::make_shared<Computed>(*m_computed);
+  return *m_computed;
+}
+
 void PropertyValueSet::StampContent() {
   // Shared by every thread's styles: ids stay unique across them.
   static std::atomic<std::uint64_t> lastId{0};
@@ -151,9 +162,8 @@ void PropertyValueSet::StampContent() {
 void PropertyValueSet::CopyValuesFrom(const PropertyValueSet& other) {
   m_base = other.m_base;
   m_mutableBase = nullptr;
-  m_layers = other.m_layers;
+  m_computed = other.m_computed;
   m_current.reset();
-  m_ownedValues = other.m_ownedValues;
   m_activeMask = 0;
   m_contentId = other.m_contentId;
 }
@@ -161,12 +171,15 @@ void PropertyValueSet::CopyValuesFrom(const PropertyValueSet& other) {
 void PropertyValueSet::SetLayerValue(CssPropertyId id, const CssValue* value, std::uint32_t mask) {
   m_contentId = 0;
   if (mask == 0) {
-    for (auto& [stateMask, layer] : m_layers) layer.KeepBaseValue(id, *m_base);
+    if (m_computed) {
+      for (auto& [stateMask, layer] : MutableComputed().layers) layer.KeepBaseValue(id, *m_base);
+    }
     MutableBase()[id] = value;
   } else {
-    auto layer = std::lower_bound(m_layers.begin(), m_layers.end(), mask,
+    auto& layers = MutableComputed().layers;
+    auto layer = std::lower_bound(layers.begin(), layers.end(), mask,
                                   [](const auto& entry, std::uint32_t m) { return entry.first < m; });
-    if (layer == m_layers.end() || layer->first != mask) layer = m_layers.insert(layer, {mask, StateLayer()});
+    if (layer == layers.end() || layer->first != mask) layer = layers.insert(layer, {mask, StateLayer()});
     layer->second.Set(id, value, *m_base);
     // Whether a layer applies changes only with the active mask, so a layer
     // that applies now and had values before has made the current values.
@@ -177,15 +190,16 @@ void PropertyValueSet::SetLayerValue(CssPropertyId id, const CssValue* value, st
 
 const CssValue* PropertyValueSet::GetLayerValue(CssPropertyId id, std::uint32_t mask) const {
   if (mask == 0) return (*m_base)[id];
-  for (const auto& [stateMask, layer] : m_layers) {
+  for (const auto& [stateMask, layer] : Layers()) {
     if (stateMask == mask) return layer.Get(id, *m_base);
   }
   return nullptr;
 }
 
 void PropertyValueSet::Rebuild() {
+  const auto layers = Layers();
   const bool anyApplies =
-      std::any_of(m_layers.begin(), m_layers.end(), [this](const auto& entry) { return Applies(entry.first); });
+      std::any_of(layers.begin(), layers.end(), [this](const auto& entry) { return Applies(entry.first); });
   if (!anyApplies) {
     m_current.reset();
     return;
@@ -213,18 +227,19 @@ const CssValue* PropertyValueSet::AdoptValue(std::unique_ptr<CssValue> value) {
   // A list is kept as it is; single values (the colours and lengths that
   // computing makes) are shared with every equal one. The four border
   // colours of a style usually compute to one value this style already has.
+  auto& ownedValues = MutableComputed().ownedValues;
   if (value->IsSingle()) {
-    for (const auto& owned : m_ownedValues) {
+    for (const auto& owned : ownedValues) {
       if (owned->IsSingle() && ValueEqual()(*owned, *value)) return owned.get();
     }
   }
   std::shared_ptr<const CssValue> kept = std::move(value);
   if (kept->IsSingle()) kept = t_values.Share(std::move(kept));
-  for (const auto& owned : m_ownedValues) {
+  for (const auto& owned : ownedValues) {
     if (owned == kept) return owned.get();
   }
-  m_ownedValues.push_back(std::move(kept));
-  return m_ownedValues.back().get();
+  ownedValues.push_back(std::move(kept));
+  return ownedValues.back().get();
 }
 
 void PropertyValueSet::AdoptDeclarationBlocks(std::vector<std::unique_ptr<DeclarationBlock>> blocks) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "style/css_value.h"
@@ -93,14 +94,23 @@ class PropertyValueSet {
   void Rebuild();
   Layer& MutableBase();
 
+  // What the computation made besides the base layer; styles copied from
+  // one another share it until one of them changes it.
+  struct Computed {
+    // The state layers (mask not 0), in ascending order of mask.
+    std::vector<std::pair<std::uint32_t, StateLayer>> layers;
+    std::vector<std::shared_ptr<const CssValue>> ownedValues;
+  };
+  std::span<const std::pair<std::uint32_t, StateLayer>> Layers() const;
+  // This style's own Computed, copied first when it is shared.
+  Computed& MutableComputed();
+
   std::shared_ptr<const Layer> m_base;
   Layer* m_mutableBase = nullptr;  // the base layer while only this style has it
-  // The state layers (mask not 0), in ascending order of mask.
-  std::vector<std::pair<std::uint32_t, StateLayer>> m_layers;
+  std::shared_ptr<Computed> m_computed;  // none while it would be empty
   // Only while a state layer applies; the base layer is current otherwise,
   // which keeps the style of most nodes to one layer.
   std::unique_ptr<Layer> m_current;
-  std::vector<std::shared_ptr<const CssValue>> m_ownedValues;
   std::vector<std::unique_ptr<DeclarationBlock>> m_ownedBlocks;
   std::uint32_t m_activeMask = 0;
   std::uint64_t m_contentId = 0;
