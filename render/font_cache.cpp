@@ -1,5 +1,6 @@
 #include "render/font_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 FontCache& FontCache::Instance() {
@@ -37,4 +38,22 @@ void FontCache::Release(const LOGFONTW& description) {
 int FontCache::Count(const LOGFONTW& description) const {
   auto it = m_entries.find(KeyOf(description));
   return it == m_entries.end() ? 0 : it->second.count;
+}
+
+namespace {
+int FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;  // the first match is enough
+}
+}  // namespace
+
+bool FontCache::HasFace(HDC dc, const LOGFONTW& description) {
+  const WCHAR* name = description.lfFaceName;
+  std::u16string face(name, std::find(name, name + LF_FACESIZE, u'\0'));
+  auto [it, added] = m_faces.try_emplace({std::move(face), description.lfCharSet}, false);
+  if (added) {
+    LOGFONTW query = description;
+    EnumFontFamiliesExW(dc, &query, FoundFace, reinterpret_cast<LPARAM>(&it->second), 0);
+  }
+  return it->second;
 }

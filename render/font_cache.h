@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "platform/gdi/gdi.h"
 
@@ -22,6 +24,11 @@ class FontCache {
   void Release(const LOGFONTW& description);
   // The count of the description (0 when absent).
   int Count(const LOGFONTW& description) const;
+  // Whether the device has a face of the description's name under its
+  // character set. The device is asked once per name and set: the
+  // installed fonts stay as they are while the program runs, and asking
+  // costs a walk over all of them.
+  bool HasFace(HDC dc, const LOGFONTW& description);
 
  private:
   using Key = std::array<std::uint8_t, sizeof(LOGFONTW)>;
@@ -32,4 +39,5 @@ class FontCache {
   static Key KeyOf(const LOGFONTW& description);
 
   std::map<Key, Entry> m_entries;
+  std::map<std::pair<std::u16string, BYTE>, bool> m_faces;
 };

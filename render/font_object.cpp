@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "markup/document/document.h"
 #include "render/document_view.h"
@@ -15,20 +14,6 @@ constexpr int kStyleItalic = 0;
 constexpr int kStyleOblique = 1;
 constexpr int kDecorationUnderline = 1;
 constexpr int kDecorationLineThrough = 4;
-
-int FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-  *reinterpret_cast<bool*>(found) = true;
-  return 0;  // the first match is enough
-}
-
-// The family names of the style, in order.
-std::vector<WideString> FamilyNames(const ComputedStyle& style) {
-  std::vector<WideString> names;
-  for (const CssValue* value = style.GetValue(kFontFamily); value != nullptr; value = value->m_next.get()) {
-    if (value->m_kind == CssKind::kString || value->m_kind == CssKind::kIdent) names.push_back(value->m_text);
-  }
-  return names;
-}
 
 }  // namespace
 
@@ -49,9 +34,11 @@ FontObject::FontObject(const ComputedStyle& style, DocumentView& view) {
   m_description.lfPitchAndFamily = 1;
 
   HDC dc = view.GetMemoryDC();
-  const std::vector<WideString> names = FamilyNames(style);
+  const CssValue* families = style.GetValue(kFontFamily);
   for (;;) {
-    for (const WideString& name : names) {
+    for (const CssValue* family = families; family != nullptr; family = family->m_next.get()) {
+      if (family->m_kind != CssKind::kString && family->m_kind != CssKind::kIdent) continue;
+      const WideString& name = family->m_text;
       // At most 31 characters: the face name keeps its terminator.
       std::memset(m_description.lfFaceName, 0, sizeof(m_description.lfFaceName));
       std::copy_n(name.begin(), std::min<std::size_t>(name.size(), LF_FACESIZE - 1), m_description.lfFaceName);
@@ -70,12 +57,7 @@ bool FontObject::TakeFont(HDC dc, bool mustExist) {
     m_handle = font;
     return true;
   }
-  if (mustExist) {
-    bool found = false;
-    LOGFONTW query = m_description;
-    EnumFontFamiliesExW(dc, &query, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
-    if (!found) return false;
-  }
+  if (mustExist && !cache.HasFace(dc, m_description)) return false;
   m_handle = cache.Add(m_description);
   return m_handle != nullptr;
 }
