@@ -2,6 +2,8 @@
 // with its metrics and rendered glyphs.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +29,9 @@ struct Glyph {
 
 class FontFace {
  public:
+  FontFace() {
+    for (auto& advance : asciiAdvances_) advance.store(-1, std::memory_order_relaxed);
+  }
   virtual ~FontFace() = default;
   const TEXTMETRICW& Metrics() const { return metrics_; }
   const std::u16string& FaceName() const { return face_; }
@@ -34,7 +39,17 @@ class FontFace {
   bool StrikeOut() const { return strikeOut_; }
   // Rendered once and kept; safe from any thread.
   const Glyph& GlyphOf(char32_t c);
-  int Advance(char32_t c) { return GlyphOf(c).advance; }
+  int Advance(char32_t c) {
+    // Measuring text asks for the same few characters over and over: the
+    // advances of ASCII are kept apart, read without the lock.
+    if (c >= kAsciiEnd) return GlyphOf(c).advance;
+    int advance = asciiAdvances_[c].load(std::memory_order_relaxed);
+    if (advance < 0) {
+      advance = GlyphOf(c).advance;
+      asciiAdvances_[c].store(advance, std::memory_order_relaxed);
+    }
+    return advance;
+  }
 
  protected:
   virtual Glyph Render(char32_t c) = 0;
@@ -44,8 +59,10 @@ class FontFace {
   bool strikeOut_ = false;
 
  private:
+  static constexpr char32_t kAsciiEnd = 128;
   std::mutex lock_;
   std::unordered_map<char32_t, std::unique_ptr<Glyph>> glyphs_;
+  std::array<std::atomic<int>, kAsciiEnd> asciiAdvances_;  // -1: not known yet
 };
 
 // The face for a logical font: the deterministic test face for its reserved

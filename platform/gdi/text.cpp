@@ -142,16 +142,19 @@ BOOL GetTextExtentExPointW(HDC handle, LPCWSTR text, int length, int maxExtent, 
     return FALSE;
   }
   FontFace& face = SelectedFace(*dc);
+  size->cy = face.Metrics().tmHeight;
+  if (!fit) {
+    // The run writes every position itself: no copy is needed.
+    size->cx = MeasureRun(face, text, length, dx);
+    return TRUE;
+  }
   std::vector<int> widths(std::size_t(length), 0);
   const int width = MeasureRun(face, text, length, widths.data());
   if (dx) std::copy(widths.begin(), widths.end(), dx);
-  if (fit) {
-    int n = 0;
-    while (n < length && widths[std::size_t(n)] <= maxExtent) ++n;
-    *fit = n;
-  }
+  int n = 0;
+  while (n < length && widths[std::size_t(n)] <= maxExtent) ++n;
+  *fit = n;
   size->cx = width;
-  size->cy = face.Metrics().tmHeight;
   return TRUE;
 }
 
