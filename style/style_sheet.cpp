@@ -82,9 +82,11 @@ void StyleSheet::Candidates(const StyleNode& node, std::vector<std::uint32_t>& r
 
 void StyleSheet::Apply(std::uint32_t medium, const StyleNode& node, bool caseInsensitive,
                        CascadeTable& table) const {
-  std::vector<std::uint32_t> candidates;
+  // Kept from call to call: styling a page applies every sheet to every
+  // element, and matching never comes back here before it returns.
+  thread_local std::vector<std::uint32_t> candidates;
+  thread_local StateSpecificities map;
   Candidates(node, candidates);
-  StateSpecificities map;
   for (std::uint32_t r : candidates) {
     map.clear();
     const DeclarationBlock* block = m_rules[r]->Match(medium, node, caseInsensitive, map);
