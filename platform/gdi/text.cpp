@@ -142,19 +142,21 @@ BOOL GetTextExtentExPointW(HDC handle, LPCWSTR text, int length, int maxExtent, 
     return FALSE;
   }
   FontFace& face = SelectedFace(*dc);
-  size->cy = face.Metrics().tmHeight;
-  if (!fit) {
-    // The run writes every position itself: no copy is needed.
-    size->cx = MeasureRun(face, text, length, dx);
-    return TRUE;
+  // The run writes the positions straight into the caller's array; a
+  // scratch array only when the fit is asked for without them.
+  std::vector<int> scratch;
+  int* positions = dx;
+  if (fit && !positions) {
+    scratch.assign(std::size_t(length), 0);
+    positions = scratch.data();
   }
-  std::vector<int> widths(std::size_t(length), 0);
-  const int width = MeasureRun(face, text, length, widths.data());
-  if (dx) std::copy(widths.begin(), widths.end(), dx);
-  int n = 0;
-  while (n < length && widths[std::size_t(n)] <= maxExtent) ++n;
-  *fit = n;
-  size->cx = width;
+  size->cx = MeasureRun(face, text, length, positions);
+  size->cy = face.Metrics().tmHeight;
+  if (fit) {
+    int n = 0;
+    while (n < length && positions[n] <= maxExtent) ++n;
+    *fit = n;
+  }
   return TRUE;
 }
 
