@@ -233,11 +233,10 @@ const CssValue* PropertyValueSet::AdoptValue(std::unique_ptr<CssValue> value) {
       if (owned->IsSingle() && ValueEqual()(*owned, *value)) return owned.get();
     }
   }
+  // An equal value from the pool is not among this style's own: the search
+  // above would have found it.
   std::shared_ptr<const CssValue> kept = std::move(value);
   if (kept->IsSingle()) kept = t_values.Share(std::move(kept));
-  for (const auto& owned : ownedValues) {
-    if (owned == kept) return owned.get();
-  }
   ownedValues.push_back(std::move(kept));
   return ownedValues.back().get();
 }
