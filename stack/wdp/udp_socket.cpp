@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "stack/core/cwps_except.h"
 #include "stack/log/secret_headers.h"
@@ -16,6 +17,14 @@ constexpr int kReportedBuffer = 65536;
 
 void Log(const LogRecord& record, bool rotateFirst = false) {
   if (StackLog* log = GetStackLog()) log->Write(record, rotateFirst);
+}
+
+// Credentials and cookies travel in datagrams: the dump masks them. The
+// masked copy is made only when the log takes the record.
+void DumpMasked(LogRecord& record, const std::uint8_t* data, std::size_t length) {
+  if (!record.Active()) return;
+  const std::vector<std::uint8_t> shown = MaskWspSecrets(data, length);
+  record.SetHexDump(static_cast<int>(length)).Dump(shown.data(), shown.size());
 }
 
 void LogText(int level, const char* text) {
@@ -205,9 +214,7 @@ void CUDPSocket::SendTo(const std::uint8_t* data, std::size_t length, const char
     LogRecord record(kLogWarning);
     record << "Send to " << address << ":" << static_cast<int>(port) << "  " << static_cast<unsigned long>(length)
            << " bytes\n";
-    // Credentials and cookies travel in the datagram: the dump masks them.
-    const std::vector<std::uint8_t> shown = MaskWspSecrets(data, length);
-    record.SetHexDump(static_cast<int>(length)).Dump(shown.data(), shown.size());
+    DumpMasked(record, data, length);
     Log(record);
   }
   sockaddr_in peer{};
@@ -297,8 +304,7 @@ DWORD CUDPSocket::Listen() {
       LogRecord record(kLogWarning);
       record << "Received " << static_cast<long>(n) << " bytes from " << address << ":" << static_cast<int>(port) << "\n";
       if (cut) record << "Cut to the receive limit of " << static_cast<unsigned long>(room) << " bytes\n";
-      const std::vector<std::uint8_t> shown = MaskWspSecrets(buffer, kept);
-      record.SetHexDump(static_cast<int>(kept)).Dump(shown.data(), shown.size());
+      DumpMasked(record, buffer, kept);
       record << "\n";
       Log(record);
     }
