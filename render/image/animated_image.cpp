@@ -93,6 +93,8 @@ bool AnimatedImage::LoadGif(const std::uint8_t* data, std::size_t length) {
         span.delay == 0 ? kDefaultDelay : std::max(span.delay * 10u, picture_limits::kMinFrameDelay);
     frame->SetTiming(delay, span.disposal);
     m_frames.push_back(std::move(frame));
+    // A still picture shows its first frame only: the others are not decoded.
+    if (m_stillOnly) break;
   }
   if (m_frames.empty()) return false;
   m_naturalWidth = layout.screenWidth;

@@ -155,6 +155,7 @@ TEST(Animation, ClearKillsTheTimersAndStillPicturesNeverStartOne) {
 
   AnimatedImage still(nullptr);
   ASSERT_TRUE(still.Load(anim.data(), anim.size(), 1));
+  EXPECT_EQ(still.FrameCount(), 1u);
   Canvas canvas(8, 8, RGB(0, 0, 0));
   still.Draw(canvas.dc(), RECT{0, 0, 4, 4});
   still.DrawTile(canvas.dc(), RECT{4, 4, 8, 8}, 0, 0);
