@@ -185,14 +185,15 @@ int WscNextArgument(wscHandle h, const char** rest, char** argument) {
   return 1;
 }
 
-int WscCallFunction(wscHandle h, const uint8_t* bytes, uint32_t size, const char* functionName, ScriptValue* args,
-                    uint32_t argCount) {
+// WscCallFunction within a run that has begun: the work the call set-up
+// spent stays spent.
+static int CallFunctionInRun(wscHandle h, const uint8_t* bytes, uint32_t size, const char* functionName,
+                             ScriptValue* args, uint32_t argCount) {
   if (!Live(h)) return 0;
   EngineState& engine = *h->engine;
   Machine& m = h->machine;
   Pool& pool = engine.pool;
   engine.error = 0;
-  BeginRun(engine);
   Unit unit;
   if (!LoadUnit(pool, bytes, size, h->callText, h->charsetFlag, unit)) {
     if (WithinBudget(engine)) SetError(engine, kErrBadFormat);
@@ -258,12 +259,18 @@ int WscCallFunction(wscHandle h, const uint8_t* bytes, uint32_t size, const char
   return engine.error == 0;
 }
 
-int WscCall(wscHandle h, const uint8_t* bytes, uint32_t size, const char* callText) {
+int WscCallFunction(wscHandle h, const uint8_t* bytes, uint32_t size, const char* functionName, ScriptValue* args,
+                    uint32_t argCount) {
+  if (Live(h)) BeginRun(*h->engine);
+  return CallFunctionInRun(h, bytes, size, functionName, args, argCount);
+}
+
+// WscCall within a run that has begun.
+static int CallInRun(wscHandle h, const uint8_t* bytes, uint32_t size, const char* callText) {
   if (!Live(h)) return 0;
   EngineState& engine = *h->engine;
   Pool& pool = engine.pool;
   engine.error = 0;
-  BeginRun(engine);
   StrCopy(pool, h->callText, callText);
   // The function is named by the fragment of the unit's address, up to its
   // arguments, which may hold addresses with fragments of their own.
@@ -302,10 +309,15 @@ int WscCall(wscHandle h, const uint8_t* bytes, uint32_t size, const char* callTe
     }
   }
   if (ok && !WithinBudget(engine)) ok = 0;
-  if (ok) ok = WscCallFunction(h, bytes, size, function ? function : "", args, argc);
+  if (ok) ok = CallFunctionInRun(h, bytes, size, function ? function : "", args, argc);
   for (uint32_t i = 0; i < argc; ++i) ValueClear(pool, args[i]);
   PoolFreeBlock(pool, function);
   return ok;
+}
+
+int WscCall(wscHandle h, const uint8_t* bytes, uint32_t size, const char* callText) {
+  if (Live(h)) BeginRun(*h->engine);
+  return CallInRun(h, bytes, size, callText);
 }
 
 int WscRunUnit(wscHandle h, const uint8_t* bytes, uint32_t size, const char* callText) {
@@ -317,7 +329,7 @@ int WscRunUnit(wscHandle h, const uint8_t* bytes, uint32_t size, const char* cal
     SetError(*h->engine, kErrOutOfMemory);
     return 0;
   }
-  int ok = WscCall(h, copy.bytes, copy.size, callText);
+  int ok = CallInRun(h, copy.bytes, copy.size, callText);
   BufRelease(pool, copy);
   return ok;
 }
