@@ -50,6 +50,9 @@ int FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
 bool FontCache::HasFace(HDC dc, const LOGFONTW& description) {
   const WCHAR* name = description.lfFaceName;
   std::u16string face(name, std::find(name, name + LF_FACESIZE, u'\0'));
+  // Pages name the faces: a page of ever new names must not grow this for
+  // the rest of the run. Forgetting costs only asking again.
+  if (m_faces.size() >= kMaxFaces && !m_faces.contains({face, description.lfCharSet})) m_faces.clear();
   auto [it, added] = m_faces.try_emplace({std::move(face), description.lfCharSet}, false);
   if (added) {
     LOGFONTW query = description;

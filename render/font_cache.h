@@ -37,6 +37,7 @@ class FontCache {
     HFONT font = nullptr;
   };
   static Key KeyOf(const LOGFONTW& description);
+  static constexpr std::size_t kMaxFaces = 256;
 
   std::map<Key, Entry> m_entries;
   std::map<std::pair<std::u16string, BYTE>, bool> m_faces;

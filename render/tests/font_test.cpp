@@ -2,6 +2,8 @@
 // style, the first family the device has, and face names cut to fit.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "render/font_cache.h"
 #include "render/font_object.h"
 #include "render/render_box.h"
@@ -44,6 +46,21 @@ TEST(Fonts, TheFirstFamilyTheDeviceHasIsTaken) {
   EXPECT_EQ(Face(*FontOfNode(page, "b")), u"");
   EXPECT_EQ(FontOfNode(page, "b")->GetDescription().lfCharSet, DEFAULT_CHARSET);
   EXPECT_NE(FontOfNode(page, "b")->GetHandle(), nullptr);
+}
+
+TEST(Fonts, APageOfEverNewFaceNamesLeavesTheAnswersRight) {
+  // More names than the device's answers are kept for: the early ones are
+  // forgotten on the way and asked again.
+  PageOptions options;
+  options.userSheet = u"";
+  std::string markup = "<html><body><p id=first style=\"font-family: 'Marlix Test'\">a</p>";
+  for (int i = 0; i < 600; ++i) {
+    markup += "<p style=\"font-family: 'Unknown Face " + std::to_string(i) + "'\">x</p>";
+  }
+  markup += "<p id=last style=\"font-family: 'Unknown Face 1', 'Marlix Test'\">b</p></body></html>";
+  RenderedPage page(markup, options);
+  EXPECT_EQ(Face(*FontOfNode(page, "first")), u"Marlix Test");
+  EXPECT_EQ(Face(*FontOfNode(page, "last")), u"Marlix Test");
 }
 
 TEST(Fonts, AFaceNameOfThirtyTwoCharactersKeepsItsTerminator) {
