@@ -30,8 +30,6 @@ void TableBox::Prepare(FloatContext& floats) {
     m_caption->Prepare(floats);
   }
   m_grid.columnWidths.assign(std::size_t(std::max(columns, 0)), 0);
-  m_grid.columnMinimums.assign(std::size_t(std::max(columns, 0)), 0);
-  m_grid.columnPercentages.assign(std::size_t(std::max(columns, 0)), 0.0f);
   m_grid.rowHeights.assign(std::size_t(std::max(rows, 0)), 0);
   for (std::int32_t row = 0; row < rows; ++row) {
     for (std::int32_t column = 0; column < columns; ++column) {
