@@ -12,7 +12,7 @@
 
 LoadHost::LoadHost() {
   const SettingsStore& settings = SettingsStore::Instance();
-  m_directory = WideString(platform::ToWide(settings.GetString(kSettingCachePath)).c_str());
+  m_directory = platform::ToWide(settings.GetString(kSettingCachePath));
   m_cookieList = JoinDevicePath(m_directory, u"Cookies.lst");
   m_cache.SetDirectory(m_directory);
   m_cookies.Load(m_cookieList);

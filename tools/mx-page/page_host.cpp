@@ -62,7 +62,7 @@ std::string UrlPath(const std::string& path) {
 }  // namespace
 
 PageHost::PageHost() {
-  m_cache.SetDirectory(WideString(platform::ToWide(std::string("\\") + kCopyFolder + "\\cache").c_str()));
+  m_cache.SetDirectory(platform::ToWide(std::string("\\") + kCopyFolder + "\\cache"));
   m_loader = std::make_unique<PageLoader>(*this, m_cookies, m_cache);
   m_loader->ApplySettings(SettingsStore::Instance());
   m_document.Clear();
@@ -219,8 +219,7 @@ bool PageHost::LoadStyleSheets() {
   for (const std::string& key : local) {
     Url url;
     std::string bytes;
-    if (url.Set(key, false) && ReadWholeFile(WideString(platform::ToWide(url.GetPart(UrlPart::Path)).c_str()), bytes,
-                                             nullptr)) {
+    if (url.Set(key, false) && ReadWholeFile(platform::ToWide(url.GetPart(UrlPart::Path)), bytes, nullptr)) {
       AddStyleSheet(key, bytes);
     }
   }
