@@ -52,11 +52,16 @@ TEST(HostResolver, SlowNameHoldsUpNoOther) {
         EXPECT_STREQ(answer.address, "10.1.2.3");
       }
     }
-    // The slow one comes too, later.
-    ASSERT_TRUE(WaitWake(wake.wait, 4000));
-    const auto late = resolver.Take();
+    // The slow one comes too, later. Each answer wakes once, and one wake may
+    // have found both fast answers, so a wake can come with nothing to take.
+    std::vector<HostResolver::Answer> late;
+    while (late.empty() && WaitWake(wake.wait, 4000)) {
+      for (const auto& answer : resolver.Take()) late.push_back(answer);
+    }
     ASSERT_EQ(late.size(), 1u);
     EXPECT_EQ(late[0].id, 1);
+    while (WaitWake(wake.wait, 0)) {
+    }
     // A look-up still running when the resolver closes is dropped and wakes no one.
     ASSERT_TRUE(resolver.Start(4, "slow.again"));
   }
