@@ -19,14 +19,6 @@ constexpr int kGap = 4;
 // A typed address's value name is its index: at most 3 digits and the terminator.
 constexpr DWORD kNameCapacity = 10;
 
-WideString WindowText(HWND window, std::size_t limit) {
-  const int length = GetWindowTextLengthW(window);
-  WideString text(std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), limit) + 1, u'\0');
-  const int read = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(read, 0)));
-  return text;
-}
-
 RECT WindowRectIn(HWND dialog, HWND control) {
   RECT rect{};
   GetWindowRect(control, &rect);
@@ -56,11 +48,7 @@ INT_PTR LocationDialog::Run(HWND owner) {
 }
 
 WideString LocationDialog::GetUrl() const {
-  std::size_t first = 0;
-  std::size_t last = m_current.size();
-  while (first < last && platform::IsSpace16(m_current[first])) ++first;
-  while (last > first && platform::IsSpace16(m_current[last - 1])) --last;
-  WideString url = m_current.substr(first, last - first);
+  WideString url = TrimSpace(m_current);
   if (url.empty()) return url;
   const std::size_t colon = url.find(u':');
   if (colon == WideString::npos || colon > 5) url.insert(0, u"http://");

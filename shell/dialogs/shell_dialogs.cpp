@@ -1,5 +1,7 @@
 #include "shell/dialogs/shell_dialogs.h"
 
+#include <algorithm>
+
 #include "base/text/resource_string.h"
 #include "platform/screen/virtual_keys.h"
 #include "platform/sys/files.h"
@@ -87,6 +89,22 @@ HFONT SetDlgItemFont(HWND dialog, int controlId, int height) {
   HFONT font = CreateFontIndirectW(&description);
   SendDlgItemMessageW(dialog, controlId, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   return font;
+}
+
+WideString WindowText(HWND window, std::size_t limit) {
+  const int length = GetWindowTextLengthW(window);
+  WideString text(std::min<std::size_t>(static_cast<std::size_t>(std::max(length, 0)), limit) + 1, u'\0');
+  const int read = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(read, 0)));
+  return text;
+}
+
+WideString TrimSpace(WideStringView text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && platform::IsSpace16(text[first])) ++first;
+  while (last > first && platform::IsSpace16(text[last - 1])) --last;
+  return WideString(text.substr(first, last - first));
 }
 
 bool CreateDirectoryPath(WideStringView path) {

@@ -4,6 +4,8 @@
 // and making a folder path.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
 
@@ -36,6 +38,11 @@ bool EnsureWindowClass(const char16_t* name, WNDPROC procedure);
 
 // A font of that height for the control; the caller deletes it.
 HFONT SetDlgItemFont(HWND dialog, int controlId, int height);
+
+// The window's text, at most `limit` characters of it.
+WideString WindowText(HWND window, std::size_t limit);
+// The text without the white space at either end.
+WideString TrimSpace(WideStringView text);
 
 // Creates every missing folder of a device path ("\a\b\c"); true when the
 // whole path exists at the end.

@@ -1,6 +1,5 @@
 #include "shell/frame/main_frame.h"
 
-#include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
 #include "engine/events/event_queue.h"
 #include "engine/fetching/cache/disk_cache.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/shellbar/menus.h"
 #include "platform/ui/windows.h"
 #include "render/window_view.h"
+#include "shell/dialogs/resource_text.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/settings/settings_persistence.h"
 #include "shell/settings/user_style_sheet.h"
@@ -35,11 +35,6 @@ constexpr std::uint32_t kStartTimeouts[] = {3, 10, 60};
 
 constexpr const char16_t* kCookieFile = u"Cookies.lst";
 constexpr const char16_t* kHistoryFile = u"History.lst";
-
-WideString ResourceText(UINT id) {
-  LPCWSTR text = LoadResourceString(id);
-  return text != nullptr ? WideString(text) : WideString();
-}
 
 }  // namespace
 
@@ -160,6 +155,7 @@ void MainFrame::Initialize() {
     const WpsLogPrm log{"marlix.log", 4, 0x80000000u};
     wps_init_log(&log);
   }
+  m_favorites.Load();
   m_location.LoadTypedAddresses(m_registry);
 
   BrowserHost& host = Host();
@@ -215,6 +211,7 @@ void MainFrame::OnDestroy() {
   DiskCache::Instance().Flush();
   CookieJar::Instance().Save(DataFile(kCookieFile));
   if (VisitedStore* visited = Host().GetVisitedStore()) visited->Save(DataFile(kHistoryFile));
+  m_favorites.Free();
 }
 
 void MainFrame::OnEngineEvents() {
@@ -273,6 +270,10 @@ void MainFrame::OnPageDone() {
 void MainFrame::SetLeftSoftKey(int command, UINT stringId) { SetSoftKey(m_bar, command, stringId, 0); }
 
 void MainFrame::OnViewRequest(LoaderQuery& query) {
+  if (query.code == kQueryDownload) {
+    OnDownloadQuery(static_cast<DownloadQuery&>(query));
+    return;
+  }
   if (query.code != kQueryConnect) return;
   m_progress.Start();
   const WideString destination = NarrowToWide(SettingsStore::Instance().GetString(kSettingConnection), 0);

@@ -16,9 +16,11 @@
 #include "shell/connection/connection_link.h"
 #include "shell/dialogs/find_bar.h"
 #include "shell/dialogs/location_dialog.h"
+#include "shell/favourites/favorite_list.h"
 #include "shell/frame/browser_view_window.h"
 #include "shell/frame/progress_view.h"
 
+class DownloadQuery;
 class LoaderQuery;
 class RegistryStore;
 
@@ -71,6 +73,7 @@ class MainFrame {
   LocationDialog& Location() { return m_location; }
   ProgressView& Progress() { return m_progress; }
   ConnectionHandle& Connection() { return m_connection; }
+  FavoriteList& Favorites() { return m_favorites; }
   FindBar* GetFindBar() { return m_findBar.get(); }
   HWND SoftKeyBar() const { return m_bar; }
   // The right soft key's menu.
@@ -94,11 +97,15 @@ class MainFrame {
   void OnDestroy();
   void OnEngineEvents();
   void OnViewRequest(LoaderQuery& query);
+  // Saves pictures, audio, video and DRM messages, and what the loader
+  // will not show, as files; the browser then does not show them.
+  void OnDownloadQuery(DownloadQuery& query);
   void OnCopyData(const COPYDATASTRUCT& data);
   void OnCommand(int command);
   void OnHome();
   void OnEnterLocation();
   void OnOpenFile();
+  void OnFavorites();
   void OnPageDone();
   void OnRequestStarted();
   void OnFind();
@@ -117,6 +124,7 @@ class MainFrame {
   ConnectionHandle m_connection;
   ProgressView m_progress;
   LocationDialog m_location;
+  FavoriteList m_favorites{m_registry};
   bool m_firstSearch = true;
   std::unique_ptr<FindBar> m_findBar;
   BrowserViewWindow m_view;

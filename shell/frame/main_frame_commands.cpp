@@ -20,6 +20,9 @@ void MainFrame::OnCommand(int command) {
     case kCommandHome:
       OnHome();
       return;
+    case kCommandFavorites:
+      OnFavorites();
+      return;
     case kCommandReload:
       host.Reload(0, 0);
       return;

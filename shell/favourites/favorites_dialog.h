@@ -1,0 +1,62 @@
+// "Favorites": the favourites in a report list (name, address, rate). The
+// left soft key opens the selected one ("Go"; "Close" when the list is
+// empty); the right key's menu adds a favourite (offering the current
+// page's address), modifies or deletes the selected one, or closes. A tap
+// on a column header sorts by it, a second tap the other way round; the
+// order is kept in "gui/favorites_sort" of "Settings" when the dialog ends.
+// Every change to a favourite is written to the registry at once.
+#pragma once
+
+#include "platform/sys/wide_string.h"
+#include "platform/ui/ui_types.h"
+#include "shell/favourites/favorite_list.h"
+
+class RegistryStore;
+
+class FavoritesDialog {
+ public:
+  static constexpr UINT kTemplateId = 10113;
+  static constexpr UINT kSoftKeyBar = 10011;
+  static constexpr int kListId = 13063;
+  static constexpr int kCommandGo = 1;
+  static constexpr int kCommandClose = 2;
+  static constexpr int kCommandNew = 14016;
+  static constexpr int kCommandModify = 14017;
+  static constexpr int kCommandDelete = 14018;
+  static constexpr const char16_t* kSortSubkey = u"Settings";
+  static constexpr const char16_t* kSortValue = u"gui/favorites_sort";
+
+  FavoritesDialog(FavoriteList& list, RegistryStore& registry) : m_list(list), m_registry(registry) {}
+  FavoritesDialog(const FavoritesDialog&) = delete;
+  FavoritesDialog& operator=(const FavoritesDialog&) = delete;
+
+  // Modal over the owner: 1 with the chosen favourite's address in
+  // Result() (empty when none was selected), or 2 when closed.
+  INT_PTR Run(HWND owner, WideStringView currentUrl);
+  const WideString& Result() const { return m_result; }
+
+ private:
+  static INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  void OnInitDialog(HWND dialog);
+  bool OnCommand(int command);
+  void OnGo();
+  void OnNew();
+  void OnModify();
+  void OnDelete();
+  void OnColumnClick(int column);
+  void End(INT_PTR result);
+  // Sorts the list by the mode, fills the view and selects the favourite of that name.
+  void Refill(WideStringView selectName);
+  void Select(int row);
+  int Selected() const;
+  void UpdateLeftKey();
+
+  FavoriteList& m_list;
+  RegistryStore& m_registry;
+  FavoriteSortMode m_mode = kSortStored;
+  WideString m_currentUrl;
+  WideString m_result;
+  HWND m_dialog = nullptr;
+  HWND m_view = nullptr;
+  HWND m_bar = nullptr;
+};
