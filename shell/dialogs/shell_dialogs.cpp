@@ -107,11 +107,21 @@ WideString TrimSpace(WideStringView text) {
   return WideString(text.substr(first, last - first));
 }
 
+namespace {
+
+// A folder that is there counts as made, even where the file system
+// answers a creation in a read-only parent with "access denied".
+bool MakeFolder(const WideString& folder) {
+  if (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
 bool CreateDirectoryPath(WideStringView path) {
   for (std::size_t slash = path.find(u'\\', 1); slash != WideStringView::npos; slash = path.find(u'\\', slash + 1)) {
-    const WideString folder(path.substr(0, slash));
-    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!MakeFolder(WideString(path.substr(0, slash)))) return false;
   }
-  const WideString whole(path);
-  return CreateDirectoryW(whole.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+  return MakeFolder(WideString(path));
 }

@@ -11,6 +11,9 @@ of the folder FIXTURES (by extension: .wml .wmlc .wmls .wmlsc .xhtml .html
   /cookie?name=N&value=V&path=P   answers as for P with Set-Cookie: N=V; path=/
   /echo                 the request line and body as text/plain
   /auth?path=P          401 Basic unless the credentials are user:secret, else as for P
+  /download/NAME?type=T&file=F&disposition=D
+                        the bytes of fixture F as type T, with
+                        "Content-Disposition: attachment; filename=D" when D is given
 """
 import base64
 import os
@@ -67,6 +70,17 @@ class Handler(http_peer.Handler):
                 self.fixture(target)
             else:
                 self.reply(401, b"", "text/plain", [("WWW-Authenticate", 'Basic realm="r"')])
+        elif url.path.startswith("/download/"):
+            name = os.path.normpath(os.path.join(FIXTURES, query["file"][0]))
+            if not name.startswith(FIXTURES + os.sep) or not os.path.isfile(name):
+                self.reply(404, b"", "text/plain")
+                return
+            with open(name, "rb") as f:
+                content = f.read()
+            headers = [("Cache-Control", "no-store")]
+            if "disposition" in query:
+                headers.append(("Content-Disposition", "attachment; filename=" + query["disposition"][0]))
+            self.reply(200, content, query["type"][0], headers)
         else:
             self.fixture(url.path)
 

@@ -72,6 +72,12 @@ void PressDefault(HWND dialog, HWND focus, LRESULT code) {
     Press(dialog, GetDlgCtrlID(focus), focus);
     return;
   }
+  // The action key ticks a focused check box or radio button, as it does
+  // outside a dialog; the handset has no other key for it.
+  if (focus != dialog && (code & DLGC_BUTTON)) {
+    SendMessageW(focus, BM_CLICK, 0, 0);
+    return;
+  }
   const LRESULT answer = SendMessageW(dialog, DM_GETDEFID, 0, 0);
   if (HIWORD(std::uintptr_t(answer)) != DC_HASDEFID) return;
   const int id = LOWORD(std::uintptr_t(answer));

@@ -71,8 +71,9 @@
 // its WM_GETDLGCODE answer (lParam points at the key message): Tab and
 // Shift+Tab, Up and Down move the focus to the next or previous WS_TABSTOP
 // control (visible, enabled; wrapping); Left and Right move it within the
-// control's WS_GROUP group; Enter presses the focused push button or the
-// default button (DM_GETDEFID: BS_DEFPUSHBUTTON, else IDOK); Back (Escape)
+// control's WS_GROUP group; Enter presses the focused push button, ticks
+// the focused check box or radio button, or else presses the default
+// button (DM_GETDEFID: BS_DEFPUSHBUTTON, else IDOK); Back (Escape)
 // sends IDCANCEL. The soft keys, when no soft-key bar has taken them, act
 // as the dialog's own: F1 presses the default button, F2 sends IDCANCEL.
 // DLGC_WANTARROWS claims the four arrows, DLGC_WANTTAB Tab,

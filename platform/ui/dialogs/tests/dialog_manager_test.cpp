@@ -138,6 +138,28 @@ INSTANTIATE_TEST_SUITE_P(Table, DialogManagerEnterBack,
                                          EnterCase{11, VK_F8, {"key 119 at 11"}}),  // not the manager's key
                          [](const auto& info) { return CaseName("focus", info.param.focus, "key", info.param.key); });
 
+// The action key ticks a focused check box (and again clears it) rather
+// than pressing the default button.
+TEST(DialogManagerCheckBox, EnterTicksTheFocusedCheckBox) {
+  const std::string form = R"(style WS_POPUP | WS_VISIBLE
+size 200 100
+control BUTTON "Keep" 20 0 0 100 20 WS_TABSTOP | BS_AUTOCHECKBOX
+control BUTTON "OK" 1 0 40 100 20 WS_TABSTOP | BS_DEFPUSHBUTTON
+)";
+  Log().clear();
+  HWND dialog = CreateDialogIndirectParamW(nullptr, AsTemplate(form), nullptr, CommandLogger, 0);
+  ASSERT_TRUE(dialog);
+  SetFocus(GetDlgItem(dialog, 20));
+  Log().clear();
+  MSG msg{GetDlgItem(dialog, 20), WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 20), BST_CHECKED);
+  EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 20), BST_UNCHECKED);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"command 20", "command 20"}));
+  DestroyWindow(dialog);
+}
+
 TEST_F(DialogManager, DefaultButtonCanBeMovedAndADisabledOneIsNotPressed) {
   EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(1, DC_HASDEFID));
   SendMessageW(dialog, DM_SETDEFID, 3, 0);
