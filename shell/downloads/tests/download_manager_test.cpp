@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs/dialogs.h"
 #include "shell/downloads/download_manager.h"
 #include "testing/scripted_screen.h"
+#include "testing/snapshot_pixels.h"
 #include "testing/temp_device.h"
 
 namespace {
@@ -53,11 +54,20 @@ class DownloadManagerTest : public ::testing::Test {
 };
 
 TEST_F(DownloadManagerTest, OkStoresTheFileWhereProposed) {
-  const std::string shot = m_device.Root() + "/dialog.png";
-  EXPECT_TRUE(Download({"snapshot " + shot, "key ACTION", "key ACTION"}, "application/pdf", "report.pdf", "%PDF"));
+  EXPECT_TRUE(Download({"key ACTION", "key ACTION"}, "application/pdf", "report.pdf", "%PDF"));
   EXPECT_EQ(m_device.ReadHost("My Documents/report.pdf"), "%PDF");
   EXPECT_EQ(Result(), "Downloaded content stored: \\My Documents\\report.pdf");
-  EXPECT_TRUE(std::filesystem::file_size(shot) > 0);
+}
+
+// The ring tone box (its frame and its text) shows for audio only.
+TEST_F(DownloadManagerTest, RingtoneBoxShownForAudioOnly) {
+  const std::string audio = m_device.Root() + "/audio.png";
+  const std::string other = m_device.Root() + "/other.png";
+  EXPECT_FALSE(Download({"snapshot " + audio, "key SOFT2"}, "audio/amr", "x", ""));
+  EXPECT_FALSE(Download({"snapshot " + other, "key SOFT2"}, "video/3gpp", "x", ""));
+  // Drawn on the dialog's white: the box and its text take white pixels away.
+  const std::uint32_t white = 0xFFFFFF;
+  EXPECT_LT(CountSnapshotPixels(audio, white) + 200, CountSnapshotPixels(other, white));
 }
 
 TEST_F(DownloadManagerTest, CancelWritesNothing) {
