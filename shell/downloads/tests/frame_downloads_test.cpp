@@ -11,68 +11,44 @@
 #include <memory>
 #include <string>
 
-#include "base/text/text_conversion.h"
-#include "engine/settings/settings_store.h"
 #include "platform/screen/virtual_keys.h"
-#include "platform/services/connection_script.h"
 #include "platform/services/content_services.h"
 #include "platform/ui/windows.h"
-#include "shell/favourites/favorites_dialog.h"
+#include "shell/favourites/favorite_list.h"
 #include "shell/frame/main_frame.h"
-#include "shell/settings/registry_store.h"
+#include "shell/frame/tests/frame_suite.h"
 #include "testing/key_script.h"
 #include "testing/message_pump.h"
 #include "testing/peer_process.h"
-#include "testing/peer_suite.h"
-#include "testing/scripted_screen.h"
-#include "testing/temp_device.h"
 
 namespace {
 
 const std::string kFixtures = std::string(MARLIX_SOURCE_DIR) + "/shell/downloads/tests/fixtures";
 
-class FrameDownloadsTest : public PeerSuite<> {
+class FrameDownloadsTest : public FrameSuite {
  protected:
-  static void SetUpTestSuite() {
-    StartSuitePeer([](PeerProcess& peer) {
-      return peer.StartServer({Python(), PeerScript("controller_peer.py"), kFixtures});
-    });
-  }
+  static void SetUpTestSuite() { StartFixtureServer(kFixtures); }
 
   void SetUp() override {
-    PeerSuite::SetUp();
-    platform::ResetConnectionScript();
-    SettingsStore::Instance().LoadDefaults();
-    m_frame = std::make_unique<MainFrame>(m_registry);
-    ASSERT_NE(m_frame->Create(), nullptr);
-    ShowWindow(m_frame->Window(), SW_SHOW);
+    FrameSuite::SetUp();
+    if (HasFatalFailure()) return;
     // A page first: the frame's caption is then its title, not the result box's.
     ASSERT_TRUE(Open("start.wml"));
     ASSERT_EQ(Caption(), "Start");
   }
-  void TearDown() override {
-    m_frame.reset();
-    PumpFor(50);
-    platform::ResetConnectionScript();
-  }
 
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(SuitePeer().Port()) + "/" + path;
-  }
+  // Opens the address and waits until the load is over and its events handled.
   bool Open(const std::string& path) {
     m_frame->Host().OpenUrl(platform::ToWide(Url(path)), false, 0);
-    return PumpUntil([&] { return !m_frame->Host().IsLoading(); }, 10000) && (PumpFor(100), true);
+    const bool done = PumpUntil([&] { return !m_frame->Host().IsLoading(); }, 10000);
+    PumpFor(100);
+    return done;
   }
   std::string Caption() {
     char16_t text[128] = {};
     GetWindowTextW(m_frame->Window(), text, 128);
     return platform::ToUtf8(text);
   }
-
-  ScriptedScreen m_screen{{}};
-  TempDevice m_device;
-  RegistryStore m_registry;
-  std::unique_ptr<MainFrame> m_frame;
 };
 
 struct DownloadCase {

@@ -20,6 +20,7 @@
 #include "platform/ui/shellbar/menus.h"
 #include "platform/ui/windows.h"
 #include "shell/frame/main_frame.h"
+#include "shell/frame/tests/frame_suite.h"
 #include "shell/settings/settings_persistence.h"
 #include "shell/settings/registry_store.h"
 #include "testing/clipboard_text.h"
@@ -34,32 +35,9 @@ namespace {
 
 std::string Utf8(const WideString& text) { return platform::ToUtf8(text); }
 
-class MainFrameTest : public PeerSuite<> {
+class MainFrameTest : public FrameSuite {
  protected:
-  static void SetUpTestSuite() {
-    StartSuitePeer([](PeerProcess& peer) {
-      return peer.StartServer({Python(), PeerScript("controller_peer.py"),
-                               std::string(MARLIX_SOURCE_DIR) + "/shell/frame/tests/fixtures"});
-    });
-  }
-
-  void SetUp() override {
-    PeerSuite::SetUp();
-    platform::ResetConnectionScript();
-    SettingsStore::Instance().LoadDefaults();
-    m_frame = std::make_unique<MainFrame>(m_registry);
-    ASSERT_NE(m_frame->Create(), nullptr);
-    ShowWindow(m_frame->Window(), SW_SHOW);
-  }
-  void TearDown() override {
-    m_frame.reset();
-    PumpFor(50);
-    platform::ResetConnectionScript();
-  }
-
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(SuitePeer().Port()) + "/" + path;
-  }
+  static void SetUpTestSuite() { StartFixtureServer(std::string(MARLIX_SOURCE_DIR) + "/shell/frame/tests/fixtures"); }
   // Opens the address as the frame opens the start URL, and waits for the page.
   bool Open(const std::string& path) {
     m_frame->Host().OpenUrl(platform::ToWide(Url(path)), false, 0);
@@ -101,11 +79,6 @@ class MainFrameTest : public PeerSuite<> {
     ParseTreeBuilder* tree = m_frame->Host().GetDocument()->GetParseTree();
     return tree != nullptr ? DumpTree(tree->GetRoot()) : std::string();
   }
-
-  ScriptedScreen m_screen{{}};
-  TempDevice m_device;
-  RegistryStore m_registry;
-  std::unique_ptr<MainFrame> m_frame;
 };
 
 TEST_F(MainFrameTest, WithoutHomePageTheStartPageShows) {
