@@ -1,7 +1,7 @@
 // What the shell's windows and dialogs share: full-screen dialogs, the
 // work area, soft-key bars made from the program's bar resources, the Back
 // key taken over by a window, the shell's window classes, a control's font,
-// and making a folder path.
+// a window's text, trimming, and making a folder path.
 #pragma once
 
 #include <cstddef>
