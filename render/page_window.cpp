@@ -207,16 +207,8 @@ SIZE PageWindow::GetClientSize() {
 
 void PageWindow::ShowRect(const RECT& pageRect) {
   const SIZE client = GetClientSize();
-  auto axis = [](std::int64_t start, std::int64_t size, std::int64_t offset, std::int64_t extent) {
-    if (start > offset) {
-      if (start + size >= offset + extent) return extent - size >= 1 ? start - (extent - size) : start;
-      return offset;
-    }
-    return start;
-  };
-  const std::int64_t x = axis(pageRect.left, std::int64_t(pageRect.right) - pageRect.left, m_offset.x, client.cx);
-  const std::int64_t y = axis(pageRect.top, std::int64_t(pageRect.bottom) - pageRect.top, m_offset.y, client.cy);
-  const POINT offset{static_cast<LONG>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)),
-                     static_cast<LONG>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX))};
+  const POINT offset{
+      OffsetToShow(pageRect.left, std::int64_t(pageRect.right) - pageRect.left, m_offset.x, client.cx),
+      OffsetToShow(pageRect.top, std::int64_t(pageRect.bottom) - pageRect.top, m_offset.y, client.cy)};
   if (offset.x != m_offset.x || offset.y != m_offset.y) SetScrollOffset(offset, true);
 }

@@ -41,6 +41,20 @@ inline RECT UnpackShowRect(WPARAM wParam, LPARAM lParam) {
   return RECT{low(w), low(l), edge(left + high(w)), edge(top + high(l))};
 }
 
+// The offset along one axis at which a window of `extent` pixels, now at
+// `offset`, shows the span from `start` of `size` pixels: a span beyond the
+// end comes to the end (to the start when it is no smaller than the
+// window), a span before the start to the start; one in view stays.
+inline std::int32_t OffsetToShow(std::int64_t start, std::int64_t size, std::int32_t offset, std::int32_t extent) {
+  std::int64_t to = offset;
+  if (start > offset) {
+    if (start + size >= std::int64_t(offset) + extent) to = extent - size >= 1 ? start - (extent - size) : start;
+  } else {
+    to = start;
+  }
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(to, INT32_MIN, INT32_MAX));
+}
+
 // Posts the request for `pageRect` to the host window.
 inline BOOL PostShowRect(HWND host, const RECT& pageRect) {
   const ShowRectParams params = PackShowRect(pageRect);

@@ -15,6 +15,7 @@ constexpr KeyName kKeyNames[] = {
     {"ENTER", VK_RETURN},  {"ACTION", VK_RETURN}, {"SOFT1", VK_F1},  {"SOFT2", VK_F2},
     {"F1", VK_F1},         {"F2", VK_F2},         {"BACK", VK_ESCAPE}, {"STAR", VK_TSTAR},
     {"*", VK_TSTAR},       {"HASH", VK_TPOUND},   {"#", VK_TPOUND},
+    {"PAGEUP", VK_PRIOR},  {"PAGEDOWN", VK_NEXT}, {"HOME", VK_HOME}, {"END", VK_END},
 };
 
 }  // namespace

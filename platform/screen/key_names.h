@@ -8,7 +8,7 @@
 namespace platform {
 
 // UP, DOWN, LEFT, RIGHT, ENTER, SOFT1, SOFT2, BACK, 0-9, STAR (*), HASH (#),
-// case-insensitive.
+// and the desktop's PAGEUP, PAGEDOWN, HOME, END; case-insensitive.
 bool KeyFromName(const std::string& name, UINT& virtualKey);
 
 }  // namespace platform

@@ -22,6 +22,10 @@ bool MapKey(SDL_Keycode key, UINT& vk) {
     case SDLK_ESCAPE: case SDLK_BACKSPACE: vk = VK_TBACK; return true;
     case SDLK_ASTERISK: case SDLK_KP_MULTIPLY: vk = VK_TSTAR; return true;
     case SDLK_HASH: vk = VK_TPOUND; return true;
+    case SDLK_PAGEUP: vk = VK_PRIOR; return true;
+    case SDLK_PAGEDOWN: vk = VK_NEXT; return true;
+    case SDLK_HOME: vk = VK_HOME; return true;
+    case SDLK_END: vk = VK_END; return true;
     default: break;
   }
   if (key >= SDLK_0 && key <= SDLK_9) {

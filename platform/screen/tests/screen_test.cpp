@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/screen/key_names.h"
 #include "platform/screen/screen.h"
 
 using namespace platform;
@@ -51,6 +52,24 @@ TEST(Headless, EventsComeAtTheirScriptedTimes) {
   ASSERT_TRUE(screen->PollInput(e));
   EXPECT_FALSE(screen->PollInput(e));
   EXPECT_EQ(screen->NextInputDelay(), INFINITE);
+}
+
+TEST(Headless, KeyNamesNameTheHandsetAndDesktopKeys) {
+  struct Named {
+    const char* name;
+    bool known;
+    UINT key;
+  };
+  const Named cases[] = {{"DOWN", true, 0x28},     {"enter", true, 0x0D},    {"7", true, '7'},
+                         {"PAGEUP", true, 0x21},   {"pagedown", true, 0x22}, {"HOME", true, 0x24},
+                         {"END", true, 0x23},      {"PGUP", false, 0},       {"", false, 0}};
+  for (const Named& c : cases) {
+    UINT key = 0;
+    EXPECT_EQ(KeyFromName(c.name, key), c.known) << c.name;
+    if (c.known) {
+      EXPECT_EQ(key, c.key) << c.name;
+    }
+  }
 }
 
 // A settle step holds the steps after it until the program reports itself

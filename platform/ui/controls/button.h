@@ -122,6 +122,17 @@ struct DELETEITEMSTRUCT {
   ULONG_PTR itemData;
 };
 
+struct COMPAREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  HWND hwndItem;
+  UINT itemID1;
+  ULONG_PTR itemData1;
+  UINT itemID2;
+  ULONG_PTR itemData2;
+  DWORD dwLocaleId;
+};
+
 namespace platform {
 
 // Window procedure of the "BUTTON" class.
