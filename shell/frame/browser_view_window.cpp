@@ -32,27 +32,6 @@ std::int32_t PageStep(std::int32_t view, std::int32_t page) {
   return std::min(view, page);
 }
 
-// Messages a dialog procedure answers with its return value rather than
-// through DWLP_MSGRESULT.
-bool AnswersDirectly(UINT message) {
-  switch (message) {
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    case WM_COMPAREITEM:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-    case WM_INITDIALOG:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 BrowserViewWindow::BrowserViewWindow() : m_view(m_host.GetView()) {}
@@ -90,7 +69,7 @@ INT_PTR BrowserViewWindow::DialogProc(HWND dialog, UINT message, WPARAM wParam, 
   if (self->m_window != dialog || self->m_view == nullptr) return FALSE;
   LRESULT result = 0;
   if (!self->ProcessWindowMessage(message, wParam, lParam, result)) return FALSE;
-  if (AnswersDirectly(message)) return static_cast<INT_PTR>(result);
+  if (platform::AnswersDirectly(message)) return static_cast<INT_PTR>(result);
   SetWindowLongPtrW(dialog, DWLP_MSGRESULT, result);
   return TRUE;
 }

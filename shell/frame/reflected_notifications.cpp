@@ -12,19 +12,14 @@ const Item* Struct(LPARAM lParam) {
 }
 
 HWND Candidate(HWND parent, UINT message, LPARAM lParam) {
+  // The control-colour messages, WM_CTLCOLORMSGBOX to WM_CTLCOLORSTATIC.
+  if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) return reinterpret_cast<HWND>(lParam);
   switch (message) {
     case WM_COMMAND:
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:
     case WM_HSCROLL:
     case WM_VSCROLL:
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
       return reinterpret_cast<HWND>(lParam);
     case WM_NOTIFY:
       return lParam != 0 ? Struct<NMHDR>(lParam)->hwndFrom : nullptr;

@@ -39,26 +39,6 @@ void SetDialogSlot(HWND window, int index, LONG_PTR value) {
   if (HasDialogSlots(window)) SetWindowLongPtrW(window, index, value);
 }
 
-// Messages whose answer is what the dialog procedure returns, not
-// DWLP_MSGRESULT.
-bool AnswersDirectly(UINT message) {
-  switch (message) {
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    case WM_COMPAREITEM:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-    case WM_INITDIALOG:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Gives the focus back to the control that had it, else the first tab
 // stop; a dialog without one keeps the focus itself.
@@ -177,6 +157,25 @@ bool IsDefaultPushButton(const DialogItemTemplate& item) {
 }
 
 }  // namespace
+
+bool AnswersDirectly(UINT message) {
+  switch (message) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_INITDIALOG:
+      return true;
+    default:
+      return false;
+  }
+}
 
 std::shared_ptr<DialogState> FindDialogState(HWND window) {
   std::lock_guard guard(StatesLock());

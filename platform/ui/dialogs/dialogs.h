@@ -206,6 +206,13 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 // own (registered with DLGWINDOWEXTRA bytes).
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+namespace platform {
+// Whether a dialog procedure answers the message with its return value
+// (the WM_CTLCOLOR* messages, WM_COMPAREITEM, WM_VKEYTOITEM,
+// WM_CHARTOITEM, WM_INITDIALOG) rather than through DWLP_MSGRESULT.
+bool AnswersDirectly(UINT message);
+}  // namespace platform
+
 // Focus order: the next (or previous) WS_TABSTOP control after `control`,
 // wrapping; the next (or previous) control of its WS_GROUP group.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
