@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "markup/dom/focus_item.h"
 #include "markup/dom/focus_manager.h"
 #include "platform/screen/virtual_keys.h"
-#include "platform/services/connection_script.h"
 #include "platform/ui/commctrl/commctrl.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/dialogs/dialogs.h"
@@ -25,12 +23,8 @@
 #include "render/show_rect_message.h"
 #include "render/window_view.h"
 #include "shell/frame/browser_view_window.h"
-#include "shell/frame/main_frame.h"
-#include "shell/settings/registry_store.h"
-#include "testing/case_names.h"
+#include "shell/frame/tests/frame_suite.h"
 #include "testing/message_pump.h"
-#include "testing/scripted_screen.h"
-#include "testing/temp_device.h"
 
 namespace {
 
@@ -46,20 +40,9 @@ std::string LongDeck() {
 
 const char kShortDeck[] = "<?xml version=\"1.0\"?><wml><card id=\"c\" title=\"Short\"><p>Short</p></card></wml>";
 
-class BrowserViewWindowTest : public ::testing::Test {
+class BrowserViewWindowTest : public FrameSuite {
  protected:
-  void SetUp() override {
-    platform::ResetConnectionScript();
-    SettingsStore::Instance().LoadDefaults();
-    m_frame = std::make_unique<MainFrame>(m_registry);
-    ASSERT_NE(m_frame->Create(), nullptr);
-    ShowWindow(m_frame->Window(), SW_SHOW);
-  }
-  void TearDown() override {
-    m_frame.reset();
-    PumpFor(50);
-    platform::ResetConnectionScript();
-  }
+  static void SetUpTestSuite() { StartFixtureServer(MARLIX_SOURCE_DIR "/shell/frame/tests/fixtures"); }
 
   // Opens the deck from the device's files and waits until it is painted.
   bool Open(const std::string& name, const std::string& deck) {
@@ -107,11 +90,7 @@ class BrowserViewWindowTest : public ::testing::Test {
     EXPECT_EQ(EntryScroll().y, y);
   }
 
-  ScriptedScreen m_screen{{}};
   bool m_arrowNotConsumed = true;
-  TempDevice m_device;
-  RegistryStore m_registry;
-  std::unique_ptr<MainFrame> m_frame;
 };
 
 TEST_F(BrowserViewWindowTest, TheScrollBarFollowsThePageAndTheViewTheClientArea) {
