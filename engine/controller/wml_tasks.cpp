@@ -4,16 +4,15 @@
 
 #include "base/text/text_conversion.h"
 #include "engine/controller/browser_controller.h"
-#include "engine/controller/form_encoder.h"
-#include "engine/controller/form_variables.h"
+#include "forms/encoding/encoding_failure.h"
+#include "forms/encoding/form_encoder.h"
 #include "markup/document/document.h"
 #include "markup/dom/anchor_node.h"
+#include "markup/dom/form_links.h"
 #include "markup/tree/element.h"
 #include "platform/ui/windows.h"
 
 namespace {
-
-constexpr const char* kDefaultEnctype = "application/x-www-form-urlencoded";
 
 // An attribute of a task element as wide text, character references decoded.
 WideString AttributeText(const Element& element, AttributeId id, std::uint32_t codePage) {
@@ -111,12 +110,16 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
     case ElemWmlGo: {
       const WideString href = substituted(*action, AttrHref);
       if (href.empty()) return 0;
-      std::string contentType = action->GetAttribute(AttrEnctype, kDefaultEnctype);
+      std::string contentType = action->GetAttribute(AttrEnctype, FormEncoder::kUrlEncodedType);
       const std::string_view method = action->GetAttribute(AttrMethod, "");
       if (contentType == FormEncoder::kMultipartType && method == "get") return 0;
       std::string body;
       std::unique_ptr<FormEncoder> encoder = FormEncoder::Create(contentType, codePage, body);
       CollectPostfields(codePage, *encoder, action, formVariables, variables);
+      if (encoder->Failed()) {
+        ShowFormEncodingFailure(encoder->GetError());
+        return 0;
+      }
       const std::string address = WideToNarrow(href, 0);
       // Only the exact lower-case method posts; "POST" is sent as GET.
       Submit(address.c_str(), contentType.c_str(), body.data(), body.size(), method == "post");

@@ -1,6 +1,7 @@
 #include "markup/document/variables.h"
 
 #include "base/text/text_conversion.h"
+#include "base/url/unreserved.h"
 
 const std::string& VariableValue::GetNarrow() {
   m_narrow = WideToNarrow(m_value, 0);
@@ -49,15 +50,6 @@ const VariableValue* Lookup(WideStringView name, const VariableContext* local, c
   return document.Find(name);
 }
 
-bool IsUnreserved(char16_t c) {
-  if (c < 0x80 && IsAlnum16(c)) return true;
-  switch (c) {
-    case u'-': case u'_': case u'.': case u'!': case u'~': case u'*': case u'\'': case u'(': case u')':
-      return true;
-    default:
-      return false;
-  }
-}
 
 void AppendPercent(WideString& out, unsigned byte) {
   static constexpr char16_t kHex[] = u"0123456789abcdef";
@@ -137,7 +129,7 @@ std::optional<WideString> EscapeUrl(WideStringView text) {
   out.reserve(text.size() * 3);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    if (IsUnreserved(c)) {
+    if (IsUrlUnreserved(c)) {
       out.push_back(c);
     } else if (c <= 0xFF) {
       AppendPercent(out, c);

@@ -1,7 +1,7 @@
 // The places of the form nodes in the document model. The forms subsystem
 // makes the nodes through a FormNodeFactory the controller gives the
 // document; the node tree links controls to their forms through the two
-// link interfaces.
+// link interfaces, and WML tasks find a form's variables through the third.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 class Document;
 class Element;
 class Node;
+class VariableContext;
 
 enum class FormNodeKind : int {
   kForm,       // form
@@ -41,4 +42,14 @@ class FormControlLink {
  public:
   virtual ~FormControlLink() = default;
   virtual void SetForm(FormNodeLink* form) = 0;
+};
+
+// The variables bound to a form's controls, which a WML task searches before
+// the deck's. A form node answers its own; an input, select or textarea node
+// answers those of the form it belongs to.
+class FormVariablesOwner {
+ public:
+  virtual ~FormVariablesOwner() = default;
+  // Null when the node has none (a control bound to no form).
+  virtual VariableContext* GetFormVariables() = 0;
 };

@@ -1,5 +1,7 @@
 #include "markup/dom/node.h"
 
+#include <algorithm>
+
 #include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/dom/anchor_node.h"
@@ -66,6 +68,16 @@ void Node::AppendChild(std::unique_ptr<Node> child) {
     child->m_previousElement = last->GetElementId() != ElemText ? last : last->m_previousElement;
   }
   m_children.push_back(std::move(child));
+}
+
+void Node::RemoveChild(Node* child) {
+  auto it = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == child; });
+  if (it == m_children.end()) return;
+  // The siblings that stood right after it now follow the element before it.
+  for (auto next = it + 1; next != m_children.end() && (*next)->m_previousElement == child; ++next) {
+    (*next)->m_previousElement = child->m_previousElement;
+  }
+  m_children.erase(it);
 }
 
 void Node::InsertFirstChild(std::unique_ptr<Node> child) {

@@ -54,6 +54,9 @@ class Node : public StyleNode {
   void SetParent(Node* parent) { m_parent = parent; }
   void AppendChild(std::unique_ptr<Node> child);
   void InsertFirstChild(std::unique_ptr<Node> child);
+  // Takes the child out and destroys it with its subtree; nothing for a node
+  // that is not a child of this one.
+  void RemoveChild(Node* child);
   // Reads id and class from the element again.
   void ReadIdentity();
 

@@ -61,6 +61,24 @@ bool IsAlpha16(char16_t c) {
 
 bool IsAlnum16(char16_t c) { return IsDigit16(c) || IsAlpha16(c); }
 
+bool IsUpper16(char16_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  locale_t l = CharacterLocale();
+  return !IsSurrogate(c) && l && iswupper_l(static_cast<wint_t>(c), l);
+}
+
+bool IsLower16(char16_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z';
+  locale_t l = CharacterLocale();
+  return !IsSurrogate(c) && l && iswlower_l(static_cast<wint_t>(c), l);
+}
+
+bool IsPunct16(char16_t c) {
+  if (c < 0x80) return c > ' ' && c < 0x7F && !IsAlnum16(c);
+  locale_t l = CharacterLocale();
+  return !IsSurrogate(c) && l && iswpunct_l(static_cast<wint_t>(c), l);
+}
+
 bool IsCntrl16(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 char16_t ToLower16(char16_t c) {

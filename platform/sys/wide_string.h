@@ -38,6 +38,10 @@ bool IsSpace16(char16_t c);
 bool IsDigit16(char16_t c);
 bool IsAlpha16(char16_t c);
 bool IsAlnum16(char16_t c);
+bool IsUpper16(char16_t c);
+bool IsLower16(char16_t c);
+// Printable characters that are neither letters, digits nor spaces.
+bool IsPunct16(char16_t c);
 // The control characters (C0, DEL and C1: U+0000-U+001F, U+007F-U+009F),
 // tab, CR and LF among them; spaces are not control characters.
 bool IsCntrl16(char16_t c);

@@ -97,6 +97,26 @@ TEST(WideStringTest, CaseAndClassesIgnoreTheProcessLocale) {
   EXPECT_EQ(platform::ToUtf8(platform::ToWide("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
 }
 
+TEST(WideStringTest, CaseAndPunctuationClasses) {
+  struct Case {
+    char16_t c;
+    bool upper, lower, punct;
+  };
+  const Case cases[] = {
+      {u'A', true, false, false},       {u'z', false, true, false},       {u'5', false, false, false},
+      {u' ', false, false, false},      {u'-', false, false, true},       {u'~', false, false, true},
+      {u'\x7F', false, false, false},   {u'\u00c9', true, false, false},  {u'\u00df', false, true, false},
+      {u'\u042f', true, false, false},  {u'\u00bf', false, false, true},
+      {u'\xD800', false, false, false},
+  };
+  setlocale(LC_ALL, "C");
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::IsUpper16(c.c), c.upper) << std::hex << int(c.c);
+    EXPECT_EQ(platform::IsLower16(c.c), c.lower) << std::hex << int(c.c);
+    EXPECT_EQ(platform::IsPunct16(c.c), c.punct) << std::hex << int(c.c);
+  }
+}
+
 TEST(WideStringTest, ControlCharactersAreC0DeleteAndC1) {
   struct Case {
     char16_t c;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/url/unreserved.h"
 #include "base/url/url.h"
 #include "wmlscript/vm/library_call.h"
 
@@ -75,8 +76,6 @@ int HexValue(char c) {
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-bool Unreserved(unsigned char c) { return std::isalnum(c) || std::strchr("-_.!~*'()", c); }
-
 std::string_view Span(const ScriptValue& v) { return std::string_view(TextOf(v), v.len); }
 
 // `embedded` taken against `base` as the browser takes a link against its
@@ -133,7 +132,7 @@ void CallUrl(LibCall& c, uint32_t fn) {
     case 11: {
       static const char kHex[] = "0123456789ABCDEF";
       for (const unsigned char* p = reinterpret_cast<const unsigned char*>(TextOf(a[0])); *p; ++p) {
-        if (Unreserved(*p)) {
+        if (IsUrlUnreserved(*p)) {
           out.Append(static_cast<char>(*p));
         } else {
           char esc[3] = {'%', kHex[*p >> 4], kHex[*p & 15]};

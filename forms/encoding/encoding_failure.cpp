@@ -1,0 +1,31 @@
+#include "forms/encoding/encoding_failure.h"
+
+#include "base/text/resource_string.h"
+#include "platform/ui/dialogs/dialogs.h"
+#include "platform/ui/windows.h"
+
+namespace {
+
+constexpr unsigned kCaptionId = 90;
+
+}  // namespace
+
+unsigned FormEncodingMessageId(FormEncodingError error) {
+  switch (error) {
+    case FormEncodingError::kTextTooLong:
+      return 91;
+    case FormEncodingError::kFileTooLarge:
+      return 92;
+    case FormEncodingError::kBodyTooLarge:
+      return 93;
+    case FormEncodingError::kNone:
+      break;
+  }
+  return 0;
+}
+
+void ShowFormEncodingFailure(FormEncodingError error) {
+  const unsigned id = FormEncodingMessageId(error);
+  if (id == 0) return;
+  MessageBoxW(GetActiveWindow(), LoadResourceString(id), LoadResourceString(kCaptionId), MB_OK | MB_ICONEXCLAMATION);
+}

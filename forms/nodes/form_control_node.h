@@ -1,0 +1,89 @@
+// The common base of the form controls (input, textarea, select, the
+// choice groups of radio buttons and check boxes, wml:do): their place in
+// the focus order, their form, and the WML variable that holds their value.
+#pragma once
+
+#include "forms/nodes/text_attributes.h"
+#include "markup/dom/focus_manager.h"
+#include "markup/dom/form_links.h"
+#include "markup/dom/node.h"
+
+class FormNode;
+class NativeControl;
+class VariableContext;
+
+class FormControlNode : public Node, public FocusEntry, public FormControlLink, public FormVariablesOwner {
+ public:
+  FormControlNode(Document* document, Element* element) : Node(document, element) {}
+
+  // Reads the variable name ("wml:name", which a WML 1.x "name" is filed
+  // under) and, without one, the field name ("name"); joins the focus order
+  // when the node is registered.
+  void Load() override;
+  // Puts the reset value into the bound variable and shows it in the native
+  // control. Called when the control is created and by a reset input.
+  virtual void Reset() = 0;
+
+  // Binds the control to its variable: the document's variable of the
+  // variable name, else the form's variable of the field name, else none.
+  // The variable is created empty when missing; with `reset` it is emptied.
+  // The binding is a name, looked up at each use, so that clearing the
+  // variables (a new context) leaves nothing dangling. True when bound.
+  bool BindVariable(bool reset);
+  // The bound variable's value; empty when unbound.
+  virtual WideString GetCurrentValue() const;
+  // Stores the text in the bound variable; false (nothing stored) when unbound.
+  virtual bool SetCurrentValue(WideStringView text);
+
+  // Submits the control's form with this control as the submitter; nothing
+  // outside a form.
+  void SubmitForm();
+
+  FormNode* GetForm() const { return m_form; }
+  const WideString& GetVariableName() const { return m_variableName; }
+  const WideString& GetFieldName() const { return m_fieldName; }
+  bool IsRegistered() const { return m_registered; }
+
+  // The native control of the node's box, or null before it exists.
+  NativeControl* GetNativeControl() const;
+
+  // FormControlLink
+  void SetForm(FormNodeLink* form) override;
+  // FormVariablesOwner: the variables of the control's form.
+  VariableContext* GetFormVariables() override;
+
+ protected:
+  // Shows the current value in the native control, when there is one.
+  void LoadControlValue() const;
+  // Reads a variable of the document (not of the form) by name; empty when unset.
+  WideString DocumentVariable(WideStringView name) const;
+  void SetDocumentVariable(WideStringView name, WideStringView value) const;
+
+  FormNode* m_form = nullptr;
+  WideString m_variableName;
+  WideString m_fieldName;
+  bool m_registered = true;
+
+ private:
+  VariableContext* m_boundContext = nullptr;
+  WideString m_boundName;
+};
+
+// A control that carries text: an input or a textarea with its format mask.
+class TextControlNode : public FormControlNode, public TextAttributes {
+ public:
+  using FormControlNode::FormControlNode;
+
+  // A change of the native edit's text, with the selection: the mask may
+  // change the text and move the caret (the selection's end); the text is
+  // then stored as the current value.
+  void OnEditChange(WideString& text, std::size_t& start, std::size_t& end);
+
+ protected:
+  // Reads the format mask.
+  void LoadFormat();
+  // The value taken at refresh: the current value when it is not empty and
+  // passes the mask (completed by it), else `initial` when it passes, else
+  // the empty text.
+  WideString ChooseRefreshedValue(const WideString& initial);
+};
