@@ -14,6 +14,8 @@ class ChoiceGroup : public SelectionMode, public OptionListNode {
   // the group takes.
   ChoiceGroup(Document* document, Element* input, FormNode* form, bool multiple);
 
+  using OptionListNode::IsMultiple;
+
   void AddItem(CheckableItem* item);
   void ClearItems() { m_entries.clear(); }
   // The click of an item's button: turns it over; turning a radio button on

@@ -40,7 +40,8 @@ void SelectNode::Load() {
   if (m_element->FindAttribute(AttrWmlIvalue)) {
     m_indexDefault = ReadSystemText(AttrWmlIvalue);
   } else {
-    m_indexDefault = m_element->InWmlContext() ? u"0" : u"";
+    m_indexDefault.clear();
+    if (m_element->InWmlContext()) m_indexDefault.push_back(u'0');
   }
   m_size = ReadInt(AttrSize, 0);
   const std::string_view multiple = m_element->GetAttribute(AttrMultiple, "");

@@ -38,6 +38,8 @@ class SelectNode : public OptionListNode, public SelectionMode {
  public:
   SelectNode(Document* document, Element* element) : OptionListNode(document, element, this) {}
 
+  using OptionListNode::IsMultiple;
+
   // Variable and field names, the WML defaults, size, multiple, and the
   // entry list.
   void Load() override;

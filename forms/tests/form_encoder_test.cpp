@@ -143,7 +143,7 @@ TEST(MultipartEncodingTest, QuotesAndLineBreaksCannotLeaveTheQuotedNames) {
   encoder->Finish();
   const Multipart parts(type);
   EXPECT_EQ(body, parts.Text("n%22%0D%0AContent-Type: evil", "v") +
-                      parts.File("f", "a%22b%0D%0Ac.txt", "text/text", "x") + parts.End());
+                      parts.File("f", "a%22b%0D%0Ac.txt", "text/plain", "x") + parts.End());
 }
 
 TEST(MultipartEncodingTest, OtherTypesAreUrlEncoded) {
