@@ -6,18 +6,18 @@
 
 namespace {
 
-constexpr unsigned kCaptionId = 90;
+constexpr unsigned kCaptionId = 1150;
 
 }  // namespace
 
 unsigned FormEncodingMessageId(FormEncodingError error) {
   switch (error) {
     case FormEncodingError::kTextTooLong:
-      return 91;
+      return 1151;
     case FormEncodingError::kFileTooLarge:
-      return 92;
+      return 1152;
     case FormEncodingError::kBodyTooLarge:
-      return 93;
+      return 1153;
     case FormEncodingError::kNone:
       break;
   }

@@ -61,6 +61,11 @@ void TextControlNode::OnEditChange(WideString& text, std::size_t&, std::size_t& 
   SetCurrentValue(text);
 }
 
+void TextControlNode::ResetText(const WideString& text) {
+  SetCurrentValue(text);
+  SeedAcceptedText(text);
+}
+
 void TextControlNode::LoadFormat() { SetFormat(ReadSystemText(AttrWmlFormat)); }
 
 WideString TextControlNode::ChooseRefreshedValue(const WideString& initial) {

@@ -82,6 +82,9 @@ class TextControlNode : public FormControlNode, public TextAttributes {
  protected:
   // Reads the format mask.
   void LoadFormat();
+  // Stores the text as the current value; as the edit will show it, it is
+  // also the text a rejected first keystroke returns to.
+  void ResetText(const WideString& text);
   // The value taken at refresh: the current value when it is not empty and
   // passes the mask (completed by it), else `initial` when it passes, else
   // the empty text.

@@ -58,7 +58,10 @@ void InputNode::Refresh() {
       break;
     case kInputCheckbox:
     case kInputRadio:
-      BindVariable(true);
+      // The group empties the shared variable and writes its selection into
+      // it; a later member emptying it again would leave it disagreeing
+      // with the buttons.
+      BindVariable(false);
       if (m_groupLeader && m_group) m_group->Refresh();
       break;
     case kInputSubmit:
@@ -83,6 +86,11 @@ void InputNode::Reset() {
       break;
     case kInputButton:
     case kInputReset:
+      break;
+    case kInputText:
+    case kInputPassword:
+    case kInputFile:
+      ResetText(m_resetValue);
       break;
     default:
       SetCurrentValue(m_resetValue);

@@ -130,6 +130,8 @@ void OptionListNode::Refresh() {
       if (seen) entry.item->SetSelected(false);
       seen = true;
     }
+    // The variables start out naming what the list shows selected.
+    Commit();
   }
   for (const OptionEntry& entry : m_entries) {
     if (entry.item) entry.item->SaveSelection();

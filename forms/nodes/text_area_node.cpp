@@ -45,7 +45,7 @@ void TextAreaNode::Refresh() {
 }
 
 void TextAreaNode::Reset() {
-  SetCurrentValue(m_text);
+  ResetText(m_text);
   LoadControlValue();
 }
 
