@@ -1,0 +1,41 @@
+// Feeds a LocalPushRouter from the stack's connectionless push mode: a stack
+// handle bound on the WAP push port (UDP 2948) whose session names the one
+// peer, the WAP gateway or push proxy gateway, that may push; the stack drops
+// datagrams from every other sender. Each push reaches the router with its
+// headers as text, its Content-Type line first.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/services/push_router.h"
+#include "stack/wps.h"
+
+class PushBearer {
+ public:
+  explicit PushBearer(LocalPushRouter* router);
+  ~PushBearer();
+  PushBearer(const PushBearer&) = delete;
+  PushBearer& operator=(const PushBearer&) = delete;
+
+  // Listens on `localAddress` (none: every address) for pushes from
+  // peerAddress:peerPort, a dotted IPv4 address. A wps_ result code.
+  unsigned Start(const char* localAddress, const std::string& peerAddress, std::uint16_t peerPort);
+  void Stop();
+
+  // How many pushes the router took and how many it refused (no
+  // application registered for the type, or past its bounds).
+  unsigned Delivered() const { return m_delivered; }
+  unsigned Refused() const { return m_refused; }
+
+ private:
+  static void OnPush(int id, void* object, std::uint32_t client, void* record);
+  void Take(const WpsPushData& push);
+
+  LocalPushRouter* m_router;
+  std::uint32_t m_client = 0;
+  hwps m_handle = nullptr;
+  std::atomic<unsigned> m_delivered{0};
+  std::atomic<unsigned> m_refused{0};
+};
