@@ -1,0 +1,168 @@
+#!/usr/bin/python3
+"""mx-push end to end against a sender of WSP Push PDUs playing the gateway.
+
+Usage: mx_push_sender_test.py <mx-push>
+
+The sender's socket on 127.0.0.1 is the peer mx-push is told about; SIs and
+SLs are compiled by libwbxml's xml2wbxml. After each case a marker SI is
+pushed: the lines mx-push prints before the marker's line are the case's.
+"""
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HOST = "127.0.0.1"
+PUSH_PORT = 2948
+MX_PUSH = None
+
+SIC, SLC = 0x2E, 0x30  # well-known content types
+X_WAP_APPLICATION_ID = bytes([0xAF, 0x82])  # x-wap-application:wml.ua
+
+
+def si(attributes, text="News", href="http://a.example/x"):
+    return (f'<?xml version="1.0"?>\n<!DOCTYPE si PUBLIC "-//WAPFORUM//DTD SI 1.0//EN" '
+            f'"http://www.wapforum.org/DTD/si.dtd">\n'
+            f'<si><indication href="{href}" {attributes}>{text}</indication></si>\n').encode()
+
+
+def sl(href):
+    return (f'<?xml version="1.0"?>\n<!DOCTYPE sl PUBLIC "-//WAPFORUM//DTD SL 1.0//EN" '
+            f'"http://www.wapforum.org/DTD/sl.dtd">\n<sl href="{href}" action="execute-high"/>\n').encode()
+
+
+def compiled(xml):
+    with tempfile.TemporaryDirectory() as folder:
+        source, target = os.path.join(folder, "in.xml"), os.path.join(folder, "out.wbxml")
+        with open(source, "wb") as f:
+            f.write(xml)
+        subprocess.run(["xml2wbxml", "-o", target, source], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(target, "rb") as f:
+            return f.read()
+
+
+def uintvar(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, 0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(out)
+
+
+def text_type(name):
+    return name.encode() + b"\0"
+
+
+def push_pdu(content_type, body, headers=X_WAP_APPLICATION_ID, tid=1):
+    """A connectionless Push PDU: TID, type 0x06, headers length, content type, headers, data."""
+    if isinstance(content_type, int):
+        content_type = bytes([0x80 | content_type])
+    head = content_type + headers
+    return bytes([tid, 0x06]) + uintvar(len(head)) + head + body
+
+
+def si_line(href="http://a.example/x", text="News", **fields):
+    line = {"type": "si", "href": href, "si-id": "", "created": "", "si-expires": "",
+            "action": "signal-medium", "text": text, "items": []}
+    line.update({k.replace("_", "-"): v for k, v in fields.items()})
+    return line
+
+
+class MxPushSenderTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        cls.sender.bind((HOST, 0))
+        cls.stranger = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        cls.stranger.bind((HOST, 0))
+        port = cls.sender.getsockname()[1]
+        cls.process = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{port}"], stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, text=True)
+        ready = cls.process.stdout.readline()
+        if not ready.startswith("READY"):
+            cls.process.kill()
+            raise RuntimeError(f"mx-push did not start: {ready!r} {cls.process.stderr.read()!r}")
+        cls.markers = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.process.terminate()
+        cls.process.wait(timeout=10)
+        cls.sender.close()
+        cls.stranger.close()
+
+    def exchange(self, pdus):
+        """Sends each (socket, pdu), then a marker; the JSON lines before the marker's."""
+        for sock, pdu in pdus:
+            sock.sendto(pdu, (HOST, PUSH_PORT))
+        type(self).markers += 1
+        marker = f"http://marker.example/{self.markers}"
+        self.sender.sendto(push_pdu(text_type("text/vnd.wap.si"), si("", href=marker)), (HOST, PUSH_PORT))
+        lines = []
+        while True:
+            raw = self.process.stdout.readline()
+            self.assertTrue(raw, "mx-push ended")
+            line = json.loads(raw)
+            if line.get("href") == marker:
+                return lines
+            lines.append(line)
+
+    def test_cases(self):
+        cases = [
+            ("text SI", [push_pdu(text_type("text/vnd.wap.si"), si('si-id="1"'))], [si_line(si_id="1")]),
+            ("compiled SI", [push_pdu(SIC, compiled(si('si-id="2" action="signal-high"')))],
+             [si_line(si_id="2", action="signal-high")]),
+            ("text SL", [push_pdu(text_type("text/vnd.wap.sl"), sl("http://b.example/t"))],
+             [{"type": "sl", "root": "sl", "href": "http://b.example/t", "action": "execute-high"}]),
+            ("compiled SL", [push_pdu(SLC, compiled(sl("http://b.example/c")))],
+             [{"type": "sl", "root": "sl", "href": "http://b.example/c", "action": "execute-high"}]),
+            ("SI with info", [push_pdu(text_type("text/vnd.wap.si"),
+                                       si('si-id="3"').replace(b"</si>", b"<info><item class=\"c\">one</item></info></si>"))],
+             [si_line(si_id="3", items=[{"class": "c", "text": "one"}])]),
+            ("bad WBXML", [push_pdu(SIC, b"\x03\x05\x6a\x00\x45\xc6\x0b")], []),
+            ("no Content-Type", [push_pdu(b"\0", si('si-id="4"'))], []),
+            ("Content-Type last in the headers",
+             [push_pdu(b"\0", si('si-id="5"'), X_WAP_APPLICATION_ID + bytes([0x91]) + text_type("text/vnd.wap.si"))],
+             [si_line(si_id="5")]),
+            ("expired SI", [push_pdu(SIC, compiled(si('si-id="6" si-expires="2001-01-01T00:00:00Z"')))], []),
+            ("unexpired SI", [push_pdu(SIC, compiled(si('si-id="7" si-expires="2099-01-01T00:00:00Z"')))],
+             [si_line(si_id="7", si_expires="2099-01-01T00:00:00Z")]),
+            ("unreadable SL", [push_pdu(text_type("text/vnd.wap.sl"), b"<sl href=nowhere/>")],
+             [{"type": "error", "id": 16, "text": "Failed to load 'Service Loading'!"}]),
+            ("unreadable SI", [push_pdu(text_type("text/vnd.wap.si"), b"<si><indication href=x>y</indication></si>")],
+             [{"type": "error", "id": 15, "text": "Failed to load 'Service Indication'!"}]),
+            ("a sender other than the peer", [push_pdu(text_type("text/vnd.wap.si"), si('si-id="8"'))], []),
+            ("pushed text cannot break the line",
+             [push_pdu(text_type("text/vnd.wap.si"),
+                       si('si-id="9"', text="a&#27;b &quot;c&quot;", href="http://a.example/?q=&quot;x&quot;&amp;y"))],
+             [si_line(href='http://a.example/?q="x"&y', text='a\x1bb "c"', si_id="9")]),
+        ]
+        for name, pdus, expected in cases:
+            with self.subTest(name):
+                sock = self.stranger if name == "a sender other than the peer" else self.sender
+                self.assertEqual(self.exchange([(sock, p) for p in pdus]), expected)
+
+    def test_replacement_and_deletion_by_si_id(self):
+        newer = compiled(si('si-id="k" created="2024-06-01T00:00:00Z"'))
+        older = compiled(si('si-id="k" created="2024-01-01T00:00:00Z"'))
+        delete = compiled(si('si-id="k" action="delete"'))
+        steps = [
+            ("newer", newer, [si_line(si_id="k", created="2024-06-01T00:00:00Z")]),
+            ("older than the stored one", older, []),
+            ("delete", delete, []),
+            ("older once the stored one is gone", older, [si_line(si_id="k", created="2024-01-01T00:00:00Z")]),
+            ("same created replaces", older, [si_line(si_id="k", created="2024-01-01T00:00:00Z")]),
+        ]
+        for name, body, expected in steps:
+            with self.subTest(name):
+                self.assertEqual(self.exchange([(self.sender, push_pdu(SIC, body))]), expected)
+
+
+if __name__ == "__main__":
+    MX_PUSH = sys.argv.pop(1)
+    unittest.main()
