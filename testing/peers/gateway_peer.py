@@ -76,7 +76,8 @@ def udp_port_taken(port):
     return False
 
 
-def write_config(folder, admin_port, box_port):
+def write_config(folder, admin_port, box_port, extra=""):
+    """Kannel's configuration for the bearerbox and the wapbox, with `extra` groups after them."""
     path = os.path.join(folder, "kannel.conf")
     with open(path, "w") as f:
         f.write(f"""group = core
@@ -98,7 +99,7 @@ bearerbox-host = "{HOST}"
 log-file = "{folder}/wapbox.log"
 log-level = 1
 syslog-level = none
-""")
+""" + extra)
     return path
 
 

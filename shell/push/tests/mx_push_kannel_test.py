@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""mx-push behind Kannel's push proxy gateway (testing/peers/ppg_peer.py).
+
+Usage: mx_push_kannel_test.py <mx-push> <ppg_peer.py>
+
+A push initiator POSTs PAP submissions (multipart/related: the PAP control
+entity and a text SI) to the PPG. Addressed to 127.0.0.1 over IP with
+network "GSM" and bearer "CSD", the PPG compiles the SI and sends it as a
+connectionless Push from 127.0.0.1:9200 to 127.0.0.1:2948, where first a
+plain socket and then mx-push receive it; network "IPv4" is refused.
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.request
+
+HOST = "127.0.0.1"
+PUSH_PORT = 2948
+GATEWAY_PORT = 9200
+MX_PUSH = PPG_PEER = None
+BOUNDARY = "marlix-pap-boundary"
+SIC = 0x2E
+
+
+def pap_submission(push_id, network, href):
+    control = f"""<?xml version="1.0"?>
+<!DOCTYPE pap PUBLIC "-//WAPFORUM//DTD PAP 1.0//EN" "http://www.wapforum.org/DTD/pap_1.0.dtd">
+<pap><push-message push-id="{push_id}@marlix.test">
+<address address-value="WAPPUSH={HOST}/TYPE=IPv4@ppg.marlix.test"/>
+<quality-of-service priority="low" delivery-method="unconfirmed" network-required="true" network="{network}"
+ bearer-required="true" bearer="CSD"/>
+</push-message></pap>"""
+    si = f"""<?xml version="1.0"?>
+<!DOCTYPE si PUBLIC "-//WAPFORUM//DTD SI 1.0//EN" "http://www.wapforum.org/DTD/si.dtd">
+<si><indication href="{href}" si-id="{push_id}" action="signal-high">From the PPG</indication></si>"""
+    return (f"--{BOUNDARY}\r\nContent-Type: application/xml\r\n\r\n{control}\r\n"
+            f"--{BOUNDARY}\r\nContent-Type: text/vnd.wap.si\r\n\r\n{si}\r\n--{BOUNDARY}--\r\n").encode()
+
+
+class MxPushKannelTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="marlix-ppg-")
+        cls.ppg = subprocess.Popen(["/usr/bin/python3", PPG_PEER, cls.folder], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, text=True)
+        ready = cls.ppg.stdout.readline().strip()
+        if not ready.startswith("READY ppg="):
+            cls.tearDownClass()
+            raise RuntimeError(f"the PPG did not start: {ready}")
+        cls.url = f"http://{HOST}:{ready.split('=')[1]}/wappush"
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ppg.stdin.close()
+        cls.ppg.wait(timeout=30)
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def submit(self, push_id, network, href):
+        request = urllib.request.Request(
+            self.url, data=pap_submission(push_id, network, href),
+            headers={"Content-Type": f'multipart/related; boundary={BOUNDARY}; type="application/xml"'})
+        with urllib.request.urlopen(request, timeout=30) as reply:
+            return reply.read().decode()
+
+    def test_pushes_over_ip(self):
+        # A plain socket on the push port sees what the gateway sends.
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as listener:
+            listener.bind((HOST, PUSH_PORT))
+            listener.settimeout(30)
+            reply = self.submit("raw", "GSM", "http://a.example/raw")
+            self.assertIn('"1001"', reply)  # accepted for processing
+            pdu, sender = listener.recvfrom(65536)
+        self.assertEqual(sender, (HOST, GATEWAY_PORT))
+        self.assertEqual(pdu[1], 0x06)  # Push
+        length, at = 0, 2
+        while True:  # the headers length, a uintvar
+            length = (length << 7) | (pdu[at] & 0x7F)
+            at += 1
+            if pdu[at - 1] < 0x80:
+                break
+        self.assertEqual(pdu[at], 0x80 | SIC)
+        self.assertEqual(pdu[at + length:at + length + 2], b"\x02\x05")  # WBXML 1.2, SI 1.0
+
+        # mx-push, told that the gateway is the peer, presents the SI.
+        mx_push = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{GATEWAY_PORT}", "--count", "1", "--seconds", "60"],
+                                   stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertTrue(mx_push.stdout.readline().startswith("READY"))
+            self.assertIn('"1001"', self.submit("mx", "GSM", "http://a.example/mx"))
+            line = json.loads(mx_push.stdout.readline())
+        finally:
+            mx_push.wait(timeout=70)
+            mx_push.stdout.close()
+        self.assertEqual(line, {"type": "si", "href": "http://a.example/mx", "si-id": "mx",
+                                "created": "", "si-expires": "", "action": "signal-high",
+                                "text": "From the PPG", "items": []})
+
+    def test_network_ipv4_is_refused(self):
+        reply = self.submit("refused", "IPv4", "http://a.example/refused")
+        self.assertIn("badmessage-response", reply)
+        self.assertIn('code="2000"', reply)
+        with open(os.path.join(self.folder, "wapbox.log")) as log:
+            self.assertIn("no such network", log.read())
+
+
+if __name__ == "__main__":
+    MX_PUSH, PPG_PEER = sys.argv.pop(1), sys.argv.pop(1)
+    unittest.main()
