@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text/text_conversion.h"
 #include "platform/services/push_router.h"
 #include "shell/push/push_client.h"
 #include "shell/push/push_date.h"
@@ -151,6 +152,23 @@ TEST_F(PushClientTest, CompiledBombEndsAtTheTextBound) {
   bomb += "\x01\x01";
   Push(u"application/vnd.wap.sic", u"Content-Type: application/vnd.wap.sic\r\n", bomb);
   EXPECT_TRUE(handler.seen.empty());
+}
+
+TEST_F(PushClientTest, CompiledTextKeepsTheCharsetOfTheDocument) {
+  // ISO-8859-1 (MIBenum 4): the text comes out in Latin-1 and is read in that code page.
+  static const char kBytes[] = "\x02\x05\x04\x00\x45\xc6\x0c\x03" "a.example/\x00\x01\x03" "caf\xe9\x00\x01\x01";
+  const std::string latin1(kBytes, sizeof kBytes - 1);
+  struct Keeper : Recorder {
+    void OnServiceIndication(const SiDocument& document) override {
+      text = NarrowToWide(document.Indication()->text, document.CodePage());
+    }
+    WideString text;
+  } keeper;
+  PushClient latinClient(&router, 42, &keeper);
+  router.Deliver(u"application/vnd.wap.sic", u"Content-Type: application/vnd.wap.sic\r\n",
+                 reinterpret_cast<const BYTE*>(latin1.data()), latin1.size());
+  ASSERT_EQ(latinClient.Receive(), 0);
+  EXPECT_EQ(std::u16string(keeper.text.begin(), keeper.text.end()), u"caf\u00e9");
 }
 
 struct SiCase {
