@@ -76,6 +76,7 @@ void PushBearer::Take(const WpsPushData& push) {
     routed = *named;  // the type travels as an ordinary header line
   }
   text.append(headers);
-  const bool taken = m_router->Deliver(Wide(routed), Wide(text), push.data, push.data_size);
-  ++(taken ? m_delivered : m_refused);
+  // A push that no application registered for, or past the router's
+  // bounds, is dropped there.
+  m_router->Deliver(Wide(routed), Wide(text), push.data, push.data_size);
 }

@@ -5,7 +5,6 @@
 // headers as text, its Content-Type line first.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -24,11 +23,6 @@ class PushBearer {
   unsigned Start(const char* localAddress, const std::string& peerAddress, std::uint16_t peerPort);
   void Stop();
 
-  // How many pushes the router took and how many it refused (no
-  // application registered for the type, or past its bounds).
-  unsigned Delivered() const { return m_delivered; }
-  unsigned Refused() const { return m_refused; }
-
  private:
   static void OnPush(int id, void* object, std::uint32_t client, void* record);
   void Take(const WpsPushData& push);
@@ -36,6 +30,4 @@ class PushBearer {
   LocalPushRouter* m_router;
   std::uint32_t m_client = 0;
   hwps m_handle = nullptr;
-  std::atomic<unsigned> m_delivered{0};
-  std::atomic<unsigned> m_refused{0};
 };

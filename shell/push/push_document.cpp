@@ -93,7 +93,7 @@ SiDocument::Verdict SiDocument::ProcessIndication(const PushElement& indication)
   const std::string& siId = indication.Attribute("si-id");
   std::string stored;
   if (!siId.empty() && m_store->GetAt(siId, &stored)) {
-    SlDocument previous;  // any push document reads the stored source
+    PushDocument previous;
     const PushElement* storedIndication = nullptr;
     if (previous.Load(stored, CodePage()) && previous.Root() != nullptr && !previous.Root()->children.empty()) {
       storedIndication = previous.Root()->children[0].get();
