@@ -43,6 +43,8 @@ class LocationDialog {
   // past 100.
   void AddTypedAddress(WideStringView text);
 
+  void ClearTypedAddresses() { m_typed.clear(); }
+
   void LoadTypedAddresses(RegistryStore& registry);
   void SaveTypedAddresses(RegistryStore& registry) const;
 

@@ -100,7 +100,7 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       OnFind();
       return 0;
     case WM_COMMAND:
-      OnCommand(LOWORD(wParam));
+      OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_HOTKEY:
       if (IsBackHotKey(lParam)) SHSendBackToFocusWindow(message, wParam, lParam);
@@ -214,6 +214,25 @@ void MainFrame::OnDestroy() {
   m_favorites.Free();
 }
 
+bool MainFrame::ClearHistory() {
+  BrowserHost& host = Host();
+  if (VisitedStore* visited = host.GetVisitedStore()) {
+    visited->Clear();
+    visited->Save(DataFile(kHistoryFile));
+  }
+  m_location.ClearTypedAddresses();
+  m_location.SaveTypedAddresses(m_registry);
+  host.GetPageLoader().History().ClearExceptCurrent();
+  // While a page loads the left key stays "Stop"; the page's end sets it.
+  if (!host.IsLoading()) UpdateBackKey();
+  return true;
+}
+
+void MainFrame::ClearCookies() {
+  CookieJar::Instance().Clear();
+  CookieJar::Instance().Save(DataFile(kCookieFile));
+}
+
 void MainFrame::OnEngineEvents() {
   EventQueue& queue = Host().GetEventQueue();
   while (std::unique_ptr<LoaderEvent> event = queue.Pop()) {
@@ -257,6 +276,11 @@ void MainFrame::OnPageDone() {
   const WideString caption = title.empty() ? ResourceText(kCaptionText) : title;
   SetWindowTextW(m_window, caption.c_str());
   CloseFind();
+  UpdateBackKey();
+  EnableMenuItem(m_menu, kCommandStop, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void MainFrame::UpdateBackKey() {
   if (Host().CanGoBack()) {
     SetLeftSoftKey(kCommandBack, kBackText);
     EnableMenuItem(m_menu, kCommandBack, MF_BYCOMMAND | MF_ENABLED);
@@ -264,7 +288,6 @@ void MainFrame::OnPageDone() {
     SetLeftSoftKey(kCommandFavorites, kFavoritesText);
     EnableMenuItem(m_menu, kCommandBack, MF_BYCOMMAND | MF_GRAYED);
   }
-  EnableMenuItem(m_menu, kCommandStop, MF_BYCOMMAND | MF_GRAYED);
 }
 
 void MainFrame::SetLeftSoftKey(int command, UINT stringId) { SetSoftKey(m_bar, command, stringId, 0); }

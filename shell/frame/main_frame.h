@@ -86,6 +86,13 @@ class MainFrame {
   // The user style sheet from the appearance settings, applied to the view.
   void BuildUserStyleSheet();
 
+  // Forgets where the user has been: the visited links and their list on
+  // disk, the typed addresses, and the back/forward list but for the page
+  // shown. Always true.
+  bool ClearHistory();
+  // Empties the cookie jar and its list on disk.
+  void ClearCookies();
+
   // Sets `event` whenever a data connection has been granted.
   void SetConnectionEvent(HANDLE event) { m_connectionEvent = event; }
 
@@ -101,7 +108,12 @@ class MainFrame {
   // will not show, as files; the browser then does not show them.
   void OnDownloadQuery(DownloadQuery& query);
   void OnCopyData(const COPYDATASTRUCT& data);
-  void OnCommand(int command);
+  void OnCommand(int command, HWND owner);
+  // The settings dialogs over `owner` (none for a menu command); what
+  // they set is applied and saved when they end with OK.
+  void OnGeneralSettings(HWND owner);
+  void OnNetworkSettings(HWND owner);
+  void OnAppearanceSettings(HWND owner);
   void OnHome();
   void OnEnterLocation();
   void OnOpenFile();
@@ -113,6 +125,8 @@ class MainFrame {
   void CloseFind();
   void Relayout(bool focusView);
   void SetLeftSoftKey(int command, UINT stringId);
+  // The left soft key "Back" when the history allows, else "Favorites".
+  void UpdateBackKey();
   // The home page of the network mode: the WAP one through a gateway (mode 3 on).
   static const char* HomePage();
   // A data directory file: the directory, a backslash and the name.

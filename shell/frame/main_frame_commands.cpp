@@ -14,7 +14,7 @@
 #include "shell/dialogs/page_source_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
 
-void MainFrame::OnCommand(int command) {
+void MainFrame::OnCommand(int command, HWND owner) {
   BrowserHost& host = Host();
   switch (command) {
     case kCommandHome:
@@ -22,6 +22,15 @@ void MainFrame::OnCommand(int command) {
       return;
     case kCommandFavorites:
       OnFavorites();
+      return;
+    case kCommandGeneralSettings:
+      OnGeneralSettings(owner);
+      return;
+    case kCommandNetworkSettings:
+      OnNetworkSettings(owner);
+      return;
+    case kCommandAppearanceSettings:
+      OnAppearanceSettings(owner);
       return;
     case kCommandReload:
       host.Reload(0, 0);

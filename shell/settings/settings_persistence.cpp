@@ -11,15 +11,6 @@ namespace {
 
 WideString NameOf(const SettingKey& key) { return NarrowToWide(key.name, 0); }
 
-WideString WideSetting(const SettingKey& key) {
-  const char* text = SettingsStore::Instance().GetString(key);
-  return NarrowToWide(text != nullptr ? text : "", 0);
-}
-
-void SetWideSetting(const SettingKey& key, WideStringView text) {
-  SettingsStore::Instance().SetString(key, WideToNarrow(text, 0).c_str());
-}
-
 // Per-user protection of a password's UTF-16 text; empty when it fails.
 std::string Protect(WideStringView password) {
   DATA_BLOB in{static_cast<DWORD>(password.size() * sizeof(char16_t)),
@@ -76,6 +67,15 @@ void ReadNumber(RegistryStore& registry, WideStringView subkey, const SettingKey
 }
 
 }  // namespace
+
+WideString WideSetting(const SettingKey& key) {
+  const char* text = SettingsStore::Instance().GetString(key);
+  return NarrowToWide(text != nullptr ? text : "", 0);
+}
+
+void SetWideSetting(const SettingKey& key, WideStringView text) {
+  SettingsStore::Instance().SetString(key, WideToNarrow(text, 0).c_str());
+}
 
 bool LoadStringSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
   WideString text;

@@ -36,6 +36,11 @@ struct ConnectionProfile {
   WideString gatewayPassword;
 };
 
+// A string setting as wide text, and back, in the system's code page
+// (empty for a setting without text).
+WideString WideSetting(const SettingKey& key);
+void SetWideSetting(const SettingKey& key, WideStringView text);
+
 // One setting from the value of its key's name in the subkey; true when
 // it was there and read (the store keeps its value otherwise).
 bool LoadStringSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey);

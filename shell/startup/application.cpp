@@ -10,6 +10,7 @@
 #include "platform/ui/windows.h"
 #include "shell/frame/main_frame.h"
 #include "shell/settings/registry_store.h"
+#include "shell/settings_dialogs/settings_dialog_frame.h"
 #include "shell/startup/command_line.h"
 
 namespace {
@@ -76,6 +77,8 @@ bool HandOverToRunningInstance(const char16_t* className, ULONG_PTR tag, WideStr
 }
 
 int RunBrowser(WideStringView commandLine) {
+  // The screen's shape at start decides the settings dialogs' layout for the run.
+  ChooseSettingsDialogTemplates();
   if (!IsSmartphonePlatform()) {
     MessageBoxW(nullptr, u"This version is designed to use on Smartphone.", u"Marlix", MB_ICONEXCLAMATION);
   }
