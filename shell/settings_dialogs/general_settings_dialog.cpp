@@ -1,5 +1,7 @@
 #include "shell/settings_dialogs/general_settings_dialog.h"
 
+#include <utility>
+
 #include "base/text/resource_string.h"
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/settings/settings_store.h"
@@ -54,6 +56,10 @@ bool GeneralSettingsDialog::OnInitDialog(HWND dialog) {
   m_dialog = dialog;
   // What the settings loader reads back is all the field takes.
   SendDlgItemMessageW(dialog, kHomePageId, EM_LIMITTEXT, kSettingTextLimit, 0);
+  for (auto [spinner, field] : {std::pair{kCacheDaysSpinnerId, kCacheDaysId}, std::pair{kCacheSizeSpinnerId, kCacheSizeId},
+                                std::pair{kUpdateDaysSpinnerId, kUpdateDaysId}}) {
+    SendDlgItemMessageW(dialog, spinner, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, field)), 0);
+  }
   Load();
   return true;
 }
