@@ -12,6 +12,7 @@
 #include "platform/sys/wide_string.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/edit/edit.h"
+#include "platform/ui/hot_keys.h"
 #include "platform/ui/windows.h"
 
 class DialogSteps {
@@ -38,8 +39,11 @@ class DialogSteps {
   }
   DialogSteps& Key(UINT key) {
     return Then([key](HWND) {
-      PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
-      PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+      // As the desktop hands on a key from the screen: to a window that
+      // took it as a hot key (the soft keys, a Back key taken over), else
+      // to the focused window.
+      if (!platform::DeliverHotKey(key, false)) PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+      if (!platform::DeliverHotKey(key, true)) PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
     });
   }
   // Replaces the field's text by typing.
