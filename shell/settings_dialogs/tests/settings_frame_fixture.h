@@ -25,6 +25,7 @@ class SettingsFrameTest : public ::testing::Test {
     platform::ResetConnectionScript();
     SettingsStore::Instance().LoadDefaults();
     m_registry.WriteString(kSettingsSubkey, u"cache/path", u"\\data", true);
+    BeforeFrame();
     m_frame = std::make_unique<MainFrame>(m_registry);
     ASSERT_NE(m_frame->Create(), nullptr);
     ShowWindow(m_frame->Window(), SW_SHOW);
@@ -35,6 +36,9 @@ class SettingsFrameTest : public ::testing::Test {
     PumpFor(20);
     SettingsStore::Instance().LoadDefaults();
   }
+
+  // What a test needs in place before the frame reads the registry.
+  virtual void BeforeFrame() {}
 
   // Runs a menu command of the frame (a dialog runs inside it).
   void Command(int command) { SendMessageW(m_frame->Window(), WM_COMMAND, static_cast<WPARAM>(command), 0); }
