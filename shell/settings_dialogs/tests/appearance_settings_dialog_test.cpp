@@ -157,3 +157,25 @@ INSTANTIATE_TEST_SUITE_P(Keys, AppearanceStoresNothingTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A quit that comes while the picker runs over the dialog ends the picker
+// and the dialog without storing anything, and reaches the frame's loop.
+TEST_F(SettingsFrameTest, QuitWhilePickingEndsTheDialogAndReachesTheOuterLoop) {
+  bool picking = false;
+  DialogSteps steps(u"Appearance Settings");
+  steps.Focus(A::kBackgroundColourId).Key(VK_RETURN).Key(VK_LEFT).Then([&](HWND) {
+    picking = IsWindowVisible(colour_picker::Window()) != 0;
+    PostQuitMessage(3);
+  });
+  Command(kCommandAppearanceSettings);
+  EXPECT_TRUE(picking);
+  EXPECT_FALSE(IsWindowVisible(colour_picker::Window()));
+  EXPECT_EQ(RegistryNumber(u"user/bg_color"), -1);
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
+}  // namespace
