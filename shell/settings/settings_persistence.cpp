@@ -77,6 +77,35 @@ void SetWideSetting(const SettingKey& key, WideStringView text) {
   SettingsStore::Instance().SetString(key, WideToNarrow(text, 0).c_str());
 }
 
+ConnectionProfile StoredProfile() {
+  const SettingsStore& settings = SettingsStore::Instance();
+  ConnectionProfile profile;
+  profile.guid = WideSetting(kSettingConnection);
+  profile.mode = settings.GetInt(kSettingNetMode);
+  profile.proxyHost = WideSetting(kSettingProxyHost);
+  profile.proxyPort = settings.GetInt(kSettingProxyPort);
+  profile.proxyUser = WideSetting(kSettingProxyUser);
+  profile.proxyPassword = WideSetting(kSettingProxyPassword);
+  profile.gatewayHost = WideSetting(kSettingGatewayHost);
+  profile.gatewayPort = settings.GetInt(kSettingGatewayPort);
+  profile.gatewayUser = WideSetting(kSettingGatewayUser);
+  profile.gatewayPassword = WideSetting(kSettingGatewayPassword);
+  return profile;
+}
+
+void StoreProfile(const ConnectionProfile& profile) {
+  SettingsStore& settings = SettingsStore::Instance();
+  settings.SetInt(kSettingNetMode, profile.mode);
+  SetWideSetting(kSettingProxyHost, profile.proxyHost);
+  settings.SetInt(kSettingProxyPort, profile.proxyPort);
+  SetWideSetting(kSettingProxyUser, profile.proxyUser);
+  SetWideSetting(kSettingProxyPassword, profile.proxyPassword);
+  SetWideSetting(kSettingGatewayHost, profile.gatewayHost);
+  settings.SetInt(kSettingGatewayPort, profile.gatewayPort);
+  SetWideSetting(kSettingGatewayUser, profile.gatewayUser);
+  SetWideSetting(kSettingGatewayPassword, profile.gatewayPassword);
+}
+
 bool LoadStringSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
   WideString text;
   if (registry.ReadString(subkey, NameOf(key), text, kSettingTextLimit) != ERROR_SUCCESS) return false;
@@ -146,7 +175,6 @@ void SaveNetworkSettings(RegistryStore& registry, WideStringView guid) {
 }
 
 void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destinations) {
-  SettingsStore& settings = SettingsStore::Instance();
   if (!destinations.empty()) {
     const ConnectionDestination* chosen = &destinations.front();
     for (const ConnectionDestination& destination : destinations) {
@@ -162,15 +190,7 @@ void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destin
   ConnectionProfile profile;
   profile.guid = WideSetting(kSettingConnection);
   LoadNetworkSettings(registry, profile);
-  settings.SetInt(kSettingNetMode, profile.mode);
-  SetWideSetting(kSettingProxyHost, profile.proxyHost);
-  settings.SetInt(kSettingProxyPort, profile.proxyPort);
-  SetWideSetting(kSettingProxyUser, profile.proxyUser);
-  SetWideSetting(kSettingProxyPassword, profile.proxyPassword);
-  SetWideSetting(kSettingGatewayHost, profile.gatewayHost);
-  settings.SetInt(kSettingGatewayPort, profile.gatewayPort);
-  SetWideSetting(kSettingGatewayUser, profile.gatewayUser);
-  SetWideSetting(kSettingGatewayPassword, profile.gatewayPassword);
+  StoreProfile(profile);
 
   for (const SettingKey& key : {kSettingUserAgent, kSettingHomePageHttp, kSettingHomePageWap, kSettingCachePath}) {
     LoadStringSetting(registry, key, kSettingsSubkey);

@@ -50,6 +50,11 @@ bool SaveStringSetting(RegistryStore& registry, const SettingKey& key, WideStrin
 bool SaveBoolSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey);
 bool SaveIntSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey);
 
+// The store's network values ("net/net" as the GUID text), and a
+// profile's values into the store (all but the GUID text).
+ConnectionProfile StoredProfile();
+void StoreProfile(const ConnectionProfile& profile);
+
 // Fills the profile from its destination's subkey; values that are
 // missing, and a mode other than 0, 1, 3 or 4, keep what it held.
 void LoadNetworkSettings(RegistryStore& registry, ConnectionProfile& profile);

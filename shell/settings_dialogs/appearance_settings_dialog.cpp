@@ -61,35 +61,22 @@ int LeadingNumber(const WideString& text) {
 AppearanceSettingsDialog::~AppearanceSettingsDialog() { DeleteBrushes(); }
 
 INT_PTR AppearanceSettingsDialog::Run(HWND owner) {
-  const INT_PTR result =
-      DialogBoxParamW(nullptr, MAKEINTRESOURCEW(SettingsDialogTemplate(SettingsDialogKind::Appearance)), owner,
-                      Procedure, reinterpret_cast<LPARAM>(this));
+  const INT_PTR result = RunSettingsDialog(SettingsDialogKind::Appearance, owner, *this);
   m_dialog = nullptr;
   DeleteBrushes();
-  return result == IDOK ? IDOK : IDCANCEL;
+  return result;
 }
 
-INT_PTR AppearanceSettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<AppearanceSettingsDialog*>(lParam);
-    if (!self->OnInitDialog(dialog)) {
-      EndDialog(dialog, -1);
-      return FALSE;
-    }
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<AppearanceSettingsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr || self->m_dialog == nullptr) return FALSE;
+INT_PTR AppearanceSettingsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      return self->OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+      return OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case WM_CTLCOLORBTN: {
-      const auto found = self->m_buttonBrushes.find(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
-      return found == self->m_buttonBrushes.end() ? FALSE : reinterpret_cast<INT_PTR>(found->second);
+      const auto found = m_buttonBrushes.find(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+      return found == m_buttonBrushes.end() ? FALSE : reinterpret_cast<INT_PTR>(found->second);
     }
     case WM_DESTROY:
-      self->DeleteBrushes();
+      DeleteBrushes();
       return FALSE;
     default:
       // The Back key's notification (WM_HOTKEY) is left unanswered: it
@@ -99,8 +86,8 @@ INT_PTR AppearanceSettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wP
 }
 
 bool AppearanceSettingsDialog::OnInitDialog(HWND dialog) {
-  if (!InitSettingsDialog(dialog)) return false;
   m_dialog = dialog;
+  if (!InitSettingsDialog(dialog)) return false;
   Load();
   return true;
 }

@@ -36,8 +36,10 @@ class AppearanceSettingsDialog {
   INT_PTR Run(HWND owner);
 
  private:
-  static INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename Dialog>
+  friend INT_PTR SettingsDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   bool OnInitDialog(HWND dialog);
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool OnCommand(int id, int code);
   void Load();
   void FillFonts();

@@ -13,47 +13,32 @@
 #include "shell/settings/settings_persistence.h"
 
 INT_PTR GeneralSettingsDialog::Run(HWND owner) {
-  const INT_PTR result =
-      DialogBoxParamW(nullptr, MAKEINTRESOURCEW(SettingsDialogTemplate(SettingsDialogKind::General)), owner, Procedure,
-                      reinterpret_cast<LPARAM>(this));
+  const INT_PTR result = RunSettingsDialog(SettingsDialogKind::General, owner, *this);
   m_dialog = nullptr;
-  return result == IDOK ? IDOK : IDCANCEL;
+  return result;
 }
 
-INT_PTR GeneralSettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<GeneralSettingsDialog*>(lParam);
-    if (!self->OnInitDialog(dialog)) {
-      EndDialog(dialog, -1);
-      return FALSE;
-    }
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<GeneralSettingsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr || self->m_dialog == nullptr) return FALSE;
+INT_PTR GeneralSettingsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      return self->OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
+      return OnCommand(LOWORD(wParam)) ? TRUE : FALSE;
     case WM_NOTIFY: {
       if (lParam == 0) return FALSE;
       const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
       if (header.code != UDN_DELTAPOS) return FALSE;
-      SetWindowLongPtrW(dialog, DWLP_MSGRESULT, self->OnNotify(header));
+      SetWindowLongPtrW(m_dialog, DWLP_MSGRESULT, OnNotify(header));
       return TRUE;
     }
     case WM_HOTKEY:
-      if (!IsBackHotKey(lParam)) return FALSE;
-      SHSendBackToFocusWindow(message, wParam, lParam);
-      return TRUE;
+      return PassBackKeyToFocus(wParam, lParam);
     default:
       return FALSE;
   }
 }
 
 bool GeneralSettingsDialog::OnInitDialog(HWND dialog) {
-  if (!InitSettingsDialog(dialog)) return false;
   m_dialog = dialog;
+  if (!InitSettingsDialog(dialog)) return false;
   // What the settings loader reads back is all the field takes.
   SendDlgItemMessageW(dialog, kHomePageId, EM_LIMITTEXT, kSettingTextLimit, 0);
   for (auto [spinner, field] : {std::pair{kCacheDaysSpinnerId, kCacheDaysId}, std::pair{kCacheSizeSpinnerId, kCacheSizeId},

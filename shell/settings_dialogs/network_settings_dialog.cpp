@@ -27,35 +27,20 @@ int ShownPort(int port, int fallback) {
 }  // namespace
 
 INT_PTR NetworkSettingsDialog::Run(HWND owner) {
-  const INT_PTR result =
-      DialogBoxParamW(nullptr, MAKEINTRESOURCEW(SettingsDialogTemplate(SettingsDialogKind::Network)), owner, Procedure,
-                      reinterpret_cast<LPARAM>(this));
+  const INT_PTR result = RunSettingsDialog(SettingsDialogKind::Network, owner, *this);
   m_dialog = nullptr;
   m_destinationGuids.clear();
-  return result == IDOK ? IDOK : IDCANCEL;
+  return result;
 }
 
-INT_PTR NetworkSettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    auto* self = reinterpret_cast<NetworkSettingsDialog*>(lParam);
-    if (!self->OnInitDialog(dialog)) {
-      EndDialog(dialog, -1);
-      return FALSE;
-    }
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<NetworkSettingsDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  if (self == nullptr || self->m_dialog == nullptr) return FALSE;
+INT_PTR NetworkSettingsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      return self->OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+      return OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case WM_HOTKEY:
-      if (!IsBackHotKey(lParam)) return FALSE;
-      SHSendBackToFocusWindow(message, wParam, lParam);
-      return TRUE;
+      return PassBackKeyToFocus(wParam, lParam);
     case WM_DESTROY:
-      self->m_destinationGuids.clear();
+      m_destinationGuids.clear();
       return FALSE;
     default:
       return FALSE;
@@ -63,8 +48,8 @@ INT_PTR NetworkSettingsDialog::Procedure(HWND dialog, UINT message, WPARAM wPara
 }
 
 bool NetworkSettingsDialog::OnInitDialog(HWND dialog) {
-  if (!InitSettingsDialog(dialog)) return false;
   m_dialog = dialog;
+  if (!InitSettingsDialog(dialog)) return false;
   // What the settings loader reads back is all a field takes.
   for (int id : {kAddressId, kUserId, kPasswordId}) {
     SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, kSettingTextLimit, 0);
@@ -82,19 +67,7 @@ void NetworkSettingsDialog::Load() {
     m_destinationGuids.push_back(m_destinations[i].guid);
   }
 
-  const SettingsStore& settings = SettingsStore::Instance();
-  ConnectionProfile profile;
-  profile.guid = WideSetting(kSettingConnection);
-  profile.mode = settings.GetInt(kSettingNetMode);
-  profile.proxyHost = WideSetting(kSettingProxyHost);
-  profile.proxyPort = settings.GetInt(kSettingProxyPort);
-  profile.proxyUser = WideSetting(kSettingProxyUser);
-  profile.proxyPassword = WideSetting(kSettingProxyPassword);
-  profile.gatewayHost = WideSetting(kSettingGatewayHost);
-  profile.gatewayPort = settings.GetInt(kSettingGatewayPort);
-  profile.gatewayUser = WideSetting(kSettingGatewayUser);
-  profile.gatewayPassword = WideSetting(kSettingGatewayPassword);
-  TakeProfile(profile);
+  TakeProfile(StoredProfile());
   ShowMode();
 
   LRESULT selected = -1;
@@ -224,16 +197,8 @@ bool NetworkSettingsDialog::Save() {
     if (!ReadGroup(GroupOf(m_mode))) return false;
     if (!ModeFromControls(m_mode)) return false;
   }
-  SettingsStore& settings = SettingsStore::Instance();
   SetWideSetting(kSettingConnection, m_destinationGuid);
-  settings.SetInt(kSettingNetMode, m_mode);
-  SetWideSetting(kSettingProxyHost, m_proxy.host);
-  settings.SetInt(kSettingProxyPort, m_proxy.port);
-  SetWideSetting(kSettingProxyUser, m_proxy.user);
-  SetWideSetting(kSettingProxyPassword, m_proxy.password);
-  SetWideSetting(kSettingGatewayHost, m_gateway.host);
-  settings.SetInt(kSettingGatewayPort, m_gateway.port);
-  SetWideSetting(kSettingGatewayUser, m_gateway.user);
-  SetWideSetting(kSettingGatewayPassword, m_gateway.password);
+  StoreProfile(ConnectionProfile{m_destinationGuid, m_mode, m_proxy.host, m_proxy.port, m_proxy.user, m_proxy.password,
+                                 m_gateway.host, m_gateway.port, m_gateway.user, m_gateway.password});
   return true;
 }

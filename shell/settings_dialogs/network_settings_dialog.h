@@ -54,8 +54,10 @@ class NetworkSettingsDialog {
     WideString password;
   };
 
-  static INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename Dialog>
+  friend INT_PTR SettingsDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   bool OnInitDialog(HWND dialog);
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool OnCommand(int id, int code);
   void Load();
   // The dialog's fields from a destination's values.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/ui/dialogs/dialogs.h"
+#include "platform/ui/shellbar/menu_bar.h"
 #include "platform/ui/windows.h"
 #include "shell/dialogs/shell_dialogs.h"
 
@@ -36,6 +37,12 @@ bool InitSettingsDialog(HWND dialog) {
   SetSoftKey(bar, IDCANCEL, kCancelText, 1);
   OverrideBackKey(bar);
   return true;
+}
+
+INT_PTR PassBackKeyToFocus(WPARAM wParam, LPARAM lParam) {
+  if (!IsBackHotKey(lParam)) return FALSE;
+  SHSendBackToFocusWindow(WM_HOTKEY, wParam, lParam);
+  return TRUE;
 }
 
 int FieldRange::Clamp(long long value) const {

@@ -8,6 +8,7 @@
 
 #include "platform/sys/wide_string.h"
 #include "platform/ui/commctrl/commctrl.h"
+#include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/ui_types.h"
 
 enum class SettingsDialogKind { General, Network, Appearance };
@@ -23,6 +24,38 @@ UINT SettingsDialogTemplate(SettingsDialogKind kind);
 // (command 1) and "Cancel" (command 2), the Back key taken over so that it
 // arrives as WM_HOTKEY. False when the bar cannot be made.
 bool InitSettingsDialog(HWND dialog);
+
+// The dialog procedure of a settings dialog class: WM_INITDIALOG keeps the
+// object and calls its OnInitDialog(dialog), whose false ends the dialog
+// (-1); once that succeeded, every later message goes to its
+// OnMessage(message, wParam, lParam), which answers as a dialog procedure.
+template <typename Dialog>
+INT_PTR SettingsDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    if (!reinterpret_cast<Dialog*>(lParam)->OnInitDialog(dialog)) {
+      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      EndDialog(dialog, -1);
+      return FALSE;
+    }
+    return TRUE;
+  }
+  auto* self = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  return self != nullptr ? self->OnMessage(message, wParam, lParam) : FALSE;
+}
+
+// Runs the dialog of that kind modally over the owner: IDOK or IDCANCEL
+// (also when the dialog cannot be made).
+template <typename Dialog>
+INT_PTR RunSettingsDialog(SettingsDialogKind kind, HWND owner, Dialog& object) {
+  const INT_PTR result = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(SettingsDialogTemplate(kind)), owner,
+                                         SettingsDialogProcedure<Dialog>, reinterpret_cast<LPARAM>(&object));
+  return result == IDOK ? IDOK : IDCANCEL;
+}
+
+// Hands the Back key's notification (WM_HOTKEY) to the focused control, so
+// that Back deletes a character in an edit; FALSE for another hot key.
+INT_PTR PassBackKeyToFocus(WPARAM wParam, LPARAM lParam);
 
 // An inclusive range of a number field.
 struct FieldRange {

@@ -3,7 +3,6 @@
 // dialog, and then directly once "HTTP" is chosen again.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <fstream>
 #include <string>
 
@@ -34,50 +33,51 @@ class NetworkRequestsTest : public PeerSuite<PeerProcess, SettingsFrameTest> {
     SettingsFrameTest::SetUp();
   }
 
-  // Opens a deck of the peer by a name of this machine that is not local,
-  // so that it goes through a proxy when one is set; answers the caption.
+  // A deck of the peer by a name of this machine that is not local, so
+  // that it goes through a proxy when one is set; the page's title.
   std::string OpenThroughNetwork(const std::string& path) {
-    m_frame->Host().OpenUrl(platform::ToWide("http://vm:" + std::to_string(SuitePeer().Port()) + "/" + path), false,
-                            0);
-    PumpUntil([&] { return !m_frame->Host().IsLoading() && SoftKey(0) != "Stop"; }, 10000);
-    PumpFor(100);
-    std::array<char16_t, 128> text{};
-    GetWindowTextW(m_frame->Window(), text.data(), static_cast<int>(text.size()));
-    return platform::ToUtf8(text.data());
+    return OpenAndCaption("http://vm:" + std::to_string(SuitePeer().Port()) + "/" + path);
   }
-};
 
-TEST_F(NetworkRequestsTest, ConfirmedProxyCarriesRequestsUntilHttpIsChosen) {
-  const int port = FreeLocalPort();
-  const std::string config = m_device.Host("\\tinyproxy.conf").string();
-  const std::string log = m_device.Host("\\tinyproxy.log").string();
-  std::ofstream(config) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
-                        << "BasicAuth puser ppass\nAllow 127.0.0.1\nLogLevel Info\nLogFile \"" << log << "\"\n"
-                        << "PidFile \"" << m_device.Host("\\tinyproxy.pid").string() << "\"\n";
-  PeerProcess proxy;
-  ASSERT_TRUE(proxy.Start({"tinyproxy", "-d", "-c", config})) << proxy.Error();
-  ASSERT_TRUE(WaitForPort(port, 5000)) << "tinyproxy did not start";
+  // Starts tinyproxy on a free port, demanding the login puser/ppass;
+  // answers the port, 0 when it did not come up.
+  int StartProxy(PeerProcess& proxy, const std::string& log) {
+    const int port = FreeLocalPort();
+    const std::string config = m_device.Host("\\tinyproxy.conf").string();
+    std::ofstream(config) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
+                          << "BasicAuth puser ppass\nAllow 127.0.0.1\nLogLevel Info\nLogFile \"" << log << "\"\n"
+                          << "PidFile \"" << m_device.Host("\\tinyproxy.pid").string() << "\"\n";
+    EXPECT_TRUE(proxy.Start({"tinyproxy", "-d", "-c", config})) << proxy.Error();
+    return WaitForPort(port, 5000) ? port : 0;
+  }
 
-  {
+  // Confirms the proxy with that password in the dialog.
+  void ConfirmProxy(int port, const std::u16string& password) {
     DialogSteps steps(u"Network Settings");
     steps.Click(N::kProxyId)
         .Type(N::kAddressId, u"127.0.0.1")
         .Type(N::kPortId, PortText(port))
         .Type(N::kUserId, u"puser")
-        .Type(N::kPasswordId, u"ppass")
+        .Type(N::kPasswordId, password)
         .Key(VK_TSOFT1);
     Command(kCommandNetworkSettings);
-    ASSERT_TRUE(steps.Done());
+    EXPECT_TRUE(steps.Done());
   }
+};
+
+TEST_F(NetworkRequestsTest, ConfirmedProxyCarriesRequestsUntilHttpIsChosen) {
+  const std::string log = m_device.Host("\\tinyproxy.log").string();
+  PeerProcess proxy;
+  const int port = StartProxy(proxy, log);
+  ASSERT_NE(port, 0) << "tinyproxy did not start";
+  ConfirmProxy(port, u"ppass");
   EXPECT_EQ(OpenThroughNetwork("a.wml"), "Deck A");
   EXPECT_NE(ReadFileText(log).find("/a.wml"), std::string::npos) << ReadFileText(log);
 
-  {
-    DialogSteps steps(u"Network Settings");
-    steps.Click(N::kHttpId).Key(VK_TSOFT1);
-    Command(kCommandNetworkSettings);
-    ASSERT_TRUE(steps.Done());
-  }
+  DialogSteps steps(u"Network Settings");
+  steps.Click(N::kHttpId).Key(VK_TSOFT1);
+  Command(kCommandNetworkSettings);
+  ASSERT_TRUE(steps.Done());
   EXPECT_EQ(OpenThroughNetwork("b.wml"), "Deck B");
   EXPECT_EQ(ReadFileText(log).find("/b.wml"), std::string::npos) << ReadFileText(log);
 }
@@ -85,22 +85,10 @@ TEST_F(NetworkRequestsTest, ConfirmedProxyCarriesRequestsUntilHttpIsChosen) {
 // A wrong password typed in the dialog is what the proxy gets: it refuses,
 // and the browser asks for a login of its own.
 TEST_F(NetworkRequestsTest, WrongProxyPasswordIsRefused) {
-  const int port = FreeLocalPort();
-  const std::string config = m_device.Host("\\tinyproxy.conf").string();
-  std::ofstream(config) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
-                        << "BasicAuth puser ppass\nAllow 127.0.0.1\nLogLevel Info\n"
-                        << "PidFile \"" << m_device.Host("\\tinyproxy.pid").string() << "\"\n";
   PeerProcess proxy;
-  ASSERT_TRUE(proxy.Start({"tinyproxy", "-d", "-c", config})) << proxy.Error();
-  ASSERT_TRUE(WaitForPort(port, 5000)) << "tinyproxy did not start";
-  DialogSteps steps(u"Network Settings");
-  steps.Click(N::kProxyId)
-      .Type(N::kAddressId, u"127.0.0.1")
-      .Type(N::kPortId, PortText(port))
-      .Type(N::kUserId, u"puser")
-      .Type(N::kPasswordId, u"wrong")
-      .Key(VK_TSOFT1);
-  Command(kCommandNetworkSettings);
+  const int port = StartProxy(proxy, m_device.Host("\\tinyproxy.log").string());
+  ASSERT_NE(port, 0) << "tinyproxy did not start";
+  ConfirmProxy(port, u"wrong");
   // The browser asks for another login; none is given.
   DialogSteps login(u"Auth Dialog");
   login.Key(VK_ESCAPE);

@@ -53,6 +53,17 @@ class SettingsFrameTest : public ::testing::Test {
     return done;
   }
 
+  // Opens the address and waits until the load has ended (a minute at the
+  // most); answers the frame's caption, the title of the page shown.
+  std::string OpenAndCaption(const std::string& url) {
+    m_frame->Host().OpenUrl(platform::ToWide(url), false, 0);
+    PumpUntil([&] { return !m_frame->Host().IsLoading() && SoftKey(0) != "Stop"; }, 60000);
+    PumpFor(100);
+    std::u16string text(128, u'\0');
+    GetWindowTextW(m_frame->Window(), text.data(), static_cast<int>(text.size()));
+    return platform::ToUtf8(text.c_str());
+  }
+
   std::string SoftKey(int index) {
     std::u16string text(64, u'\0');
     TBBUTTONINFOW button{};

@@ -2,7 +2,6 @@
 // page, in both gateway modes, through Kannel on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 
 #include "shell/settings_dialogs/network_settings_dialog.h"
@@ -35,12 +34,7 @@ class SettingsGatewayTest : public PeerSuite<GatewayPeer, SettingsFrameTest> {
     Command(kCommandNetworkSettings);
     EXPECT_TRUE(steps.Done());
     EXPECT_EQ(SettingsStore::Instance().GetInt(kSettingNetMode), connectionless ? 3 : 4);
-    m_frame->Host().OpenUrl(platform::ToWide(SuitePeer().Url("/deck.wml")), false, 0);
-    PumpUntil([&] { return !m_frame->Host().IsLoading() && SoftKey(0) != "Stop"; }, 30000);
-    PumpFor(100);
-    std::array<char16_t, 128> text{};
-    GetWindowTextW(m_frame->Window(), text.data(), static_cast<int>(text.size()));
-    return platform::ToUtf8(text.data());
+    return OpenAndCaption(SuitePeer().Url("/deck.wml"));
   }
 };
 
