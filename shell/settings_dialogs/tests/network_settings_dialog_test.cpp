@@ -115,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ModeCase{"direct", 0, {1, 0, 0, 0}, {false, false, false, false, false}, "proxy.example", "3128", "puser"},
         ModeCase{"proxy", 1, {0, 1, 0, 0}, {false, true, true, true, true}, "proxy.example", "3128", "puser"},
-        ModeCase{"gateway_connectionless", 3, {0, 0, 1, 1}, {true, true, true, false, false}, "gw.example", "9201",
+        ModeCase{"wap_connectionless", 3, {0, 0, 1, 1}, {true, true, true, false, false}, "gw.example", "9201",
                  "gwuser"},
-        ModeCase{"gateway_connected", 4, {0, 0, 1, 0}, {true, true, true, false, false}, "gw.example", "9201",
+        ModeCase{"wap_connection_oriented", 4, {0, 0, 1, 0}, {true, true, true, false, false}, "gw.example", "9201",
                  "gwuser"}),
     [](const auto& info) { return std::string(info.param.name); });
 
