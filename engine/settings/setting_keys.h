@@ -46,6 +46,8 @@ enum class SettingType { Boolean, Integer, String };
   STRING(34, kSettingConnection, "net/net", "{00000000-0000-0000-0000-000000000000}")           \
   INT(29, kSettingUpdatePeriodDays, "update/period", 14)                                         \
   STRING(30, kSettingUpdateDate, "update/date", "")                                              \
+  STRING(36, kSettingUpdateAddress, "update/address", "")                                        \
+  STRING(37, kSettingUpdatePublisher, "update/publisher", "\\Program Files\\Marlix\\publisher.pem") \
   INT(35, kSettingScriptInstructionLimit, "script/max_instructions", 10000000)
 
 #define MARLIX_SETTING_KEY_CONSTANT(id, constant, name, value) \
