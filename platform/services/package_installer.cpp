@@ -1,9 +1,11 @@
-// The installer program is looked for beside the running program, so that
-// the browser and its test programs find the one built with them.
+// The installer program is $MARLIX_INSTALLER when set (tests put a slow
+// one there), else the one beside the running program, so that the browser
+// and its test programs find the one built with them.
 #include "platform/services/package_installer.h"
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace {
 constexpr char kInstallerName[] = "mx-install";
 
 std::string InstallerProgram() {
+  if (const char* chosen = std::getenv("MARLIX_INSTALLER"); chosen != nullptr && *chosen != '\0') return chosen;
   char self[4096];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return kInstallerName;

@@ -1,5 +1,5 @@
 // The device's package installer: a program of its own (mx-install, beside
-// the running program) that checks an update package's signature against
+// the running program, or $MARLIX_INSTALLER) that checks an update package's signature against
 // the publisher certificate and unpacks its files into a folder. It runs in
 // its own process so that the caller can wait for it, end it and compare
 // its exit code.
