@@ -1,5 +1,7 @@
 #include "shell/update/update_reply.h"
 
+#include <algorithm>
+
 #include "platform/services/update_package.h"
 #include "platform/sys/files.h"
 
@@ -92,8 +94,9 @@ void ParseLoadReply(UpdateLoad& load, const std::uint8_t* bytes, std::size_t len
   }
   if (!ReadText(at, end, load.text)) return SetError(load, kUpdateFailed, kTextMalformedReply);
   // Every path is checked before any file is written.
-  for (const UpdateEntry& entry : load.entries) {
+  for (UpdateEntry& entry : load.entries) {
     if (!IsUpdateEntryPath(entry.path)) return SetError(load, kUpdateFailed, kTextMalformedReply);
+    std::replace(entry.path.begin(), entry.path.end(), u'/', u'\\');
   }
   if (!WritePackage(packageFile, at, static_cast<std::size_t>(end - at))) {
     return SetError(load, kUpdateFailed, kTextPackageNotSaved);
