@@ -55,6 +55,7 @@ void FailReply(UpdateSession& session, UpdateErrorKind loadKind) {
 
 void HandleResult(UpdateSession& session, const WpsResultData& result) {
   session.redirect.clear();
+  session.failure = result.error;
   if (result.status == kStatusOk) {
     if (session.query == UpdateQuery::kCheck) {
       ParseCheckReply(session.check, result.data, result.data_size);

@@ -38,6 +38,7 @@ struct UpdateSession {
   UpdateCheck check;
   UpdateLoad load;
   std::string redirect;  // a location to post the query to again
+  std::uint32_t failure = 0;  // the stack's WpsError of the last reply
 };
 
 // Opens the handle of the address's scheme and connects (through the proxy
