@@ -181,10 +181,13 @@ bool WaitWithMessages(UpdateJob& job, HANDLE handle) {
   return end == WaitEnd::kSignalled;
 }
 
+void ForgetInstalledUpdate() { g_installedThisRun = false; }
+
 int RunUpdateDialog(UpdateJob& job, HWND owner, UINT firstTextId) {
   HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(kDialogTemplate), owner, DialogProcedure,
                                    reinterpret_cast<LPARAM>(&job));
   if (dialog == nullptr) return kUpdateRunFailed;
+  ShowWindow(dialog, SW_SHOW);
   ShowText(job, firstTextId);
   const int result = RunUpdateSteps(job);
   DestroyWindow(dialog);

@@ -22,6 +22,9 @@ inline constexpr int kCommandUpdateNow = 21500;
 // The whole run from the menu command; a second run after an installed
 // update shows that a restart is due and does nothing else.
 int RunOnlineUpdate(HINSTANCE instance, HWND owner, const std::string& address, WideStringView version);
+// Forgets an update installed in this run (a test runs several runs in
+// one process).
+void ForgetInstalledUpdate();
 int RunUpdateDialog(UpdateJob& job, HWND owner, UINT firstTextId);
 // True when the handle was signalled; false when the dialog was cancelled
 // or a quit message came. Raises Autoupdt::Exception when the wait fails.
