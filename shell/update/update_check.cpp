@@ -11,7 +11,7 @@ int UpdateCheckAtStart(HINSTANCE, HWND, const std::string& address, WideStringVi
   if (OpenUpdateSession(session, UpdateQuery::kCheck) && UpdateRequestCheck(session, address)) {
     bool replied = false;
     do {
-      replied = PumpUntilSignalled(session.event, nullptr, [] { return false; }) == WaitEnd::kSignalled;
+      replied = PumpUntilSignalled(session.event, nullptr, NeverStop) == WaitEnd::kSignalled;
     } while (replied && FollowUpdateRedirect(session));
     if (!replied) session.check.result = kUpdateCheckError;
   }

@@ -176,7 +176,7 @@ int RunUpdateSteps(UpdateJob& job) {
 }  // namespace
 
 bool WaitWithMessages(UpdateJob& job, HANDLE handle) {
-  const WaitEnd end = PumpUntilSignalled(handle, job.dialog, [&job] { return job.Has(kJobCancelled); });
+  const WaitEnd end = PumpUntilSignalled(handle, job.dialog, [&job](const MSG*) { return job.Has(kJobCancelled); });
   if (end == WaitEnd::kFailed) Raise(kUpdateRetry, kTextInternalError);
   return end == WaitEnd::kSignalled;
 }

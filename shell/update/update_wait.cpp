@@ -4,9 +4,11 @@
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/windows.h"
 
-WaitEnd PumpUntilSignalled(HANDLE handle, HWND dialog, const std::function<bool()>& stop) {
+bool NeverStop(const MSG*) { return false; }
+
+WaitEnd PumpUntilSignalled(HANDLE handle, HWND dialog, const WaitStop& stop) {
+  if (stop(nullptr)) return WaitEnd::kStopped;
   for (;;) {
-    if (stop()) return WaitEnd::kStopped;
     const DWORD polled = WaitForSingleObject(handle, 0);
     if (polled == WAIT_OBJECT_0) return WaitEnd::kSignalled;
     if (polled != WAIT_TIMEOUT) return WaitEnd::kFailed;
@@ -20,6 +22,7 @@ WaitEnd PumpUntilSignalled(HANDLE handle, HWND dialog, const std::function<bool(
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
+      if (stop(&message)) return WaitEnd::kStopped;
       continue;
     }
     const DWORD woken = MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, 0);

@@ -13,5 +13,8 @@ enum class WaitEnd { kSignalled, kQuit, kStopped, kFailed };
 
 // Messages for `dialog` go through its dialog handling first (it may be
 // null). The wait also ends (kStopped) when `stop` holds, asked before the
-// first poll and after each message.
-WaitEnd PumpUntilSignalled(HANDLE handle, HWND dialog, const std::function<bool()>& stop);
+// first poll (with null) and after each message dispatched (with it).
+using WaitStop = std::function<bool(const MSG* dispatched)>;
+WaitEnd PumpUntilSignalled(HANDLE handle, HWND dialog, const WaitStop& stop);
+// Never stops before the handle or a quit.
+bool NeverStop(const MSG*);

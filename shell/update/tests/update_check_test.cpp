@@ -115,7 +115,7 @@ TEST_F(UpdateCheckTest, UntrustedCertificateIsRefused) {
   session.version = kVersion;
   ASSERT_TRUE(OpenUpdateSession(session, UpdateQuery::kCheck));
   ASSERT_TRUE(UpdateRequestCheck(session, session.address));
-  EXPECT_EQ(PumpUntilSignalled(session.event, nullptr, [] { return false; }), WaitEnd::kSignalled);
+  EXPECT_EQ(PumpUntilSignalled(session.event, nullptr, NeverStop), WaitEnd::kSignalled);
   EXPECT_EQ(session.failure, kWpsErrorCertificate);
   EXPECT_EQ(session.check.result, kUpdateCheckError);
   CloseUpdateSession(session);
