@@ -13,6 +13,7 @@
 #include "shell/dialogs/about_dialog.h"
 #include "shell/dialogs/page_source_dialog.h"
 #include "shell/dialogs/shell_dialogs.h"
+#include "shell/update/update_command.h"
 
 void MainFrame::OnCommand(int command, HWND owner) {
   BrowserHost& host = Host();
@@ -66,6 +67,9 @@ void MainFrame::OnCommand(int command, HWND owner) {
       return;
     case kCommandFindText:
       OnFind();
+      return;
+    case kCommandOnlineUpdate:
+      RunOnlineUpdateCommand(m_window, m_registry);
       return;
     case FindBar::kFindNext:
       OnFindNext();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/settings/settings_store.h"
 #include "platform/gdi/imaging.h"
 #include "platform/services/single_instance.h"
 #include "platform/services/window_handover.h"
@@ -12,6 +13,11 @@
 #include "shell/settings/registry_store.h"
 #include "shell/settings_dialogs/settings_dialog_frame.h"
 #include "shell/startup/command_line.h"
+#include "shell/startup/update_schedule.h"
+#include "shell/startup/version.h"
+#include "shell/update/update_balloon.h"
+#include "shell/update/update_check.h"
+#include "shell/update/update_files.h"
 
 namespace {
 
@@ -54,10 +60,31 @@ void Application::Exit() {
   m_mutex = nullptr;
 }
 
+bool Application::WaitForFirstConnection() {
+  MSG message;
+  for (;;) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return false;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (MsgWaitForMultipleObjectsEx(1, &m_event, INFINITE, QS_ALLINPUT, 0) != WAIT_OBJECT_0 + 1) return true;
+  }
+}
+
 HWND Application::GetViewWindowHandle() { return m_frame != nullptr ? m_frame->View().Window() : nullptr; }
 
 void Application::Run(const WideString* startUrl) {
   if (m_frame != nullptr) m_frame->OpenStartPage(startUrl);
+  RemoveStaleUpdate();
+  if (!WaitForFirstConnection()) return;
+  if (m_frame != nullptr && UpdateSchedule(RegistryStore::Instance()).IsDue()) {
+    const HWND view = GetViewWindowHandle();
+    const std::string address = SettingsStore::Instance().GetString(kSettingUpdateAddress);
+    if (UpdateCheckAtStart(nullptr, view, address, GetVersionText()) == kUpdateAvailable) {
+      ShowUpdateAvailable(nullptr, view);
+    }
+  }
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

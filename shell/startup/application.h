@@ -24,11 +24,15 @@ class Application {
   void Exit();
   MainFrame* GetMainFrame() { return m_frame.get(); }
   HWND GetViewWindowHandle();
-  // The start page, then messages until WM_QUIT.
+  // The start page and the removal of a stale update; messages until the
+  // first data connection, then the update check when it is due; then
+  // messages until WM_QUIT.
   void Run(const WideString* startUrl);
 
  private:
   Application() = default;
+  // False when WM_QUIT came first (taken off the queue).
+  bool WaitForFirstConnection();
 
   HANDLE m_mutex = nullptr;
   HANDLE m_event = nullptr;
