@@ -25,6 +25,7 @@
 #include "shell/settings/registry_store.h"
 #include "testing/clipboard_text.h"
 #include "testing/key_script.h"
+#include "testing/login_proxy.h"
 #include "testing/message_pump.h"
 #include "testing/peer_suite.h"
 #include "testing/scripted_screen.h"
@@ -258,21 +259,14 @@ TEST_F(MainFrameTest, TypedAddressesAndHistoryOutliveTheFrame) {
 // frame is made: pages come through the proxy, which demands its login
 // (tinyproxy refuses requests without it).
 TEST_F(MainFrameTest, ProxyFromTheSavedSettingsWithItsLogin) {
-  const int port = FreeLocalPort();
-  const std::string config = m_device.Host("\\tinyproxy.conf").string();
-  const std::string log = m_device.Host("\\tinyproxy.log").string();
-  std::ofstream(config) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
-                        << "BasicAuth puser ppass\nAllow 127.0.0.1\nLogLevel Info\nLogFile \"" << log << "\"\n"
-                        << "PidFile \"" << m_device.Host("\\tinyproxy.pid").string() << "\"\n";
-  PeerProcess proxy;
-  ASSERT_TRUE(proxy.Start({"tinyproxy", "-d", "-c", config})) << proxy.Error();
-  ASSERT_TRUE(WaitForPort(port, 5000)) << "tinyproxy did not start";
+  LoginProxy proxy;
+  ASSERT_TRUE(proxy.Start(m_device.Root(), "puser", "ppass")) << proxy.Error();
 
   m_frame.reset();
   SettingsStore& settings = SettingsStore::Instance();
   settings.SetInt(kSettingNetMode, 1);
   settings.SetString(kSettingProxyHost, "127.0.0.1");
-  settings.SetInt(kSettingProxyPort, port);
+  settings.SetInt(kSettingProxyPort, proxy.Port());
   settings.SetString(kSettingProxyUser, "puser");
   settings.SetString(kSettingProxyPassword, "ppass");
   SaveAllSettings(m_registry);
@@ -285,7 +279,7 @@ TEST_F(MainFrameTest, ProxyFromTheSavedSettingsWithItsLogin) {
   m_frame->Host().OpenUrl(platform::ToWide("http://vm:" + std::to_string(SuitePeer().Port()) + "/a.wml"), false, 0);
   ASSERT_TRUE(WaitForPage());
   EXPECT_EQ(Caption(), "Deck A");
-  EXPECT_NE(ReadFileText(log).find("/a.wml"), std::string::npos) << ReadFileText(log);
+  EXPECT_NE(proxy.Log().find("/a.wml"), std::string::npos) << proxy.Log();
 }
 
 // WMLScript's dialogs from a script the page runs: the alert, the confirm

@@ -12,6 +12,7 @@
 #include "platform/ui/windows.h"
 #include "shell/update/update_session.h"
 #include "shell/update/update_wait.h"
+#include "testing/login_proxy.h"
 #include "testing/peer_process.h"
 #include "testing/temp_device.h"
 #include "testing/test_certificates.h"
@@ -79,25 +80,18 @@ TEST_F(UpdateCheckTest, EmptyAddressChecksNothing) {
 }
 
 TEST_F(UpdateCheckTest, ProxyGetsItsLogin) {
-  const int port = FreeLocalPort();
-  const std::string config = m_device.Host("\\tinyproxy.conf").string();
-  const std::string log = m_device.Host("\\tinyproxy.log").string();
-  std::ofstream(config) << "Port " << port << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
-                        << "BasicAuth puser ppass\nAllow 127.0.0.1\nLogLevel Info\nLogFile \"" << log << "\"\n"
-                        << "PidFile \"" << m_device.Host("\\tinyproxy.pid").string() << "\"\n";
-  PeerProcess proxy;
-  ASSERT_TRUE(proxy.Start({"tinyproxy", "-d", "-c", config})) << proxy.Error();
-  ASSERT_TRUE(WaitForPort(port, 5000)) << "tinyproxy did not start";
+  LoginProxy proxy;
+  ASSERT_TRUE(proxy.Start(m_device.Root(), "puser", "ppass")) << proxy.Error();
   SettingsStore& settings = SettingsStore::Instance();
   settings.SetString(kSettingProxyHost, "127.0.0.1");
-  settings.SetInt(kSettingProxyPort, port);
+  settings.SetInt(kSettingProxyPort, proxy.Port());
   settings.SetString(kSettingProxyUser, "puser");
   settings.SetString(kSettingProxyPassword, "wrong");
   EXPECT_EQ(Check("case=update"), kUpdateCheckError);
   settings.SetString(kSettingProxyPassword, "ppass");
   EXPECT_EQ(Check("case=update"), kUpdateAvailable);
   EXPECT_NE(NextRequest().find(" check ok"), std::string::npos);
-  EXPECT_NE(ReadFileText(log).find("/update.php"), std::string::npos) << ReadFileText(log);
+  EXPECT_NE(proxy.Log().find("/update.php"), std::string::npos) << proxy.Log();
 }
 
 TEST_F(UpdateCheckTest, UntrustedCertificateIsRefused) {
