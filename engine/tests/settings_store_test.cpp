@@ -84,9 +84,10 @@ TEST_F(SettingsStoreTest, KeyTableIsConsistent) {
     EXPECT_TRUE(names.insert(info.key.name).second) << info.key.name;
     EXPECT_EQ(info.type == SettingType::Boolean, info.key.id < SettingsStore::kBooleanCount);
   }
-  EXPECT_EQ(ids.size(), 34u);
+  // 0 to 35 without 3 and 4, then the update server's address and publisher (36, 37).
+  EXPECT_EQ(ids.size(), 36u);
   EXPECT_EQ(*ids.begin(), 0);
-  EXPECT_EQ(*ids.rbegin(), 35);
+  EXPECT_EQ(*ids.rbegin(), 37);
   EXPECT_EQ(ids.count(3) + ids.count(4), 0u);
 }
 
