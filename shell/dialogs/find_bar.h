@@ -33,6 +33,8 @@ class FindBar {
   bool SearchUp() const { return m_searchUp; }
   bool MatchCase() const { return m_matchCase; }
   bool MatchWholeWord() const { return m_matchWholeWord; }
+  // The Options menu of the right soft key, whose items carry the options' check marks.
+  HMENU OptionsMenu() const { return m_options; }
 
  private:
   static INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -110,9 +110,10 @@ WideString TrimSpace(WideStringView text) {
 namespace {
 
 // A folder that is there counts as made, even where the file system
-// answers a creation in a read-only parent with "access denied".
+// answers a creation in a read-only parent with "access denied"; a file of
+// that name ("already exists" too) is no folder.
 bool MakeFolder(const WideString& folder) {
-  if (CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+  if (CreateDirectoryW(folder.c_str(), nullptr)) return true;
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

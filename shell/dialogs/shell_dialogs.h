@@ -45,5 +45,5 @@ WideString WindowText(HWND window, std::size_t limit);
 WideString TrimSpace(WideStringView text);
 
 // Creates every missing folder of a device path ("\a\b\c"); true when the
-// whole path exists at the end.
+// whole path exists as folders at the end (a file in a folder's place fails).
 bool CreateDirectoryPath(WideStringView path);

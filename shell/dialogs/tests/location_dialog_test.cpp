@@ -118,6 +118,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompletionTest,
                              CompletionCase{"typed_as_is", "wap.four", 0, "http://wap.four", "wap.four"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The Back key in the address field deletes the character before the
+// caret; the dialog stays open. The keys come from the screen, as the
+// handset's do (the soft-key bar takes Back over).
+TEST(LocationDialogTest, BackKeyDeletesACharacterOfTheField) {
+  TempDevice device;
+  ScriptedScreen screen({"text wap.abcd", "key BACK", "key BACK", "key ENTER"});
+  LocationDialog dialog;
+  EXPECT_EQ(dialog.Run(nullptr), IDOK);
+  EXPECT_EQ(platform::ToUtf8(dialog.GetUrl()), "http://wap.ab");
+}
+
 TEST(LocationDialogTest, CancelKeepsTheListAndTheAddress) {
   TempDevice device;
   ScriptedScreen screen({});

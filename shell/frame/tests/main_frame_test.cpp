@@ -66,14 +66,15 @@ class MainFrameTest : public FrameSuite {
                  reinterpret_cast<LPARAM>(&button));
     return Utf8(text.data());
   }
-  bool MenuItemGrayed(int command) {
-    HMENU menu = m_frame->Menu();
+  static UINT MenuItemState(HMENU menu, int command) {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_STATE;
     EXPECT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(command), FALSE, &info));
-    return (info.fState & MFS_GRAYED) != 0;
+    return info.fState;
   }
+  bool MenuItemGrayed(int command) { return (MenuItemState(m_frame->Menu(), command) & MFS_GRAYED) != 0; }
+  static bool MenuItemChecked(HMENU menu, int command) { return (MenuItemState(menu, command) & MFS_CHECKED) != 0; }
   std::string Source() { return m_frame->Host().GetPageSource(); }
   // The elements of the page shown, with their texts.
   std::string Shown() {
@@ -231,13 +232,22 @@ TEST_F(MainFrameTest, FindOptionsToggleWithTheirCheckMarks) {
   EXPECT_TRUE(bar->SearchUp());
   EXPECT_TRUE(bar->MatchCase());
   EXPECT_FALSE(bar->MatchWholeWord());
+  EXPECT_TRUE(MenuItemChecked(bar->OptionsMenu(), FindBar::kSearchUp));
+  EXPECT_TRUE(MenuItemChecked(bar->OptionsMenu(), FindBar::kMatchCase));
+  EXPECT_FALSE(MenuItemChecked(bar->OptionsMenu(), FindBar::kMatchWholeWord));
   SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kSearchUp, 0);
   EXPECT_FALSE(bar->SearchUp());
+  EXPECT_FALSE(MenuItemChecked(bar->OptionsMenu(), FindBar::kSearchUp));
+  // The bar's own menu sends its commands to the bar.
+  SendMessageW(bar->Window(), WM_COMMAND, FindBar::kMatchWholeWord, 0);
+  EXPECT_TRUE(bar->MatchWholeWord());
+  EXPECT_TRUE(MenuItemChecked(bar->OptionsMenu(), FindBar::kMatchWholeWord));
   // A new bar starts with every option off.
   SendMessageW(m_frame->Window(), WM_COMMAND, FindBar::kClose, 0);
   SendMessageW(m_frame->Window(), kMessageOpenFind, 0, 0);
   ASSERT_NE(m_frame->GetFindBar(), nullptr);
   EXPECT_FALSE(m_frame->GetFindBar()->MatchCase());
+  EXPECT_FALSE(MenuItemChecked(m_frame->GetFindBar()->OptionsMenu(), FindBar::kMatchCase));
 }
 
 // What the frame keeps between runs: the typed addresses and the session's
