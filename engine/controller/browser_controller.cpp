@@ -5,6 +5,7 @@
 #include "engine/page_loader/response_info.h"
 #include "engine/page_loader/status_info.h"
 #include "engine/settings/settings_store.h"
+#include "forms/controls/control_box.h"
 #include "forms/nodes/form_node_factory.h"
 #include "markup/document/document.h"
 #include "render/window_view.h"
@@ -13,6 +14,7 @@ BrowserController::BrowserController(ViewFactory makeView)
     : m_loader(std::make_unique<BrowserPageLoader>()), m_scriptHost(*this), m_scriptRunner(&m_scriptHost) {
   m_document = std::make_unique<Document>(this);
   m_document->SetFormNodeFactory(&GetFormNodeFactory());
+  BoxFactory::Instance().SetControlBoxMaker(&GetControlBoxMaker());
   m_document->Clear();
   m_view = makeView(*m_document, *this);
   m_document->SetView(m_view.get());

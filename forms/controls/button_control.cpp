@@ -1,0 +1,51 @@
+#include "forms/controls/button_control.h"
+
+#include "forms/controls/control_windows.h"
+#include "forms/controls/input_control.h"
+#include "forms/nodes/input_node.h"
+#include "platform/ui/filedialog/filedialog.h"
+#include "render/document_view.h"
+
+namespace {
+
+constexpr DWORD kPushStyle = 0x44010000;
+constexpr std::size_t kPathCharacters = 260;
+constexpr DWORD kPathAndFileMustExist = 0x1800;
+
+}  // namespace
+
+ButtonControl::ButtonControl(DocumentView& view, FileInputNode& node, NativeControl& edit)
+    : NativeControlBase(view, node), m_file(node), m_edit(edit) {}
+
+void ButtonControl::CreateWindow() {
+  auto window = std::make_unique<PushButtonWindow>(*this, [this] { Browse(); });
+  if (!window->Create(u"BUTTON", u"Browse", kPushStyle | DisabledStyle(), 0, GetHostWindow())) return;
+  m_window = std::move(window);
+  ApplyStyle();
+  const ControlSize size = GetPreferredSize();
+  SetWindowPos(m_window->Handle(), nullptr, 0, 0, size.width, size.height, SWP_NOZORDER);
+}
+
+ControlSize ButtonControl::GetPreferredSize() {
+  if (GetWindowHandle() == nullptr) return ControlSize{};
+  const SIZE text = Measure(WindowText());
+  return ControlSize{text.cx + 24, text.cy + 4};
+}
+
+FocusEntry* ButtonControl::GetFocusKey() const { return &m_file.GetBrowseEntry(); }
+
+void ButtonControl::Browse() {
+  WideString path(kPathCharacters, u'\0');
+  static const char16_t kFilter[] = u"All Files\0*.*\0";
+  OPENFILENAMEW request{};
+  request.lStructSize = sizeof(request);
+  request.hwndOwner = GetHostWindow();
+  request.lpstrFilter = kFilter;
+  request.lpstrFile = path.data();
+  request.nMaxFile = static_cast<DWORD>(path.size());
+  request.Flags = kPathAndFileMustExist;
+  if (!GetOpenFileNameW(&request)) return;
+  path.resize(std::char_traits<char16_t>::length(path.c_str()));
+  m_file.SetCurrentValue(path);
+  m_edit.LoadValue();
+}

@@ -1,0 +1,155 @@
+#include "forms/controls/control_box.h"
+
+#include "forms/controls/button_control.h"
+#include "forms/controls/input_control.h"
+#include "forms/controls/text_area_control.h"
+#include "forms/nodes/input_node.h"
+#include "forms/nodes/text_area_node.h"
+#include "markup/document/document.h"
+#include "markup/dom/focus_manager.h"
+#include "render/document_view.h"
+
+ControlBox::ControlBox(DocumentView& view, FormControlNode& node)
+    : ReplacedBox(view, node),
+      m_controlNode(node),
+      m_focusManager(node.GetDocument() != nullptr ? node.GetDocument()->GetFocusManager() : nullptr) {}
+
+ControlBox::~ControlBox() {
+  // The focus order must not keep a control that is about to go.
+  Bind(&m_controlNode, nullptr);
+}
+
+void ControlBox::Bind(FocusEntry* key, FocusItem* item) {
+  if (m_focusManager == nullptr) return;
+  if (item != nullptr) {
+    m_focusManager->Add(key, item);
+    return;
+  }
+  FocusItem* bound = m_focusManager->Find(key);
+  if (bound != nullptr && bound == m_control.get()) m_focusManager->Add(key, nullptr);
+}
+
+void ControlBox::Prepare(FloatContext& floats) {
+  if (m_control == nullptr) {
+    m_control = CreateControl();
+    if (m_control != nullptr) {
+      Bind(&m_controlNode, m_control.get());
+      m_controlNode.Reset();
+    }
+  }
+  if (m_control != nullptr) {
+    m_control->LoadValue();
+    const ControlSize size = m_control->GetPreferredSize();
+    m_content = RECT{0, 0, size.width, size.height};
+  }
+  InlineBox::Prepare(floats);
+}
+
+void ControlBox::Layout(FloatContext& floats) {
+  ReplacedBox::Layout(floats);
+  if (m_control == nullptr) return;
+  m_control->Resize(m_content.right - m_content.left, m_content.bottom - m_content.top);
+  m_control->ApplyStyle();
+}
+
+void ControlBox::ComputeBoxModel(const FloatContext& floats) {
+  ReplacedBox::ComputeBoxModel(floats);
+  if (m_control != nullptr) m_control->ApplyStyle();
+}
+
+POINT ControlBox::HostOrigin() const {
+  const RECT& visible = m_view->GetVisibleRect();
+  return POINT{visible.left, visible.top};
+}
+
+void ControlBox::PaintAt(const RECT& rect) {
+  if (m_control == nullptr) return;
+  const POINT origin = HostOrigin();
+  m_control->Move(rect.left - origin.x, rect.top - origin.y);
+}
+
+std::unique_ptr<NativeControl> InputControlBox::CreateControl() {
+  auto* input = dynamic_cast<InputNode*>(&m_controlNode);
+  if (input == nullptr) return nullptr;
+  auto control = std::make_unique<InputControl>(*m_view, *input);
+  control->CreateWindow();
+  return control;
+}
+
+std::unique_ptr<NativeControl> TextAreaControlBox::CreateControl() {
+  auto* textArea = dynamic_cast<TextAreaNode*>(&m_controlNode);
+  if (textArea == nullptr) return nullptr;
+  auto control = std::make_unique<TextAreaControl>(*m_view, *textArea);
+  control->CreateWindow();
+  return control;
+}
+
+FileInputControlBox::~FileInputControlBox() {
+  auto* file = dynamic_cast<FileInputNode*>(&m_controlNode);
+  if (m_focusManager != nullptr && file != nullptr && m_browseButton != nullptr &&
+      m_focusManager->Find(&file->GetBrowseEntry()) == m_browseButton.get()) {
+    m_focusManager->Add(&file->GetBrowseEntry(), nullptr);
+  }
+}
+
+void FileInputControlBox::Prepare(FloatContext& floats) {
+  auto* file = dynamic_cast<FileInputNode*>(&m_controlNode);
+  if (file == nullptr) return InlineBox::Prepare(floats);
+  if (m_control == nullptr) {
+    m_control = std::make_unique<InputControl>(*m_view, *file);
+    m_control->CreateWindow();
+    Bind(file, m_control.get());
+    m_browseButton = std::make_unique<ButtonControl>(*m_view, *file, *m_control);
+    m_browseButton->CreateWindow();
+    Bind(&file->GetBrowseEntry(), m_browseButton.get());
+    file->Reset();
+  }
+  m_control->LoadValue();
+  m_browseButton->LoadValue();
+  const ControlSize edit = m_control->GetPreferredSize();
+  const ControlSize button = m_browseButton->GetPreferredSize();
+  m_control->Resize(edit.width, edit.height);
+  m_browseButton->Resize(button.width, button.height);
+  m_content = RECT{0, 0, edit.width + button.width, std::max(edit.height, button.height)};
+  InlineBox::Prepare(floats);
+}
+
+void FileInputControlBox::Layout(FloatContext& floats) {
+  ReplacedBox::Layout(floats);
+  if (m_control == nullptr) return;
+  m_control->ApplyStyle();
+  m_browseButton->ApplyStyle();
+}
+
+void FileInputControlBox::ComputeBoxModel(const FloatContext& floats) {
+  ReplacedBox::ComputeBoxModel(floats);
+  if (m_control == nullptr) return;
+  m_control->ApplyStyle();
+  m_browseButton->ApplyStyle();
+}
+
+void FileInputControlBox::PaintAt(const RECT& rect) {
+  if (m_control == nullptr) return;
+  const POINT origin = HostOrigin();
+  m_control->Move(rect.left - origin.x, rect.top - origin.y);
+  m_browseButton->Move(rect.left - origin.x + m_control->GetWidth(), rect.top - origin.y);
+}
+
+namespace {
+
+class FormControlBoxMaker : public ControlBoxMaker {
+ public:
+  std::unique_ptr<RenderBox> CreateControlBox(DocumentView& view, Node& node) override {
+    if (auto* file = dynamic_cast<FileInputNode*>(&node)) return std::make_unique<FileInputControlBox>(view, *file);
+    if (auto* input = dynamic_cast<InputNode*>(&node)) return std::make_unique<InputControlBox>(view, *input);
+    if (auto* textArea = dynamic_cast<TextAreaNode*>(&node)) return std::make_unique<TextAreaControlBox>(view, *textArea);
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+ControlBoxMaker& GetControlBoxMaker() {
+  static FormControlBoxMaker maker;
+  return maker;
+}

@@ -1,0 +1,83 @@
+// The render boxes of form controls: replaced boxes of the control's size
+// that own its native control. The first preparation creates the control,
+// binds it to the node's place in the focus order and resets the node (so
+// the node's variable holds the initial value); every preparation reloads
+// the value and sizes the box; every paint moves the window to the box's
+// place in the host window.
+#pragma once
+
+#include <memory>
+
+#include "forms/controls/native_control.h"
+#include "render/box_factory.h"
+#include "render/replaced_box.h"
+
+class FocusEntry;
+class FocusManager;
+class FormControlNode;
+
+class ControlBox : public ReplacedBox, public ControlBoxLink {
+ public:
+  ControlBox(DocumentView& view, FormControlNode& node);
+  // Unbinds the control from the focus order before it goes.
+  ~ControlBox() override;
+
+  BoxKind Kind() const override { return BoxKind::kControl; }
+  void Prepare(FloatContext& floats) override;
+  void Layout(FloatContext& floats) override;
+  void ComputeBoxModel(const FloatContext& floats) override;
+  // Moves the window to the rectangle, from page into host coordinates.
+  void PaintAt(const RECT& rect) override;
+  NativeControl* GetControl() override { return m_control.get(); }
+
+ protected:
+  virtual std::unique_ptr<NativeControl> CreateControl() = 0;
+  // Binds the item to the key, or with null unbinds whatever this box bound.
+  void Bind(FocusEntry* key, FocusItem* item);
+  // The top-left of the host window on the page.
+  POINT HostOrigin() const;
+
+  FormControlNode& m_controlNode;
+  std::unique_ptr<NativeControl> m_control;
+  FocusManager* m_focusManager;
+};
+
+class InputControlBox : public ControlBox {
+ public:
+  using ControlBox::ControlBox;
+
+ protected:
+  std::unique_ptr<NativeControl> CreateControl() override;
+};
+
+class TextAreaControlBox : public ControlBox {
+ public:
+  using ControlBox::ControlBox;
+
+ protected:
+  std::unique_ptr<NativeControl> CreateControl() override;
+};
+
+// A file input: its edit and, right of it, its Browse button, each with a
+// key of its own in the focus order.
+class FileInputControlBox : public ControlBox {
+ public:
+  using ControlBox::ControlBox;
+  ~FileInputControlBox() override;
+
+  void Prepare(FloatContext& floats) override;
+  void Layout(FloatContext& floats) override;
+  void ComputeBoxModel(const FloatContext& floats) override;
+  void PaintAt(const RECT& rect) override;
+  NativeControl* GetBrowseButton() const { return m_browseButton.get(); }
+
+ protected:
+  std::unique_ptr<NativeControl> CreateControl() override { return nullptr; }
+
+ private:
+  std::unique_ptr<NativeControl> m_browseButton;
+};
+
+// The maker the controller hands the box factory: a box for every input,
+// textarea and select.
+ControlBoxMaker& GetControlBoxMaker();

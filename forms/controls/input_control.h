@@ -1,0 +1,39 @@
+// The control of an input: an edit field (text, password, and the edit of a
+// file input), a push button (submit, reset, button, image), a check box or
+// a radio button; a hidden input has no window.
+#pragma once
+
+#include "forms/controls/native_control_base.h"
+#include "platform/sys/wide_string.h"
+
+class InputNode;
+
+class InputControl : public NativeControlBase {
+ public:
+  InputControl(DocumentView& view, InputNode& node);
+
+  void CreateWindow() override;
+  // Shows the current value in an edit; the window keeps its caret when it
+  // already shows it.
+  void LoadValue() override;
+  ControlSize GetPreferredSize() override;
+
+ protected:
+  bool IsTextControl() const override;
+
+ private:
+  void CreateEdit(DWORD style);
+  void CreatePushButton(const WideString& label);
+  // The label of a push button: the value with its first character in
+  // upper case; "Submit" or "Reset" for those without a value.
+  WideString Label() const;
+
+  InputNode& m_input;
+};
+
+// Every control window is created disabled when the settings say so.
+DWORD DisabledStyle();
+// `text` with its first character in upper case.
+WideString CapitaliseFirst(WideStringView text);
+// The text into an edit window, keeping its caret when it shows it already.
+void ShowText(HWND window, const WideString& text);

@@ -1,0 +1,77 @@
+// Forms in the running browser: the page's fields are native windows in the
+// view window, the handset keys move between them and type into them, and
+// what the user typed is what the server gets when the form is sent.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/text/text_conversion.h"
+#include "shell/frame/tests/frame_suite.h"
+
+namespace {
+
+std::string LogPath() {
+  return (std::filesystem::temp_directory_path() / ("marlix-form-controls-" + std::to_string(getpid()) + ".log"))
+      .string();
+}
+
+class FormControlsFrameTest : public FrameSuite {
+ protected:
+  static void SetUpTestSuite() {
+    StartSuitePeer([](PeerProcess& peer) {
+      return peer.StartServer({Python(), PeerScript("tasks_peer.py"),
+                               std::string(MARLIX_SOURCE_DIR) + "/engine/controller/tests/fixtures", LogPath()});
+    });
+  }
+  static void TearDownTestSuite() {
+    FrameSuite::TearDownTestSuite();
+    std::filesystem::remove(LogPath());
+  }
+  void SetUp() override {
+    std::ofstream(LogPath(), std::ios::trunc).close();
+    FrameSuite::SetUp();
+  }
+  bool Open(const std::string& path) {
+    m_frame->Host().OpenUrl(platform::ToWide(Url(path)), false, 0);
+    const bool done = PumpUntil([&] { return !m_frame->Host().IsLoading() && LoggedBodies().size() >= 1; }, 10000);
+    PumpFor(200);
+    return done;
+  }
+  // Method, path and body of every request the server got, one a line.
+  static std::vector<std::string> LoggedBodies() {
+    std::vector<std::string> requests;
+    std::ifstream log(LogPath());
+    std::string line;
+    while (std::getline(log, line)) {
+      std::vector<std::string> fields;
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+      }
+      if (fields.size() != 4) continue;
+      std::string body;
+      for (std::size_t i = 0; i + 1 < fields[3].size(); i += 2) {
+        body += static_cast<char>(std::stoi(fields[3].substr(i, 2), nullptr, 16));
+      }
+      requests.push_back(fields[0] + " " + fields[1] + " " + body);
+    }
+    return requests;
+  }
+};
+
+TEST_F(FormControlsFrameTest, KeysTypeIntoAFieldAndTheSubmitButtonSendsIt) {
+  ASSERT_TRUE(Open("tasks/form.xhtml"));
+  // Down to the text field (the caret at its start) and type; Down past the
+  // check box and the list to the submit button, which Enter pushes.
+  platform::DetachScreen();
+  ScriptedScreen keys({"key DOWN", "text typed", "key DOWN", "key DOWN", "key ENTER"});
+  ASSERT_TRUE(PumpUntil([] { return LoggedBodies().size() >= 2; }, 10000));
+  const std::vector<std::string> requests = LoggedBodies();
+  EXPECT_EQ(requests[1], "POST /tasks/two.wml name=typednew+val&c=on&s=2&go=Go");
+}
+
+}  // namespace
