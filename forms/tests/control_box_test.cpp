@@ -261,4 +261,29 @@ TEST(ControlBoxTest, TheResetButtonGivesEveryFieldItsInitialValueBack) {
   EXPECT_EQ(page.Text(area), "hi");
 }
 
+TEST(ControlBoxTest, EnterTurnsCheckBoxesAndRadioButtonsOverAndARadioTurnsItsGroupOff) {
+  ShownForm page(XhtmlPage("<form action=\"x\"><p><input id=\"c\" type=\"checkbox\" name=\"c\" value=\"on\"/>"
+                           "<input id=\"r1\" type=\"radio\" name=\"r\" value=\"1\" checked=\"checked\"/>"
+                           "<input id=\"r2\" type=\"radio\" name=\"r\" value=\"2\"/></p></form>"));
+  auto selected = [&](const char* id) { return dynamic_cast<InputNode*>(page.Find(id))->GetItem().IsSelected(); };
+  HWND check = page.WindowOf("c");
+  ASSERT_NE(check, nullptr);
+  RECT rect = InHost(check);
+  EXPECT_EQ(rect.right - rect.left, 16);
+  EXPECT_EQ(rect.bottom - rect.top, 16);
+  EXPECT_NE(GetWindowLongW(page.WindowOf("r1"), GWL_STYLE) & WS_GROUP, 0);
+  struct Step {
+    const char* id;
+    bool c, r1, r2;
+  } steps[] = {{"c", true, true, false}, {"c", false, true, false}, {"r2", false, false, true},
+               {"r2", false, false, false}, {"r1", false, true, false}};
+  for (const Step& step : steps) {
+    page.Key(page.WindowOf(step.id), 0x0D);
+    page.Pump();
+    EXPECT_EQ(selected("c"), step.c) << step.id;
+    EXPECT_EQ(selected("r1"), step.r1) << step.id;
+    EXPECT_EQ(selected("r2"), step.r2) << step.id;
+  }
+}
+
 }  // namespace
