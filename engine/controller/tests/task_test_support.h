@@ -14,14 +14,7 @@
 #include "engine/controller/tests/test_host.h"
 #include "markup/dom/node_tree.h"
 #include "markup/dom/text_node.h"
-
-// One request as the server received it.
-struct ServerRequest {
-  std::string method;
-  std::string path;
-  std::string authorization;
-  std::string body;
-};
+#include "testing/request_log.h"
 
 class TaskTest : public ControllerTest {
  protected:
@@ -44,28 +37,7 @@ class TaskTest : public ControllerTest {
     ControllerTest::SetUp();
   }
 
-  static std::vector<ServerRequest> Requests() {
-    std::vector<ServerRequest> requests;
-    std::ifstream log(*log_);
-    std::string line;
-    while (std::getline(log, line)) {
-      std::vector<std::string> fields;
-      std::size_t start = 0;
-      for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) break;
-        start = tab + 1;
-      }
-      if (fields.size() != 4) continue;
-      std::string body;
-      for (std::size_t i = 0; i + 1 < fields[3].size(); i += 2) {
-        body += static_cast<char>(std::stoi(fields[3].substr(i, 2), nullptr, 16));
-      }
-      requests.push_back({fields[0], fields[1], fields[2], body});
-    }
-    return requests;
-  }
+  static std::vector<ServerRequest> Requests() { return ReadRequestLog(*log_); }
   // The request lines ("GET /path") in the order the server got them.
   static std::vector<std::string> RequestLines() {
     std::vector<std::string> lines;

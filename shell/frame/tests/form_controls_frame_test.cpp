@@ -8,6 +8,7 @@
 
 #include "base/text/text_conversion.h"
 #include "shell/frame/tests/frame_suite.h"
+#include "testing/request_log.h"
 
 namespace {
 
@@ -38,26 +39,11 @@ class FormControlsFrameTest : public FrameSuite {
     PumpFor(200);
     return done;
   }
-  // Method, path and body of every request the server got, one a line.
+  // Method, path and body of every request the server got.
   static std::vector<std::string> LoggedBodies() {
     std::vector<std::string> requests;
-    std::ifstream log(LogPath());
-    std::string line;
-    while (std::getline(log, line)) {
-      std::vector<std::string> fields;
-      std::size_t start = 0;
-      for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) break;
-        start = tab + 1;
-      }
-      if (fields.size() != 4) continue;
-      std::string body;
-      for (std::size_t i = 0; i + 1 < fields[3].size(); i += 2) {
-        body += static_cast<char>(std::stoi(fields[3].substr(i, 2), nullptr, 16));
-      }
-      requests.push_back(fields[0] + " " + fields[1] + " " + body);
+    for (const ServerRequest& request : ReadRequestLog(LogPath())) {
+      requests.push_back(request.method + " " + request.path + " " + request.body);
     }
     return requests;
   }

@@ -1,0 +1,38 @@
+// The log the tasks peer (peers/tasks_peer.py) keeps: one request a line,
+// method, path, authorization and the body in hexadecimal, tab-separated.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+// One request as the server received it.
+struct ServerRequest {
+  std::string method;
+  std::string path;
+  std::string authorization;
+  std::string body;
+};
+
+inline std::vector<ServerRequest> ReadRequestLog(const std::string& path) {
+  std::vector<ServerRequest> requests;
+  std::ifstream log(path);
+  std::string line;
+  while (std::getline(log, line)) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t tab = line.find('\t', start);
+      fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      if (tab == std::string::npos) break;
+      start = tab + 1;
+    }
+    if (fields.size() != 4) continue;
+    std::string body;
+    for (std::size_t i = 0; i + 1 < fields[3].size(); i += 2) {
+      body += static_cast<char>(std::stoi(fields[3].substr(i, 2), nullptr, 16));
+    }
+    requests.push_back({fields[0], fields[1], fields[2], body});
+  }
+  return requests;
+}
