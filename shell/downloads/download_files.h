@@ -1,5 +1,6 @@
-// The file steps of a download: writing a whole file, the temporary file
-// that a DRM message is wrapped in, and moving a file to a free name.
+// The file steps of a download: writing a whole file (the online update
+// writes its package with it too), the temporary file that a DRM message is
+// wrapped in, and moving a file to a free name.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "base/bytes/byte_reader.h"
 #include "platform/services/update_package.h"
 #include "platform/sys/files.h"
+#include "shell/downloads/download_files.h"
 
 namespace {
 
@@ -13,10 +15,8 @@ constexpr std::size_t kShortestLoad = 14;
 
 bool HasTag(const std::uint8_t* bytes) { return bytes[0] == kTag[0] && bytes[1] == kTag[1] && bytes[2] == kTag[2]; }
 
-std::uint32_t Read32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
+// Callers have checked that the four bytes are there.
+std::uint32_t Read32(const std::uint8_t* p) { return *ByteReader(p, 4).Uint32(); }
 
 void SetError(UpdateLoad& load, UpdateErrorKind kind, UINT messageId) {
   load.errorKind = kind;
@@ -30,21 +30,6 @@ bool ReadText(const std::uint8_t*& at, const std::uint8_t* end, WideString& text
   if (at == end) return false;
   ++at;
   return true;
-}
-
-bool WritePackage(WideStringView packageFile, const std::uint8_t* bytes, std::size_t length) {
-  const WideString path(packageFile);
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  while (ok && length > 0) {
-    const DWORD chunk = static_cast<DWORD>(length < (1u << 20) ? length : (1u << 20));
-    DWORD written = 0;
-    ok = WriteFile(file, bytes, chunk, &written, nullptr) && written == chunk;
-    bytes += chunk;
-    length -= chunk;
-  }
-  return CloseHandle(file) && ok;
 }
 
 bool IsFolderName(WideStringView part, WideStringView name) { return platform::EqualsNoCase16(part, name); }
@@ -98,7 +83,7 @@ void ParseLoadReply(UpdateLoad& load, const std::uint8_t* bytes, std::size_t len
     if (!IsUpdateEntryPath(entry.path)) return SetError(load, kUpdateFailed, kTextMalformedReply);
     std::replace(entry.path.begin(), entry.path.end(), u'/', u'\\');
   }
-  if (!WritePackage(packageFile, at, static_cast<std::size_t>(end - at))) {
+  if (!WriteWholeFile(WideString(packageFile), at, static_cast<std::size_t>(end - at))) {
     return SetError(load, kUpdateFailed, kTextPackageNotSaved);
   }
   SetError(load, kUpdateDone, 0);
