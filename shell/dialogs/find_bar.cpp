@@ -27,10 +27,7 @@ HWND FindBar::Create(HWND parent) {
 WideString FindBar::GetText() const {
   HWND edit = GetDlgItem(m_window, kEditId);
   if (edit == nullptr) return {};
-  WideString text(static_cast<std::size_t>(std::max(GetWindowTextLengthW(edit), 0)) + 1, u'\0');
-  const int length = GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(length, 0)));
-  return text;
+  return WindowText(edit);
 }
 
 void FindBar::OnInitDialog(HWND dialog) {

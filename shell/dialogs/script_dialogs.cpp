@@ -1,6 +1,7 @@
 #include "shell/dialogs/script_dialogs.h"
 
 #include "platform/ui/dialogs/dialogs.h"
+#include "shell/dialogs/shell_dialogs.h"
 
 namespace {
 
@@ -51,10 +52,7 @@ INT_PTR PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   state->result.clear();
   HWND input = GetDlgItem(dialog, kInputId);
   if (LOWORD(wParam) == IDOK && input != nullptr) {
-    WideString text(static_cast<std::size_t>(GetWindowTextLengthW(input)) + 1, u'\0');
-    const int length = GetWindowTextW(input, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-    state->result = std::move(text);
+    state->result = WindowText(input);
   }
   EndDialog(dialog, LOWORD(wParam));
   return TRUE;

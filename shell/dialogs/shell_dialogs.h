@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
@@ -40,7 +41,7 @@ bool EnsureWindowClass(const char16_t* name, WNDPROC procedure);
 HFONT SetDlgItemFont(HWND dialog, int controlId, int height);
 
 // The window's text, at most `limit` characters of it.
-WideString WindowText(HWND window, std::size_t limit);
+WideString WindowText(HWND window, std::size_t limit = SIZE_MAX);
 // The text without the white space at either end.
 WideString TrimSpace(WideStringView text);
 

@@ -55,10 +55,7 @@ void WriteTextField(HWND dialog, int id, WideStringView text) {
 }
 
 WideString ReadTextField(HWND dialog, int id) {
-  HWND field = GetDlgItem(dialog, id);
-  WideString text(static_cast<std::size_t>(std::max(GetWindowTextLengthW(field), 0)) + 1, u'\0');
-  text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(field, text.data(), static_cast<int>(text.size())), 0)));
-  return text;
+  return WindowText(GetDlgItem(dialog, id));
 }
 
 void WriteCheckField(HWND dialog, int id, int state) {
