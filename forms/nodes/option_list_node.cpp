@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "forms/nodes/form_node.h"
 
@@ -97,14 +98,16 @@ bool OptionListNode::SelectByValueList(WideStringView text) {
     }
     return false;
   }
-  ForEachPiece(text, [&](WideStringView piece) {
-    for (const OptionEntry& entry : m_entries) {
-      if (entry.item && entry.item->GetOwnValue() == piece) {
-        entry.item->SetSelected(true);
-        selected = true;
-      }
+  // One pass over the options whatever the number of pieces: a page can give
+  // long lists on both sides.
+  std::unordered_set<WideStringView> pieces;
+  ForEachPiece(text, [&](WideStringView piece) { pieces.insert(piece); });
+  for (const OptionEntry& entry : m_entries) {
+    if (entry.item && pieces.contains(entry.item->GetOwnValue())) {
+      entry.item->SetSelected(true);
+      selected = true;
     }
-  });
+  }
   return selected;
 }
 

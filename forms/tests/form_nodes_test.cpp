@@ -246,6 +246,24 @@ TEST_P(SelectInitialTest, ChoosesFromTheVariablesAndDefaults) {
   EXPECT_EQ(page.Variable("V"), GetParam().value);
 }
 
+TEST(SelectTest, LongValueListsAgainstManyOptionsTakeOnePass) {
+  std::string options;
+  for (int i = 0; i < 5000; ++i) options += "<option value=\"o" + std::to_string(i) + "\">x</option>";
+  FormPage page(WmlDeck("<p><select name=\"V\" multiple=\"true\">" + options + "</select></p>"));
+  std::string list;
+  for (int i = 0; i < 200000; ++i) list += "n;";
+  list += "o4999";
+  page.SetVariable("V", list.c_str());
+  page.GetDocument().GetNodeTree()->Refresh();
+  auto selects = page.All<SelectNode>();
+  ASSERT_EQ(selects.size(), 1u);
+  const auto& entries = selects[0]->GetEntries();
+  std::size_t selected = 0;
+  for (const auto& entry : entries) selected += entry.item && entry.item->IsSelected() ? 1 : 0;
+  EXPECT_EQ(selected, 1u);
+  EXPECT_TRUE(entries.back().item->IsSelected());
+}
+
 TEST(SelectTest, XhtmlSingleSelectKeepsTheFirstSelectedAndCommitsIt) {
   FormPage page(XhtmlPage("<form action=\"/\"><p><select name=\"s\" id=\"s\"><option>a</option>"
                           "<option selected=\"selected\">b</option><option selected=\"selected\">c</option>"
