@@ -112,7 +112,7 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
       if (href.empty()) return 0;
       std::string contentType = action->GetAttribute(AttrEnctype, FormEncoder::kUrlEncodedType);
       const std::string_view method = action->GetAttribute(AttrMethod, "");
-      if (contentType == FormEncoder::kMultipartType && method == "get") return 0;
+      if (FormEncoder::IsMultipart(contentType) && method == "get") return 0;
       std::string body;
       std::unique_ptr<FormEncoder> encoder = FormEncoder::Create(contentType, codePage, body);
       CollectPostfields(codePage, *encoder, action, formVariables, variables);

@@ -4,10 +4,13 @@
 #include "forms/encoding/multipart_form_encoder.h"
 #include "forms/encoding/url_encoded_form_encoder.h"
 
+bool FormEncoder::IsMultipart(std::string_view contentType) {
+  return contentType.substr(0, contentType.find_first_of(" \t;")) == kMultipartType;
+}
+
 std::unique_ptr<FormEncoder> FormEncoder::Create(std::string& contentType, std::uint32_t codePage,
                                                  std::string& body) {
-  const std::string_view mime = std::string_view(contentType).substr(0, contentType.find_first_of(" \t;"));
-  if (mime == kMultipartType) {
+  if (IsMultipart(contentType)) {
     std::string boundary = MakeBoundary();
     contentType += "; boundary=" + boundary;
     return std::make_unique<MultipartFormEncoder>(codePage, body, std::move(boundary));

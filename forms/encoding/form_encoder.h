@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/sys/wide_string.h"
 
@@ -34,8 +35,11 @@ class FormEncoder {
   FormEncoder(const FormEncoder&) = delete;
   FormEncoder& operator=(const FormEncoder&) = delete;
 
-  // The encoder for `contentType`: multipart when its type (the text before
-  // any blank or ";") is exactly "multipart/form-data", and then "; boundary="
+  // Whether `contentType`'s type (the text before any blank or ";") is
+  // exactly "multipart/form-data".
+  static bool IsMultipart(std::string_view contentType);
+
+  // The encoder for `contentType`: multipart when IsMultipart, and then "; boundary="
   // and the boundary are appended to `contentType`; URL encoding for any
   // other type, which stays as it is. Names (and URL-encoded values) are
   // written in `codePage`; the output is appended to `body`.

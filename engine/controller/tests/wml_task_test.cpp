@@ -55,8 +55,9 @@ TEST_F(WmlTaskTest, SetvarOfAGoStaysAfterTheRequest) {
 
 TEST_F(WmlTaskTest, GoTasksThatCannotBeSentRequestNothing) {
   ASSERT_TRUE(Load("/tasks/go.wml"));
-  // Multipart with GET, and an address that is empty once substituted.
-  for (const char* anchor : {"multipart-get", "no-href"}) {
+  // Multipart with GET (with a parameter too), and an address that is empty
+  // once substituted.
+  for (const char* anchor : {"multipart-get", "multipart-param-get", "no-href"}) {
     ASSERT_TRUE(Activate(anchor)) << anchor;
   }
   PumpFor(300);
