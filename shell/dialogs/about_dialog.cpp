@@ -1,7 +1,7 @@
 #include "shell/dialogs/about_dialog.h"
 
-#include "base/text/resource_string.h"
 #include "platform/ui/dialogs/dialogs.h"
+#include "shell/dialogs/resource_text.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/startup/version.h"
 
@@ -52,11 +52,7 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 WideString AboutText() {
-  LPCWSTR format = LoadResourceString(kTextString);
-  WideString text = format != nullptr ? WideString(format) : WideString();
-  const std::size_t mark = text.find(u"%s");
-  if (mark != WideString::npos) text.replace(mark, 2, GetVersionText());
-  return text;
+  return FillResourceText(kTextString, {GetVersionText()});
 }
 
 void ShowAbout() { DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kTemplateId), GetActiveWindow(), Procedure, 0); }

@@ -3,11 +3,11 @@
 #include "shell/frame/browser_view_window.h"
 
 #include "base/http/header_lookup.h"
-#include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
 #include "engine/content/content_type.h"
 #include "engine/page_loader/loader_query.h"
 #include "platform/ui/dialogs/dialogs.h"
+#include "shell/dialogs/resource_text.h"
 
 namespace {
 
@@ -22,20 +22,15 @@ constexpr UINT kNameText = 5;
 constexpr UINT kProceedText = 6;
 constexpr UINT kSecurityCaption = 7;
 
-WideString Text(UINT id) {
-  LPCWSTR text = LoadResourceString(id);
-  return text != nullptr ? WideString(text) : WideString();
-}
-
 void AppendParagraph(WideString& text, UINT id) {
   text += u"\r\n\r\n";
-  text += Text(id);
+  text += ResourceText(id);
 }
 
 }  // namespace
 
 WideString CertificatePromptText(std::int32_t error, bool hostMismatch, bool datesInvalid) {
-  WideString text = Text(kProblemText);
+  WideString text = ResourceText(kProblemText);
   if (error == kCertificateNotYetValidOrExpired) AppendParagraph(text, kDateText);
   for (std::int32_t untrusted : kUntrustedIssuers) {
     if (error == untrusted) AppendParagraph(text, kUntrustedText);
@@ -62,7 +57,7 @@ void BrowserViewWindow::Answer(LoaderQuery& query) {
 
 void BrowserViewWindow::AnswerCertificate(CertificateQuery& query) {
   const WideString text = CertificatePromptText(query.error, query.hostMismatch != 0, query.datesInvalid != 0);
-  const WideString caption = Text(kSecurityCaption);
+  const WideString caption = ResourceText(kSecurityCaption);
   BrowserHost::UserTurn turn(m_host);
   query.answer = MessageBoxW(Window(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES ? 1 : 0;
 }

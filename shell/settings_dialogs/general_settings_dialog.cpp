@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "base/text/resource_string.h"
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/settings/settings_store.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/edit/edit.h"
 #include "platform/ui/shellbar/menu_bar.h"
 #include "platform/ui/windows.h"
+#include "shell/dialogs/resource_text.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/settings/settings_persistence.h"
 
@@ -94,8 +94,7 @@ bool GeneralSettingsDialog::OnCommand(int id) {
       EndDialog(m_dialog, IDCANCEL);
       return true;
     case kUseDefaultId: {
-      LPCWSTR text = LoadResourceString(kDefaultHomePageText);
-      m_homePage = text != nullptr ? WideString(text) : WideString();
+      m_homePage = ResourceText(kDefaultHomePageText);
       WriteTextField(m_dialog, kHomePageId, m_homePage);
       return true;
     }
