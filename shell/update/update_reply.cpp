@@ -1,6 +1,7 @@
 #include "shell/update/update_reply.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/bytes/byte_reader.h"
 #include "platform/services/update_package.h"
@@ -23,11 +24,12 @@ void SetError(UpdateLoad& load, UpdateErrorKind kind, UINT messageId) {
   load.messageId = messageId;
 }
 
-// A zero-terminated 8-bit text at `at`, one wide character per byte.
-bool ReadText(const std::uint8_t*& at, const std::uint8_t* end, WideString& text) {
+// A zero-terminated 8-bit text at `at`, one wide character per byte; false
+// when it is cut off or longer than `limit`.
+bool ReadText(const std::uint8_t*& at, const std::uint8_t* end, WideString& text, std::size_t limit = SIZE_MAX) {
   text.clear();
-  while (at < end && *at != 0) text += static_cast<char16_t>(*at++);
-  if (at == end) return false;
+  while (at < end && *at != 0 && text.size() < limit) text += static_cast<char16_t>(*at++);
+  if (at == end || *at != 0) return false;
   ++at;
   return true;
 }
@@ -74,7 +76,7 @@ void ParseLoadReply(UpdateLoad& load, const std::uint8_t* bytes, std::size_t len
     if (at == end) return SetError(load, kUpdateFailed, kTextMalformedReply);
     UpdateEntry entry;
     entry.flags = *at++;
-    if (!ReadText(at, end, entry.path)) return SetError(load, kUpdateFailed, kTextMalformedReply);
+    if (!ReadText(at, end, entry.path, MAX_PATH)) return SetError(load, kUpdateFailed, kTextMalformedReply);
     load.entries.push_back(std::move(entry));
   }
   if (!ReadText(at, end, load.text)) return SetError(load, kUpdateFailed, kTextMalformedReply);

@@ -129,6 +129,17 @@ TEST_F(UpdateLoadReplyTest, PathsOutsideTheProgramFolderRefuseTheWholeReply) {
   }
 }
 
+TEST_F(UpdateLoadReplyTest, AnOverlongPathRefusesTheReplyWhateverItsLength) {
+  for (std::size_t length : {std::size_t{260}, std::size_t{4} << 20}) {
+    const std::string entries = '\x03' + std::string(length, 'a') + '\0';
+    const UpdateLoad load = Parse(LoadReply(entries, 1, "package"));
+    EXPECT_EQ(load.errorKind, kUpdateFailed) << length;
+    EXPECT_EQ(load.messageId, kTextMalformedReply) << length;
+    EXPECT_TRUE(load.entries.empty() || load.entries.back().path.size() <= 260) << length;
+    EXPECT_FALSE(PackageWritten()) << length;
+  }
+}
+
 TEST_F(UpdateLoadReplyTest, PackageThatCannotBeWrittenIsReported) {
   UpdateLoad load;
   const std::string reply = LoadReply("", 0, "package");
