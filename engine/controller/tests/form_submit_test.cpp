@@ -35,7 +35,7 @@ TEST_F(FormSubmitTest, APageCannotChooseTheFileToUpload) {
   ASSERT_TRUE(Load("/tasks/form.xhtml"));
   ASSERT_TRUE(Submit("upload"));
   EXPECT_EQ(RequestLines()[1], "POST /tasks/two.wml");
-  const std::string& body = Requests()[1].body;
+  const std::string body = Requests()[1].body;
   EXPECT_NE(body.find("name=\"f\"; filename=\"\"\r\n\r\n\r\n--"), std::string::npos) << body;
   EXPECT_EQ(body.find("passwd\""), std::string::npos) << body;
 }
