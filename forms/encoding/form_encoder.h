@@ -28,7 +28,7 @@ class FormEncoder {
   // The longest URL-encoded form of one name or value, its terminator
   // counted: a text of up to (kMaxEncodedText - 1) / 3 bytes always fits.
   static constexpr std::uint32_t kMaxEncodedText = 0x100000;
-  static constexpr std::uint64_t kMaxFileBytes = 16u << 20;
+  static constexpr std::uint32_t kMaxFileBytes = 16u << 20;
   static constexpr std::uint64_t kMaxBodyBytes = 32u << 20;
 
   virtual ~FormEncoder() = default;

@@ -3,12 +3,7 @@
 #include "base/text/charset_maps.h"
 #include "base/text/text_conversion.h"
 #include "forms/encoding/upload_file.h"
-
-namespace {
-
-constexpr std::uint32_t kUtf8 = 65001;
-
-}  // namespace
+#include "platform/sys/codepage.h"
 
 const char* CharsetNameForCodePage(std::uint32_t codePage) {
   const char* name = CharsetMaps::Instance().NameOf(codePage);
@@ -45,7 +40,7 @@ void MultipartFormEncoder::AddField(WideStringView name, WideStringView value, b
     AddFile(value, before);
   } else {
     m_body += "\"\r\nContent-Type: text/plain; charset=";
-    m_body += CharsetNameForCodePage(kUtf8);
+    m_body += CharsetNameForCodePage(CP_UTF8);
     m_body += "\r\n\r\n";
     m_body += platform::ToUtf8(value);
   }

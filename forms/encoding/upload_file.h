@@ -23,4 +23,4 @@ enum class UploadReadResult {
 };
 
 // Appends the file's bytes to `contents`, or nothing unless all could be read.
-UploadReadResult ReadUploadFile(WideStringView path, std::uint64_t limit, std::string& contents);
+UploadReadResult ReadUploadFile(WideStringView path, std::uint32_t limit, std::string& contents);
