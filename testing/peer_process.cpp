@@ -90,6 +90,18 @@ bool Ended(pid_t pid, int milliseconds) {
   }
 }
 
+// Whether something accepts a connection on 127.0.0.1:port right now.
+bool PortAnswers(int port) {
+  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  closesocket(s);
+  return up;
+}
+
 }  // namespace
 
 bool PeerProcess::Start(const std::vector<std::string>& argv, const std::string& workDir) {
@@ -127,6 +139,39 @@ bool PeerProcess::StartServer(const std::vector<std::string>& argv, int timeoutM
   m_port = line.empty() ? 0 : std::atoi(line.c_str() + line.find("PORT ") + 5);
   if (m_port <= 0 && m_error.empty()) m_error = m_name + " printed no port: " + line;
   return m_port > 0;
+}
+
+bool PeerProcess::StartOnFreePort(const std::function<std::vector<std::string>(int port)>& argvFor,
+                                  int timeoutMs) {
+  // A server that could not listen ends at once; one that still runs a
+  // moment after its port answered is the one listening there.
+  constexpr int kSettleMs = 100;
+  constexpr int kAttempts = 5;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const int port = FreeLocalPort();
+    if (port == 0) {
+      m_error = "no free port on 127.0.0.1";
+      return false;
+    }
+    if (!Start(argvFor(port))) return false;
+    while (!Ended(m_pid, 0)) {
+      if (PortAnswers(port) && !Ended(m_pid, kSettleMs)) {
+        m_port = port;
+        return true;
+      }
+      if (Clock::now() >= deadline) {
+        m_error = m_name + " did not answer on port " + std::to_string(port) + " within " +
+                  std::to_string(timeoutMs) + " ms";
+        Stop();
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  m_error = m_name + " ended before it answered, on " + std::to_string(kAttempts) + " free ports";
+  Stop();
+  return false;
 }
 
 std::string PeerProcess::WaitForLine(const std::string& marker, int timeoutMs) {
@@ -216,14 +261,7 @@ int FreeLocalPort() {
 bool WaitForPort(int port, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool up = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    closesocket(s);
-    if (up) return true;
+    if (PortAnswers(port)) return true;
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ class PeerProcess {
   // Starts a server that prints "PORT <n>" once it listens and waits for that
   // line; Port() then answers n. False with the reason in Error().
   bool StartServer(const std::vector<std::string>& argv, int timeoutMs = 10000);
+  // Starts a server that is told its port on its command line, `argvFor(port)`
+  // for a port that was free a moment before, and waits until that port
+  // answers while the server still runs; when the server ends instead (the
+  // port was taken in between) another port is tried. Port() then answers
+  // the port. False with the reason in Error().
+  bool StartOnFreePort(const std::function<std::vector<std::string>(int port)>& argvFor, int timeoutMs = 10000);
   // Reads output lines until one contains `marker`: that line, or "" with the
   // reason in Error() after the time-out or when the output ends.
   std::string WaitForLine(const std::string& marker, int timeoutMs);

@@ -50,11 +50,6 @@ class TaskTest : public ControllerTest {
     return count;
   }
 
-  // The node with that id in the card being shown, or null.
-  Node* FindNode(const std::string& id) {
-    NodeTree* tree = host_->GetDocument()->GetNodeTree();
-    return tree != nullptr ? tree->FindById(Wide(id)) : nullptr;
-  }
   // Activates the element as the view does when the user selects it.
   bool Activate(const std::string& id) {
     Node* node = FindNode(id);

@@ -24,6 +24,7 @@
 #include "engine/request/request_info.h"
 #include "engine/settings/settings_store.h"
 #include "markup/document/document.h"
+#include "markup/dom/node_tree.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/windows.h"
 #include "testing/message_pump.h"
@@ -190,6 +191,11 @@ class ControllerTest : public PeerSuite<> {
     return PumpUntil([&] { return host_->Count("LoadEnded") > seen; }, milliseconds);
   }
   std::string CurrentUrl() { return platform::ToUtf8(host_->GetCurrentUrl()); }
+  // The node with that id in the card being shown, or null.
+  Node* FindNode(const std::string& id) {
+    NodeTree* tree = host_->GetDocument()->GetNodeTree();
+    return tree != nullptr ? tree->FindById(Wide(id)) : nullptr;
+  }
 
   TempDevice device_;
   std::unique_ptr<TestHost> host_;
