@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/sys/wide_string.h"
+
 namespace {
 
 constexpr int kMaxDepth = 64;
@@ -39,7 +41,7 @@ class JsonReader {
   }
 
   bool ReadValue(JsonValue& value, int depth) {
-    if (depth > kMaxDepth) return false;
+    if (depth >= kMaxDepth) return false;
     SkipSpace();
     if (m_at >= m_text.size()) return false;
     const char c = m_text[m_at];
@@ -97,24 +99,6 @@ class JsonReader {
     return true;
   }
 
-  static void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
   bool ReadEscape(std::string& out) {
     if (m_at >= m_text.size()) return false;
     const char c = m_text[m_at++];
@@ -124,14 +108,14 @@ class JsonReader {
       out += kTo[at];
       return true;
     }
-    std::uint32_t code = 0;
-    if (c != 'u' || !ReadHex4(code)) return false;
-    if (code >= 0xD800 && code < 0xDC00) {
-      std::uint32_t low = 0;
-      if (!TakeWord("\\u") || !ReadHex4(low) || low < 0xDC00 || low >= 0xE000) return false;
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    std::uint32_t unit = 0;
+    if (c != 'u' || !ReadHex4(unit)) return false;
+    WideString units(1, static_cast<char16_t>(unit));
+    if (unit >= 0xD800 && unit < 0xDC00) {
+      if (!TakeWord("\\u") || !ReadHex4(unit) || unit < 0xDC00 || unit >= 0xE000) return false;
+      units += static_cast<char16_t>(unit);
     }
-    AppendUtf8(out, code);
+    out += platform::ToUtf8(units);
     return true;
   }
 

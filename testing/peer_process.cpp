@@ -141,8 +141,7 @@ bool PeerProcess::StartServer(const std::vector<std::string>& argv, int timeoutM
   return m_port > 0;
 }
 
-bool PeerProcess::StartOnFreePort(const std::function<std::vector<std::string>(int port)>& argvFor,
-                                  int timeoutMs) {
+bool PeerProcess::StartOnFreePort(const std::function<std::vector<std::string>(int port)>& argvFor, int timeoutMs) {
   // A server that could not listen ends at once; one that still runs a
   // moment after its port answered is the one listening there.
   constexpr int kSettleMs = 100;
@@ -161,8 +160,8 @@ bool PeerProcess::StartOnFreePort(const std::function<std::vector<std::string>(i
         return true;
       }
       if (Clock::now() >= deadline) {
-        m_error = m_name + " did not answer on port " + std::to_string(port) + " within " +
-                  std::to_string(timeoutMs) + " ms";
+        m_error =
+            m_name + " did not answer on port " + std::to_string(port) + " within " + std::to_string(timeoutMs) + " ms";
         Stop();
         return false;
       }

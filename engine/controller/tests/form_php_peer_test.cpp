@@ -47,8 +47,8 @@ void AddFiles(std::vector<std::string>& lines, const std::string& name, const Js
     const JsonValue* found = value.Find(property);
     return found == nullptr ? "<none>" : found->kind == JsonValue::Kind::kNumber ? found->text : Unhex(found->text);
   };
-  lines.push_back("file " + name + ": " + text("name") + " " + text("type") + " " + text("size") + " " +
-                  text("error") + " " + text("contents"));
+  lines.push_back("file " + name + ": " + text("name") + " " + text("type") + " " + text("size") + " " + text("error") +
+                  " " + text("contents"));
 }
 
 // What PHP made of the request, from the router's answer: "method M", then
@@ -113,19 +113,20 @@ const PhpCase kPhpCases[] = {
      Page("UTF-8",
           "<form action=\"/s\" method=\"post\"><p><input name=\"t\" id=\"t\"/>"
           "<input name=\"q&quot;uo&#13;&#10;te\" value=\"quoted\"/><textarea name=\"\xC3\xBC q\" id=\"a\"></textarea>"
-          "<input type=\"hidden\" name=\"e\"/><input name=\"a.b\" value=\"dot\"/>"
+          "<input type=\"hidden\" name=\"e\"/><input name=\"a.b\" value=\"dot\"/><input name=\"x[y\" value=\"open\"/>"
           "<input type=\"checkbox\" name=\"tag[]\" value=\"one\" checked=\"checked\"/>"
           "<input type=\"checkbox\" name=\"tag[]\" value=\"two\"/>"
           "<input type=\"checkbox\" name=\"tag[]\" value=\"three\" checked=\"checked\"/>"
           "<input type=\"submit\" name=\"go\" value=\"Send it\" id=\"go\"/></p></form>"),
      {{"t", kAwkward}, {"a", "x\r\ny"}},
      {},
-     {"method POST", "post t=" + kAwkward, "post q\"uo\r\nte=quoted", "post \xC3\xBC_q=x\r\ny", "post e=",
-      "post a_b=dot", "post tag[0]=one", "post tag[1]=three", "post go=Send it"}},
+     {"method POST", "post t=" + kAwkward, "post q\"uo\r\nte=quoted", "post \xC3\xBC_q=x\r\ny",
+      "post e=", "post a_b=dot", "post x_y=open", "post tag[0]=one", "post tag[1]=three", "post go=Send it"}},
     {"url_encoded_latin1",
      Page("ISO-8859-1",
           "<form action=\"/s\" method=\"post\"><p><input name=\"n\xFC\" value=\"caf\xE9 \xA9\"/>"
           "<input name=\"typed\" id=\"t\"/><input type=\"submit\" id=\"go\"/></p></form>"),
+     // Characters the page's charset lacks become "?".
      {{"t", "\xC3\xA0 la \xC3\xA7 \xE2\x82\xAC \xE6\x97\xA5"}},
      {},
      {"method POST", "post n\xFC=caf\xE9 \xA9", "post typed=\xE0 la \xE7 ? ?"}},
@@ -133,13 +134,15 @@ const PhpCase kPhpCases[] = {
      Page("UTF-8",
           "<form action=\"/s\" method=\"post\" enctype=\"multipart/form-data\"><p>"
           "<input name=\"t\" id=\"t\"/><input name=\"q&quot;uo&#13;&#10;te\" value=\"quoted\"/>"
-          "<input name=\"a b.c\" value=\"\xC3\xBC\"/><input type=\"file\" name=\"bin\" id=\"bin\"/>"
-          "<input type=\"file\" name=\"pic\" id=\"pic\"/><input type=\"submit\" id=\"go\" name=\"go\" value=\"Up\"/>"
+          "<input name=\"a b.c\" value=\"\xC3\xBC\"/><input name=\"back\\slash\" value=\"1\"/>"
+          "<input type=\"file\" name=\"bin\" id=\"bin\"/><input type=\"file\" name=\"pic\" id=\"pic\"/>"
+          "<input type=\"submit\" id=\"go\" name=\"go\" value=\"Up\"/>"
           "</p></form>"),
      {{"t", kAwkward}},
      {{"bin", "\\My Documents\\bin.dat"}, {"pic", "\\My Documents\\Pictures\\photo.gif"}},
-     {"method POST", "post t=" + kAwkward, "post q%22uo%0D%0Ate=quoted", "post a_b_c=\xC3\xBC", "post go=Up",
-      FileLine("bin", "bin.dat", "application/octet-stream", kBinary), FileLine("pic", "photo.gif", "image/gif", kPicture)}},
+     {"method POST", "post t=" + kAwkward, "post q%22uo%0D%0Ate=quoted", "post a_b_c=\xC3\xBC", "post back\\slash=1",
+      "post go=Up", FileLine("bin", "bin.dat", "application/octet-stream", kBinary),
+      FileLine("pic", "photo.gif", "image/gif", kPicture)}},
     {"multipart_latin1",
      // Names go in the page's charset; text parts are UTF-8 and say so.
      Page("ISO-8859-1",
@@ -149,6 +152,7 @@ const PhpCase kPhpCases[] = {
      {},
      {{"f", "\\My Documents\\r\xC3\xA9sum\xC3\xA9.txt"}},
      {"method POST", "post n\xFC=caf\xC3\xA9", FileLine("f\xFC", "r\xC3\xA9sum\xC3\xA9.txt", "text/plain", kResume)}},
+    // A missing file goes as an empty one; no file chosen is no file.
     {"multipart_empty_missing_and_unchosen_files",
      Page("UTF-8",
           "<form action=\"/s\" method=\"post\" enctype=\"multipart/form-data\"><p>"
@@ -174,8 +178,8 @@ class FormPhpPeerTest : public ControllerTest, public testing::WithParamInterfac
     s_pages = MakeTempDir();
     StartSuitePeer([](PeerProcess& peer) {
       return peer.StartOnFreePort([](int port) {
-        return std::vector<std::string>{"php", "-n", "-S", "127.0.0.1:" + std::to_string(port), "-t", s_pages,
-                                        PeerScript("form_dump_router.php")};
+        return std::vector<std::string>{
+            "php", "-n", "-S", "127.0.0.1:" + std::to_string(port), "-t", s_pages, PeerScript("form_dump_router.php")};
       });
     });
   }

@@ -19,9 +19,8 @@
 class TaskTest : public ControllerTest {
  protected:
   static void SetUpTestSuite() {
-    log_ = new std::string((std::filesystem::temp_directory_path() /
-                            ("marlix-tasks-" + std::to_string(getpid()) + ".log"))
-                               .string());
+    log_ = new std::string(
+        (std::filesystem::temp_directory_path() / ("marlix-tasks-" + std::to_string(getpid()) + ".log")).string());
     StartSuitePeer([](PeerProcess& peer) {
       return peer.StartServer({Python(), PeerScript("tasks_peer.py"), FixturesFolder(), *log_});
     });

@@ -34,10 +34,10 @@
 
 // One UI callback as the host saw it.
 struct UiCall {
-  std::string name;     // the callback's name without "On"
-  std::string text;     // first text of the object, or the cookie text
+  std::string name;  // the callback's name without "On"
+  std::string text;  // first text of the object, or the cookie text
   std::int32_t code = 0;
-  bool flag = false;    // pending, failed, ...
+  bool flag = false;  // pending, failed, ...
   bool onUiThread = true;
 };
 
