@@ -341,6 +341,17 @@ TEST(SelectControlTest, TheActionKeyAndTheSpinnerWorkAMultipleList) {
   ASSERT_EQ(page.controller.activated.size(), 1u);
   EXPECT_EQ(page.controller.activated[0], page.Find("b"));
   EXPECT_EQ(select.Shown(), "110");
+  // The spinner moves the caret (wrapping) without choosing; the key then chooses there.
+  select.Tap(true);
+  select.Tap(true);
+  page.Pump();
+  EXPECT_EQ(SendMessageW(select.list, LB_GETCARETINDEX, 0, 0), 0);
+  EXPECT_EQ(page.Variable("v"), "a;b");
+  select.Tap(false);
+  page.Key(select.list, kSpace);
+  page.Pump();
+  EXPECT_EQ(select.Chosen(), "111");
+  EXPECT_EQ(page.Variable("v"), "a;b;c");
 }
 
 TEST(SelectControlTest, TheSpinnerScrollsWithThePageAndStaysBesideTheList) {
