@@ -2,8 +2,10 @@
 
 #include "forms/controls/button_control.h"
 #include "forms/controls/input_control.h"
+#include "forms/controls/select_control_box.h"
 #include "forms/controls/text_area_control.h"
 #include "forms/nodes/input_node.h"
+#include "forms/nodes/select_node.h"
 #include "forms/nodes/text_area_node.h"
 #include "markup/document/document.h"
 #include "markup/dom/focus_manager.h"
@@ -143,6 +145,7 @@ class FormControlBoxMaker : public ControlBoxMaker {
     if (auto* file = dynamic_cast<FileInputNode*>(&node)) return std::make_unique<FileInputControlBox>(view, *file);
     if (auto* input = dynamic_cast<InputNode*>(&node)) return std::make_unique<InputControlBox>(view, *input);
     if (auto* textArea = dynamic_cast<TextAreaNode*>(&node)) return std::make_unique<TextAreaControlBox>(view, *textArea);
+    if (auto* select = dynamic_cast<SelectNode*>(&node)) return std::make_unique<SelectControlBox>(view, *select);
     return nullptr;
   }
 };

@@ -9,6 +9,7 @@
 #include "markup/dom/node_tree.h"
 #include "markup/tree/parse_tree_builder.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/listbox.h"
 #include "platform/ui/windows.h"
 #include "render/box_factory.h"
 #include "render/render_box.h"
@@ -24,6 +25,12 @@ bool Reflect(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_DRAWITEM) child = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem;
   if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) child = reinterpret_cast<HWND>(lParam);
   if (child == nullptr || !IsWindow(child)) return false;
+  // A list's selection change comes back as itself, once the list is done.
+  if (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE) {
+    PostMessageW(child, WM_COMMAND, wParam, lParam);
+    result = 0;
+    return true;
+  }
   result = SendMessageW(child, message + OCM__BASE, wParam, lParam);
   return true;
 }

@@ -15,7 +15,10 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
     SetLastError(ERROR_NOT_SUPPORTED);
     return RGN_ERROR;
   }
-  std::vector<HWND> children;
+  // Each child with its place before the scroll: a child that moves
+  // another when it is moved (a list box keeping its spinner beside it)
+  // must not have that one moved twice.
+  std::vector<std::pair<HWND, POINT>> children;
   RECT area, bounds, exposed[2] = {};
   {
     std::lock_guard guard(WindowLock());
@@ -66,15 +69,13 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
       for (HWND h : w->children) {
         auto child = FindWindowRecord(h);
         RECT overlap;
-        if (child && (!scroll || IntersectRect(&overlap, &child->rect, &area))) children.push_back(h);
+        if (child && (!scroll || IntersectRect(&overlap, &child->rect, &area))) {
+          children.emplace_back(h, POINT{child->rect.left, child->rect.top});
+        }
       }
     }
   }
-  for (HWND h : children) {
-    RECT r;
-    GetWindowRect(h, &r);
-    POINT p{r.left, r.top};
-    ScreenToClient(window, &p);
+  for (const auto& [h, p] : children) {
     SetWindowPos(h, nullptr, p.x + dx, p.y + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   RECT all{0, 0, 0, 0};

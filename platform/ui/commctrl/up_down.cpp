@@ -1,7 +1,8 @@
 // The up-down control "msctls_updown32": two arrows stepping a position
 // within a range. Every step is first offered to the parent as UDN_DELTAPOS
 // (a nonzero answer refuses it); with UDS_SETBUDDYINT the buddy window's text
-// (or, for a list box buddy, its current row) follows the position.
+// (or, for a list box buddy, its current row, or the caret row of a list of
+// several choices) follows the position.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -93,6 +94,12 @@ bool ReadBuddy(UpDown& s) {
 void WriteBuddy(UpDown& s, bool byUser) {
   if (!SetsBuddy(s)) return;
   if (s.buddyIsListBox) {
+    // A list of several choices keeps its selection: the arrows move its
+    // caret, and the row there is chosen or not with the list's own keys.
+    if (GetWindowLongW(s.buddy, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+      SendMessageW(s.buddy, LB_SETCARETINDEX, WPARAM(s.position), 0);
+      return;
+    }
     SendMessageW(s.buddy, LB_SETCURSEL, WPARAM(s.position), 0);
     // A choice made with the arrows is reported as if made in the list.
     if (byUser && (GetWindowLongW(s.buddy, GWL_STYLE) & LBS_NOTIFY)) {

@@ -134,6 +134,45 @@ TEST(Scroll, PixelsAndChildrenMoveAndTheUncoveredBandIsInvalidated) {
   EXPECT_EQ(pending.right, 3);
 }
 
+// A child that keeps a sibling beside it whenever it moves (a list box and
+// its spinner): after the scroll both stand where they stood, moved by the
+// scroll once, whichever of them the scroll moves first.
+TEST(Scroll, ChildrenThatMoveEachOtherAreEachMovedOnce) {
+  for (const bool keeperOnTop : {true, false}) {
+    SCOPED_TRACE(keeperOnTop ? "keeper moved first" : "kept one moved first");
+    TestWindow parent([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); },
+                      WS_VISIBLE, nullptr, {0, 24, 200, 224});
+    HWND kept = nullptr;
+    auto keepBeside = [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_WINDOWPOSCHANGED && kept != nullptr) {
+        RECT own{};
+        GetWindowRect(h, &own);
+        POINT at{own.right, own.top};
+        ScreenToClient(GetParent(h), &at);
+        SetWindowPos(kept, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return DefWindowProcW(h, m, wp, lp);
+    };
+    auto plain = [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); };
+    std::unique_ptr<TestWindow> keeper, other;
+    if (keeperOnTop) {
+      other = std::make_unique<TestWindow>(plain, WS_CHILD | WS_VISIBLE, parent.hwnd, RECT{60, 50, 80, 60});
+      keeper = std::make_unique<TestWindow>(keepBeside, WS_CHILD | WS_VISIBLE, parent.hwnd, RECT{20, 50, 60, 60});
+    } else {
+      keeper = std::make_unique<TestWindow>(keepBeside, WS_CHILD | WS_VISIBLE, parent.hwnd, RECT{20, 50, 60, 60});
+      other = std::make_unique<TestWindow>(plain, WS_CHILD | WS_VISIBLE, parent.hwnd, RECT{60, 50, 80, 60});
+    }
+    kept = other->hwnd;
+    ScrollWindowEx(parent.hwnd, 0, -30, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN);
+    RECT moved{}, beside{};
+    GetWindowRect(keeper->hwnd, &moved);
+    GetWindowRect(other->hwnd, &beside);
+    EXPECT_EQ(moved.top, 24 + 20);
+    EXPECT_EQ(beside.top, 24 + 20);
+    EXPECT_EQ(beside.left, moved.right);
+  }
+}
+
 TEST(Scroll, AChildPartlyOutsideItsParentScrollsOnlyWhatIsOnTheSurface) {
   TestWindow parent(Painter(kRed), WS_VISIBLE, nullptr, {0, 24, 100, 124});
   // The child's top 20 rows lie above the parent, off the surface.

@@ -7,8 +7,14 @@
 #include <fstream>
 
 #include "base/text/text_conversion.h"
+#include "forms/controls/select_control.h"
+#include "forms/nodes/select_node.h"
+#include "markup/document/document.h"
+#include "markup/dom/node_tree.h"
+#include "platform/ui/controls/listbox.h"
 #include "shell/frame/tests/frame_suite.h"
 #include "testing/request_log.h"
+#include "testing/snapshot_pixels.h"
 
 namespace {
 
@@ -39,6 +45,30 @@ class FormControlsFrameTest : public FrameSuite {
     PumpFor(200);
     return done;
   }
+  // The shown page's first select, null before it has its control.
+  SelectNode* ShownSelect() {
+    Document* document = m_frame->Host().GetDocument();
+    NodeTree* tree = document != nullptr ? document->GetNodeTree() : nullptr;
+    SelectNode* found = nullptr;
+    if (tree != nullptr) {
+      ForEachNode(tree->GetRoot(), [&](Node* node) {
+        if (found == nullptr) found = dynamic_cast<SelectNode*>(node);
+      });
+    }
+    return found != nullptr && found->GetNativeControl() != nullptr ? found : nullptr;
+  }
+  static std::string Snapshot(const char* name) {
+    return (std::filesystem::temp_directory_path() /
+            ("marlix-select-" + std::string(name) + "-" + std::to_string(getpid()) + ".png"))
+        .string();
+  }
+  // Plays the script and waits until it has written the snapshot.
+  static bool PlayUntilSnapshot(const std::vector<std::string>& script, const std::string& snapshot) {
+    std::filesystem::remove(snapshot);
+    platform::DetachScreen();
+    ScriptedScreen keys(script);
+    return PumpUntil([&] { return std::filesystem::exists(snapshot); }, 10000) && (PumpFor(50), true);
+  }
   // Method, path and body of every request the server got.
   static std::vector<std::string> LoggedBodies() {
     std::vector<std::string> requests;
@@ -52,12 +82,93 @@ class FormControlsFrameTest : public FrameSuite {
 TEST_F(FormControlsFrameTest, KeysTypeIntoAFieldAndTheSubmitButtonSendsIt) {
   ASSERT_TRUE(Open("tasks/form.xhtml"));
   // Down to the text field (the caret at its start) and type; Down past the
-  // check box and the list to the submit button, which Enter pushes.
+  // check box and the select to the submit button, which Enter pushes.
   platform::DetachScreen();
-  ScriptedScreen keys({"key DOWN", "text typed", "key DOWN", "key DOWN", "key ENTER"});
+  ScriptedScreen keys({"key DOWN", "text typed", "key DOWN", "key DOWN", "key DOWN", "key ENTER"});
   ASSERT_TRUE(PumpUntil([] { return LoggedBodies().size() >= 2; }, 10000));
   const std::vector<std::string> requests = LoggedBodies();
   EXPECT_EQ(requests[1], "POST /tasks/two.wml name=typednew+val&c=on&s=2&go=Go");
+}
+
+RECT ScreenRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+void ExpectBeside(const RECT& list, const RECT& spinner) {
+  EXPECT_EQ(spinner.left, list.right);
+  EXPECT_EQ(spinner.top, list.top);
+  EXPECT_EQ(spinner.bottom, list.bottom);
+  EXPECT_GT(spinner.right, spinner.left);
+}
+
+TEST_F(FormControlsFrameTest, RightChoosesTheNextOptionAndTheFormSendsIt) {
+  ASSERT_TRUE(Open("tasks/select.xhtml"));
+  platform::DetachScreen();
+  ScriptedScreen keys({"key DOWN", "key RIGHT", "key RIGHT", "key DOWN", "key ENTER"});
+  ASSERT_TRUE(PumpUntil([] { return LoggedBodies().size() >= 2; }, 10000));
+  EXPECT_EQ(LoggedBodies()[1], "POST /tasks/two.wml s=3&go=Go");
+}
+
+TEST_F(FormControlsFrameTest, ChoosingAnOptionRunsItsOnpickTask) {
+  ASSERT_TRUE(Open("tasks/pick.wml"));
+  platform::DetachScreen();
+  ScriptedScreen keys({"key DOWN", "key RIGHT"});
+  ASSERT_TRUE(PumpUntil([] { return LoggedBodies().size() >= 2; }, 10000));
+  EXPECT_EQ(LoggedBodies()[1], "GET /tasks/two.wml ");
+}
+
+// The list and its spinner are drawn where the select's box is; a tap on the
+// spinner's right arrow chooses the next option, and both windows scroll
+// with the page, the spinner staying beside the list.
+TEST_F(FormControlsFrameTest, TheSpinnerIsDrawnBesideTheListChoosesAndScrollsWithThePage) {
+  ASSERT_TRUE(Open("tasks/select.xhtml"));
+  SelectNode* select = ShownSelect();
+  ASSERT_NE(select, nullptr);
+  auto* control = dynamic_cast<SelectControl*>(select->GetNativeControl());
+  ASSERT_NE(control, nullptr);
+  HWND list = control->GetWindowHandle();
+  HWND spinner = control->GetSpinner();
+  HWND view = m_frame->View().Window();
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_EQ(GetParent(list), view);
+  EXPECT_EQ(GetParent(spinner), view);
+  const RECT listRect = ScreenRect(list);
+  const RECT spinnerRect = ScreenRect(spinner);
+  ExpectBeside(listRect, spinnerRect);
+  EXPECT_EQ(platform::ToUtf8(select->GetCurrentValue()), "1");
+
+  const std::string shown = Snapshot("shown");
+  const int tapX = spinnerRect.right - 3, tapY = (spinnerRect.top + spinnerRect.bottom) / 2;
+  ASSERT_TRUE(PlayUntilSnapshot(
+      {"tap " + std::to_string(tapX) + " " + std::to_string(tapY), "snapshot " + shown}, shown));
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(platform::ToUtf8(select->GetCurrentValue()), "2");
+  const std::size_t area = std::size_t(spinnerRect.right - spinnerRect.left) * (spinnerRect.bottom - spinnerRect.top);
+  EXPECT_GT(CountSnapshotPixelsIn(shown, GetSysColor(COLOR_HIGHLIGHT), listRect), 0u);
+  EXPECT_GT(CountSnapshotPixelsIn(shown, GetSysColor(COLOR_3DFACE), spinnerRect), area / 3);
+
+  // Scrolled by lines, both move up together.
+  for (int i = 0; i < 2; ++i) {
+    SendMessageW(view, WM_VSCROLL, SB_LINEDOWN, 0);
+    PumpFor(30);
+  }
+  const LONG moved = m_frame->View().GetScrollOffset().y;
+  ASSERT_GT(moved, 0);
+  RECT listAfter = listRect, spinnerAfter = spinnerRect;
+  OffsetRect(&listAfter, 0, -moved);
+  OffsetRect(&spinnerAfter, 0, -moved);
+  EXPECT_EQ(ScreenRect(list).top, listAfter.top);
+  EXPECT_EQ(ScreenRect(spinner).top, spinnerAfter.top);
+  ExpectBeside(ScreenRect(list), ScreenRect(spinner));
+  const std::string scrolled = Snapshot("scrolled");
+  ASSERT_TRUE(PlayUntilSnapshot({"snapshot " + scrolled}, scrolled));
+  RECT clipped = listAfter;
+  clipped.top = std::max(clipped.top, ScreenRect(view).top);
+  EXPECT_GT(CountSnapshotPixelsIn(scrolled, GetSysColor(COLOR_HIGHLIGHT), clipped), 0u);
+  std::filesystem::remove(shown);
+  std::filesystem::remove(scrolled);
 }
 
 }  // namespace

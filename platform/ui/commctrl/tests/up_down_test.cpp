@@ -364,6 +364,45 @@ TEST(UpDownListBuddy, ArrowsStepTheListRowWithWrap) {
   DestroyWindow(spinner);
 }
 
+// With a list of several choices as the buddy, the arrows move the list's
+// caret and leave its selection (and so its parent) alone.
+TEST(UpDownListBuddy, ArrowsMoveTheCaretOfAMultipleList) {
+  int selChanges = 0;
+  TestWindow host([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_COMMAND && HIWORD(wp) == 1 /* LBN_SELCHANGE */) ++selChanges;
+    return DefWindowProcW(h, m, wp, lp);
+  });
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | 0x0109, 0, 0, 80, 20, host.hwnd,
+                              reinterpret_cast<HMENU>(std::intptr_t{502}), nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  for (const char16_t* row : {u"one", u"two", u"three"}) SendMessageW(list, 0x0180 /* LB_ADDSTRING */, 0, reinterpret_cast<LPARAM>(row));
+  SendMessageW(list, 0x0185 /* LB_SETSEL */, TRUE, 0);
+  HWND spinner = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | 0x10000247, 0, 0, 0, 0, host.hwnd, nullptr, nullptr,
+                                 nullptr);
+  ASSERT_NE(spinner, nullptr);
+  SendMessageW(spinner, UDM_SETBUDDY, reinterpret_cast<WPARAM>(list), 0);
+  RECT own{};
+  GetClientRect(spinner, &own);
+  auto tap = [&](int x) {
+    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(WORD(x), 2));
+    SendMessageW(spinner, WM_LBUTTONUP, 0, MAKELPARAM(WORD(x), 2));
+  };
+  auto caret = [&] { return int(SendMessageW(list, 0x019F /* LB_GETCARETINDEX */, 0, 0)); };
+  auto selected = [&](int row) { return SendMessageW(list, 0x0187 /* LB_GETSEL */, WPARAM(row), 0) > 0; };
+  tap(own.right - 2);
+  EXPECT_EQ(caret(), 1);
+  tap(own.right - 2);
+  tap(own.right - 2);  // wraps to the first
+  EXPECT_EQ(caret(), 0);
+  tap(1);
+  EXPECT_EQ(caret(), 2);
+  EXPECT_TRUE(selected(0));
+  EXPECT_FALSE(selected(1));
+  EXPECT_FALSE(selected(2));
+  EXPECT_EQ(selChanges, 0);
+  DestroyWindow(spinner);
+}
+
 // Holding an arrow down keeps stepping until it is let go.
 TEST(UpDown, HeldArrowRepeats) {
   Harness h(0);
