@@ -1,8 +1,10 @@
 #include "forms/controls/control_box.h"
 
 #include "forms/controls/button_control.h"
+#include "forms/controls/do_control.h"
 #include "forms/controls/input_control.h"
 #include "forms/controls/text_area_control.h"
+#include "forms/nodes/do_node.h"
 #include "forms/nodes/input_node.h"
 #include "forms/nodes/text_area_node.h"
 #include "markup/document/document.h"
@@ -84,6 +86,14 @@ std::unique_ptr<NativeControl> TextAreaControlBox::CreateControl() {
   return control;
 }
 
+std::unique_ptr<NativeControl> DoControlBox::CreateControl() {
+  auto* doNode = dynamic_cast<DoNode*>(&m_controlNode);
+  if (doNode == nullptr) return nullptr;
+  auto control = std::make_unique<DoControl>(*m_view, *doNode);
+  control->CreateWindow();
+  return control;
+}
+
 FileInputControlBox::~FileInputControlBox() {
   auto* file = dynamic_cast<FileInputNode*>(&m_controlNode);
   if (m_focusManager != nullptr && file != nullptr && m_browseButton != nullptr &&
@@ -143,6 +153,7 @@ class FormControlBoxMaker : public ControlBoxMaker {
     if (auto* file = dynamic_cast<FileInputNode*>(&node)) return std::make_unique<FileInputControlBox>(view, *file);
     if (auto* input = dynamic_cast<InputNode*>(&node)) return std::make_unique<InputControlBox>(view, *input);
     if (auto* textArea = dynamic_cast<TextAreaNode*>(&node)) return std::make_unique<TextAreaControlBox>(view, *textArea);
+    if (auto* doNode = dynamic_cast<DoNode*>(&node)) return std::make_unique<DoControlBox>(view, *doNode);
     return nullptr;
   }
 };
