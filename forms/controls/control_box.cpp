@@ -70,28 +70,31 @@ void ControlBox::PaintAt(const RECT& rect) {
   m_control->Move(rect.left - origin.x, rect.top - origin.y);
 }
 
-std::unique_ptr<NativeControl> InputControlBox::CreateControl() {
-  auto* input = dynamic_cast<InputNode*>(&m_controlNode);
-  if (input == nullptr) return nullptr;
-  auto control = std::make_unique<InputControl>(*m_view, *input);
+namespace {
+
+// The control of the node with its window; null when the node is not of
+// the class the control shows.
+template <typename Control, typename ControlNode>
+std::unique_ptr<NativeControl> MakeControl(DocumentView& view, FormControlNode& node) {
+  auto* typed = dynamic_cast<ControlNode*>(&node);
+  if (typed == nullptr) return nullptr;
+  auto control = std::make_unique<Control>(view, *typed);
   control->CreateWindow();
   return control;
+}
+
+}  // namespace
+
+std::unique_ptr<NativeControl> InputControlBox::CreateControl() {
+  return MakeControl<InputControl, InputNode>(*m_view, m_controlNode);
 }
 
 std::unique_ptr<NativeControl> TextAreaControlBox::CreateControl() {
-  auto* textArea = dynamic_cast<TextAreaNode*>(&m_controlNode);
-  if (textArea == nullptr) return nullptr;
-  auto control = std::make_unique<TextAreaControl>(*m_view, *textArea);
-  control->CreateWindow();
-  return control;
+  return MakeControl<TextAreaControl, TextAreaNode>(*m_view, m_controlNode);
 }
 
 std::unique_ptr<NativeControl> DoControlBox::CreateControl() {
-  auto* doNode = dynamic_cast<DoNode*>(&m_controlNode);
-  if (doNode == nullptr) return nullptr;
-  auto control = std::make_unique<DoControl>(*m_view, *doNode);
-  control->CreateWindow();
-  return control;
+  return MakeControl<DoControl, DoNode>(*m_view, m_controlNode);
 }
 
 FileInputControlBox::~FileInputControlBox() {
