@@ -26,7 +26,7 @@ DWORD DisabledStyle() {
 
 WideString CapitaliseFirst(WideStringView text) {
   WideString label(text);
-  if (!label.empty() && label[0] >= u'a' && label[0] <= u'z') label[0] = static_cast<char16_t>(label[0] - u'a' + u'A');
+  if (!label.empty()) label[0] = platform::ToUpper16(label[0]);
   return label;
 }
 

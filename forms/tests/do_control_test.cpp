@@ -28,6 +28,8 @@ const char kSoftKeys[] =
     "<do type=\"options\" id=\"lower\" label=\"next page\"><go href=\"#n\"/></do>"
     "<do type=\"help\" id=\"typed\"><refresh/></do>"
     "<do type=\"reset\" id=\"digit\" label=\"2nd\"><go href=\"#2\"/></do>"
+    "<do type=\"about\" id=\"umlaut\" label=\"\xC3\xBC"
+    "ber uns\"><go href=\"#u\"/></do>"
     "<p><input name=\"n\" id=\"field\"/></p>";
 
 SIZE SizeOf(HWND window) {
@@ -41,7 +43,14 @@ TEST(DoControlTest, ButtonsShowTheLabelWithItsFirstLetterInCapitals) {
   struct Case {
     const char* id;
     const char* label;
-  } cases[] = {{"back", "Back"}, {"plain", "Back"}, {"lower", "Next page"}, {"typed", "Help"}, {"digit", "2nd"}};
+  } cases[] = {{"back", "Back"},
+               {"plain", "Back"},
+               {"lower", "Next page"},
+               {"typed", "Help"},
+               {"digit", "2nd"},
+               {"umlaut",
+                "\xC3\x9C"
+                "ber uns"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     HWND button = page.WindowOf(c.id);
