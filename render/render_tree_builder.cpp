@@ -1,6 +1,7 @@
 #include "render/render_tree_builder.h"
 
-#include "base/text/text_conversion.h"
+#include "markup/document/do_element.h"
+#include "markup/document/document.h"
 #include "markup/dom/node_tree.h"
 #include "render/box_factory.h"
 #include "render/render_box.h"
@@ -13,17 +14,10 @@ void RenderTreeBuilder::Build(Node& root) {
 
 bool RenderTreeBuilder::AcceptsDo(const Node& node) {
   const Element* element = node.GetElement();
-  if (element == nullptr) return false;
-  std::string key(element->GetAttribute(AttrName, ""));
-  if (key.empty()) key = element->GetAttribute(AttrType, "");
-  if (key.empty()) return false;
-  bool hasTask = false;
-  for (const auto& child : element->Children()) {
-    const ElementId id = child->Id();
-    hasTask = hasTask || id == ElemWmlGo || id == ElemWmlPrev || id == ElemWmlRefresh;
-  }
-  if (!hasTask) return false;
-  return m_doKeys.insert(NarrowToWide(key, 0)).second;
+  const Document* document = node.GetDocument();
+  if (element == nullptr || document == nullptr || FindDoTask(*element) == nullptr) return false;
+  WideString key = ReadDoKey(*element, *document);
+  return !key.empty() && m_doKeys.insert(std::move(key)).second;
 }
 
 void RenderTreeBuilder::Visit(Node& node) {

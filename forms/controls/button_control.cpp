@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr DWORD kPushStyle = 0x44010000;
 constexpr std::size_t kPathCharacters = 260;
 constexpr DWORD kPathAndFileMustExist = 0x1800;
 
@@ -19,18 +18,10 @@ ButtonControl::ButtonControl(DocumentView& view, FileInputNode& node, NativeCont
 
 void ButtonControl::CreateWindow() {
   auto window = std::make_unique<PushButtonWindow>(*this, [this] { Browse(); });
-  if (!window->Create(u"BUTTON", u"Browse", kPushStyle | DisabledStyle(), 0, GetHostWindow())) return;
-  m_window = std::move(window);
-  ApplyStyle();
-  const ControlSize size = GetPreferredSize();
-  SetWindowPos(m_window->Handle(), nullptr, 0, 0, size.width, size.height, SWP_NOZORDER);
+  if (CreateButtonWindow(std::move(window), u"Browse", DisabledStyle())) SizeWindow(GetPreferredSize());
 }
 
-ControlSize ButtonControl::GetPreferredSize() {
-  if (GetWindowHandle() == nullptr) return ControlSize{};
-  const SIZE text = Measure(WindowText());
-  return ControlSize{text.cx + 24, text.cy + 4};
-}
+ControlSize ButtonControl::GetPreferredSize() { return LabelSize(kPushButtonPadding); }
 
 FocusEntry* ButtonControl::GetFocusKey() const { return &m_file.GetBrowseEntry(); }
 

@@ -1,9 +1,11 @@
 #include "forms/controls/control_box.h"
 
 #include "forms/controls/button_control.h"
+#include "forms/controls/do_control.h"
 #include "forms/controls/input_control.h"
 #include "forms/controls/select_control_box.h"
 #include "forms/controls/text_area_control.h"
+#include "forms/nodes/do_node.h"
 #include "forms/nodes/input_node.h"
 #include "forms/nodes/select_node.h"
 #include "forms/nodes/text_area_node.h"
@@ -70,20 +72,31 @@ void ControlBox::PaintAt(const RECT& rect) {
   m_control->Move(rect.left - origin.x, rect.top - origin.y);
 }
 
-std::unique_ptr<NativeControl> InputControlBox::CreateControl() {
-  auto* input = dynamic_cast<InputNode*>(&m_controlNode);
-  if (input == nullptr) return nullptr;
-  auto control = std::make_unique<InputControl>(*m_view, *input);
+namespace {
+
+// The control of the node with its window; null when the node is not of
+// the class the control shows.
+template <typename Control, typename ControlNode>
+std::unique_ptr<NativeControl> MakeControl(DocumentView& view, FormControlNode& node) {
+  auto* typed = dynamic_cast<ControlNode*>(&node);
+  if (typed == nullptr) return nullptr;
+  auto control = std::make_unique<Control>(view, *typed);
   control->CreateWindow();
   return control;
 }
 
+}  // namespace
+
+std::unique_ptr<NativeControl> InputControlBox::CreateControl() {
+  return MakeControl<InputControl, InputNode>(*m_view, m_controlNode);
+}
+
 std::unique_ptr<NativeControl> TextAreaControlBox::CreateControl() {
-  auto* textArea = dynamic_cast<TextAreaNode*>(&m_controlNode);
-  if (textArea == nullptr) return nullptr;
-  auto control = std::make_unique<TextAreaControl>(*m_view, *textArea);
-  control->CreateWindow();
-  return control;
+  return MakeControl<TextAreaControl, TextAreaNode>(*m_view, m_controlNode);
+}
+
+std::unique_ptr<NativeControl> DoControlBox::CreateControl() {
+  return MakeControl<DoControl, DoNode>(*m_view, m_controlNode);
 }
 
 FileInputControlBox::~FileInputControlBox() {
@@ -146,6 +159,7 @@ class FormControlBoxMaker : public ControlBoxMaker {
     if (auto* input = dynamic_cast<InputNode*>(&node)) return std::make_unique<InputControlBox>(view, *input);
     if (auto* textArea = dynamic_cast<TextAreaNode*>(&node)) return std::make_unique<TextAreaControlBox>(view, *textArea);
     if (auto* select = dynamic_cast<SelectNode*>(&node)) return std::make_unique<SelectControlBox>(view, *select);
+    if (auto* doNode = dynamic_cast<DoNode*>(&node)) return std::make_unique<DoControlBox>(view, *doNode);
     return nullptr;
   }
 };

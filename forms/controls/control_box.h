@@ -58,6 +58,15 @@ class TextAreaControlBox : public ControlBox {
   std::unique_ptr<NativeControl> CreateControl() override;
 };
 
+// A wml:do: its soft-key button.
+class DoControlBox : public ControlBox {
+ public:
+  using ControlBox::ControlBox;
+
+ protected:
+  std::unique_ptr<NativeControl> CreateControl() override;
+};
+
 // A file input: its edit and, right of it, its Browse button, each with a
 // key of its own in the focus order.
 class FileInputControlBox : public ControlBox {
@@ -79,5 +88,5 @@ class FileInputControlBox : public ControlBox {
 };
 
 // The maker the controller hands the box factory: a box for every input,
-// textarea and select.
+// textarea, select and wml:do.
 ControlBoxMaker& GetControlBoxMaker();

@@ -7,6 +7,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/control_support.h"
 #include "platform/ui/edit/edit.h"
+#include "platform/ui/shellbar/menu_bar.h"
 
 namespace {
 
@@ -17,13 +18,38 @@ constexpr UINT kKeyUp = 0x26;
 constexpr UINT kKeyRight = 0x27;
 constexpr UINT kKeyDown = 0x28;
 constexpr UINT kKeyDelete = 0x2E;
+// The Back key reaches the bar's owner as WM_HOTKEY and nowhere else.
+constexpr WORD kTakeOver = SHMBOF_NODEFAULT | SHMBOF_NOTIFY;
 
 }  // namespace
+
+EditWindow::~EditWindow() { RestoreBackKey(); }
+
+void EditWindow::OverrideBackKey() {
+  if (m_backKeyBar != nullptr) return;
+  HWND host = GetParent(Handle());
+  HWND bar = host != nullptr ? SHFindMenuBar(GetParent(host)) : nullptr;
+  if (bar == nullptr) return;
+  m_backKeyState = static_cast<WORD>(SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(kTakeOver, kTakeOver)));
+  m_backKeyBar = bar;
+}
+
+void EditWindow::RestoreBackKey() {
+  if (m_backKeyBar == nullptr) return;
+  if (IsWindow(m_backKeyBar)) {
+    SendMessageW(m_backKeyBar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(kTakeOver, m_backKeyState));
+  }
+  m_backKeyBar = nullptr;
+}
 
 LRESULT EditWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SETFOCUS:
+      OverrideBackKey();
       m_control.TakeFocus();
+      return Default(message, wParam, lParam);
+    case WM_KILLFOCUS:
+      RestoreBackKey();
       return Default(message, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN: {

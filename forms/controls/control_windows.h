@@ -12,9 +12,14 @@
 class CheckableItem;
 class TextControlNode;
 
+// While an edit has the keyboard focus it takes the Back key over from the
+// main frame's soft-key bar, so that Back deletes a character instead of
+// leaving the page; the bar's former setting comes back when the focus
+// leaves (or the edit goes while it has the focus).
 class EditWindow : public ControlWindow {
  public:
   EditWindow(NativeControlBase& control, TextControlNode& node) : ControlWindow(control), m_node(node) {}
+  ~EditWindow() override;
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -24,8 +29,13 @@ class EditWindow : public ControlWindow {
   // Hands the window's text and selection to the node, whose mask may
   // change them, and shows what the node took.
   void SynchroniseText();
+  void OverrideBackKey();
+  void RestoreBackKey();
 
   TextControlNode& m_node;
+  // The bar whose Back key this edit took over, and the bar's answer then.
+  HWND m_backKeyBar = nullptr;
+  WORD m_backKeyState = 0;
 };
 
 class PushButtonWindow : public ControlWindow {

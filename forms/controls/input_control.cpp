@@ -13,7 +13,6 @@ constexpr DWORD kEditStyle = 0x46810180;
 constexpr DWORD kPasswordStyle = 0x468101A0;
 constexpr DWORD kCheckStyle = 0x4001000B;
 constexpr DWORD kGroupStyle = 0x00020000;
-constexpr DWORD kPushStyle = 0x44010000;
 constexpr DWORD kDisabled = 0x08000000;
 constexpr std::int32_t kFileMaximumLength = 260;
 constexpr std::int32_t kCheckSize = 16;
@@ -27,7 +26,7 @@ DWORD DisabledStyle() {
 
 WideString CapitaliseFirst(WideStringView text) {
   WideString label(text);
-  if (!label.empty() && label[0] >= u'a' && label[0] <= u'z') label[0] = static_cast<char16_t>(label[0] - u'a' + u'A');
+  if (!label.empty()) label[0] = platform::ToUpper16(label[0]);
   return label;
 }
 
@@ -104,12 +103,9 @@ void InputControl::CreatePushButton(const WideString& label) {
       onPush = [] {};
       break;
   }
-  auto window = std::make_unique<PushButtonWindow>(*this, std::move(onPush));
-  if (!window->Create(u"BUTTON", label.c_str(), kPushStyle | DisabledStyle(), 0, GetHostWindow())) return;
-  m_window = std::move(window);
-  ApplyStyle();
-  const SIZE text = Measure(label);
-  SetWindowPos(m_window->Handle(), nullptr, 0, 0, text.cx + 24, text.cy + 4, SWP_NOZORDER);
+  if (CreateButtonWindow(std::make_unique<PushButtonWindow>(*this, std::move(onPush)), label, DisabledStyle())) {
+    SizeWindow(LabelSize(kPushButtonPadding));
+  }
 }
 
 void InputControl::LoadValue() {
@@ -130,11 +126,7 @@ ControlSize InputControl::GetPreferredSize() {
     case kInputRadio: return GetWindowHandle() != nullptr ? ControlSize{kCheckSize, kCheckSize} : ControlSize{};
     case kInputSubmit:
     case kInputButton:
-    case kInputReset: {
-      if (GetWindowHandle() == nullptr) return ControlSize{};
-      const SIZE text = Measure(WindowText());
-      return ControlSize{text.cx + 24, text.cy + 4};
-    }
+    case kInputReset: return LabelSize(kPushButtonPadding);
     case kInputHidden: break;
   }
   return ControlSize{};

@@ -138,3 +138,22 @@ WideString NativeControlBase::WindowText() const {
   HWND window = GetWindowHandle();
   return window != nullptr ? ReadWindowText(window) : WideString();
 }
+
+bool NativeControlBase::CreateButtonWindow(std::unique_ptr<ControlWindow> window, const WideString& label,
+                                           DWORD extraStyle) {
+  if (!window->Create(u"BUTTON", label.c_str(), kPushButtonStyle | extraStyle, 0, GetHostWindow())) return false;
+  m_window = std::move(window);
+  ApplyStyle();
+  return true;
+}
+
+ControlSize NativeControlBase::LabelSize(ControlSize padding) const {
+  if (GetWindowHandle() == nullptr) return ControlSize{};
+  const SIZE text = Measure(WindowText());
+  return ControlSize{text.cx + padding.width, text.cy + padding.height};
+}
+
+void NativeControlBase::SizeWindow(ControlSize size) {
+  HWND window = GetWindowHandle();
+  if (window != nullptr) SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+}

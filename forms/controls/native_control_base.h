@@ -14,6 +14,12 @@ class DocumentView;
 class FocusEntry;
 class FormControlNode;
 
+// Push buttons (submit, reset, button, image, Browse, do): child, clip
+// siblings, tab stop.
+constexpr DWORD kPushButtonStyle = 0x44010000;
+// What a push button adds around its label: submit, reset, button and Browse.
+constexpr ControlSize kPushButtonPadding{24, 4};
+
 class NativeControlBase : public NativeControl {
  public:
   NativeControlBase(DocumentView& view, FormControlNode& node) : m_view(view), m_node(node) {}
@@ -59,6 +65,14 @@ class NativeControlBase : public NativeControl {
   WideString WindowText() const;
   // Width and height of the text in the node's font.
   SIZE Measure(WideStringView text) const;
+  // Creates `window` as a push button showing `label` with the push-button
+  // style and `extraStyle`, makes it this control's window and styles it.
+  // False when the window could not be made.
+  bool CreateButtonWindow(std::unique_ptr<ControlWindow> window, const WideString& label, DWORD extraStyle);
+  // The extent of the window's text plus the padding; 0 x 0 without a window.
+  ControlSize LabelSize(ControlSize padding) const;
+  // Sets the window's size and leaves its place.
+  void SizeWindow(ControlSize size);
 
   DocumentView& m_view;
   FormControlNode& m_node;

@@ -89,11 +89,19 @@ TEST(ReplacedBoxes, OnlyTheFirstWmlDoOfANameWithATaskGetsABox) {
       "<do id=\"second\" type=\"accept\" name=\"n\"><go href=\"#b\"/></do>"
       "<do id=\"noop\" type=\"options\" name=\"m\"><noop/></do>"
       "<do id=\"other\" type=\"options\" name=\"o\"><prev/></do>"
+      "<do id=\"renamed\" type=\"accept\" name=\"r\"><go href=\"#c\"/></do>"
+      "<do id=\"untyped\"><refresh/></do>"
+      "<do id=\"unset\" type=\"$(none)\"><go href=\"#d\"/></do>"
       "<p>text</p></card></wml>");
   EXPECT_NE(Placed(page, "first"), "none");
   EXPECT_EQ(Placed(page, "second"), "none");
   EXPECT_EQ(Placed(page, "noop"), "none");
   EXPECT_NE(Placed(page, "other"), "none");
+  // The name decides before the type; without a type the do is "unknown";
+  // a type that comes out empty names nothing.
+  EXPECT_NE(Placed(page, "renamed"), "none");
+  EXPECT_NE(Placed(page, "untyped"), "none");
+  EXPECT_EQ(Placed(page, "unset"), "none");
 }
 
 TEST(ReplacedBoxes, WithoutAMakerControlsGetNoBox) {

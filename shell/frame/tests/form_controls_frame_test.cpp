@@ -12,6 +12,7 @@
 #include "markup/document/document.h"
 #include "markup/dom/node_tree.h"
 #include "platform/ui/controls/listbox.h"
+#include "platform/ui/shellbar/menu_bar.h"
 #include "shell/frame/tests/frame_suite.h"
 #include "testing/request_log.h"
 #include "testing/snapshot_pixels.h"
@@ -169,6 +170,61 @@ TEST_F(FormControlsFrameTest, TheSpinnerIsDrawnBesideTheListChoosesAndScrollsWit
   EXPECT_GT(CountSnapshotPixelsIn(scrolled, GetSysColor(COLOR_HIGHLIGHT), clipped), 0u);
   std::filesystem::remove(shown);
   std::filesystem::remove(scrolled);
+}
+
+TEST_F(FormControlsFrameTest, EnterOnADoButtonRunsItsTask) {
+  ASSERT_TRUE(Open("tasks/soft-key.wml"));
+  // Down into the field, type in front of its value, Down to the deck's
+  // soft key and push it: its go task posts what the field holds.
+  platform::DetachScreen();
+  ScriptedScreen keys({"key DOWN", "text b", "key DOWN", "key ENTER"});
+  ASSERT_TRUE(PumpUntil([] { return LoggedBodies().size() >= 2; }, 10000));
+  EXPECT_EQ(LoggedBodies()[1], "POST /tasks/two.wml who=bann");
+}
+
+// The handset's Back key: while a field has the keyboard focus the field
+// takes it over from the frame's soft-key bar and Back deletes a character;
+// once the focus leaves, the bar has the key as before.
+TEST_F(FormControlsFrameTest, BackDeletesInAFieldAndIsTheBarsAgainOutsideIt) {
+  ASSERT_TRUE(Open("tasks/one.wml"));
+  ASSERT_TRUE(Open("tasks/soft-key.wml"));
+  const WideString fieldPage = m_frame->Host().GetCurrentUrl();
+  HWND bar = SHFindMenuBar(m_frame->Window());
+  ASSERT_NE(bar, nullptr);
+  auto backKeyTaken = [bar] { return SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(0, 0)) != 0; };
+  EXPECT_FALSE(backKeyTaken());
+  // In the field Back deletes the character before the caret, and the
+  // page stays: the soft key then posts the field's text.
+  platform::DetachScreen();
+  {
+    ScriptedScreen keys({"key DOWN", "text xy", "key BACK"});
+    PumpFor(300);
+  }
+  EXPECT_TRUE(backKeyTaken());
+  EXPECT_EQ(m_frame->Host().GetCurrentUrl(), fieldPage);
+  {
+    ScriptedScreen keys({"key DOWN", "key ENTER"});
+    ASSERT_TRUE(PumpUntil([] { return LoggedBodies().size() >= 3; }, 10000));
+  }
+  EXPECT_EQ(LoggedBodies()[2], "POST /tasks/two.wml who=xann");
+  EXPECT_FALSE(backKeyTaken());
+}
+
+TEST_F(FormControlsFrameTest, AFieldThatGoesWithThePageGivesTheBackKeyBack) {
+  ASSERT_TRUE(Open("tasks/soft-key.wml"));
+  HWND bar = SHFindMenuBar(m_frame->Window());
+  ASSERT_NE(bar, nullptr);
+  platform::DetachScreen();
+  {
+    ScriptedScreen keys({"key DOWN", "text z"});
+    PumpFor(300);
+  }
+  ASSERT_NE(SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(0, 0)), 0);
+  // The next page replaces the field while it still has the keyboard focus.
+  m_frame->Host().OpenUrl(platform::ToWide(Url("tasks/one.wml")), false, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !m_frame->Host().IsLoading() && LoggedBodies().size() >= 2; }, 10000));
+  PumpFor(200);
+  EXPECT_EQ(SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(0, 0)), 0);
 }
 
 }  // namespace
