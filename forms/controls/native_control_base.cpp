@@ -60,7 +60,10 @@ void NativeControlBase::Focus() {
   if (HWND window = GetWindowHandle()) {
     const FocusRect rect = GetRect();
     if (HWND host = GetHostWindow()) {
-      PostMessageW(host, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(window), 1);
+      // A window that took the keyboard focus itself asks for nothing: two
+      // requests still queued would otherwise hand the focus back and forth
+      // between their windows for ever.
+      if (GetFocus() != window) PostMessageW(host, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(window), 1);
       PostShowRect(host, RECT{rect.left, rect.top, rect.right, rect.bottom});
     }
   }

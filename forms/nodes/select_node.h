@@ -27,7 +27,11 @@ class OptionNode : public Node, public OptionItem {
 class OptGroupNode : public Node {
  public:
   using Node::Node;
-  void Load() override { m_label = ReadText(AttrLabel); }
+  // "label"; a WML deck names its groups with "title" instead.
+  void Load() override {
+    m_label = ReadText(AttrLabel);
+    if (m_label.empty()) m_label = ReadText(AttrTitle);
+  }
   const WideString& GetLabel() const { return m_label; }
 
  private:

@@ -179,6 +179,23 @@ TEST(ControlBoxTest, FocusingAControlBelowTheViewScrollsItIntoViewAndGivesItTheK
   EXPECT_TRUE(page.ControlOf("t")->IsFocusable());
 }
 
+TEST(ControlBoxTest, FocusMovesQueuedTogetherSettleOnTheLastControl) {
+  ShownForm page(XhtmlPage("<form action=\"x\"><p><input id=\"t\" name=\"n\"/><input id=\"u\" name=\"m\"/></p></form>"));
+  // Two keys handled before the host sees the first focus request: both
+  // requests wait in the queue.
+  page.view->SetFocusItem(dynamic_cast<FormControlNode*>(page.Find("t")));
+  page.view->SetFocusItem(dynamic_cast<FormControlNode*>(page.Find("u")));
+  int handled = 0;
+  MSG msg;
+  while (handled < 500 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    DispatchMessageW(&msg);
+    ++handled;
+  }
+  EXPECT_LT(handled, 500) << "the focus requests never ran out";
+  EXPECT_EQ(GetFocus(), page.WindowOf("u"));
+  EXPECT_EQ(page.document.GetFocusManager()->Current(), page.ControlOf("u"));
+}
+
 TEST(ControlBoxTest, EditCommandsApplyToTextFieldsOnly) {
   ShownForm page(XhtmlPage(kFields));
   NativeControlBase* edit = page.ControlOf("t");

@@ -187,6 +187,14 @@ TEST(SelectControlTest, RowsAreTheNodesEntriesWithGroupsIndented) {
   }
 }
 
+TEST(SelectControlTest, AWmlGroupRowShowsTheGroupsTitle) {
+  ShownForm page(WmlDeck("<p><select id=\"s\" name=\"v\"><optgroup title=\"G\"><option value=\"a\">a</option>"
+                         "</optgroup></select></p>"));
+  Select select(page, "s");
+  ASSERT_NE(select.list, nullptr);
+  EXPECT_EQ(select.Rows(), (std::vector<std::string>{"G", "   a"}));
+}
+
 TEST(SelectControlTest, TheListIsItsWidestRowPlusFortyAndOneRowHighWithTheSpinnerBeside) {
   ShownForm page(XhtmlPage("<form action=\"x\"><p><select id=\"s\" name=\"v\"><option>a</option>"
                            "<optgroup label=\"G\"><option>a much longer one</option></optgroup></select>"
