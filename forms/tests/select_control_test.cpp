@@ -300,7 +300,7 @@ TEST(SelectControlTest, KeysAndTheSpinnerChooseAndUpDownMoveThePageFocus) {
   ShownForm page(WmlDeck(kPickDeck));
   Select select(page, "s");
   ASSERT_NE(select.list, nullptr);
-  ASSERT_EQ(select.Rows(), (std::vector<std::string>{"", "   A", "   B", "C"}));
+  ASSERT_EQ(select.Rows(), (std::vector<std::string>{"G", "   A", "   B", "C"}));
   EXPECT_EQ(select.Row(), 1);
   EXPECT_EQ(page.Variable("v"), "a");
   FocusManager& focus = *page.document.GetFocusManager();
