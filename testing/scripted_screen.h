@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/screen/screen.h"
+#include "testing/message_pump.h"
 
 class ScriptedScreen {
  public:
@@ -30,3 +32,13 @@ class ScriptedScreen {
   ScriptedScreen(const ScriptedScreen&) = delete;
   ScriptedScreen& operator=(const ScriptedScreen&) = delete;
 };
+
+// Plays the lines, then writes a snapshot to `path`, while this thread runs
+// its messages (modal dialogs opened by the keys run theirs); true once the
+// snapshot is written, false when that took longer than `milliseconds`.
+inline bool PlayScript(std::vector<std::string> lines, const std::string& path, int milliseconds = 20000) {
+  std::filesystem::remove(path);
+  lines.push_back("snapshot " + path);
+  ScriptedScreen screen(lines);
+  return PumpUntil([&] { return std::filesystem::exists(path); }, milliseconds);
+}

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/picture.h"
 #include "testing/peer_process.h"
@@ -66,4 +67,30 @@ inline RECT SnapshotPixelBounds(const std::string& path, std::uint32_t colour, c
     found = true;
   });
   return bounds;
+}
+
+// The pixels of `rect` as COLORREF values (red in the low byte), rows
+// top-down; empty when the rectangle is empty or not wholly in the picture.
+// Two places of one snapshot compare equal when they show the same thing,
+// without a stored picture that a change of font would break.
+inline std::vector<std::uint32_t> SnapshotRegion(const platform::Picture& picture, const RECT& rect) {
+  std::vector<std::uint32_t> region;
+  if (rect.left < 0 || rect.top < 0 || rect.right > picture.width || rect.bottom > picture.height ||
+      rect.left >= rect.right || rect.top >= rect.bottom) {
+    return region;
+  }
+  for (LONG y = rect.top; y < rect.bottom; ++y) {
+    for (LONG x = rect.left; x < rect.right; ++x) {
+      const std::uint32_t pixel = picture.pixels[std::size_t(y) * std::size_t(picture.width) + std::size_t(x)];
+      region.push_back(((pixel & 0xFF) << 16) | (pixel & 0xFF00) | ((pixel >> 16) & 0xFF));
+    }
+  }
+  return region;
+}
+
+// Pixels of `colour` (a COLORREF) among them.
+inline std::size_t CountColour(const std::vector<std::uint32_t>& pixels, std::uint32_t colour) {
+  std::size_t count = 0;
+  for (std::uint32_t pixel : pixels) count += pixel == (colour & 0xFFFFFF);
+  return count;
 }

@@ -3,15 +3,9 @@
 #include "forms/controls/control_windows.h"
 #include "forms/controls/input_control.h"
 #include "forms/nodes/input_node.h"
+#include "platform/sys/files.h"
 #include "platform/ui/filedialog/filedialog.h"
 #include "render/document_view.h"
-
-namespace {
-
-constexpr std::size_t kPathCharacters = 260;
-constexpr DWORD kPathAndFileMustExist = 0x1800;
-
-}  // namespace
 
 ButtonControl::ButtonControl(DocumentView& view, FileInputNode& node, NativeControl& edit)
     : NativeControlBase(view, node), m_file(node), m_edit(edit) {}
@@ -26,7 +20,7 @@ ControlSize ButtonControl::GetPreferredSize() { return LabelSize(kPushButtonPadd
 FocusEntry* ButtonControl::GetFocusKey() const { return &m_file.GetBrowseEntry(); }
 
 void ButtonControl::Browse() {
-  WideString path(kPathCharacters, u'\0');
+  WideString path(MAX_PATH, u'\0');
   static const char16_t kFilter[] = u"All Files\0*.*\0";
   OPENFILENAMEW request{};
   request.lStructSize = sizeof(request);
@@ -34,7 +28,7 @@ void ButtonControl::Browse() {
   request.lpstrFilter = kFilter;
   request.lpstrFile = path.data();
   request.nMaxFile = static_cast<DWORD>(path.size());
-  request.Flags = kPathAndFileMustExist;
+  request.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   if (!GetOpenFileNameW(&request)) return;
   path.resize(std::char_traits<char16_t>::length(path.c_str()));
   m_file.SetCurrentValue(path);

@@ -82,9 +82,12 @@ void EditWindow::OnKeyDown(WPARAM key) {
       if (start == 0 && end == 0) PostToHost(WM_KEYDOWN, key, 0);
       break;
     case kKeyRight: {
+      // Only a caret at the end of its line leaves: with text selected,
+      // Right first takes the selection away.
       SendMessageW(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+      if (start != end) break;
       const LRESULT lineStart = SendMessageW(Handle(), EM_LINEINDEX, static_cast<WPARAM>(-1), 0);
-      const LRESULT lineLength = SendMessageW(Handle(), EM_LINELENGTH, static_cast<WPARAM>(-1), 0);
+      const LRESULT lineLength = SendMessageW(Handle(), EM_LINELENGTH, static_cast<WPARAM>(lineStart), 0);
       if (static_cast<LRESULT>(start) == lineStart + lineLength) PostToHost(WM_KEYDOWN, key, 0);
       break;
     }

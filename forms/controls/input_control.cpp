@@ -4,6 +4,7 @@
 #include "forms/controls/control_windows.h"
 #include "forms/nodes/form_node.h"
 #include "forms/nodes/input_node.h"
+#include "platform/sys/files.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/edit/edit.h"
 
@@ -14,15 +15,17 @@ constexpr DWORD kPasswordStyle = 0x468101A0;
 constexpr DWORD kCheckStyle = 0x4001000B;
 constexpr DWORD kGroupStyle = 0x00020000;
 constexpr DWORD kDisabled = 0x08000000;
-constexpr std::int32_t kFileMaximumLength = 260;
+constexpr std::int32_t kFileMaximumLength = MAX_PATH;
 constexpr std::int32_t kCheckSize = 16;
 
 }  // namespace
 
-DWORD DisabledStyle() {
+bool AreControlsDisabled() {
   constexpr std::int32_t kControlsDisabledBit = 2;
-  return (SettingsStore::Instance().GetInt(kSettingInteractionLevel) & kControlsDisabledBit) != 0 ? kDisabled : 0;
+  return (SettingsStore::Instance().GetInt(kSettingInteractionLevel) & kControlsDisabledBit) != 0;
 }
+
+DWORD DisabledStyle() { return AreControlsDisabled() ? kDisabled : 0; }
 
 WideString CapitaliseFirst(WideStringView text) {
   WideString label(text);

@@ -31,7 +31,10 @@ class InputControl : public NativeControlBase {
   InputNode& m_input;
 };
 
-// Every control window is created disabled when the settings say so.
+// Whether the settings ask for control windows to be created disabled
+// (bit 1 of the interaction level).
+bool AreControlsDisabled();
+// The disabled window style when they do, else 0.
 DWORD DisabledStyle();
 // `text` with its first character in upper case.
 WideString CapitaliseFirst(WideStringView text);

@@ -109,6 +109,11 @@ void ShownForm::Key(HWND target, UINT key) {
   SendMessageW(target, WM_KEYUP, key, 0xC0000001);
 }
 
+void ShownForm::FocusOn(const char* id) {
+  view->SetFocusItem(dynamic_cast<FormControlNode*>(Find(id)));
+  Pump();
+}
+
 void ShownForm::Pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

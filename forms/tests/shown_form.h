@@ -41,6 +41,9 @@ class ShownForm {
   // Sends the characters to the window as typed keys.
   void Type(HWND window, const std::string& text);
   void Key(HWND window, UINT key);
+  // Puts the page focus on the control of the node with that id and lets
+  // the host window hand its window the keyboard focus.
+  void FocusOn(const char* id);
   void Pump();
 
   RecordingController controller;

@@ -27,10 +27,17 @@ Registry& Keys() {
 }
 
 // A window under a modal dialog (its top-level window disabled) takes no
-// hot keys: they belong to the dialog in front of it.
+// hot keys: they belong to the dialog in front of it. A child belongs to its
+// parent, and a pop-up that is never activated (a soft-key bar) to its
+// owner; any other top-level window (the dialog itself) to no one, even
+// when its owner is the window the dialog disabled.
 bool Reachable(HWND window) {
-  for (HWND w = window; w; w = GetParent(w))
+  for (HWND w = window; w;) {
     if (!IsWindowEnabled(w)) return false;
+    const bool belongs =
+        (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) || (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+    w = belongs ? GetParent(w) : nullptr;
+  }
   return true;
 }
 

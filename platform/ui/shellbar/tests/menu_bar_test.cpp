@@ -433,6 +433,27 @@ TEST_F(SoftKeyBar, UnderAModalDialogTheKeysGoToTheDialog) {
   EXPECT_EQ(Commands(), std::vector<UINT>{1});
 }
 
+// A modal dialog with a bar of its own, owned by the window it disabled:
+// its bar takes the soft keys, the disabled window's bar does not.
+TEST_F(SoftKeyBar, AModalDialogsOwnBarTakesTheSoftKeys) {
+  MakeBar(DialogBar());
+  std::vector<UINT> dialogCommands;
+  TestWindow dialog(
+      [&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_COMMAND) dialogCommands.push_back(LOWORD(wp));
+        return DefWindowProcW(h, m, wp, lp);
+      },
+      WS_VISIBLE | WS_POPUP, owner_->hwnd);
+  EnableWindow(owner_->hwnd, FALSE);
+  MakeBar(DialogBar(), nullptr, dialog.hwnd);
+  SetFocus(dialog.hwnd);
+  Key(VK_TSOFT1);
+  Key(VK_TSOFT2);
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_EQ(dialogCommands, (std::vector<UINT>{1, 2}));
+  EnableWindow(owner_->hwnd, TRUE);
+}
+
 TEST_F(SoftKeyBar, AnEmptyBarHoldsTheSoftKeysAndAHiddenOneIsMadeHidden) {
   SHMENUBARINFO info{};
   info.cbSize = sizeof info;
