@@ -60,6 +60,13 @@ std::size_t Ink(const std::vector<std::uint32_t>& pixels, std::uint32_t backgrou
   return pixels.size() - CountColour(pixels, background);
 }
 
+// The test face draws every character as the same box; the page is shown
+// again in the system's font, where characters differ.
+void ShowInTheSystemFont(ShownForm& page) {
+  page.view->SetUserStyleSheet(u"");
+  page.Show(true);
+}
+
 std::string TapAt(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
@@ -72,6 +79,7 @@ TEST_F(ControlSnapshotTest, TypingUnderAMaskShowsOnlyTheAcceptedText) {
   ShownForm page(WmlDeck("<p><input id=\"m\" name=\"m\" format=\"NNN\" size=\"6\"/><br/>"
                          "<input id=\"good\" name=\"g\" value=\"12\" size=\"6\"/><br/>"
                          "<input id=\"raw\" name=\"r\" value=\"1x2\" size=\"6\"/><br/><a href=\"#c\">end</a></p>"));
+  ShowInTheSystemFont(page);
   page.FocusOn("m");
   ASSERT_EQ(GetFocus(), page.WindowOf("m"));
   // Down three times leaves the fields unfocused, so no caret is drawn in them.
@@ -92,6 +100,7 @@ TEST_F(ControlSnapshotTest, APasswordShowsMaskingCharactersNotTheText) {
                            "<input id=\"stars\" name=\"s\" value=\"***\" size=\"6\"/><br/>"
                            "<input id=\"plain\" name=\"t\" value=\"abc\" size=\"6\"/><br/>"
                            "<a href=\"y\">end</a></p></form>"));
+  ShowInTheSystemFont(page);
   page.FocusOn("p");
   ASSERT_EQ(GetFocus(), page.WindowOf("p"));
   Play({"text abc", "key DOWN", "key DOWN", "key DOWN"}, "password");
@@ -145,8 +154,9 @@ TEST_F(ControlSnapshotTest, SubmitAndResetActOnEnterAndOnATap) {
                              "<input id=\"s\" type=\"submit\" name=\"go\" value=\"go\"/>"
                              "<input id=\"z\" type=\"reset\"/></p></form>"));
     HWND field = page.WindowOf("t");
+    Play({}, "initial");
     page.FocusOn("t");
-    std::vector<std::string> lines{Snapshot("initial"), "text zz", Snapshot("typed")};
+    std::vector<std::string> lines{"text zz", Snapshot("typed")};
     if (c.tap) {
       lines.push_back(TapAt(page.WindowOf(c.button)));
     } else {

@@ -227,4 +227,27 @@ TEST_F(FormControlsFrameTest, AFieldThatGoesWithThePageGivesTheBackKeyBack) {
   EXPECT_EQ(SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(0, 0)), 0);
 }
 
+// The page's upload form names /etc/passwd in a hidden field and the file
+// input's value; what the server gets is the file the user chose with
+// Browse in the device's open-file dialog, worked with the handset keys.
+TEST_F(FormControlsFrameTest, BrowseChoosesTheFileTheFormUploads) {
+  m_device.WriteHost("My Documents/chosen.txt", "chosen\r\n--line\r\n");
+  ASSERT_TRUE(Open("tasks/form.xhtml"));
+  platform::DetachScreen();
+  // Down over the first form's field, check box and button and the second
+  // form's button to the file input, and on to its Browse button; Enter
+  // opens the dialog, whose first row the left soft key takes; Down to the
+  // upload button, which Enter pushes.
+  ScriptedScreen keys({"key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key ENTER",
+                       "key SOFT1", "key DOWN", "key ENTER"});
+  ASSERT_TRUE(PumpUntil([] { return LoggedBodies().size() >= 2; }, 15000));
+  const std::vector<ServerRequest> requests = ReadRequestLog(LogPath());
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string& body = requests[1].body;
+  EXPECT_EQ(requests[1].method, "POST");
+  EXPECT_NE(body.find("name=\"f\"; filename=\"chosen.txt\""), std::string::npos) << body;
+  EXPECT_NE(body.find("chosen\r\n--line\r\n"), std::string::npos) << body;
+  EXPECT_EQ(body.find("root:"), std::string::npos) << body;
+}
+
 }  // namespace
