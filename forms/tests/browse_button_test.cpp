@@ -56,7 +56,9 @@ TEST_F(BrowseButtonTest, TheChosenFilesFullPathFillsTheInput) {
       {"left_soft_key", {"key DOWN", "key DOWN", "key SOFT1"}, "\\My Documents\\c"},
       {"typed_name", {"key DOWN", "key DOWN", "key DOWN", "text b.bin", "key ENTER"}, "\\My Documents\\b.bin"},
       {"right_soft_key", {"key DOWN", "key SOFT2"}, "typed"},
-      {"missing_file", {"key DOWN", "key DOWN", "key DOWN", "text gone.txt", "key ENTER", "key ENTER", "key SOFT2"}, "typed"},
+      {"missing_file",
+       {"key DOWN", "key DOWN", "key DOWN", "text gone.txt", "key ENTER", "key ENTER", "key SOFT2"},
+       "typed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

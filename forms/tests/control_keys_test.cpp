@@ -109,9 +109,10 @@ TEST(ControlKeysTest, UpAndDownInATextAreaMoveTheCaretAndThePageFocus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ShownForm page(XhtmlPage("<form action=\"x\"><p><input id=\"before\" name=\"x\"/></p>"
-                             "<p><textarea id=\"t\" name=\"t\" rows=\"4\" cols=\"8\">one\ntwo\nsix</textarea></p>"
-                             "<p><input id=\"after\" name=\"y\"/></p></form>"));
+    ShownForm page(
+        XhtmlPage("<form action=\"x\"><p><input id=\"before\" name=\"x\"/></p>"
+                  "<p><textarea id=\"t\" name=\"t\" rows=\"4\" cols=\"8\">one\ntwo\nsix</textarea></p>"
+                  "<p><input id=\"after\" name=\"y\"/></p></form>"));
     HWND area = page.WindowOf("t");
     page.FocusOn("t");
     ASSERT_EQ(GetFocus(), area);
@@ -161,8 +162,13 @@ TEST(ControlKeysTest, TheSettingDisablesEveryControlWindow) {
   };
   auto sent = [](ShownForm& page) { return std::to_string(page.controller.submissions.size()); };
   const Case cases[] = {
-      {"t", value("t")},      {"p", value("p")},      {"a", value("a")}, {"f", value("f")},
-      {"c", checked("c")},    {"r", checked("r")},    {"s", sent},
+      {"t", value("t")},
+      {"p", value("p")},
+      {"a", value("a")},
+      {"f", value("f")},
+      {"c", checked("c")},
+      {"r", checked("r")},
+      {"s", sent},
       // Reset gives the text field its value back after the test changed it.
       {"z", value("t")},
   };
@@ -185,9 +191,9 @@ TEST(ControlKeysTest, TheSettingDisablesEveryControlWindow) {
     auto* file = dynamic_cast<FileInputNode*>(page.Find("f"));
     auto* browse = dynamic_cast<NativeControlBase*>(page.document.GetFocusManager()->Find(&file->GetBrowseEntry()));
     ASSERT_NE(browse, nullptr);
-    for (HWND window : {page.WindowOf("t"), page.WindowOf("p"), page.WindowOf("a"), page.WindowOf("f"),
-                        browse->GetWindowHandle(), page.WindowOf("c"), page.WindowOf("r"), page.WindowOf("s"),
-                        page.WindowOf("z"), page.WindowOf("b")}) {
+    for (HWND window :
+         {page.WindowOf("t"), page.WindowOf("p"), page.WindowOf("a"), page.WindowOf("f"), browse->GetWindowHandle(),
+          page.WindowOf("c"), page.WindowOf("r"), page.WindowOf("s"), page.WindowOf("z"), page.WindowOf("b")}) {
       ASSERT_NE(window, nullptr);
       EXPECT_EQ(IsWindowEnabled(window) == FALSE, disabled);
       EXPECT_TRUE(IsWindowVisible(window));

@@ -73,43 +73,40 @@ std::string TapAt(HWND window) {
   return "tap " + std::to_string((rect.left + rect.right) / 2) + " " + std::to_string((rect.top + rect.bottom) / 2);
 }
 
-// Typed under the mask "NNN", "1x2" shows as "12": the field looks exactly
-// like one that holds "12", and not like one that holds "1x2".
-TEST_F(ControlSnapshotTest, TypingUnderAMaskShowsOnlyTheAcceptedText) {
-  ShownForm page(WmlDeck("<p><input id=\"m\" name=\"m\" format=\"NNN\" size=\"6\"/><br/>"
-                         "<input id=\"good\" name=\"g\" value=\"12\" size=\"6\"/><br/>"
-                         "<input id=\"raw\" name=\"r\" value=\"1x2\" size=\"6\"/><br/><a href=\"#c\">end</a></p>"));
-  ShowInTheSystemFont(page);
-  page.FocusOn("m");
-  ASSERT_EQ(GetFocus(), page.WindowOf("m"));
-  // Down three times leaves the fields unfocused, so no caret is drawn in them.
-  Play({"text 1x2", "key DOWN", "key DOWN", "key DOWN"}, "masked");
-  EXPECT_EQ(page.Variable("m"), "12");
-  const platform::Picture shot = Read("masked");
-  const auto masked = PixelsOf(shot, page.WindowOf("m"));
-  ASSERT_FALSE(masked.empty());
-  EXPECT_GT(Ink(masked, GetSysColor(COLOR_WINDOW)), 0u);
-  EXPECT_EQ(masked, PixelsOf(shot, page.WindowOf("good")));
-  EXPECT_NE(masked, PixelsOf(shot, page.WindowOf("raw")));
-}
-
-// A password field shows a masking character for each typed one, never the
-// text: it looks like a text field holding "***".
-TEST_F(ControlSnapshotTest, APasswordShowsMaskingCharactersNotTheText) {
-  ShownForm page(XhtmlPage("<form action=\"x\"><p><input id=\"p\" type=\"password\" name=\"p\" size=\"6\"/><br/>"
-                           "<input id=\"stars\" name=\"s\" value=\"***\" size=\"6\"/><br/>"
-                           "<input id=\"plain\" name=\"t\" value=\"abc\" size=\"6\"/><br/>"
-                           "<a href=\"y\">end</a></p></form>"));
-  ShowInTheSystemFont(page);
-  page.FocusOn("p");
-  ASSERT_EQ(GetFocus(), page.WindowOf("p"));
-  Play({"text abc", "key DOWN", "key DOWN", "key DOWN"}, "password");
-  EXPECT_EQ(page.Value("p"), "abc");
-  const platform::Picture shot = Read("password");
-  const auto password = PixelsOf(shot, page.WindowOf("p"));
-  ASSERT_FALSE(password.empty());
-  EXPECT_EQ(password, PixelsOf(shot, page.WindowOf("stars")));
-  EXPECT_NE(password, PixelsOf(shot, page.WindowOf("plain")));
+// What the user types shows as the field takes it: under the mask "NNN",
+// "1x2" as "12"; in a password field, a masking character for each typed
+// one. The typed field looks exactly like a field that holds what it should
+// show, and not like one that holds what was typed. All three stand in the
+// same font and size; Down three times leaves them without a caret.
+TEST_F(ControlSnapshotTest, TypedTextShowsAsTheFieldTakesIt) {
+  struct Case {
+    const char* name;
+    const char* typedField;  // the first of three fields: typed into
+    const char* typed;
+    const char* value;  // the node's value after typing
+    const char* shown;  // what it should show, held by the second field
+  } cases[] = {
+      {"mask", "format=\"NNN\"", "1x2", "12", "12"},
+      {"password", "type=\"password\"", "abc", "abc", "***"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShownForm page(WmlDeck(std::string("<p><input id=\"typed\" name=\"v\" size=\"6\" ") + c.typedField + "/><br/>" +
+                           "<input id=\"shown\" name=\"s\" size=\"6\" value=\"" + c.shown + "\"/><br/>" +
+                           "<input id=\"raw\" name=\"r\" size=\"6\" value=\"" + c.typed + "\"/><br/>" +
+                           "<a href=\"#c\">end</a></p>"));
+    ShowInTheSystemFont(page);
+    page.FocusOn("typed");
+    ASSERT_EQ(GetFocus(), page.WindowOf("typed"));
+    Play({std::string("text ") + c.typed, "key DOWN", "key DOWN", "key DOWN"}, c.name);
+    EXPECT_EQ(page.Variable("v"), c.value);
+    const platform::Picture shot = Read(c.name);
+    const auto typed = PixelsOf(shot, page.WindowOf("typed"));
+    ASSERT_FALSE(typed.empty());
+    EXPECT_GT(Ink(typed, GetSysColor(COLOR_WINDOW)), 0u);
+    EXPECT_EQ(typed, PixelsOf(shot, page.WindowOf("shown")));
+    EXPECT_NE(typed, PixelsOf(shot, page.WindowOf("raw")));
+  }
 }
 
 // Enter draws the box checked, a second Enter clear again, exactly as it
@@ -117,8 +114,9 @@ TEST_F(ControlSnapshotTest, APasswordShowsMaskingCharactersNotTheText) {
 TEST_F(ControlSnapshotTest, CheckBoxesAndRadioButtonsAreDrawnAsTheirStateAfterEnter) {
   for (const char* id : {"c", "r"}) {
     SCOPED_TRACE(id);
-    ShownForm page(XhtmlPage("<form action=\"x\"><p><input id=\"c\" type=\"checkbox\" name=\"c\" value=\"on\"/>"
-                             "<input id=\"r\" type=\"radio\" name=\"r\" value=\"1\"/></p></form>"));
+    ShownForm page(
+        XhtmlPage("<form action=\"x\"><p><input id=\"c\" type=\"checkbox\" name=\"c\" value=\"on\"/>"
+                  "<input id=\"r\" type=\"radio\" name=\"r\" value=\"1\"/></p></form>"));
     auto* input = dynamic_cast<InputNode*>(page.Find(id));
     page.FocusOn(id);
     ASSERT_EQ(GetFocus(), page.WindowOf(id));
@@ -149,10 +147,11 @@ TEST_F(ControlSnapshotTest, SubmitAndResetActOnEnterAndOnATap) {
                {"reset_tap", "z", true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ShownForm page(XhtmlPage("<form action=\"http://example.test/send\" method=\"post\"><p>"
-                             "<input id=\"t\" name=\"t\" value=\"abc\" size=\"6\"/><br/>"
-                             "<input id=\"s\" type=\"submit\" name=\"go\" value=\"go\"/>"
-                             "<input id=\"z\" type=\"reset\"/></p></form>"));
+    ShownForm page(
+        XhtmlPage("<form action=\"http://example.test/send\" method=\"post\"><p>"
+                  "<input id=\"t\" name=\"t\" value=\"abc\" size=\"6\"/><br/>"
+                  "<input id=\"s\" type=\"submit\" name=\"go\" value=\"go\"/>"
+                  "<input id=\"z\" type=\"reset\"/></p></form>"));
     HWND field = page.WindowOf("t");
     Play({}, "initial");
     page.FocusOn("t");

@@ -238,8 +238,8 @@ TEST_F(FormControlsFrameTest, BrowseChoosesTheFileTheFormUploads) {
   // form's button to the file input, and on to its Browse button; Enter
   // opens the dialog, whose first row the left soft key takes; Down to the
   // upload button, which Enter pushes.
-  ScriptedScreen keys({"key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key ENTER",
-                       "key SOFT1", "key DOWN", "key ENTER"});
+  ScriptedScreen keys({"key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key ENTER", "key SOFT1",
+                       "key DOWN", "key ENTER"});
   ASSERT_TRUE(PumpUntil([] { return LoggedBodies().size() >= 2; }, 15000));
   const std::vector<ServerRequest> requests = ReadRequestLog(LogPath());
   ASSERT_EQ(requests.size(), 2u);
