@@ -234,12 +234,12 @@ TEST_F(FormControlsFrameTest, BrowseChoosesTheFileTheFormUploads) {
   m_device.WriteHost("My Documents/chosen.txt", "chosen\r\n--line\r\n");
   ASSERT_TRUE(Open("tasks/form.xhtml"));
   platform::DetachScreen();
-  // Down over the first form's field, check box and button and the second
-  // form's button to the file input, and on to its Browse button; Enter
-  // opens the dialog, whose first row the left soft key takes; Down to the
-  // upload button, which Enter pushes.
-  ScriptedScreen keys({"key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key ENTER", "key SOFT1",
-                       "key DOWN", "key ENTER"});
+  // Down over the first form's field, check box, select and button and the
+  // second form's button to the file input, and on to its Browse button;
+  // Enter opens the dialog, whose first row the left soft key takes; Down
+  // to the upload button, which Enter pushes.
+  ScriptedScreen keys({"key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN",
+                       "key ENTER", "key SOFT1", "key DOWN", "key ENTER"});
   ASSERT_TRUE(PumpUntil([] { return LoggedBodies().size() >= 2; }, 15000));
   const std::vector<ServerRequest> requests = ReadRequestLog(LogPath());
   ASSERT_EQ(requests.size(), 2u);
