@@ -102,7 +102,12 @@ TEST(Condition, EachSignalWakesOneWaiter) {
   EXPECT_EQ(CondDestroy(&cond), kStackBusy);
   CondSignal(&cond);
   CondSignal(&cond);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The two that were signalled wake well before the third one's wait ends,
+  // however busy the machine; the third never does.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  while (woken.load() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(woken.load(), 2);
   for (auto& t : waiters) t.join();
   EXPECT_EQ(woken.load(), 2);
