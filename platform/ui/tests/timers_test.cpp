@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/sys/threads.h"
+#include "testing/message_pump.h"
 #include "testing/test_window.h"
 
 using namespace ui_test;
@@ -17,15 +18,6 @@ void OnThreadTimer(HWND window, UINT message, UINT_PTR id, DWORD) {
   g_fired.push_back(id);
 }
 
-// Runs the message loop for about `ms` milliseconds.
-void PumpFor(DWORD ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, 0);
-    Drain();
-  }
-}
-
 TEST(Timers, WindowTimerRepeatsUntilKilled) {
   std::vector<WPARAM> ids;
   TestWindow w([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
@@ -35,8 +27,8 @@ TEST(Timers, WindowTimerRepeatsUntilKilled) {
   // Pointer-sized ids, as the view uses its own address.
   const UINT_PTR id = reinterpret_cast<UINT_PTR>(&ids);
   EXPECT_EQ(SetTimer(w.hwnd, id, 20, nullptr), id);
-  PumpFor(110);
-  EXPECT_GE(ids.size(), 3u);
+  // Three ticks, however late a busy machine lets them come.
+  EXPECT_TRUE(PumpUntil([&] { return ids.size() >= 3; }, 3000));
   for (WPARAM got : ids) EXPECT_EQ(got, id);
   EXPECT_TRUE(KillTimer(w.hwnd, id));
   ids.clear();
