@@ -1,7 +1,6 @@
 // Window timers and thread timers.
 #include <gtest/gtest.h>
 
-
 #include "platform/sys/threads.h"
 #include "testing/message_pump.h"
 #include "testing/test_window.h"
