@@ -65,10 +65,8 @@ class FormControlsFrameTest : public FrameSuite {
   }
   // Plays the script and waits until it has written the snapshot.
   static bool PlayUntilSnapshot(const std::vector<std::string>& script, const std::string& snapshot) {
-    std::filesystem::remove(snapshot);
     platform::DetachScreen();
-    ScriptedScreen keys(script);
-    return PumpUntil([&] { return std::filesystem::exists(snapshot); }, 10000) && (PumpFor(50), true);
+    return PlayScript(script, snapshot, 10000) && (PumpFor(50), true);
   }
   // Method, path and body of every request the server got.
   static std::vector<std::string> LoggedBodies() {
@@ -142,8 +140,7 @@ TEST_F(FormControlsFrameTest, TheSpinnerIsDrawnBesideTheListChoosesAndScrollsWit
 
   const std::string shown = Snapshot("shown");
   const int tapX = spinnerRect.right - 3, tapY = (spinnerRect.top + spinnerRect.bottom) / 2;
-  ASSERT_TRUE(PlayUntilSnapshot(
-      {"tap " + std::to_string(tapX) + " " + std::to_string(tapY), "snapshot " + shown}, shown));
+  ASSERT_TRUE(PlayUntilSnapshot({"tap " + std::to_string(tapX) + " " + std::to_string(tapY)}, shown));
   EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
   EXPECT_EQ(platform::ToUtf8(select->GetCurrentValue()), "2");
   const std::size_t area = std::size_t(spinnerRect.right - spinnerRect.left) * (spinnerRect.bottom - spinnerRect.top);
@@ -164,7 +161,7 @@ TEST_F(FormControlsFrameTest, TheSpinnerIsDrawnBesideTheListChoosesAndScrollsWit
   EXPECT_EQ(ScreenRect(spinner).top, spinnerAfter.top);
   ExpectBeside(ScreenRect(list), ScreenRect(spinner));
   const std::string scrolled = Snapshot("scrolled");
-  ASSERT_TRUE(PlayUntilSnapshot({"snapshot " + scrolled}, scrolled));
+  ASSERT_TRUE(PlayUntilSnapshot({}, scrolled));
   RECT clipped = listAfter;
   clipped.top = std::max(clipped.top, ScreenRect(view).top);
   EXPECT_GT(CountSnapshotPixelsIn(scrolled, GetSysColor(COLOR_HIGHLIGHT), clipped), 0u);
@@ -238,8 +235,8 @@ TEST_F(FormControlsFrameTest, BrowseChoosesTheFileTheFormUploads) {
   // second form's button to the file input, and on to its Browse button;
   // Enter opens the dialog, whose first row the left soft key takes; Down
   // to the upload button, which Enter pushes.
-  ScriptedScreen keys({"key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN",
-                       "key ENTER", "key SOFT1", "key DOWN", "key ENTER"});
+  ScriptedScreen keys({"key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key DOWN", "key ENTER",
+                       "key SOFT1", "key DOWN", "key ENTER"});
   ASSERT_TRUE(PumpUntil([] { return LoggedBodies().size() >= 2; }, 15000));
   const std::vector<ServerRequest> requests = ReadRequestLog(LogPath());
   ASSERT_EQ(requests.size(), 2u);
