@@ -169,7 +169,13 @@ int CondWaitMs(Condition* cond, Mutex* mutex, DWORD milliseconds) {
       EnterCriticalSection(mutex);
       return kStackTimedOut;
     }
-    if (cond->releases > 0 && cond->generation != generation) break;
+    if (cond->releases > 0 && cond->generation != generation) {
+      // The release is taken while the lock is held: a waiter that looks
+      // before this one has reached its mutex must not find it again.
+      --cond->waiters;
+      if (--cond->releases == 0) ResetEvent(cond->event);
+      break;
+    }
     LeaveCriticalSection(&cond->lock);
     // The event was set for earlier waiters (or already taken by them): let
     // them take their releases and wait again for the rest of the time.
@@ -183,12 +189,7 @@ int CondWaitMs(Condition* cond, Mutex* mutex, DWORD milliseconds) {
     Yield();
   }
   LeaveCriticalSection(&cond->lock);
-
   EnterCriticalSection(mutex);
-  EnterCriticalSection(&cond->lock);
-  --cond->waiters;
-  if (--cond->releases == 0) ResetEvent(cond->event);
-  LeaveCriticalSection(&cond->lock);
   return 0;
 }
 
