@@ -15,15 +15,30 @@ bool ReadUpTo(const WideString& path, std::string& out, DWORD* error, std::uint3
   }
   DWORD high = 0;
   DWORD size = GetFileSize(file, &high);
-  bool ok = size != INVALID_FILE_SIZE && (cut || (high == 0 && size <= limit));
+  bool ok = size != INVALID_FILE_SIZE;
+  DWORD failure = ok ? ERROR_SUCCESS : GetLastError();
+  if (ok && !cut && (high != 0 || size > limit)) {
+    ok = false;
+    failure = ERROR_NOT_ENOUGH_MEMORY;
+  }
   if (ok && (high != 0 || size > limit)) size = limit;
-  DWORD failure = ok ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
   if (ok && size > 0) {
+    // Read until the size is reached: a file that ends early fails rather
+    // than handing on part of itself.
     out.resize(size);
-    DWORD read = 0;
-    ok = ReadFile(file, out.data(), size, &read, nullptr) != FALSE;
-    if (!ok) failure = GetLastError();
-    out.resize(ok ? read : 0);
+    DWORD done = 0;
+    while (ok && done < size) {
+      DWORD read = 0;
+      ok = ReadFile(file, out.data() + done, size - done, &read, nullptr) != FALSE;
+      if (!ok) {
+        failure = GetLastError();
+      } else if (read == 0) {
+        ok = false;
+        failure = ERROR_HANDLE_EOF;
+      }
+      done += read;
+    }
+    if (!ok) out.clear();
   }
   CloseHandle(file);
   if (!ok && error != nullptr) *error = failure;
