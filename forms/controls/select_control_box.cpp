@@ -23,8 +23,9 @@ void SelectControlBox::FillOptionList(const SelectNode& node, OptionList& list) 
 std::unique_ptr<NativeControl> SelectControlBox::CreateControl() {
   auto* select = dynamic_cast<SelectNode*>(&m_controlNode);
   if (select == nullptr) return nullptr;
+  // The rows are filled by GetPreferredSize, which the box asks for right
+  // after it made the control, and again on every layout.
   auto control = std::make_unique<SelectControl>(*m_view, *select);
   control->CreateWindow();
-  FillOptionList(*select, *control);
   return control;
 }
