@@ -17,6 +17,9 @@ constexpr std::uint32_t kStatusMovedPermanently = 0x31;
 constexpr std::uint32_t kStatusSeeOther = 0x33;
 constexpr const char* kContentType = "application/x-www-form-urlencoded; charset=iso8859-1";
 constexpr const char* kAcceptHeader = "Accept: application/octet-stream";
+// A check reply is 4 or 8 bytes; anything much longer is refused by the stack
+// before it is held in memory.
+constexpr std::uint32_t kMaxCheckReply = 256;
 
 // The stack hands back a 32-bit client value; this maps it to the session.
 // A callback holds the lock while it works, so a session taken out of the
@@ -127,6 +130,9 @@ bool OpenUpdateSession(UpdateSession& session, UpdateQuery query) {
   bool open = wps_open(&session.handle, session.client, mode) == kWpsOk;
   if (!open) session.handle = nullptr;
   open = open && wps_bind(session.handle, nullptr, 0) == kWpsOk;
+  if (open && query == UpdateQuery::kCheck) {
+    open = wps_set_prm(session.handle, kWpsLayerHttp, kWpsHttpBodyLimit, kMaxCheckReply) == kWpsOk;
+  }
   if (open && session.secure) LoadSystemTrustedRoots(session.handle);
   open = open && wps_reg_callback_func(session.handle, kWpsCbResult, &ResultCallback, nullptr) == kWpsOk;
   if (open) {

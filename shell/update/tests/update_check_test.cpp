@@ -118,6 +118,22 @@ TEST_F(UpdateCheckTest, UntrustedCertificateIsRefused) {
   EXPECT_EQ(Check("case=elsewhere&to=" + session.address), kUpdateCheckError);
 }
 
+TEST_F(UpdateCheckTest, LongCheckReplyIsRefusedByTheStack) {
+  // A valid "update" reply followed by a megabyte the server should not send.
+  std::string reply("\x5E\xFC\x74\x00\x00\x00\x00\x01", 8);
+  reply.append(1u << 20, 'x');
+  std::ofstream(m_device.Host("\\reply").string(), std::ios::binary) << reply;
+  UpdateSession session;
+  session.address = Address("case=file&path=" + m_device.Host("\\reply").string());
+  session.version = kVersion;
+  ASSERT_TRUE(OpenUpdateSession(session, UpdateQuery::kCheck));
+  ASSERT_TRUE(UpdateRequestCheck(session, session.address));
+  EXPECT_EQ(PumpUntilSignalled(session.event, nullptr, NeverStop), WaitEnd::kSignalled);
+  EXPECT_EQ(session.failure, kWpsErrorBodyTooLarge);
+  EXPECT_EQ(session.check.result, kUpdateCheckError);
+  CloseUpdateSession(session);
+}
+
 TEST_F(UpdateCheckTest, QuitEndsTheWaitAndIsPostedAgain) {
   std::ofstream(m_device.Host("\\reply").string()) << "\x5E\xFC\x74\x01";
   PostQuitMessage(3);
