@@ -29,7 +29,6 @@ int ShownPort(int port, int fallback) {
 INT_PTR NetworkSettingsDialog::Run(HWND owner) {
   const INT_PTR result = RunSettingsDialog(SettingsDialogKind::Network, owner, *this);
   m_dialog = nullptr;
-  m_destinationGuids.clear();
   return result;
 }
 
@@ -39,9 +38,6 @@ INT_PTR NetworkSettingsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lPa
       return OnCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case WM_HOTKEY:
       return PassBackKeyToFocus(wParam, lParam);
-    case WM_DESTROY:
-      m_destinationGuids.clear();
-      return FALSE;
     default:
       return FALSE;
   }
@@ -64,27 +60,27 @@ void NetworkSettingsDialog::Load() {
     const LRESULT row = SendMessageW(list, CB_ADDSTRING, 0,
                                      reinterpret_cast<LPARAM>(m_destinations[i].description.c_str()));
     SendMessageW(list, CB_SETITEMDATA, static_cast<WPARAM>(row), static_cast<LPARAM>(i));
-    m_destinationGuids.push_back(m_destinations[i].guid);
   }
 
   TakeProfile(StoredProfile());
   ShowMode();
 
+  // Each row carries its destination's index, whatever order the list shows.
   LRESULT selected = -1;
   if (m_destinationGuid != kNoDestination) {
-    for (std::size_t i = 0; i < m_destinationGuids.size() && selected < 0; ++i) {
-      if (m_destinationGuids[i] != m_destinationGuid) continue;
-      const LRESULT rows = SendMessageW(list, CB_GETCOUNT, 0, 0);
-      for (LRESULT row = 0; row < rows; ++row) {
-        if (SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(row), 0) == static_cast<LRESULT>(i)) {
-          selected = row;
-          break;
-        }
-      }
-      break;
+    const LRESULT rows = SendMessageW(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < rows && selected < 0; ++row) {
+      const WideString* guid = DestinationGuid(row);
+      if (guid != nullptr && *guid == m_destinationGuid) selected = row;
     }
   }
   SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+const WideString* NetworkSettingsDialog::DestinationGuid(LRESULT row) const {
+  const auto index = static_cast<std::size_t>(
+      SendDlgItemMessageW(m_dialog, kConnectionId, CB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+  return index < m_destinations.size() ? &m_destinations[index].guid : nullptr;
 }
 
 void NetworkSettingsDialog::TakeProfile(const ConnectionProfile& profile) {
@@ -145,9 +141,7 @@ void NetworkSettingsDialog::OnDestinationChosen() {
   const LRESULT row = SendDlgItemMessageW(m_dialog, kConnectionId, CB_GETCURSEL, 0, 0);
   ConnectionProfile profile;
   if (row >= 0) {
-    const auto index = static_cast<std::size_t>(
-        SendDlgItemMessageW(m_dialog, kConnectionId, CB_GETITEMDATA, static_cast<WPARAM>(row), 0));
-    if (index < m_destinationGuids.size()) profile.guid = m_destinationGuids[index];
+    if (const WideString* guid = DestinationGuid(row)) profile.guid = *guid;
   }
   LoadNetworkSettings(m_registry, profile);
   TakeProfile(profile);

@@ -8,8 +8,6 @@
 // settings store changes only on OK, which writes both groups.
 #pragma once
 
-#include <vector>
-
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
 #include "shell/settings/settings_persistence.h"
@@ -62,6 +60,8 @@ class NetworkSettingsDialog {
   void Load();
   // The dialog's fields from a destination's values.
   void TakeProfile(const ConnectionProfile& profile);
+  // The GUID of the destination a row of the list stands for; null for none.
+  const WideString* DestinationGuid(LRESULT row) const;
   void OnDestinationChosen();
   void OnWayChosen();
   static bool IsGateway(int mode) { return mode == kGatewayConnectionless || mode == kGatewayConnected; }
@@ -84,5 +84,4 @@ class NetworkSettingsDialog {
   int m_mode = kDirect;
   Group m_proxy;
   Group m_gateway;
-  std::vector<WideString> m_destinationGuids;
 };

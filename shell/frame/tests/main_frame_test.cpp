@@ -29,6 +29,7 @@
 #include "testing/message_pump.h"
 #include "testing/peer_suite.h"
 #include "testing/scripted_screen.h"
+#include "testing/soft_key_text.h"
 #include "testing/temp_device.h"
 #include "testing/tree_dump.h"
 
@@ -55,17 +56,7 @@ class MainFrameTest : public FrameSuite {
     GetWindowTextW(m_frame->Window(), text.data(), static_cast<int>(text.size()));
     return Utf8(text.data());
   }
-  std::string SoftKey(int index) {
-    std::array<char16_t, 64> text{};
-    TBBUTTONINFOW button{};
-    button.cbSize = sizeof button;
-    button.dwMask = TBIF_TEXT | TBIF_BYINDEX;
-    button.pszText = text.data();
-    button.cchText = static_cast<int>(text.size());
-    SendMessageW(m_frame->SoftKeyBar(), TB_GETBUTTONINFOW, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(&button));
-    return Utf8(text.data());
-  }
+  std::string SoftKey(int index) { return SoftKeyText(m_frame->SoftKeyBar(), index); }
   static UINT MenuItemState(HMENU menu, int command) {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;

@@ -17,6 +17,7 @@
 #include "shell/settings/settings_persistence.h"
 #include "testing/message_pump.h"
 #include "testing/scripted_screen.h"
+#include "testing/soft_key_text.h"
 #include "testing/temp_device.h"
 
 class SettingsFrameTest : public ::testing::Test {
@@ -64,17 +65,7 @@ class SettingsFrameTest : public ::testing::Test {
     return platform::ToUtf8(text.c_str());
   }
 
-  std::string SoftKey(int index) {
-    std::u16string text(64, u'\0');
-    TBBUTTONINFOW button{};
-    button.cbSize = sizeof button;
-    button.dwMask = TBIF_TEXT | TBIF_BYINDEX;
-    button.pszText = text.data();
-    button.cchText = static_cast<int>(text.size());
-    SendMessageW(m_frame->SoftKeyBar(), TB_GETBUTTONINFOW, static_cast<WPARAM>(index),
-                 reinterpret_cast<LPARAM>(&button));
-    return platform::ToUtf8(text.c_str());
-  }
+  std::string SoftKey(int index) { return SoftKeyText(m_frame->SoftKeyBar(), index); }
 
   // A DWORD of "Settings" (or of the subkey), or -1 when it is missing.
   long long RegistryNumber(const std::u16string& name, const std::u16string& subkey = kSettingsSubkey) {
