@@ -72,10 +72,13 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   // A still picture for the document's style-sheet images, drawn for this view.
   std::unique_ptr<AnimatedImageLink> CreateAnimatedImage() override;
 
-  // ImageOwner: pictures are drawn into the memory DC, and a new frame
-  // repaints the whole view.
+  // ImageOwner: pictures are drawn into the memory DC, a new frame
+  // repaints the whole view, and every picture of the page shown here draws
+  // on one budget: the pictures of a page that was replaced give theirs back
+  // as they go.
   HDC GetOwnerDC() override { return GetMemoryDC(); }
   void OnFrameChanged() override { InvalidateAll(); }
+  std::shared_ptr<PictureBudget> GetPictureBudget() override { return m_pictureBudget; }
 
   // Parses the text as the user style sheet ("ui.css", all media) and restyles.
   void SetUserStyleSheet(WideStringView text);
@@ -155,4 +158,5 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   bool m_hasSelection = false;
   TextPosition m_matchStart;
   TextPosition m_matchEnd;
+  std::shared_ptr<PictureBudget> m_pictureBudget = std::make_shared<PictureBudget>();
 };

@@ -4,8 +4,10 @@
 #include "base/text/text_conversion.h"
 #include "engine/page_loader/response_info.h"
 #include "engine/page_loader/status_info.h"
+#include "engine/request/page_request.h"
 #include "engine/settings/settings_store.h"
 #include "forms/controls/control_box.h"
+#include "forms/encoding/encoding_failure.h"
 #include "forms/nodes/form_node_factory.h"
 #include "markup/document/document.h"
 #include "render/window_view.h"
@@ -146,6 +148,11 @@ std::int32_t BrowserController::GetEntryFocus() {
 
 void BrowserController::Submit(const char* url, const char* contentType, const char* body, std::size_t length,
                                bool post) {
+  // The request could not carry the body: the user hears why nothing was sent.
+  if (post && length > PageRequest::kBodyLimit) {
+    ShowFormEncodingFailure(FormEncodingError::kBodyTooLarge);
+    return;
+  }
   m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post);
 }
 

@@ -87,12 +87,16 @@ HDC MakeWindowDC(HWND window, const RECT* paintRect) {
     OffsetRect(&r, origin.x, origin.y);
     IntersectRect(&clip, &clip, &r);
   }
+  // Only windows over the clip can hide a pixel of it: a page of many
+  // controls keeps every one of them as a child, most far off the screen,
+  // and each pixel drawn is tested against this list.
   std::vector<RECT> excludes;
   auto exclude = [&](const std::shared_ptr<Window>& other, POINT at) {
     if (!other || !(other->style & WS_VISIBLE)) return;
     RECT r = other->rect;
     OffsetRect(&r, at.x, at.y);
-    excludes.push_back(r);
+    RECT over;
+    if (IntersectRect(&over, &r, &clip)) excludes.push_back(r);
   };
   if (w->style & WS_CLIPCHILDREN)
     for (HWND h : w->children) exclude(FindWindowRecord(h), origin);
