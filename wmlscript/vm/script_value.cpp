@@ -1,6 +1,7 @@
 #include "wmlscript/vm/script_value.h"
 #include "base/text/ascii_no_case.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -130,29 +131,66 @@ void ValueMove(Pool& pool, ScriptValue& dst, ScriptValue& src) {
   src.tag = kTagNone;
 }
 
-size_t FormatInt(int32_t n, char* buf) {
-  char tmp[12];
+namespace {
+
+// The decimal digits of `u`, NUL-terminated; returns their count.
+size_t UintToText(uint64_t u, char* buf) {
+  char tmp[20];
   size_t i = 0;
-  uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
   do {
     tmp[i++] = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u);
   size_t len = 0;
-  if (n < 0) buf[len++] = '-';
   while (i) buf[len++] = tmp[--i];
   buf[len] = 0;
   return len;
 }
 
+// Drops the zeros that end a fraction, and a point left last.
+size_t TrimFraction(char* buf, size_t len) {
+  if (!std::memchr(buf, '.', len)) return len;
+  while (buf[len - 1] == '0') --len;
+  if (buf[len - 1] == '.') --len;
+  buf[len] = 0;
+  return len;
+}
+
+}  // namespace
+
+size_t FormatInt(int32_t n, char* buf) {
+  if (n >= 0) return UintToText(static_cast<uint32_t>(n), buf);
+  buf[0] = '-';
+  return 1 + UintToText(0u - static_cast<uint32_t>(n), buf + 1);
+}
+
 size_t FormatFloat(float f, char* buf, size_t size) {
-  std::to_chars_result r = std::to_chars(buf, buf + size - 1, f, std::chars_format::fixed);
-  if (r.ec != std::errc()) {
-    buf[0] = 0;
-    return 0;
+  double d = f;
+  if (!(std::fabs(d) < 1e12) || size < 24) {
+    int written = std::snprintf(buf, size, "%f", d);
+    if (written < 0 || static_cast<size_t>(written) >= size) {
+      buf[0] = 0;
+      return 0;
+    }
+    return TrimFraction(buf, static_cast<size_t>(written));
   }
-  *r.ptr = 0;
-  return static_cast<size_t>(r.ptr - buf);
+  // A float has at most 24 significant bits, so the value times 10^6 is exact
+  // in a double and rounding it to a whole number (an exact half to even) is
+  // the rounding "%f" makes to six places.
+  uint64_t micro = static_cast<uint64_t>(std::llrint(std::fabs(d) * 1e6));
+  char* p = buf;
+  if (std::signbit(d)) *p++ = '-';
+  p += UintToText(micro / 1000000, p);
+  uint32_t fraction = static_cast<uint32_t>(micro % 1000000);
+  if (fraction) {
+    *p++ = '.';
+    for (uint32_t unit = 100000; fraction; unit /= 10) {
+      *p++ = static_cast<char>('0' + fraction / unit);
+      fraction %= unit;
+    }
+  }
+  *p = 0;
+  return static_cast<size_t>(p - buf);
 }
 
 int ValueSetInt(Pool& pool, ScriptValue& v, int32_t n) {
@@ -161,11 +199,23 @@ int ValueSetInt(Pool& pool, ScriptValue& v, int32_t n) {
   return ValueSet(pool, v, kTagInt, buf, len);
 }
 
-int ValueSetFloat(Pool& pool, ScriptValue& v, float f) {
+int ValueSetFloat(Pool& pool, ScriptValue& v, double d) {
+  if (!(std::fabs(d) <= FLT_MAX)) return ValueSetInvalid(pool, v);
+  char buf[kFloatTextSize];
+  size_t len = FormatFloat(static_cast<float>(d), buf, sizeof buf);
+  return ValueSet(pool, v, kTagFloat, buf, len);
+}
+
+int ValueSetFloatConstant(Pool& pool, ScriptValue& v, float f) {
   if (!std::isfinite(f)) return ValueSetInvalid(pool, v);
   char buf[kFloatTextSize];
-  size_t len = FormatFloat(f, buf, sizeof buf);
-  return ValueSet(pool, v, kTagFloat, buf, len);
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+  if (r.ec != std::errc()) return ValueSetInvalid(pool, v);
+  return ValueSet(pool, v, kTagFloat, buf, static_cast<size_t>(r.ptr - buf));
+}
+
+int ValueSetNumber(Pool& pool, ScriptValue& v, const Number& n) {
+  return n.exact ? ValueSetInt(pool, v, n.i) : ValueSetFloat(pool, v, n.f);
 }
 
 int ValueSetBool(Pool& pool, ScriptValue& v, bool b) {
@@ -327,6 +377,30 @@ bool ToInt(const ScriptValue& v, int32_t& out) {
     default:
       return false;
   }
+}
+
+bool ToExactInt(const ScriptValue& v, int32_t& out) {
+  switch (v.tag) {
+    case kTagInt:
+      return v.len && ReadDecimal(ValueText(v), v.len, out);
+    case kTagBool:
+      out = ValueTextIs(v, "true", 4) ? 1 : 0;
+      return true;
+    case kTagString: {
+      const char* t = ValueText(v);
+      size_t b = 0, e = v.len;
+      while (b < e && IsTrimSpace(static_cast<unsigned char>(t[b]))) ++b;
+      while (e > b && IsTrimSpace(static_cast<unsigned char>(t[e - 1]))) --e;
+      return ReadDecimal(t + b, e - b, out);
+    }
+    default:
+      return false;
+  }
+}
+
+bool ToNumber(const ScriptValue& v, Number& out) {
+  out.exact = ToExactInt(v, out.i);
+  return out.exact || ToFloat(v, out.f);
 }
 
 int ToBool(const ScriptValue& v) {
