@@ -70,28 +70,10 @@ Conv IntOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, int32_t
   return Conv::kOk;
 }
 
-}  // namespace
-
-bool NumberOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, Number& x, Number& y) {
-  if (!IsNumberOrString(a.tag) || !IsNumberOrString(b.tag)) return false;
-  if (ToNumber(a, x) && ToNumber(b, y)) return true;
-  SetError(*m.engine, kErrVariableType);
-  return false;
-}
-
-int CompareNumbers(const Number& a, const Number& b) {
-  if (a.exact && b.exact) return (a.i > b.i) - (a.i < b.i);
-  float x = a.AsFloat(), y = b.AsFloat();
-  return (x > y) - (x < y);
-}
-
-namespace {
-
 // The run ends with error 10; the result is left without a text.
-bool OutOfMemory(Machine& m, ScriptValue& result) {
+void OutOfMemory(Machine& m, ScriptValue& result) {
   ValueSetInvalid(m.engine->pool, result);
   SetError(*m.engine, kErrOutOfMemory);
-  return false;
 }
 
 void Negate(Machine& m, ScriptValue& v) {
@@ -161,23 +143,42 @@ bool IntegerOp(uint8_t op, int32_t x, int32_t y, int32_t& r) {
   }
 }
 
-}  // namespace
+// ADD has no value when either operand is a boolean or invalid.
+bool AddHasValue(const ScriptValue& a, const ScriptValue& b) {
+  return a.tag != kTagBool && a.tag != kTagInvalid && b.tag != kTagBool && b.tag != kTagInvalid;
+}
 
-bool AddValues(Machine& m, const ScriptValue& left, const ScriptValue& right, ScriptValue& result) {
+// ADD's rule; `result` may be the left operand, and then a string grows in
+// place, so that a string-building loop copies its text only as it grows.
+void AddValues(Machine& m, const ScriptValue& left, const ScriptValue& right, ScriptValue& result) {
   Pool& pool = m.engine->pool;
-  if (left.tag == kTagBool || left.tag == kTagInvalid || right.tag == kTagBool || right.tag == kTagInvalid) {
+  if (!AddHasValue(left, right)) {
     ValueSetInvalid(pool, result);
-    return false;
+    return;
   }
   if (IsStringKind(left.tag) || IsStringKind(right.tag)) {
-    // In place when the result is the left operand: string-building loops stay linear in copies.
-    if (&result != &left && !ValueCopy(pool, result, left)) return OutOfMemory(m, result);
-    if (!ValueAppend(pool, result, ValueText(right), right.len)) return OutOfMemory(m, result);
-    result.tag = result.len ? kTagString : kTagEmpty;
-    return true;
+    if ((&result != &left && !ValueCopy(pool, result, left)) || !ValueAppend(pool, result, ValueText(right), right.len))
+      OutOfMemory(m, result);
+    else
+      result.tag = result.len ? kTagString : kTagEmpty;
+    return;
   }
   SetCombined(pool, ADD, NumberOrZero(left), NumberOrZero(right), result);
-  return true;
+}
+
+}  // namespace
+
+bool NumberOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, Number& x, Number& y) {
+  if (!IsNumberOrString(a.tag) || !IsNumberOrString(b.tag)) return false;
+  if (ToNumber(a, x) && ToNumber(b, y)) return true;
+  SetError(*m.engine, kErrVariableType);
+  return false;
+}
+
+int CompareNumbers(const Number& a, const Number& b) {
+  if (a.exact && b.exact) return (a.i > b.i) - (a.i < b.i);
+  float x = a.AsFloat(), y = b.AsFloat();
+  return (x > y) - (x < y);
 }
 
 void ExecuteArithmetic(Machine& m, const Instruction& in) {
@@ -211,9 +212,8 @@ void ExecuteArithmetic(Machine& m, const Instruction& in) {
     if (x.tag == kTagNone || var.tag == kTagNone) {
       SetError(*m.engine, kErrVariableType);
     } else if (op == ADD_ASG) {
-      ScriptValue sum;
-      if (AddValues(m, var, x, sum)) ValueMove(pool, var, sum);
-      ValueClear(pool, sum);
+      // Where ADD has no value for these kinds of operands, the variable keeps its own.
+      if (AddHasValue(var, x)) AddValues(m, var, x, var);
     } else if (IsNumber(x.tag)) {
       if (IsNumber(var.tag)) SetCombined(pool, SUB, NumberOrZero(var), NumberOrZero(x), var);
       else if (var.tag == kTagEmpty || var.tag == kTagBool) SetError(*m.engine, kErrVariableType);

@@ -20,7 +20,4 @@ bool NumberOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, Numb
 // Below 0, 0 or above 0: exact for two integers, else in floating point.
 int CompareNumbers(const Number& a, const Number& b);
 
-// ADD's rule, shared with ADD_ASG; false when the result is invalid.
-bool AddValues(Machine& m, const ScriptValue& left, const ScriptValue& right, ScriptValue& result);
-
 }  // namespace wsc

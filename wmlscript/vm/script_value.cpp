@@ -35,6 +35,20 @@ bool ReadFloatPrefix(const char* t, size_t len, float& out) {
   out = f;
   return true;
 }
+// The usual integer text, a minus sign and up to nine digits, read without
+// the overflow checks that longer texts need.
+bool ReadShortInt(const char* t, size_t len, int32_t& out) {
+  size_t i = t[0] == '-' ? 1 : 0;
+  if (len <= i || len - i > 9) return false;
+  int32_t n = 0;
+  for (size_t k = i; k < len; ++k) {
+    unsigned digit = static_cast<unsigned char>(t[k]) - static_cast<unsigned>('0');
+    if (digit > 9) return false;
+    n = n * 10 + static_cast<int32_t>(digit);
+  }
+  out = i ? -n : n;
+  return true;
+}
 bool EqualsNoCase(const ScriptValue& v, std::string_view word) {
   return EqualsNoCaseAscii(std::string_view(ValueText(v), v.len), word);
 }
@@ -76,7 +90,11 @@ int ValueSetText(Pool& pool, ScriptValue& v, uint8_t tag, const char* text) {
 
 int ValueCopy(Pool& pool, ScriptValue& dst, const ScriptValue& src) {
   if (&dst == &src) return 1;
-  return ValueSet(pool, dst, src.tag, ValueText(src), src.len);
+  if (src.heap) return ValueSet(pool, dst, src.tag, src.heap, src.len);
+  // A text held inside the value is copied with the value, in one fixed-size move.
+  if (dst.heap) PoolFreeBlock(pool, dst.heap);
+  dst = src;
+  return 1;
 }
 
 int ValueAppend(Pool& pool, ScriptValue& v, const char* text, size_t len) {
@@ -122,10 +140,7 @@ void ValueClear(Pool& pool, ScriptValue& v) {
 void ValueMove(Pool& pool, ScriptValue& dst, ScriptValue& src) {
   if (&dst == &src) return;
   if (dst.heap) PoolFreeBlock(pool, dst.heap);
-  dst.tag = src.tag;
-  dst.len = src.len;
-  dst.heap = src.heap;
-  if (!src.heap && src.len) std::memcpy(dst.small, src.small, src.len + 1);
+  dst = src;
   src.heap = nullptr;
   src.len = 0;
   src.tag = kTagNone;
@@ -194,9 +209,11 @@ size_t FormatFloat(float f, char* buf, size_t size) {
 }
 
 int ValueSetInt(Pool& pool, ScriptValue& v, int32_t n) {
-  char buf[16];
-  size_t len = FormatInt(n, buf);
-  return ValueSet(pool, v, kTagInt, buf, len);
+  static_assert(ScriptValue::kInline >= 11, "an integer's text is held inside the value");
+  if (v.heap) PoolFreeBlock(pool, v.heap);
+  v.tag = kTagInt;
+  v.len = static_cast<uint32_t>(FormatInt(n, v.small));
+  return 1;
 }
 
 int ValueSetFloat(Pool& pool, ScriptValue& v, double d) {
@@ -334,16 +351,10 @@ bool ToFloat(const ScriptValue& v, float& out) {
     case kTagString: {
       const char* t = ValueText(v);
       if (!t) return false;
-      // Fast path: short plain integers (the usual case for computed values).
-      size_t i = t[0] == '-' ? 1 : 0;
-      if (v.len > i && v.len - i <= 9) {
-        int32_t n = 0;
-        size_t k = i;
-        for (; k < v.len && IsDigit(t[k]); ++k) n = n * 10 + (t[k] - '0');
-        if (k == v.len) {
-          out = i ? (n == 0 ? -0.0f : -static_cast<float>(n)) : static_cast<float>(n);
-          return true;
-        }
+      int32_t n;
+      if (ReadShortInt(t, v.len, n)) {
+        out = n == 0 && t[0] == '-' ? -0.0f : static_cast<float>(n);
+        return true;
       }
       if (EqualsNoCase(v, "true")) {
         out = 1.0f;
@@ -381,8 +392,10 @@ bool ToInt(const ScriptValue& v, int32_t& out) {
 
 bool ToExactInt(const ScriptValue& v, int32_t& out) {
   switch (v.tag) {
-    case kTagInt:
-      return v.len && ReadDecimal(ValueText(v), v.len, out);
+    case kTagInt: {
+      const char* t = ValueText(v);
+      return t && (ReadShortInt(t, v.len, out) || ReadDecimal(t, v.len, out));
+    }
     case kTagBool:
       out = ValueTextIs(v, "true", 4) ? 1 : 0;
       return true;
