@@ -71,6 +71,7 @@ const NumberCase kCases[] = {
     {"var x = min; x--; return x;", true, 0, kInv, ""},
     {"var x = 1.5; x++; return x;", true, 0, kFloat, "2.5"},
     {"var x = \"16777217\"; x++; return x;", true, 0, kInt, "16777218"},
+    {"var x = true; x++; return x;", true, 0, kInt, "2"},
     // ADD_ASG and SUB_ASG
     {"var x = big; x += 1; return x;", true, 0, kInt, "16777218"},
     {"var x = max; x += 1; return x;", true, 0, kInv, ""},
