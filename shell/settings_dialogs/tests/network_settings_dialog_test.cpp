@@ -128,7 +128,7 @@ TEST_F(NetworkDialogTest, AnotherDestinationLoadsItsValues) {
   unsigned proxyChecked = 0;
   DialogSteps steps(u"Network Settings");
   steps.Then([&](HWND dialog) { destination = platform::ToUtf8(ReadTextField(dialog, N::kConnectionId)); });
-  steps.Focus(N::kConnectionId).Key(VK_DOWN).Then([&](HWND dialog) {
+  steps.Focus(N::kConnectionId).Key(VK_RIGHT).Then([&](HWND dialog) {
     address = platform::ToUtf8(ReadTextField(dialog, N::kAddressId));
     port = platform::ToUtf8(ReadTextField(dialog, N::kPortId));
     user = platform::ToUtf8(ReadTextField(dialog, N::kUserId));
