@@ -22,6 +22,34 @@ bool Move(const WideString& from, const WideString& to) {
   return MakeParentFolder(to) && MoveFileW(from.c_str(), to.c_str());
 }
 
+// A device path as compared on the device: letters without regard to case,
+// and either slash a separator.
+WideString PathKey(WideStringView path) {
+  WideString key(path);
+  for (char16_t& c : key) {
+    if (c == u'/') c = u'\\';
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return key;
+}
+
+// The reply's entries are not signed: an entry may move only what the
+// signed package installs (or what it copied aside itself before the
+// installer ran), and never the publisher's certificate or a folder that
+// holds it, which would leave every later package unverifiable.
+bool MayMove(const UpdateEntry& entry, const std::vector<WideString>& packageFiles, const WideString& publisher) {
+  if ((entry.flags & (kEntryInstall | kEntryBackup)) == 0) return true;
+  const WideString target = PathKey(JoinPath(GetProgramFolder(), entry.path));
+  const WideString certificate = PathKey(publisher);
+  if (certificate == target || certificate.starts_with(target + u'\\')) return false;
+  if ((entry.flags & kEntryCopyFirst) && (entry.flags & kEntryInstall)) return true;
+  const WideString key = PathKey(entry.path);
+  for (const WideString& file : packageFiles) {
+    if (PathKey(file) == key) return true;
+  }
+  return false;
+}
+
 // Undoes the entries before `failed`, last first.
 void RollBack(std::vector<UpdateEntry>& entries, std::size_t failed) {
   const WideString& program = GetProgramFolder();
@@ -43,7 +71,12 @@ void InstallPackage(UpdateJob& job) {
   const WideString package = GetPackageFile();
   const WideString publisher = GetUpdatePublisher();
   // Nothing of the package is used, and nothing is copied, before it verifies.
-  if (platform::VerifyPackage(package, publisher) != platform::PackageStatus::kOk) Fail(kTextNotUsable);
+  platform::PackageContents contents;
+  if (platform::VerifyPackage(package, publisher, &contents) != platform::PackageStatus::kOk) Fail(kTextNotUsable);
+  // A signed package of this version or an older one would take back what
+  // later versions mended.
+  if (!IsNewerThanProgram(FileVersion{contents.versionMS, contents.versionLS})) Fail(kTextNotUsable);
+  job.packageFiles = std::move(contents.paths);
   const WideString& program = GetProgramFolder();
   const WideString staging = GetUpdateFolder();
   for (const UpdateEntry& entry : job.session.load.entries) {
@@ -71,9 +104,14 @@ void CommitUpdate(UpdateJob& job) {
   if (!CreateDirectoryW(backup.c_str(), nullptr)) Fail(kTextNotUsable);
   const WideString& program = GetProgramFolder();
   const WideString staging = GetUpdateFolder();
+  const WideString publisher = GetUpdatePublisher();
   std::vector<UpdateEntry>& entries = job.session.load.entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     UpdateEntry& entry = entries[i];
+    if (!MayMove(entry, job.packageFiles, publisher)) {
+      RollBack(entries, i);
+      Fail(kTextNotUsable);
+    }
     const WideString path = JoinPath(program, entry.path);
     entry.backupPath = JoinPath(backup, entry.path);
     bool moved = true;
