@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/screen/screen.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/dialogs/tests/dialog_test_support.h"
 #include "platform/ui/controls/combobox.h"
@@ -93,6 +94,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"key UP", "key ACTION"}, IDCANCEL, {"init first 101", "select 101", "command 2"}},
         KeyCase{{"key BACK"}, IDCANCEL, {"init first 101", "select 101", "command 2"}}),
     [](const auto& info) { return CaseName(info.index, info.param.script); });
+
+// Keys typed ahead, without waiting for the program between them, each go
+// to the window that has the focus once the keys before have been taken.
+TEST_F(ModalDialog, KeysTypedAheadFollowTheFocusTheyMove) {
+  platform::ScreenOptions options;
+  options.script = {"key DOWN", "key DOWN", "key DOWN", "key ENTER"};
+  std::string error;
+  auto typed = platform::CreateHeadlessScreen(options, &error);
+  ASSERT_TRUE(typed) << error;
+  platform::AttachScreen(std::move(typed));
+  StartWatchdog();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), nullptr, LoggingProc, 0), IDCANCEL);
+  platform::DetachScreen();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"init first 101", "select 101", "select 102", "command 2"}));
+}
 
 TEST_F(ModalDialog, EndDialogValuesComeBackUnchanged) {
   for (INT_PTR value : {INT_PTR(0), INT_PTR(-5), INT_PTR(7), INT_PTR(123456789)}) {
