@@ -1,5 +1,7 @@
 #include "shell/update/update_install.h"
 
+#include <vector>
+
 #include "base/text/text_conversion.h"
 #include "engine/settings/settings_store.h"
 #include "platform/services/package_installer.h"
@@ -23,13 +25,25 @@ bool Move(const WideString& from, const WideString& to) {
 }
 
 // A device path as compared on the device: letters without regard to case,
-// and either slash a separator.
+// either slash a separator, and "." and ".." parts taken as they lead.
 WideString PathKey(WideStringView path) {
-  WideString key(path);
-  for (char16_t& c : key) {
-    if (c == u'/') c = u'\\';
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  std::vector<WideString> parts;
+  WideString part;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    const char16_t c = i < path.size() ? path[i] : u'\\';
+    if (c != u'\\' && c != u'/') {
+      part += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+      continue;
+    }
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    part.clear();
   }
+  WideString key;
+  for (const WideString& name : parts) key += u'\\' + name;
   return key;
 }
 
@@ -43,9 +57,8 @@ bool MayMove(const UpdateEntry& entry, const std::vector<WideString>& packageFil
   const WideString certificate = PathKey(publisher);
   if (certificate == target || certificate.starts_with(target + u'\\')) return false;
   if ((entry.flags & kEntryCopyFirst) && (entry.flags & kEntryInstall)) return true;
-  const WideString key = PathKey(entry.path);
   for (const WideString& file : packageFiles) {
-    if (PathKey(file) == key) return true;
+    if (PathKey(JoinPath(GetProgramFolder(), file)) == target) return true;
   }
   return false;
 }
