@@ -18,7 +18,6 @@
 #include "shell/settings/settings_persistence.h"
 #include "shell/settings/user_style_sheet.h"
 #include "shell/startup/command_line.h"
-#include "stack/wps.h"
 
 namespace {
 
@@ -151,10 +150,7 @@ void MainFrame::Initialize() {
   EnumerateDestinations(m_destinations);
   LoadRegistrySettings(m_registry, m_destinations);
   BuildUserStyleSheet();
-  if (IsStackLogRequested(m_registry)) {
-    const WpsLogPrm log{"marlix.log", 4, 0x80000000u};
-    wps_init_log(&log);
-  }
+  StartRequestedStackLog(m_registry);
   m_favorites.Load();
   m_location.LoadTypedAddresses(m_registry);
 

@@ -65,7 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "Network error"},
                     ErrorCase{33, 0, "The server did not finish the response head in time.", "Network error 33:",
                               "Network error"},
-                    ErrorCase{36, 0, "The server's certificate was refused.", "Network error 36:", "Network error"}),
+                    ErrorCase{36, 0, "The server's certificate was refused.", "Network error 36:", "Network error"},
+                    // A WAP gateway that never answers is named, not shown as an HTTP status.
+                    ErrorCase{38, 0, "The WAP gateway did not answer in time.", "Network error 38:",
+                              "Network error"}),
     [](const auto& info) { return CaseName("code", info.param.code, "status", info.param.status); });
 
 // Every status with a reason phrase has its own string; the others share one.

@@ -1,16 +1,21 @@
 // The marlix program itself: its options, the headless screen's script and
 // snapshots on a fresh device, and one instance per user: a second start
 // with an address hands it to the first and ends with 1, without one it
-// brings the first to the front and ends with 0.
+// brings the first to the front and ends with 0; the stack's log, when
+// asked for, lives on the device.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "shell/settings/registry_store.h"
+#include "shell/settings/settings_persistence.h"
+#include "testing/browser_program.h"
 #include "testing/peer_process.h"
 
 namespace {
@@ -117,6 +122,33 @@ TEST_F(ProgramTest, SecondStartHandsOverOrComesToTheFront) {
   EXPECT_TRUE(ReadFileText(second).empty());
   EXPECT_TRUE(first.Running());
   first.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// With "logwps" set the stack's log is written on the device, below its
+// root, never into the folder the program was started from.
+TEST(ProgramStackLogTest, IsWrittenBelowTheDeviceRoot) {
+  TempDevice device;
+  RegistryStore registry;
+  ASSERT_EQ(registry.WriteDword(kSettingsSubkey, u"logwps", 1, true), ERROR_SUCCESS);
+  PeerProcess server;
+  const std::string fixtures = std::string(MARLIX_SOURCE_DIR) + "/shell/settings_dialogs/tests/fixtures";
+  ASSERT_TRUE(server.StartServer({Python(), PeerScript("tasks_peer.py"), fixtures, device.Root() + "/requests.log"}))
+      << server.Error();
+  const std::string work = MakeTempDir();
+  ASSERT_FALSE(work.empty());
+  BrowserProgram browser(kProgram, device);
+  std::string output;
+  EXPECT_EQ(browser.Run({"settle", "quit"}, {"http://127.0.0.1:" + std::to_string(server.Port()) + "/start.wml"},
+                        &output, work),
+            0)
+      << output;
+  EXPECT_FALSE(std::filesystem::exists(work + "/marlix.log")) << "the log went into the working folder";
+  EXPECT_NE(device.ReadHost("\\marlix.log").find("WAP Stack version"), std::string::npos);
+  RemoveTree(work);
 }
 
 }  // namespace
