@@ -233,7 +233,8 @@ int BrowserController::LoadSubResources(bool cardChange) {
     m_view->RestyleAll();
     m_view->BuildRenderTree(true);
   }
-  if (!cardChange && loadImages && ReadLocalPictures()) m_view->Relayout();
+  const bool picturesRead = !cardChange && loadImages && ReadLocalPictures();
+  if (stylesChanged || picturesRead) m_view->Relayout();
   m_view->Redraw();
   if (requests.empty()) {
     OnIdle();
