@@ -96,7 +96,11 @@ void BrowserController::Dispatch(LoaderEvent& event, bool& stylesChanged, bool& 
       break;
     }
     case kEventPageSource:
-      if (data != nullptr) m_pageSource.assign(reinterpret_cast<const char*>(data->Bytes()), data->Length());
+      // The document delivered with the source came just before it.
+      if (data != nullptr) {
+        m_pageSource.assign(reinterpret_cast<const char*>(data->Bytes()), data->Length());
+        m_pageSourceCodePage = m_document->GetEffectiveCodePage();
+      }
       break;
     case kEventSubResourceData:
       if (text != nullptr && OnResourceData(text->Value(), text->Text(), text->Bytes(), text->Length())) {
