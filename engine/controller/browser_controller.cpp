@@ -68,6 +68,8 @@ WideString BrowserController::GetCurrentUrl() {
 
 const std::string& BrowserController::GetPageSource() { return m_pageSource; }
 
+WideString BrowserController::GetPageSourceText() { return NarrowToWide(m_pageSource, m_pageSourceCodePage); }
+
 std::string BrowserController::GetUserAgent() { return RequestInfo::UserAgent(); }
 
 void BrowserController::ShowResourcePage(std::uint32_t stringId) {

@@ -61,6 +61,9 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   void RestoreRequest() override;
   WideString GetCurrentUrl() override;
   const std::string& GetPageSource() override;
+  // The page source as text, decoded with the charset of the document it
+  // came with.
+  WideString GetPageSourceText();
   std::string GetUserAgent() override;
   void ShowResourcePage(std::uint32_t stringId) override;
   bool SetTimeouts(std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
@@ -192,6 +195,7 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   PageTimer m_cardTimer{*this};
   PageTimer m_refreshTimer{*this};
   std::string m_pageSource;
+  std::uint32_t m_pageSourceCodePage = 0;
   Scripting m_scriptHost;
   ScriptRunner m_scriptRunner;
   // Kept here because the stack session does not answer it.

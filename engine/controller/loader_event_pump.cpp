@@ -96,7 +96,11 @@ void BrowserController::Dispatch(LoaderEvent& event, bool& stylesChanged, bool& 
       break;
     }
     case kEventPageSource:
-      if (data != nullptr) m_pageSource.assign(reinterpret_cast<const char*>(data->Bytes()), data->Length());
+      // The document delivered with the source came just before it.
+      if (data != nullptr) {
+        m_pageSource.assign(reinterpret_cast<const char*>(data->Bytes()), data->Length());
+        m_pageSourceCodePage = m_document->GetEffectiveCodePage();
+      }
       break;
     case kEventSubResourceData:
       if (text != nullptr && OnResourceData(text->Value(), text->Text(), text->Bytes(), text->Length())) {
@@ -233,7 +237,8 @@ int BrowserController::LoadSubResources(bool cardChange) {
     m_view->RestyleAll();
     m_view->BuildRenderTree(true);
   }
-  if (!cardChange && loadImages && ReadLocalPictures()) m_view->Relayout();
+  const bool picturesRead = !cardChange && loadImages && ReadLocalPictures();
+  if (stylesChanged || picturesRead) m_view->Relayout();
   m_view->Redraw();
   if (requests.empty()) {
     OnIdle();

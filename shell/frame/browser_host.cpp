@@ -120,7 +120,10 @@ WideString BrowserHost::GetTitle() {
   NodeTree* tree = document != nullptr ? document->GetNodeTree() : nullptr;
   if (tree == nullptr) return {};
   WideString title = tree->GetTitle();
-  if (title.empty() && tree->GetRoot() != nullptr) title = NarrowToWide(tree->GetRoot()->GetElementAttribute(AttrTitle), 0);
+  // A card's title is text of the deck, in the deck's charset.
+  if (title.empty() && tree->GetRoot() != nullptr) {
+    title = NarrowToWide(tree->GetRoot()->GetElementAttribute(AttrTitle), document->GetEffectiveCodePage(), true);
+  }
   if (title.empty()) return title;
   return SubstituteVariables(title, nullptr, document->GetVariables());
 }
