@@ -37,11 +37,13 @@ bool BrowserController::LoaderBusy() {
 
 WindowView* BrowserController::GetView() { return m_view.get(); }
 
-bool BrowserController::Forward() { return m_loader->Forward(); }
+// A navigation refused for a page that keeps reopening itself counts as
+// made: its error page comes instead.
+bool BrowserController::Forward() { return !MayNavigate() || m_loader->Forward(); }
 
-bool BrowserController::Back() { return m_loader->Back(); }
+bool BrowserController::Back() { return !MayNavigate() || m_loader->Back(); }
 
-bool BrowserController::Reload(std::intptr_t a, std::intptr_t b) { return m_loader->Reload(a, b); }
+bool BrowserController::Reload(std::intptr_t a, std::intptr_t b) { return !MayNavigate() || m_loader->Reload(a, b); }
 
 bool BrowserController::AbortUrl(const char* url) {
   const bool aborted = m_loader->AbortUrl(url);
@@ -50,6 +52,8 @@ bool BrowserController::AbortUrl(const char* url) {
 }
 
 void BrowserController::Stop() {
+  // A script waiting in one of its dialogs ends once the dialog is closed.
+  m_scriptRunner.Stop();
   m_loader->Stop();
   OnLoadEnded(true);
 }
@@ -146,6 +150,7 @@ std::int32_t BrowserController::GetEntryFocus() {
 
 void BrowserController::Submit(const char* url, const char* contentType, const char* body, std::size_t length,
                                bool post) {
+  if (!MayNavigate()) return;
   m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post);
 }
 

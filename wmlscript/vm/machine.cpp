@@ -80,7 +80,8 @@ bool Pop(Machine& m, ScriptValue& out) {
 }
 
 bool WithinBudget(EngineState& engine) {
-  if (engine.budget->memoryExhausted) SetError(engine, kErrOutOfMemory);
+  if (engine.budget->stopped) SetError(engine, kErrUser);
+  else if (engine.budget->memoryExhausted) SetError(engine, kErrOutOfMemory);
   else if (engine.budget->workLeft == 0) SetError(engine, kErrSystem);
   else return true;
   return false;
