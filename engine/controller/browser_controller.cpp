@@ -38,12 +38,24 @@ bool BrowserController::LoaderBusy() {
 WindowView* BrowserController::GetView() { return m_view.get(); }
 
 // A navigation refused for a page that keeps reopening itself counts as
-// made: its error page comes instead.
-bool BrowserController::Forward() { return !MayNavigate() || m_loader->Forward(); }
+// made: its error page comes instead. These three show a page again.
+bool BrowserController::Forward() {
+  if (!MayNavigate()) return true;
+  RememberFocus(true);
+  return m_loader->Forward();
+}
 
-bool BrowserController::Back() { return !MayNavigate() || m_loader->Back(); }
+bool BrowserController::Back() {
+  if (!MayNavigate()) return true;
+  RememberFocus(true);
+  return m_loader->Back();
+}
 
-bool BrowserController::Reload(std::intptr_t a, std::intptr_t b) { return !MayNavigate() || m_loader->Reload(a, b); }
+bool BrowserController::Reload(std::intptr_t a, std::intptr_t b) {
+  if (!MayNavigate()) return true;
+  RememberFocus(true);
+  return m_loader->Reload(a, b);
+}
 
 bool BrowserController::AbortUrl(const char* url) {
   const bool aborted = m_loader->AbortUrl(url);
@@ -151,6 +163,7 @@ std::int32_t BrowserController::GetEntryFocus() {
 void BrowserController::Submit(const char* url, const char* contentType, const char* body, std::size_t length,
                                bool post) {
   if (!MayNavigate()) return;
+  RememberFocus(false);
   m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post);
 }
 

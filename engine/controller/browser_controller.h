@@ -207,6 +207,12 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // itself is replaced by an error page (false).
   bool MayNavigate();
   void ShowLoopErrorPage();
+  // Before every navigation: the focused element's place stays with the
+  // page being left, in its history entry. `again` for a navigation that
+  // shows a page again (back, forward, reload, refresh), which then gets the
+  // element it had focused back once it is rendered (RestoreFocus).
+  void RememberFocus(bool again);
+  void RestoreFocus();
   // Hands the stored settings to the page loader and the script runner.
   void ApplyStoredSettings();
   // Whether the page loader has requests in flight.
@@ -236,6 +242,8 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // navigation being made now is one.
   int m_automaticNavigations = 0;
   bool m_automatic = false;
+  // Whether the page rendered next is one shown again.
+  bool m_focusReturns = false;
   std::string m_pageSource;
   Scripting m_scriptHost;
   ScriptRunner m_scriptRunner;

@@ -201,6 +201,7 @@ int BrowserController::RenderCard(bool isNew, const char* name) {
   const bool isCard = m_document->HasCard(name);
   m_view->BuildRenderTree(false);
   const int requested = LoadSubResources(isNew);
+  RestoreFocus();
   if (!isNew && !isCard) {
     if (Node* target = FindFragment(name)) m_view->ScrollIntoView(target, false);
   }

@@ -61,6 +61,7 @@ void BrowserController::OpenUrl(const WideString& url, bool relative, std::uint3
   }
   const std::string narrow = WideToNarrow(text, 0);
   if (narrow.empty() || !MayNavigate()) return;
+  RememberFocus(false);
   StopPageTimers();
   m_loader->OpenUrl(narrow.c_str(), relative, 1, pageFlags);
 }

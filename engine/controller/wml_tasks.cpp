@@ -167,6 +167,7 @@ void BrowserController::CollectPostfields(std::uint32_t codePage, FormEncoder& e
 }
 
 void BrowserController::ReenterCard() {
+  RememberFocus(true);
   const char* fragment = m_loader->Current().GetUrl().GetPart(UrlPart::Fragment);
   const std::string name = fragment != nullptr ? fragment : "";
   m_loader->Events().Post(kEventReenterCard, name.c_str(), static_cast<std::uint32_t>(name.size() + 1));

@@ -39,14 +39,6 @@ void BrowserHost::FinishLoading() {
   EndLoading();
 }
 
-BrowserHost::UserTurn::UserTurn(BrowserHost& host) : m_paused(host.m_loading) {
-  if (m_paused) platform::EndBusy();
-}
-
-BrowserHost::UserTurn::~UserTurn() {
-  if (m_paused) platform::BeginBusy();
-}
-
 void BrowserHost::EndLoading() {
   if (!m_loading) return;
   m_loading = false;
@@ -175,17 +167,12 @@ void BrowserHost::Notify(std::int32_t code) {
   WakeUi();
 }
 
-void BrowserHost::ShowAlert(const WideString& message) {
-  UserTurn turn(*this);
-  ::ShowAlert(message);
-}
+void BrowserHost::ShowAlert(const WideString& message) { ::ShowAlert(message); }
 
 bool BrowserHost::ShowConfirm(const WideString& message, const WideString& okLabel, const WideString& cancelLabel) {
-  UserTurn turn(*this);
   return ::ShowConfirm(message, okLabel, cancelLabel);
 }
 
 WideString BrowserHost::ShowPrompt(const WideString& message, const WideString& defaultText) {
-  UserTurn turn(*this);
   return ::ShowPrompt(message, defaultText);
 }

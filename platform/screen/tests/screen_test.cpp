@@ -38,6 +38,7 @@ TEST(Headless, EventsComeAtTheirScriptedTimes) {
   ASSERT_TRUE(screen->PollInput(e));
   EXPECT_EQ(e.kind, InputEvent::Kind::KeyUp);
   EXPECT_FALSE(screen->PollInput(e));
+  screen->Idle(false);
   DWORD delay = screen->NextInputDelay();
   EXPECT_GT(delay, 20u);
   EXPECT_LE(delay, 60u);
@@ -45,6 +46,7 @@ TEST(Headless, EventsComeAtTheirScriptedTimes) {
   ASSERT_TRUE(screen->PollInput(e));
   EXPECT_EQ(e.kind, InputEvent::Kind::Char);
   EXPECT_EQ(e.character, u'é');
+  screen->Idle(false);
   ASSERT_TRUE(screen->PollInput(e));
   EXPECT_EQ(e.kind, InputEvent::Kind::PointerDown);
   EXPECT_EQ(e.x, 3);
@@ -52,6 +54,30 @@ TEST(Headless, EventsComeAtTheirScriptedTimes) {
   ASSERT_TRUE(screen->PollInput(e));
   EXPECT_FALSE(screen->PollInput(e));
   EXPECT_EQ(screen->NextInputDelay(), INFINITE);
+}
+
+// Each step comes once the program has handled the one before (it reported
+// itself idle, busy or not): a key's press and release together, a text one
+// character at a time, a snapshot on its own.
+TEST(Headless, EachStepWaitsUntilTheProgramHandledTheLastOne) {
+  ScreenOptions options;
+  options.script = {"key DOWN", "text ab", "snapshot x.png", "tap 1 2"};
+  auto screen = CreateHeadlessScreen(options, nullptr);
+  ASSERT_TRUE(screen);
+  const std::vector<std::vector<InputEvent::Kind>> steps = {
+      {InputEvent::Kind::KeyDown, InputEvent::Kind::KeyUp}, {InputEvent::Kind::Char}, {InputEvent::Kind::Char},
+      {InputEvent::Kind::Snapshot}, {InputEvent::Kind::PointerDown, InputEvent::Kind::PointerUp}};
+  InputEvent e;
+  for (std::size_t n = 0; n < steps.size(); ++n) {
+    for (const InputEvent::Kind kind : steps[n]) {
+      ASSERT_TRUE(screen->PollInput(e)) << "step " << n;
+      EXPECT_EQ(e.kind, kind) << "step " << n;
+    }
+    EXPECT_FALSE(screen->PollInput(e)) << "step " << n;
+    EXPECT_EQ(screen->NextInputDelay(), INFINITE) << "step " << n;
+    screen->Idle(n % 2 == 0);
+  }
+  EXPECT_FALSE(screen->PollInput(e));
 }
 
 TEST(Headless, KeyNamesNameTheHandsetAndDesktopKeys) {
@@ -82,6 +108,7 @@ TEST(Headless, SettleWaitsForAnIdleProgramWithNothingBusy) {
   InputEvent e;
   ASSERT_TRUE(screen->PollInput(e));
   ASSERT_TRUE(screen->PollInput(e));
+  screen->Idle(true);  // the key was handled
   EXPECT_FALSE(screen->PollInput(e));  // the settling starts
   EXPECT_LE(screen->NextInputDelay(), 10u);
   screen->Idle(true);  // idle, but work elsewhere is busy
@@ -94,6 +121,7 @@ TEST(Headless, SettleWaitsForAnIdleProgramWithNothingBusy) {
   EXPECT_EQ(e.kind, InputEvent::Kind::KeyDown);
   EXPECT_EQ(e.virtualKey, 0x28u);
   ASSERT_TRUE(screen->PollInput(e));
+  screen->Idle(true);
   EXPECT_FALSE(screen->PollInput(e));  // 300 ms after the start have long passed
   EXPECT_GT(screen->NextInputDelay(), 0u);
   while (!screen->PollInput(e)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
