@@ -113,6 +113,8 @@ class BrowserHost : public BrowserController {
   WideString ShowPrompt(const WideString& message, const WideString& defaultText) override;
 
  private:
+  // The main frame: the parent of the view's host window.
+  HWND Frame();
   void Notify(std::int32_t code);
   bool SessionIdle();
   void EndLoading();

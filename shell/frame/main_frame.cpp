@@ -253,6 +253,10 @@ void MainFrame::OnEngineEvents() {
         if (info == nullptr || !info->IsSubResource()) OnRequestStarted();
         break;
       }
+      case kHostScriptStarted:
+        // A running script is stopped as a load is, whatever brought it.
+        OnRequestStarted();
+        break;
       case kHostConnectFailed: {
         m_progress.Stop();
         auto* object = dynamic_cast<ObjectEvent*>(event.get());
