@@ -22,8 +22,6 @@ class PageTimer {
   virtual void Start(std::uint32_t delay, std::int32_t task);
   virtual void Stop();
   virtual bool IsRunning() const;
-  // The delay the timer was last armed with, in milliseconds.
-  std::uint32_t Delay() const { return m_delay; }
 
  private:
   // The window timer's procedure; `id` is the timer object that armed it.
@@ -31,7 +29,7 @@ class PageTimer {
 
   BrowserController& m_controller;
   std::int32_t m_task = 0;
-  std::uint32_t m_delay = 0;
+  std::uint32_t m_delay = 0;  // ms, handed to the task: how soon the page moves on
   UINT_PTR m_id = 0;  // 0 when stopped
   HWND m_window = nullptr;
 };

@@ -346,9 +346,10 @@ int WscExecute(wscHandle h, const uint8_t* bytes, uint32_t size, const char* cal
   child->engine->callbacks = h->engine->callbacks;
   child->engine->instructionLimit = h->engine->instructionLimit;
   child->engine->memoryLimit = h->engine->memoryLimit;
+  WscInterpreter* outer = h->executing;
   h->executing = child;
   int ok = WscRunUnit(child, bytes, size, callText);
-  h->executing = nullptr;
+  h->executing = outer;
   if (!ok) h->engine->error = child->engine->error;
   WscFreeInterpreter(child);
   return ok;

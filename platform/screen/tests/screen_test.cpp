@@ -13,6 +13,9 @@
 
 #include "platform/screen/key_names.h"
 #include "platform/screen/screen.h"
+#include "platform/sys/busy.h"
+#include "platform/ui/dialogs/dialogs.h"
+#include "platform/ui/windows.h"
 
 using namespace platform;
 
@@ -147,6 +150,31 @@ TEST(Headless, SettleGoesOnAfterItsLimit) {
   }
   EXPECT_EQ(e.virtualKey, 0x26u);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+// A modal dialog waiting for the user leaves the program settled, whatever
+// work it marked busy besides: the steps after a settle come while it is
+// open, and its key answers it.
+TEST(Headless, SettleEndsWhileAModalDialogWaitsForTheUser) {
+  const auto shot = std::filesystem::temp_directory_path() / ("marlix_modal_" + std::to_string(::getpid()) + ".png");
+  ScreenOptions options;
+  options.script = {"settle 3600000", "snapshot " + shot.string(), "key ENTER", "quit"};
+  std::string error;
+  auto screen = CreateHeadlessScreen(options, &error);
+  ASSERT_TRUE(screen) << error;
+  AttachScreen(std::move(screen));
+  BeginBusy();
+  // Should the script never get past the settle step, this ends the test.
+  SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+  const int answer = MessageBoxW(nullptr, u"Waiting for the user", u"Question", MB_OK);
+  EndBusy();
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  DetachScreen();
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(msg.wParam, 0u);
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  std::filesystem::remove(shot);
 }
 
 TEST(Headless, LandscapeAndCaptureOfThePresentedFrame) {
