@@ -6,10 +6,8 @@
 // is ended by Stop and by quitting. What the program asked for is read from
 // the peer's log; every run is bounded, so one that hangs ends as a failure.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -18,6 +16,7 @@
 
 #include "testing/peer_process.h"
 #include "testing/peer_suite.h"
+#include "testing/program_folder.h"
 #include "testing/request_log.h"
 
 namespace {
@@ -53,19 +52,6 @@ class HeadlessScriptTest : public PeerSuite<PeerProcess, testing::TestWithParam<
   void SetUp() override {
     PeerSuite::SetUp();
     std::ofstream(s_log, std::ios::trunc).close();
-    m_folder = MakeTempDir();
-    ASSERT_FALSE(m_folder.empty());
-    // A device and a runtime folder of the test's own.
-    const std::string root = m_folder + "/device";
-    const std::string runtime = m_folder + "/runtime";
-    ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    setenv("MARLIX_ROOT", root.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("XDG_RUNTIME_DIR");
-    RemoveTree(m_folder);
   }
 
   // Runs the program on the page with the script; its exit status.
@@ -80,7 +66,7 @@ class HeadlessScriptTest : public PeerSuite<PeerProcess, testing::TestWithParam<
   }
 
   static inline std::filesystem::path s_log;
-  std::string m_folder;
+  ProgramFolder m_folder;
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(HeadlessScriptTest, DoesWhatThePersonsKeysDo) {
   const std::string script = GetParam().script;
-  const std::string shot = m_folder + "/shot.png";
+  const std::string shot = m_folder.File("shot.png");
   std::string steps = script;
   for (std::size_t at = steps.find("shot.png"); at != std::string::npos; at = steps.find("shot.png", at + shot.size())) {
     steps.replace(at, 8, shot);
