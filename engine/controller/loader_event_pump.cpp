@@ -197,13 +197,15 @@ int BrowserController::ShowCard(bool isNew, const char* name, bool skipEvents) {
   }
 
   m_document->BuildNodeTree(isCard ? name : nullptr, !skipEvents);
-  if (!skipEvents) {
-    const bool backward = m_loader->GetFetcher().m_historyMove != 0;
-    const int started = RunCardEvent(backward ? CardEventSources::kOnEnterBackward : CardEventSources::kOnEnterForward);
-    if (started != 0) return started;
-  }
+  if (!skipEvents && PostEntryEvent(isNew, name)) return 1;
+  return RenderCard(isNew, name);
+}
+
+int BrowserController::RenderCard(bool isNew, const char* name) {
+  const bool isCard = m_document->HasCard(name);
   m_view->BuildRenderTree(false);
   const int requested = LoadSubResources(isNew);
+  RestoreFocus();
   if (!isNew && !isCard) {
     if (Node* target = FindFragment(name)) m_view->ScrollIntoView(target, false);
   }
