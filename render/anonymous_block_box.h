@@ -23,6 +23,7 @@ class AnonymousBlockBox : public BlockBox {
   void SelectAt(POINT point) override { m_inner->SelectAt(point); }
   void AfterLayout() override { m_inner->AfterLayout(); }
   FocusItem* GetControl() override { return m_inner->GetControl(); }
+  RenderBox& GetContentBox() override { return *m_inner; }
   void Offset(std::int32_t dx, std::int32_t dy) override;
   // A state change restyles the wrapped box; the wrapper keeps no spacing.
   void ComputeBoxModel() override { m_inner->ComputeBoxModel(); }

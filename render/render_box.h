@@ -61,6 +61,8 @@ class RenderBox : public RenderBoxLink {
   virtual RECT GetOuterRect();
   // The native control a control box holds; null for other boxes.
   virtual FocusItem* GetControl() { return nullptr; }
+  // The box that draws this node's content; a wrapper names the box it wraps.
+  virtual RenderBox& GetContentBox() { return *this; }
   // The node of the image-map area under the point; null for other boxes.
   virtual Node* AreaAt(POINT) { return nullptr; }
   // Reads margins, borders and paddings from the style; percentages against
@@ -131,6 +133,13 @@ class RenderBox : public RenderBoxLink {
 // so every box link a node holds is a RenderBox.
 inline RenderBox* BoxOf(const Node* node) {
   return node == nullptr ? nullptr : static_cast<RenderBox*>(node->GetBox());
+}
+
+// The box that draws the node itself: the node's box, or the box inside the
+// block made around it when it is displayed as a block.
+inline RenderBox* ContentBoxOf(const Node* node) {
+  RenderBox* box = BoxOf(node);
+  return box == nullptr ? nullptr : &box->GetContentBox();
 }
 
 // The view's float context reset to the view size, for work outside a pass.

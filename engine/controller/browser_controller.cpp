@@ -173,7 +173,10 @@ void BrowserController::Submit(const char* url, const char* contentType, const c
     return;
   }
   RememberFocus(false);
-  m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post);
+  if (m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post) ==
+      PageLoader::SubmitResult::kTooLarge) {
+    ShowFormEncodingFailure(post ? FormEncodingError::kBodyTooLarge : FormEncodingError::kAddressTooLong);
+  }
 }
 
 bool BrowserController::IsVisited(const char* url) {

@@ -126,19 +126,21 @@ bool PageLoader::OpenUrl(const char* text, bool relative, std::uint8_t contentCh
   return started;
 }
 
-void PageLoader::Submit(const char* url, const void* data, std::uint32_t length, const char* type, bool post) {
+PageLoader::SubmitResult PageLoader::Submit(const char* url, const void* data, std::uint32_t length,
+                                            const char* type, bool post) {
   fetcher_.m_historyMove = 0;
-  if (url == nullptr) return;
+  if (url == nullptr) return SubmitResult::kRefused;
   PageRequest request(current_);
-  if (!request.GetUrl().Resolve(url, true) || !PageMayOpen(request.GetUrl())) return;
+  if (!request.GetUrl().Resolve(url, true) || !PageMayOpen(request.GetUrl())) return SubmitResult::kRefused;
   if (post) {
-    if (!request.SetBody(data, length, type)) return;
+    if (!request.SetBody(data, length, type)) return SubmitResult::kTooLarge;
   } else {
     const char* query = static_cast<const char*>(data);
     if (!request.GetUrl().AppendQuery(query != nullptr ? std::string_view(query, length) : std::string_view()))
-      return;
+      return SubmitResult::kTooLarge;
   }
   StartNavigation(request, true);
+  return SubmitResult::kStarted;
 }
 
 bool PageLoader::PageMayOpen(const Url& target) {

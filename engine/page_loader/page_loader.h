@@ -78,7 +78,10 @@ class PageLoader {
   // refresh or script) rather than one the user typed or chose: a page may
   // open file: addresses only when it is a file: page itself. So may Submit.
   bool OpenUrl(const char* text, bool relative, std::uint8_t contentChecked, std::uint32_t pageFlags);
-  void Submit(const char* url, const void* data, std::uint32_t length, const char* type, bool post);
+  // kTooLarge: the data does not fit a request (the body is over its limit,
+  // or the query would make the address longer than an address may be).
+  enum class SubmitResult { kStarted, kRefused, kTooLarge };
+  SubmitResult Submit(const char* url, const void* data, std::uint32_t length, const char* type, bool post);
   bool Back();
   bool Forward();
   bool GoToHistoryOffset(std::int32_t index);

@@ -48,7 +48,7 @@ HWND NativeControlBase::GetHostWindow() const { return m_view.GetHostWindow(); }
 FocusEntry* NativeControlBase::GetFocusKey() const { return &m_node; }
 
 FocusRect NativeControlBase::GetRect() {
-  auto* box = dynamic_cast<ReplacedBox*>(m_node.GetBox());
+  auto* box = dynamic_cast<ReplacedBox*>(ContentBoxOf(&m_node));
   if (box == nullptr || GetWindowHandle() == nullptr) return FocusRect{};
   const RECT placed = box->GetPlacedRect();
   const std::int32_t left = placed.left + OffsetInBox();

@@ -18,6 +18,8 @@ unsigned FormEncodingMessageId(FormEncodingError error) {
       return 1152;
     case FormEncodingError::kBodyTooLarge:
       return 1153;
+    case FormEncodingError::kAddressTooLong:
+      return 1157;
     case FormEncodingError::kNone:
       break;
   }

@@ -20,6 +20,7 @@ enum class FormEncodingError : int {
   kTextTooLong,   // a URL-encoded name or value would take more than kMaxEncodedText
   kFileTooLarge,  // a chosen file is larger than kMaxFileBytes
   kBodyTooLarge,  // the body would grow beyond kMaxBodyBytes
+  kAddressTooLong,  // a query would make the address longer than an address may be
 };
 
 class FormEncoder {

@@ -4,6 +4,7 @@
 #include "forms/nodes/form_node.h"
 #include "markup/document/document.h"
 #include "markup/document/variables.h"
+#include "render/render_box.h"
 
 void FormControlNode::Load() {
   m_variableName = ReadText(AttrWmlName);
@@ -100,7 +101,7 @@ WideString TextControlNode::ChooseRefreshedValue(const WideString& initial) {
 }
 
 NativeControl* FormControlNode::GetNativeControl() const {
-  auto* box = dynamic_cast<ControlBoxLink*>(GetBox());
+  auto* box = dynamic_cast<ControlBoxLink*>(ContentBoxOf(this));
   return box ? box->GetControl() : nullptr;
 }
 

@@ -150,6 +150,50 @@ TEST(ControlBoxTest, FieldsKeepTheTypedTextThroughLayoutsAndNewBoxes) {
   }
 }
 
+// A control styled display: block stands on a line of its own inside a
+// block made around it; it is still the page's field: it takes the focus,
+// shows its value and keeps what is typed into it.
+TEST(ControlBoxTest, ControlsShownAsBlocksAreFieldsLikeAnyOther) {
+  ShownForm page(XhtmlPage("<form action=\"x\"><p>before"
+                           "<input id=\"t\" name=\"n\" value=\"abc\" style=\"display: block\"/>"
+                           "<textarea id=\"a\" name=\"ta\" style=\"display: block\">hi</textarea>"
+                           "<input id=\"s\" type=\"submit\" value=\"send\" style=\"display: block\"/>"
+                           "after</p></form>"));
+  FocusManager& focus = *page.document.GetFocusManager();
+  struct Case {
+    const char* id;
+    const char* text;
+  } cases[] = {{"t", "abc"}, {"a", "hi"}, {"s", "Send"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto* node = dynamic_cast<FormControlNode*>(page.Find(c.id));
+    ASSERT_NE(node, nullptr);
+    auto* control = dynamic_cast<NativeControlBase*>(node->GetNativeControl());
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(control->GetWindowHandle(), nullptr);
+    EXPECT_EQ(page.Text(control->GetWindowHandle()), c.text);
+    EXPECT_TRUE(control->IsFocusable());
+    const FocusRect rect = control->GetRect();
+    const RECT shown = InHost(control->GetWindowHandle());
+    EXPECT_EQ(rect.left, shown.left);
+    EXPECT_EQ(rect.top, shown.top);
+    EXPECT_GT(rect.bottom, rect.top);
+  }
+  // The keys walk through them in order.
+  page.view->FocusNext();
+  EXPECT_EQ(focus.Current(), page.ControlOf("t"));
+  page.view->FocusNext();
+  EXPECT_EQ(focus.Current(), page.ControlOf("a"));
+  // What is typed stays through a relayout.
+  HWND field = page.WindowOf("t");
+  SendMessageW(field, EM_SETSEL, 3, 3);
+  page.Type(field, "de");
+  page.view->Relayout();
+  page.view->Redraw();
+  EXPECT_EQ(page.Text(field), "abcde");
+  EXPECT_EQ(page.Value("t"), "abcde");
+}
+
 TEST(ControlBoxTest, AFreedControlLeavesNothingBoundInTheFocusOrder) {
   ShownForm page(XhtmlPage("<form action=\"x\"><p><input id=\"t\" name=\"n\"/>"
                            "<input id=\"f\" type=\"file\" name=\"up\"/><a href=\"y\">link</a></p></form>"));

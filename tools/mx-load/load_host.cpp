@@ -45,12 +45,17 @@ std::string LoadHost::CookiesFor(const std::string& url) {
 LoadResult LoadHost::Run(const LoadOptions& options) {
   LoadResult result;
   bool started = true;
+  const char* refusal = "the address cannot be opened";
   if (options.postBody) {
     Url target;
     started = target.Set(options.url, false);
     const char* type = options.contentType.empty() ? nullptr : options.contentType.c_str();
-    m_loader->Submit(options.url.c_str(), options.postBody->data(),
-                     static_cast<std::uint32_t>(options.postBody->size()), type, true);
+    const PageLoader::SubmitResult submitted =
+        started ? m_loader->Submit(options.url.c_str(), options.postBody->data(),
+                                   static_cast<std::uint32_t>(options.postBody->size()), type, true)
+                : PageLoader::SubmitResult::kRefused;
+    started = submitted == PageLoader::SubmitResult::kStarted;
+    if (submitted == PageLoader::SubmitResult::kTooLarge) refusal = "the body is larger than a request carries (1 MB)";
   } else if (options.reload) {
     PageRequest request(m_loader->Current());
     started = request.GetUrl().Set(options.url, false) && m_loader->StartNavigation(request, true);
@@ -59,7 +64,7 @@ LoadResult LoadHost::Run(const LoadOptions& options) {
   }
   // A load that could not start may still have posted its error page.
   Pump(options, result, started);
-  if (!started && result.status == 0) result.failure = "the address cannot be opened";
+  if (!started && result.status == 0) result.failure = refusal;
   return result;
 }
 

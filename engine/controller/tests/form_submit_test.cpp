@@ -69,4 +69,20 @@ TEST_F(FormSubmitTest, ABodyTooLargeToSendIsRefusedWithAMessage) {
   EXPECT_EQ(RequestLines(), std::vector<std::string>{"GET /tasks/long-form.xhtml"});
 }
 
+// A form sent with GET carries its data in the address; data that would
+// make the address too long is not sent either, and the user is told.
+TEST_F(FormSubmitTest, AQueryTooLongForTheAddressIsRefusedWithAMessage) {
+  ASSERT_TRUE(Load("/tasks/long-form.xhtml"));
+  auto* ask = dynamic_cast<FormControlNode*>(FindNode("ask"));
+  ASSERT_NE(ask, nullptr);
+  ask->GetForm()->ResetControls();
+  dynamic_cast<FormControlNode*>(FindNode("c"))->SetCurrentValue(WideString(5000, u'x'));
+  KeyScript told(u"Form not sent");
+  told.Press(VK_RETURN);
+  ask->SubmitForm();
+  EXPECT_EQ(told.Appearances(), 1);
+  PumpFor(300);
+  EXPECT_EQ(RequestLines(), std::vector<std::string>{"GET /tasks/long-form.xhtml"});
+}
+
 }  // namespace
