@@ -39,7 +39,7 @@ function(marlix_tests name)
     return()
   endif()
   add_executable(${name}_tests ${sources})
-  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBRARY} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBRARY} ${ARG_DEPS} GTest::gtest GTest::gmock marlix_test_main)
   target_compile_definitions(${name}_tests PRIVATE
     MARLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MARLIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # CTest names a parameterised case by the name its instantiation gives it

@@ -55,10 +55,12 @@ class PeerProcess {
   std::string m_error;
 };
 
-// Runs a program to its end with its standard input and error on /dev/null;
-// its standard output goes to `output` when given and is dropped otherwise.
-// Answers its exit status, -1 when it could not run or was killed.
-int RunCommand(const std::vector<std::string>& argv, const std::string& workDir = "", std::string* output = nullptr);
+// Runs a program to its end with its standard input on /dev/null; its
+// standard output goes to `output` and its error output to `errors` when
+// given, and each is dropped otherwise. Answers its exit status, -1 when it
+// could not run or was killed.
+int RunCommand(const std::vector<std::string>& argv, const std::string& workDir = "", std::string* output = nullptr,
+               std::string* errors = nullptr);
 
 // A TCP port on 127.0.0.1 that was free a moment ago (0 when none was had).
 int FreeLocalPort();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testing/peer_process.h"
+#include "testing/scoped_env.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ TEST(SettingsProgramTest, QuitWhileThePickerIsOpenEndsTheProgram) {
   const std::string runtime = folder + "/runtime";
   ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
   ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-  setenv("MARLIX_ROOT", root.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ScopedEnv env;
+  env.Set("MARLIX_ROOT", root).Set("XDG_RUNTIME_DIR", runtime);
   const std::string shot = folder + "/picker.png";
   // Menu > Options > Appearance; a tap on the background colour's button
   // (its dialog's top left is at 0, 24 of the screen) opens the picker;
@@ -61,7 +62,6 @@ TEST(SettingsProgramTest, QuitWhileThePickerIsOpenEndsTheProgram) {
   EXPECT_EQ(png.at(left + 6 * 22 + 11, top + 4 * 22 + 11), 0xE6E6FAu);  // 0xFAE6E6 with red low
   EXPECT_EQ(png.at(left + 5 * 22 + 11, top + 4 * 22 + 11), 0x68838Bu);
   RemoveTree(folder);
-  unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace
