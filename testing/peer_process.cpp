@@ -146,6 +146,19 @@ bool PeerProcess::StartServer(const std::vector<std::string>& argv, int timeoutM
   return m_port > 0;
 }
 
+bool PeerProcess::StartTlsServer(const std::vector<std::string>& options, const std::string& workDir,
+                                 int timeoutMs) {
+  std::vector<std::string> argv = {"openssl", "s_server", "-accept", "127.0.0.1:0", "-www"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  if (!Start(argv, workDir)) return false;
+  // "ACCEPT 127.0.0.1:<port>", printed once the server listens.
+  const std::string line = WaitForLine("ACCEPT ", timeoutMs);
+  const std::size_t colon = line.rfind(':');
+  m_port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+  if (m_port <= 0 && m_error.empty()) m_error = m_name + " named no port: " + line;
+  return m_port > 0;
+}
+
 bool PeerProcess::StartOnFreePort(const std::function<std::vector<std::string>(int port)>& argvFor, int timeoutMs) {
   // A server that could not listen ends at once; one that still runs a
   // moment after its port answered is the one listening there.
