@@ -3,7 +3,8 @@
 // device root: a second start on the same root with an address hands it to
 // the first and ends with 1, without one it brings the first to the front
 // and ends with 0, each saying so in a line; a start on another root runs
-// beside them; a start that can do neither ends with 3 and says why.
+// beside them; a start that can do neither ends with 3 and says why. The
+// stack's log, when asked for, lives on the device.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +17,11 @@
 #include <string>
 #include <thread>
 
+#include "shell/settings/registry_store.h"
+#include "shell/settings/settings_persistence.h"
+#include "testing/browser_program.h"
 #include "testing/peer_process.h"
+#include "testing/program_folder.h"
 #include "testing/scoped_env.h"
 
 namespace {
@@ -28,20 +33,7 @@ constexpr const char* kDeck =
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = MakeTempDir();
-    ASSERT_FALSE(m_folder.empty());
-    // A device and a runtime folder of the test's own: no other browser
-    // on this machine holds the instance name or sees these windows.
-    const std::string root = m_folder + "/device";
-    const std::string runtime = m_folder + "/runtime";
-    ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    m_env.Set("MARLIX_ROOT", root).Set("XDG_RUNTIME_DIR", runtime);
-  }
-  void TearDown() override { RemoveTree(m_folder); }
-
-  std::string File(const std::string& name) const { return m_folder + "/" + name; }
+  std::string File(const std::string& name) const { return m_folder.File(name); }
 
   // A second device root beside the test's own, holding the deck.
   std::string OtherDevice() const {
@@ -51,7 +43,8 @@ class ProgramTest : public ::testing::Test {
     return root;
   }
 
-  std::string m_folder;
+  ProgramFolder m_folder;
+  // What a test changes beyond the folder's own device and runtime folder.
   ScopedEnv m_env;
 };
 
@@ -272,6 +265,29 @@ TEST_F(ProgramTest, TheDefaultFaceDoesNotDependOnTheMachinesAliases) {
   }
   EXPECT_FALSE(screens[0].empty());
   EXPECT_TRUE(screens[0] == screens[1]) << "the start page changed with Arial's alias";
+}
+
+// With "logwps" set the stack's log is written on the device, below its
+// root, never into the folder the program was started from.
+TEST(ProgramStackLogTest, IsWrittenBelowTheDeviceRoot) {
+  TempDevice device;
+  RegistryStore registry;
+  ASSERT_EQ(registry.WriteDword(kSettingsSubkey, u"logwps", 1, true), ERROR_SUCCESS);
+  PeerProcess server;
+  const std::string fixtures = std::string(MARLIX_SOURCE_DIR) + "/shell/settings_dialogs/tests/fixtures";
+  ASSERT_TRUE(server.StartServer({Python(), PeerScript("tasks_peer.py"), fixtures, device.Root() + "/requests.log"}))
+      << server.Error();
+  const std::string work = MakeTempDir();
+  ASSERT_FALSE(work.empty());
+  BrowserProgram browser(kProgram, device);
+  std::string output;
+  EXPECT_EQ(browser.Run({"settle", "quit"}, {"http://127.0.0.1:" + std::to_string(server.Port()) + "/start.wml"},
+                        &output, work),
+            0)
+      << output;
+  EXPECT_FALSE(std::filesystem::exists(work + "/marlix.log")) << "the log went into the working folder";
+  EXPECT_NE(device.ReadHost("\\marlix.log").find("WAP Stack version"), std::string::npos);
+  RemoveTree(work);
 }
 
 }  // namespace
