@@ -50,6 +50,10 @@ function(marlix_tests name)
     PROPERTIES LABELS "${name}")
 endfunction()
 
+# How long `make test` runs each fuzz target; a longer run by hand:
+# make fuzz FUZZ_SECONDS=600.
+set(MARLIX_FUZZ_SECONDS 45 CACHE STRING "Seconds each fuzz target runs under ctest")
+
 # A libFuzzer target over one parser; built only with MARLIX_FUZZ in a clang tree.
 # MAX_LEN is the longest input tried (16384 bytes unless given): deep nesting
 # and long texts need more than libFuzzer's default of 4096.
@@ -76,9 +80,10 @@ function(marlix_fuzzer name source)
   if(EXISTS ${corpus})
     set(seeds ${corpus})
   endif()
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=45 -timeout=10 -rss_limit_mb=2048 -max_len=${ARG_MAX_LEN}
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${MARLIX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -max_len=${ARG_MAX_LEN}
                                 -artifact_prefix=${found}/ ${work} ${seeds})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz)
+  math(EXPR limit "${MARLIX_FUZZ_SECONDS} + 120")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
 endfunction()
 
 # A benchmark program: run by `make bench`, never by ctest.
