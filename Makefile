@@ -5,6 +5,10 @@ BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Seconds each of the 22 fuzz targets runs in `make test`: 45 where four or
+# more run at once, 20 on fewer cores, so that the fuzz stage takes under 4
+# minutes on 2 cores. Longer by hand: make fuzz FUZZ_SECONDS=600
+FUZZ_SECONDS ?= $(if $(filter 1 2 3,$(JOBS)),20,45)
 
 .PHONY: all deps configure build run test fuzz bench sanitize clean
 
@@ -28,7 +32,7 @@ test: build fuzz
 
 # Every parser of outside input has a libFuzzer target; each runs for a bounded time.
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMARLIX_FUZZ=ON >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DMARLIX_FUZZ=ON -DMARLIX_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target marlix_fuzzers
 	@cd $(FUZZ_BUILD) && ctest -L fuzz -j $(JOBS) --output-on-failure
 

@@ -39,7 +39,7 @@ function(marlix_tests name)
     return()
   endif()
   add_executable(${name}_tests ${sources})
-  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBRARY} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBRARY} ${ARG_DEPS} GTest::gtest GTest::gmock marlix_test_main)
   target_compile_definitions(${name}_tests PRIVATE
     MARLIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MARLIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # CTest names a parameterised case by the name its instantiation gives it
@@ -49,6 +49,10 @@ function(marlix_tests name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES LABELS "${name}")
 endfunction()
+
+# How long `make test` runs each fuzz target; a longer run by hand:
+# make fuzz FUZZ_SECONDS=600.
+set(MARLIX_FUZZ_SECONDS 45 CACHE STRING "Seconds each fuzz target runs under ctest")
 
 # A libFuzzer target over one parser; built only with MARLIX_FUZZ in a clang tree.
 # MAX_LEN is the longest input tried (16384 bytes unless given): deep nesting
@@ -76,9 +80,10 @@ function(marlix_fuzzer name source)
   if(EXISTS ${corpus})
     set(seeds ${corpus})
   endif()
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=45 -timeout=10 -rss_limit_mb=2048 -max_len=${ARG_MAX_LEN}
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${MARLIX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -max_len=${ARG_MAX_LEN}
                                 -artifact_prefix=${found}/ ${work} ${seeds})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz)
+  math(EXPR limit "${MARLIX_FUZZ_SECONDS} + 120")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
 endfunction()
 
 # A benchmark program: run by `make bench`, never by ctest.

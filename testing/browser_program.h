@@ -6,25 +6,18 @@
 // testing/snapshot_pixels.h.
 #pragma once
 
-#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/peer_process.h"
+#include "testing/program_folder.h"
 #include "testing/temp_device.h"
 
 class BrowserProgram {
  public:
-  BrowserProgram(std::string program, const TempDevice& device) : m_program(std::move(program)) {
-    m_runtime = MakeTempDir();
-    setenv("MARLIX_ROOT", device.Root().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-  }
-  ~BrowserProgram() {
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("MARLIX_ROOT");
-    RemoveTree(m_runtime);
-  }
+  BrowserProgram(std::string program, const TempDevice& device)
+      : m_program(std::move(program)), m_folder(device.Root()) {}
   BrowserProgram(const BrowserProgram&) = delete;
   BrowserProgram& operator=(const BrowserProgram&) = delete;
 
@@ -40,7 +33,7 @@ class BrowserProgram {
     return RunCommand(command, workDir, output);
   }
 
-  const std::string& RuntimeFolder() const { return m_runtime; }
+  std::string RuntimeFolder() const { return m_folder.RuntimeFolder(); }
 
   // The steps that open the menu of the right soft key and choose an entry:
   // `down` steps to it, and for a submenu RIGHT and `subDown` steps there.
@@ -59,5 +52,5 @@ class BrowserProgram {
 
  private:
   std::string m_program;
-  std::string m_runtime;
+  ProgramFolder m_folder;
 };

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -34,11 +35,11 @@ int MillisecondsLeft(Clock::time_point deadline) {
 }
 
 // Spawns argv in a process group of its own with the given descriptors as its
-// standard input and output (-1: /dev/null) and its error output on /dev/null:
-// a peer left behind by a crashed test then holds no pipe that CTest waits on.
-// The callers' pipes are close-on-exec, so no peer holds another's open.
-// Answers the pid, or -1 with `error` set.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir, int input, int output,
+// standard input, output and error output (-1: /dev/null; a peer's error
+// output always goes there: a peer left behind by a crashed test then holds
+// no pipe that CTest waits on). The callers' pipes are close-on-exec, so no
+// peer holds another's open. Answers the pid, or -1 with `error` set.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir, int input, int output, int errors,
             std::string& error) {
   if (argv.empty()) {
     error = "no program given";
@@ -59,7 +60,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& workDir, in
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (errors >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, errors, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -121,7 +126,7 @@ bool PeerProcess::Start(const std::vector<std::string>& argv, const std::string&
     m_error = "cannot make a pipe";
     return false;
   }
-  m_pid = Spawn(argv, workDir, input[0], output[1], m_error);
+  m_pid = Spawn(argv, workDir, input[0], output[1], -1, m_error);
   close(input[0]);
   close(output[1]);
   m_input = input[1];
@@ -138,6 +143,19 @@ bool PeerProcess::StartServer(const std::vector<std::string>& argv, int timeoutM
   const std::string line = WaitForLine("PORT ", timeoutMs);
   m_port = line.empty() ? 0 : std::atoi(line.c_str() + line.find("PORT ") + 5);
   if (m_port <= 0 && m_error.empty()) m_error = m_name + " printed no port: " + line;
+  return m_port > 0;
+}
+
+bool PeerProcess::StartTlsServer(const std::vector<std::string>& options, const std::string& workDir,
+                                 int timeoutMs) {
+  std::vector<std::string> argv = {"openssl", "s_server", "-accept", "127.0.0.1:0", "-www"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  if (!Start(argv, workDir)) return false;
+  // "ACCEPT 127.0.0.1:<port>", printed once the server listens.
+  const std::string line = WaitForLine("ACCEPT ", timeoutMs);
+  const std::size_t colon = line.rfind(':');
+  m_port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+  if (m_port <= 0 && m_error.empty()) m_error = m_name + " named no port: " + line;
   return m_port > 0;
 }
 
@@ -220,22 +238,44 @@ void PeerProcess::Stop(int graceMs) {
   m_port = 0;
 }
 
-int RunCommand(const std::vector<std::string>& argv, const std::string& workDir, std::string* output) {
-  int out[2] = {-1, -1};
-  if (output != nullptr) {
-    output->clear();
-    if (pipe2(out, O_CLOEXEC) != 0) return -1;
+int RunCommand(const std::vector<std::string>& argv, const std::string& workDir, std::string* output,
+               std::string* errors) {
+  struct Stream {
+    std::string* text;
+    int ends[2] = {-1, -1};
+  } streams[2] = {{output}, {errors}};
+  for (Stream& stream : streams) {
+    if (stream.text == nullptr) continue;
+    stream.text->clear();
+    if (pipe2(stream.ends, O_CLOEXEC) != 0) return -1;
   }
   std::string error;
-  const pid_t pid = Spawn(argv, workDir, -1, out[1], error);
-  if (out[1] >= 0) close(out[1]);
-  if (out[0] >= 0) {
-    char buffer[4096];
-    ssize_t n;
-    while (pid > 0 && (n = read(out[0], buffer, sizeof buffer)) > 0)
-      output->append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
+  const pid_t pid = Spawn(argv, workDir, -1, streams[0].ends[1], streams[1].ends[1], error);
+  for (Stream& stream : streams) CloseFd(stream.ends[1]);
+  // Both pipes are read as they fill, so neither stream can stall the program.
+  for (;;) {
+    pollfd ready[2];
+    nfds_t count = 0;
+    for (Stream& stream : streams) {
+      if (stream.ends[0] >= 0) ready[count++] = {stream.ends[0], POLLIN, 0};
+    }
+    if (count == 0) break;
+    if (poll(ready, count, -1) < 0 && errno != EINTR) break;
+    for (Stream& stream : streams) {
+      if (stream.ends[0] < 0) continue;
+      for (nfds_t i = 0; i < count; ++i) {
+        if (ready[i].fd != stream.ends[0] || ready[i].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(stream.ends[0], buffer, sizeof buffer);
+        if (n > 0) {
+          stream.text->append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+          CloseFd(stream.ends[0]);
+        }
+      }
+    }
   }
+  for (Stream& stream : streams) CloseFd(stream.ends[0]);
   if (pid <= 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);

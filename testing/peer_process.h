@@ -27,6 +27,13 @@ class PeerProcess {
   // Starts a server that prints "PORT <n>" once it listens and waits for that
   // line; Port() then answers n. False with the reason in Error().
   bool StartServer(const std::vector<std::string>& argv, int timeoutMs = 10000);
+  // Starts openssl s_server -www on 127.0.0.1 at a port it chooses itself
+  // and names in its "ACCEPT" line, so nothing can take the port between its
+  // choice and the server's listening; `options` are s_server's own
+  // (certificate, key, ...). Port() then answers the port. False with the
+  // reason in Error().
+  bool StartTlsServer(const std::vector<std::string>& options, const std::string& workDir = "",
+                      int timeoutMs = 10000);
   // Starts a server that is told its port on its command line, `argvFor(port)`
   // for a port that was free a moment before, and waits until that port
   // answers while the server still runs; when the server ends instead (the
@@ -55,10 +62,12 @@ class PeerProcess {
   std::string m_error;
 };
 
-// Runs a program to its end with its standard input and error on /dev/null;
-// its standard output goes to `output` when given and is dropped otherwise.
-// Answers its exit status, -1 when it could not run or was killed.
-int RunCommand(const std::vector<std::string>& argv, const std::string& workDir = "", std::string* output = nullptr);
+// Runs a program to its end with its standard input on /dev/null; its
+// standard output goes to `output` and its error output to `errors` when
+// given, and each is dropped otherwise. Answers its exit status, -1 when it
+// could not run or was killed.
+int RunCommand(const std::vector<std::string>& argv, const std::string& workDir = "", std::string* output = nullptr,
+               std::string* errors = nullptr);
 
 // A TCP port on 127.0.0.1 that was free a moment ago (0 when none was had).
 int FreeLocalPort();

@@ -6,6 +6,7 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <mutex>
 #include <map>
@@ -68,8 +69,47 @@ char32_t SampleCharacter(BYTE charSet) {
   }
 }
 
+std::string Lower(const std::string& text) {
+  std::string lower;
+  for (char c : text) lower.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+  return lower;
+}
+
+// The faces a handset has whatever is installed, and the families of
+// fonts-dejavu-core (which the project installs) that draw them. Without this
+// fontconfig hands "Arial", the default face of pages, to whichever metric
+// look-alike the machine has (Nimbus Sans where fonts-urw-base35 is), so one
+// page would look different from one machine to the next.
+struct HandsetFace {
+  const char* face;  // lower case
+  const char* family;
+};
+constexpr HandsetFace kHandsetFaces[] = {
+    {"", "DejaVu Sans"},
+    {"arial", "DejaVu Sans"},
+    {"courier new", "DejaVu Sans Mono"},
+    {"monospace", "DejaVu Sans Mono"},
+    {"sans-serif", "DejaVu Sans"},
+    {"serif", "DejaVu Serif"},
+    {"tahoma", "DejaVu Sans"},
+    {"times new roman", "DejaVu Serif"},
+};
+
+const char* HandsetFamily(const std::string& face) {
+  const std::string lower = Lower(face);
+  for (const HandsetFace& row : kHandsetFaces) {
+    if (lower == row.face) return row.family;
+  }
+  return nullptr;
+}
+
 FcPattern* PatternFor(const std::string& family, LONG weight, bool italic) {
   FcPattern* pattern = FcPatternCreate();
+  // The installed family comes first; the face's own name stays behind it
+  // for a machine that lacks the family.
+  if (const char* installed = HandsetFamily(family)) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(installed));
+  }
   if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   int fcWeight = weight >= 650 ? FC_WEIGHT_BOLD : (weight > 0 && weight < 350 ? FC_WEIGHT_LIGHT : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_WEIGHT, fcWeight);
@@ -237,9 +277,7 @@ void EnumerateSystemFamilies(const std::u16string& face, BYTE charSet,
       continue;
     std::string name = reinterpret_cast<const char*>(family);
     families.insert(name);
-    std::string lower;
-    for (char c : name) lower.push_back(char(std::tolower(static_cast<unsigned char>(c))));
-    byLower[lower] = name;
+    byLower[Lower(name)] = name;
   }
   FcFontSetDestroy(set);
   if (wanted.empty()) {
@@ -247,10 +285,14 @@ void EnumerateSystemFamilies(const std::u16string& face, BYTE charSet,
       if (!found(Utf16(name))) return;
     return;
   }
-  std::string lowerWanted;
-  for (char c : wanted) lowerWanted.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+  const std::string lowerWanted = Lower(wanted);
   if (byLower.count(lowerWanted)) {
     found(Utf16(byLower[lowerWanted]));
+    return;
+  }
+  // A handset face is there when the family that draws it is.
+  if (const char* installed = HandsetFamily(wanted); installed && byLower.count(Lower(installed))) {
+    found(face);
     return;
   }
   // A name for which fontconfig's configuration knows substitutes (a common

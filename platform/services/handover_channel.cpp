@@ -52,7 +52,7 @@ Receive ReadExactly(int fd, std::span<std::uint8_t> out, Deadline deadline) {
 }  // namespace
 
 std::optional<std::string> SocketFolder() {
-  const auto runtime = UserRuntimeFolder();
+  const auto runtime = DeviceRuntimeFolder();
   if (!runtime) return std::nullopt;
   const std::string folder = *runtime + "/windows";
   if (!MakePrivateFolder(folder)) return std::nullopt;

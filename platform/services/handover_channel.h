@@ -1,5 +1,5 @@
-// Inside the platform layer: the per-user UNIX sockets through which
-// processes hand windows' messages to each other, and framed reads and
+// Inside the platform layer: the UNIX sockets, one folder of them per
+// device, through which processes hand windows' messages to each other, and framed reads and
 // writes on them that never wait past a deadline.
 #pragma once
 
@@ -20,8 +20,8 @@ namespace platform::handover {
 using Clock = std::chrono::steady_clock;
 using Deadline = Clock::time_point;
 
-// "windows" in the user's runtime folder, made with mode 0700 and checked to
-// be the user's own folder that nobody else may open. Nothing when neither
+// "windows" in the device's runtime folder, made with mode 0700 and checked
+// to be the user's own folder that nobody else may open. Nothing when neither
 // the runtime folder nor that folder is usable.
 std::optional<std::string> SocketFolder();
 // The socket a process listens on: "<folder>/<pid>.sock".

@@ -5,18 +5,40 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace platform {
+namespace {
 
-bool IsPrivateFolder(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
-         (info.st_mode & 077) == 0;
+bool Refuse(std::string* problem, const std::string& text) {
+  if (problem != nullptr) *problem = text;
+  return false;
 }
 
-bool MakePrivateFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  return IsPrivateFolder(path);
+}  // namespace
+
+bool IsPrivateFolder(const std::string& path, std::string* problem) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return Refuse(problem, path + ": " + std::strerror(errno));
+  if (S_ISLNK(info.st_mode)) return Refuse(problem, path + " is a link, not a folder");
+  if (!S_ISDIR(info.st_mode)) return Refuse(problem, path + " is not a folder");
+  if (info.st_uid != ::geteuid()) {
+    return Refuse(problem, path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")");
+  }
+  if ((info.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return Refuse(problem, path + " is open to other users (mode " + mode + ")");
+  }
+  return true;
+}
+
+bool MakePrivateFolder(const std::string& path, std::string* problem) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    return Refuse(problem, path + " cannot be made: " + std::strerror(errno));
+  }
+  return IsPrivateFolder(path, problem);
 }
 
 }  // namespace platform

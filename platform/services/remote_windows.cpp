@@ -1,4 +1,4 @@
-// The asking side of the hand-over: finding a window among the user's other
+// The asking side of the hand-over: finding a window among the device's other
 // processes, handles that stand for such windows, and requests to them.
 #include <dirent.h>
 #include <sys/stat.h>

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "platform/services/private_folder.h"
+#include "platform/sys/device_root.h"
 #include "platform/sys/wide_string.h"
 
 namespace platform {
@@ -46,7 +49,7 @@ enum class Claim { Ours, Taken, Failed };
 Claim ClaimName(const std::u16string& name) {
   std::lock_guard guard(g_claimLock);
   if (Claims().count(name)) return Claim::Ours;
-  auto folder = UserRuntimeFolder();
+  auto folder = DeviceRuntimeFolder();
   if (!folder) return Claim::Failed;
   const std::string path = *folder + "/" + LockFileName(name);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -62,12 +65,30 @@ Claim ClaimName(const std::u16string& name) {
 
 }  // namespace
 
-std::optional<std::string> UserRuntimeFolder() {
+std::optional<std::string> UserRuntimeFolder(std::string* problem) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) return std::string(runtime);
-  const std::string fallback = "/tmp/marlix-" + std::to_string(::geteuid());
-  if (!MakePrivateFolder(fallback)) return std::nullopt;
+  const char* temporary = std::getenv("TMPDIR");
+  const std::string base = temporary && temporary[0] == '/' ? temporary : "/tmp";
+  const std::string fallback = base + "/marlix-" + std::to_string(::geteuid());
+  if (!MakePrivateFolder(fallback, problem)) return std::nullopt;
   return fallback;
+}
+
+std::optional<std::string> DeviceRuntimeFolder(std::string* problem) {
+  const auto user = UserRuntimeFolder(problem);
+  if (!user) return std::nullopt;
+  // The root's real path, so that two spellings of one folder are one device.
+  const std::string root = DeviceRoot();
+  char real[PATH_MAX];
+  const std::string key = ::realpath(root.c_str(), real) != nullptr ? real : root;
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+  char name[32];
+  std::snprintf(name, sizeof name, "/marlix-%016llx", static_cast<unsigned long long>(hash));
+  const std::string folder = *user + name;
+  if (!MakePrivateFolder(folder, problem)) return std::nullopt;
+  return folder;
 }
 
 }  // namespace platform

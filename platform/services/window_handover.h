@@ -1,9 +1,11 @@
-// Top-level windows across the user's processes. A process that creates a
-// top-level window answers, on a UNIX socket of its own in a folder only the
-// user can open, which of its top-level windows has a class and title, and
-// delivers WM_COPYDATA and foreground requests to them. FindWindowW,
-// SendMessageW and SetForegroundWindow turn to these calls for windows that
-// are not in the calling process.
+// Top-level windows across the processes of one device: the user's
+// processes with the same device root (a device's windows are not seen from
+// another's). A process that creates a top-level window answers, on a UNIX
+// socket of its own in the device's folder, which only the user can open,
+// which of its top-level windows has a class and title, and delivers
+// WM_COPYDATA and foreground requests to them. FindWindowW, SendMessageW and
+// SetForegroundWindow turn to these calls for windows that are not in the
+// calling process.
 #pragma once
 
 #include "platform/ui/windows.h"
@@ -11,10 +13,11 @@
 namespace platform {
 
 // Starts answering other processes (once per process; later calls do
-// nothing). Without a usable runtime folder nothing is published.
+// nothing). The device is the one the process has when it publishes.
+// Without a usable runtime folder nothing is published.
 void PublishTopLevelWindows();
 
-// A top-level window of another process of the user with the class (any
+// A top-level window of another process of the device with the class (any
 // when null; names compare as FindWindowW compares them) and the title (any
 // when null): a handle of this process that stands for it, or null. Peers
 // that do not answer in time are passed over; sockets left by processes that

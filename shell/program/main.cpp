@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/url/url.h"
 #include "platform/screen/screen_arguments.h"
+#include "platform/sys/device_root.h"
 #include "platform/sys/wide_string.h"
+#include "platform/ui/ui_types.h"
 #include "shell/startup/application.h"
 #include "shell/startup/version.h"
 
@@ -15,9 +18,11 @@ namespace {
 constexpr const char* kHelp =
     "Usage: marlix [screen options] [-name=value | -flag]... [ADDRESS]\n"
     "Opens ADDRESS (\"http://\" is added when it has no scheme), or the home\n"
-    "page, or the start page when no home page is set. When the browser runs\n"
-    "already, ADDRESS opens in it and this start ends with 1; without an\n"
-    "address the running browser comes to the front.\n"
+    "page, or the start page when no home page is set. One browser runs per\n"
+    "device root: when it runs already, ADDRESS opens in it and this start\n"
+    "ends with 1; without an address the running browser comes to the front\n"
+    "and this start ends with 0. A start that can do neither ends with 3 and\n"
+    "says why.\n"
     "\n"
     "Screen options:\n"
     "  --landscape          320x240 instead of 240x320\n"
@@ -33,6 +38,37 @@ constexpr const char* kHelp =
     "\n"
     "The device's files and settings live below $MARLIX_ROOT (default\n"
     "~/.local/share/marlix).\n";
+
+// The line that tells the user what a start did when it did not simply run
+// the browser; empty when there is nothing to tell.
+std::string StartLine(const StartReport& report) {
+  const std::string device = "the browser already running for " + platform::DeviceRoot();
+  const std::string address = platform::ToUtf8(report.address);
+  switch (report.outcome) {
+    case StartOutcome::kRan:
+      return "";
+    case StartOutcome::kHandedOver:
+      return "marlix: " + address + " was handed to " + device;
+    case StartOutcome::kBroughtToFront:
+      return "marlix: " + device + " was brought to the front";
+    case StartOutcome::kAddressTooLong:
+      return "marlix: the address is " + std::to_string(report.address.size()) +
+             " characters long; the browser opens addresses of at most " + std::to_string(Url::kMaxLength);
+    case StartOutcome::kNotHandedOver:
+      if (report.error == ERROR_INVALID_PARAMETER) {
+        return "marlix: the command line is too long to hand to " + device + "; nothing was opened";
+      }
+      if (report.error == ERROR_TIMEOUT) return "marlix: " + device + " did not answer; nothing was opened";
+      return "marlix: " + device + " has no window to take the address (it is starting or ending); "
+             "nothing was opened, try again";
+    case StartOutcome::kNoRuntimeFolder:
+      return "marlix: cannot start: " + report.problem +
+             ". Set XDG_RUNTIME_DIR to a folder of your own that nobody else may open.";
+    case StartOutcome::kNoWindow:
+      return "marlix: the main window could not be made";
+  }
+  return "";
+}
 
 // One token for the browser's command line: quoted when it holds a blank.
 std::string Token(const std::string& argument) {
@@ -71,7 +107,9 @@ int main(int argc, char** argv) {
     if (!commandLine.empty()) commandLine += ' ';
     commandLine += Token(argument);
   }
-  const int code = RunBrowser(platform::ToWide(commandLine));
+  StartReport report;
+  const int code = RunBrowser(platform::ToWide(commandLine), &report);
   platform::DetachScreen();
+  if (const std::string said = StartLine(report); !said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
   return code;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/url/url.h"
 #include "engine/settings/settings_store.h"
 #include "platform/gdi/imaging.h"
 #include "platform/services/single_instance.h"
@@ -92,18 +93,34 @@ void Application::Run(const WideString* startUrl) {
   }
 }
 
-bool HandOverToRunningInstance(const char16_t* className, ULONG_PTR tag, WideStringView commandLine) {
+bool HandOverToRunningInstance(const char16_t* className, ULONG_PTR tag, WideStringView commandLine, DWORD& error) {
+  error = 0;
   HWND window = FindWindowW(className, nullptr);
   if (window == nullptr) return false;
   COPYDATASTRUCT data{};
   data.dwData = tag;
   data.cbData = static_cast<DWORD>(commandLine.size() * sizeof(char16_t));
   data.lpData = const_cast<char16_t*>(commandLine.data());
-  SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  SetLastError(0);
+  // The frame answers 1 once it has the command line; 0 is a send that failed.
+  if (SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)) == 0) {
+    error = GetLastError() != 0 ? GetLastError() : ERROR_INVALID_WINDOW_HANDLE;
+  }
   return true;
 }
 
-int RunBrowser(WideStringView commandLine) {
+namespace {
+
+int Report(StartReport* report, StartOutcome outcome, int code) {
+  if (report != nullptr) report->outcome = outcome;
+  return code;
+}
+
+}  // namespace
+
+int RunBrowser(WideStringView commandLine, StartReport* report) {
+  StartReport unused;
+  if (report == nullptr) report = &unused;
   // The screen's shape at start decides the settings dialogs' layout for the run.
   ChooseSettingsDialogTemplates();
   if (!IsSmartphonePlatform()) {
@@ -117,26 +134,47 @@ int RunBrowser(WideStringView commandLine) {
   if (browse != nullptr) {
     startUrl = *browse;
     EnsureUrlScheme(startUrl);
-    if (HandOverToRunningInstance(MainFrame::kClassName, kCommandLineTag, commandLine)) return 1;
+    report->address = startUrl;
+    // Neither this browser nor a running one could open it: say so, rather
+    // than hand it over to be dropped or show a page that never comes.
+    if (startUrl.size() > Url::kMaxLength) return Report(report, StartOutcome::kAddressTooLong, 3);
+    if (HandOverToRunningInstance(MainFrame::kClassName, kCommandLineTag, commandLine, report->error)) {
+      return report->error == 0 ? Report(report, StartOutcome::kHandedOver, 1)
+                                : Report(report, StartOutcome::kNotHandedOver, 3);
+    }
   }
   CoInitializeEx(nullptr, 0);
   Application& application = Application::Instance();
+  int code = 0;
   if (application.Init()) {
     MainFrame* frame = application.GetMainFrame();
     HWND window = frame->Create();
     if (window == nullptr) {
       application.Exit();
       CoUninitialize();
-      return 1;
+      return Report(report, StartOutcome::kNoWindow, 1);
     }
     platform::PublishTopLevelWindows();
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     application.Run(browse != nullptr ? &startUrl : nullptr);
-  } else if (HWND other = FindWindowW(MainFrame::kClassName, nullptr)) {
-    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(other) | 1));
+    Report(report, StartOutcome::kRan, 0);
+  } else if (!platform::DeviceRuntimeFolder(&report->problem)) {
+    // Without its folder no instance lock can be had: starting would run a
+    // second browser on the device, and ending quietly would hide why.
+    code = Report(report, StartOutcome::kNoRuntimeFolder, 3);
+  } else if (browse != nullptr) {
+    // The device's browser holds the lock but had no window to take the
+    // address a moment ago: it is starting or ending.
+    report->error = ERROR_INVALID_WINDOW_HANDLE;
+    code = Report(report, StartOutcome::kNotHandedOver, 3);
+  } else {
+    if (HWND other = FindWindowW(MainFrame::kClassName, nullptr)) {
+      SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<UINT_PTR>(other) | 1));
+    }
+    Report(report, StartOutcome::kBroughtToFront, 0);
   }
   application.Exit();
   CoUninitialize();
-  return 0;
+  return code;
 }

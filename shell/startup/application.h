@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
@@ -40,10 +41,33 @@ class Application {
 };
 
 // Hands the command line to the window of the class, in this or another
-// process, through WM_COPYDATA with `tag`; false when there is no such window.
-bool HandOverToRunningInstance(const char16_t* className, ULONG_PTR tag, WideStringView commandLine);
+// process of the device, through WM_COPYDATA with `tag`; false when there is
+// no such window. `error` is 0 when the window took the command line, else
+// why it did not get it (ERROR_INVALID_PARAMETER: too long to hand over,
+// ERROR_TIMEOUT: it did not answer, ERROR_INVALID_WINDOW_HANDLE: it is gone).
+bool HandOverToRunningInstance(const char16_t* className, ULONG_PTR tag, WideStringView commandLine, DWORD& error);
+
+// How a start ended, for the program to tell its user in a line.
+enum class StartOutcome {
+  kRan,              // the browser ran until it was closed
+  kHandedOver,       // the address went to the browser running for the device
+  kBroughtToFront,   // no address: the running browser came to the front
+  kNotHandedOver,    // a browser runs for the device but did not get the address
+  kAddressTooLong,   // longer than any address the browser opens
+  kNoRuntimeFolder,  // no private folder for the device's instance lock
+  kNoWindow,         // the main window could not be made
+};
+
+struct StartReport {
+  StartOutcome outcome = StartOutcome::kRan;
+  WideString address;   // the start address, "http://" added, when there is one
+  DWORD error = 0;      // kNotHandedOver: as HandOverToRunningInstance's
+  std::string problem;  // kNoRuntimeFolder: what is wrong with the folder
+};
 
 // The whole program on the UI thread, as the device's entry point runs it:
-// 1 when the command line was handed over to a running instance or the
-// main window could not be made, 0 otherwise.
-int RunBrowser(WideStringView commandLine);
+// 0 when the browser ran, or when it ran already and was brought to the
+// front; 1 when the address was handed to the running browser or the main
+// window could not be made; 3 when the start could do neither (the address
+// is not handed over or too long, or the device has no runtime folder).
+int RunBrowser(WideStringView commandLine, StartReport* report = nullptr);

@@ -20,14 +20,10 @@ class HttpsPeerTest : public ::testing::Test {
 
   // Starts s_server with the named leaf; `extra` adds options.
   void Serve(const std::string& leaf, const std::vector<std::string>& extra = {}) {
-    const int port = FreeLocalPort();
-    std::vector<std::string> argv = {"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port),
-                                     "-cert", leaf + ".pem", "-key", leaf + ".key", "-cert_chain", "chain.pem",
-                                     "-www"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(m_server.Start(argv, TestCertificates::Get().Folder()));
-    ASSERT_FALSE(m_server.WaitForLine("ACCEPT", 10000).empty()) << "openssl s_server did not start";
-    m_url = "https://127.0.0.1:" + std::to_string(port) + "/";
+    std::vector<std::string> options = {"-cert", leaf + ".pem", "-key", leaf + ".key", "-cert_chain", "chain.pem"};
+    options.insert(options.end(), extra.begin(), extra.end());
+    ASSERT_TRUE(m_server.StartTlsServer(options, TestCertificates::Get().Folder())) << m_server.Error();
+    m_url = "https://127.0.0.1:" + std::to_string(m_server.Port()) + "/";
   }
 
   std::string Der(const std::string& name) { return ReadFileText(TestCertificates::Get().Path(name)); }

@@ -64,10 +64,9 @@ class FetcherHttpsTest : public testing::Test {
   }
 
   void StartServer(const std::string& name) {
-    port_ = FreeLocalPort();
-    ASSERT_TRUE(server_.Start({"openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port_),
-                               "-cert", dir_ + "/" + name + ".pem", "-key", dir_ + "/" + name + ".key", "-www"}));
-    ASSERT_TRUE(WaitForPort(port_, 5000)) << "openssl s_server did not start";
+    ASSERT_TRUE(server_.StartTlsServer({"-cert", dir_ + "/" + name + ".pem", "-key", dir_ + "/" + name + ".key"}))
+        << server_.Error();
+    port_ = server_.Port();
     fetcher_ = std::make_unique<RecordingFetcher>(current_, jar_, cache_);
     ASSERT_EQ(fetcher_->Configure(nullptr, 0, nullptr, nullptr, kSessionHttp), 1);
   }

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
 #include "engine/fetching/tests/recording_fetcher.h"
+#include "testing/login_proxy.h"
 #include "testing/peer_process.h"
 #include "testing/temp_device.h"
 
@@ -21,19 +21,13 @@ class FetcherProxyTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(origin_.StartServer({Python(), PeerScript("http_peer.py")})) << origin_.Error();
-    proxyPort_ = FreeLocalPort();
-    const std::string config = device_.Host("\\tinyproxy.conf").string();
-    std::ofstream(config) << "Port " << proxyPort_ << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\n"
-                          << "BasicAuth puser ppass\nAllow 127.0.0.1\nLogLevel Critical\n"
-                          << "PidFile \"" << device_.Host("\\tinyproxy.pid").string() << "\"\n";
-    ASSERT_TRUE(proxy_.Start({"tinyproxy", "-d", "-c", config})) << proxy_.Error();
-    ASSERT_TRUE(WaitForPort(proxyPort_, 5000)) << "tinyproxy did not start";
+    ASSERT_TRUE(proxy_.Start(device_.Root(), "puser", "ppass")) << proxy_.Error();
+    proxyPort_ = proxy_.Port();
     ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
     fetcher_ = std::make_unique<RecordingFetcher>(current_, jar_, cache_);
   }
   void TearDown() override {
     fetcher_.reset();
-    proxy_.Stop();
     origin_.Stop();
   }
 
@@ -47,7 +41,7 @@ class FetcherProxyTest : public testing::Test {
 
   TempDevice device_;
   PeerProcess origin_;
-  PeerProcess proxy_;
+  LoginProxy proxy_;
   int proxyPort_ = 0;
   DiskCache cache_;
   CookieJar jar_;

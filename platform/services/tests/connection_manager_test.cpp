@@ -24,7 +24,7 @@ class ConnectionManager : public ::testing::Test {
     platform::ResetConnectionScript();
   }
   void TearDown() override { platform::ResetConnectionScript(); }
-  services_test::ScopedEnv env_;
+  ScopedEnv env_;
 };
 
 // A window that records the reports of the "CM Event" message.

@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/single_instance.h"
+#include "platform/sys/device_root.h"
+#include "testing/scoped_env.h"
+
 extern char** environ;
 
 namespace services_test {
@@ -39,30 +43,19 @@ struct TempFolder {
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
-// Sets environment variables for the life of the object and puts back what was there.
-class ScopedEnv {
- public:
-  ScopedEnv& Set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-      const char* old = getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    Apply(name, value);
-    return *this;
+// A runtime folder and a device root of the test's own, for this process
+// and the helpers it starts, which then share one device's folder.
+struct PrivateDevice {
+  TempFolder runtime;
+  TempFolder root;
+  ScopedEnv env;
+  PrivateDevice() {
+    chmod(runtime.path.c_str(), 0700);
+    env.Set("XDG_RUNTIME_DIR", runtime.path).Set("MARLIX_ROOT", root.path);
+    platform::SetDeviceRoot(root.path);
   }
-  ~ScopedEnv() {
-    for (auto& [name, value] : saved_) Apply(name, value);
-  }
-
- private:
-  static void Apply(const std::string& name, const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
-  std::map<std::string, std::optional<std::string>> saved_;
+  // The device's folder below the runtime folder, made when it is missing.
+  std::string Folder() const { return platform::DeviceRuntimeFolder().value_or(""); }
 };
 
 // The arguments the stand-in handler wrote, one per line; nothing when it did not run.

@@ -1,6 +1,7 @@
 // Finding another process's top-level window and handing it WM_COPYDATA:
 // real processes (the helper program) on a private runtime folder, sockets
-// left by ended processes, peers that never answer, malformed frames.
+// left by ended processes, peers that never answer, malformed frames, and
+// the windows of another device root, which are not seen.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -27,9 +28,7 @@ constexpr char16_t kClassW[] = u"6BEDDA3F-21C3-4426-9B8C-049342A79DF9";
 
 class WindowHandOver : public ::testing::Test {
  protected:
-  void SetUp() override { env_.Set("XDG_RUNTIME_DIR", runtime_.path); }
-
-  std::string SocketFolder() const { return runtime_.path + "/windows"; }
+  std::string SocketFolder() const { return platform::handover::SocketFolder().value_or(""); }
 
   // A window helper that has its windows up.
   std::unique_ptr<HelperProcess> StartFirst(const std::string& title = "Marlix", bool hang = false) {
@@ -52,8 +51,7 @@ class WindowHandOver : public ::testing::Test {
     return fd;
   }
 
-  TempFolder runtime_;
-  ScopedEnv env_;
+  PrivateDevice device_;
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -76,6 +74,18 @@ TEST_F(WindowHandOver, WithoutARunningInstanceTheSecondStartFindsNothing) {
   HelperProcess second({"handover", kClass, "wap.example"});
   EXPECT_EQ(second.Line(), "none");
   EXPECT_EQ(second.Finish(), 0);
+}
+
+TEST_F(WindowHandOver, AnotherDeviceRootsWindowsAreNotSeen) {
+  auto first = StartFirst();
+  TempFolder other;
+  device_.env.Set("MARLIX_ROOT", other.path);
+  HelperProcess second({"handover", kClass, "wap.example"});
+  EXPECT_EQ(second.Line(), "none");
+  EXPECT_EQ(second.Finish(), 0);
+  // Nor does the first hear of it.
+  EXPECT_EQ(first->Finish(), 0);
+  EXPECT_EQ(first->Line(), "");
 }
 
 TEST_F(WindowHandOver, FoldersAndSocketsAreTheUsersOnly) {

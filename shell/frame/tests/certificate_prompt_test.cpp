@@ -37,12 +37,10 @@ TEST_P(CertificatePromptPeerTest, AnswerDecidesWhetherThePageShows) {
   const TestCertificates& certificates = TestCertificates::Get();
   ASSERT_TRUE(certificates.Made()) << certificates.Error();
   PeerProcess server;
-  const int port = FreeLocalPort();
-  ASSERT_TRUE(server.Start({"openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
-                            certificates.Path(std::string(c.certificate) + ".pem"), "-key",
-                            certificates.Path(std::string(c.certificate) + ".key"), "-www"}))
+  ASSERT_TRUE(server.StartTlsServer({"-cert", certificates.Path(std::string(c.certificate) + ".pem"), "-key",
+                                     certificates.Path(std::string(c.certificate) + ".key")}))
       << server.Error();
-  ASSERT_TRUE(WaitForPort(port, 5000)) << "openssl s_server did not start";
+  const int port = server.Port();
 
   ScriptedScreen screen({});
   TempDevice device;

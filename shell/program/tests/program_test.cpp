@@ -1,14 +1,19 @@
 // The marlix program itself: its options, the headless screen's script and
-// snapshots on a fresh device, and one instance per user: a second start
-// with an address hands it to the first and ends with 1, without one it
-// brings the first to the front and ends with 0; the stack's log, when
-// asked for, lives on the device.
+// snapshots on a fresh device, the fonts it draws with, and one instance per
+// device root: a second start on the same root with an address hands it to
+// the first and ends with 1, without one it brings the first to the front
+// and ends with 0, each saying so in a line; a start on another root runs
+// beside them; a start that can do neither ends with 3 and says why. The
+// stack's log, when asked for, lives on the device.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -17,17 +22,30 @@
 #include "testing/browser_program.h"
 #include "testing/peer_process.h"
 #include "testing/program_folder.h"
+#include "testing/scoped_env.h"
 
 namespace {
 
 constexpr const char* kProgram = MARLIX_PROGRAM;
 const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
+constexpr const char* kDeck =
+    "<?xml version=\"1.0\"?><wml><card id=\"c\" title=\"Handed\"><p>Handed over</p></card></wml>";
 
 class ProgramTest : public ::testing::Test {
  protected:
   std::string File(const std::string& name) const { return m_folder.File(name); }
 
+  // A second device root beside the test's own, holding the deck.
+  std::string OtherDevice() const {
+    const std::string root = File("other");
+    std::filesystem::create_directories(root);
+    std::ofstream(root + "/deck.wml") << kDeck;
+    return root;
+  }
+
   ProgramFolder m_folder;
+  // What a test changes beyond the folder's own device and runtime folder.
+  ScopedEnv m_env;
 };
 
 TEST_F(ProgramTest, HelpListsTheOptions) {
@@ -77,9 +95,15 @@ bool WaitForFile(const std::string& path, const std::string& bytes, int millisec
   }
 }
 
+// A first browser that writes its screen whenever it goes idle, started
+// with the environment of the moment; its screen is written once it runs.
+bool StartFirst(PeerProcess& first, const std::string& screen) {
+  return first.Start({kProgram, "--headless", "--snapshot=" + screen, "--input=wait 30000;quit"}) &&
+         WaitForFile(screen, "", 20000);
+}
+
 TEST_F(ProgramTest, SecondStartHandsOverOrComesToTheFront) {
-  std::ofstream(File("device/deck.wml"))
-      << "<?xml version=\"1.0\"?><wml><card id=\"c\" title=\"Handed\"><p>Handed over</p></card></wml>";
+  std::ofstream(File("device/deck.wml")) << kDeck;
   // What the deck looks like when a browser opens it itself.
   const std::string reference = File("reference.png");
   ASSERT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + reference + ";quit", "file:///deck.wml"}),
@@ -87,29 +111,161 @@ TEST_F(ProgramTest, SecondStartHandsOverOrComesToTheFront) {
   const std::string deck = ReadFileText(reference);
   ASSERT_FALSE(deck.empty());
 
-  // The first instance writes its screen whenever it goes idle.
   PeerProcess first;
   const std::string screen = File("first.png");
-  ASSERT_TRUE(first.Start({kProgram, "--headless", "--snapshot=" + screen, "--input=wait 30000;quit"}))
-      << first.Error();
-  ASSERT_TRUE(WaitForFile(screen, "", 20000));
+  ASSERT_TRUE(StartFirst(first, screen)) << first.Error();
   EXPECT_NE(ReadFileText(screen), deck);
 
-  EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=quit", "file:///deck.wml"}), 1);
+  std::string said;
+  EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=quit", "file:///deck.wml"}, "", nullptr, &said), 1);
   EXPECT_TRUE(WaitForFile(screen, deck, 10000));
+  EXPECT_EQ(said, "marlix: file:///deck.wml was handed to the browser already running for " + File("device") + "\n");
 
   // Without an address the second brings the first to the front and ends
   // with 0 without showing anything: its snapshot is never written.
   const std::string second = File("second.png");
-  EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + second + ";quit"}), 0);
+  EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + second + ";quit"}, "", nullptr, &said), 0);
   EXPECT_TRUE(ReadFileText(second).empty());
+  EXPECT_EQ(said, "marlix: the browser already running for " + File("device") + " was brought to the front\n");
   EXPECT_TRUE(first.Running());
   first.Stop();
 }
 
-}  // namespace
+// Browsers of two device roots run at once, each on its own files, and
+// neither hands anything to the other.
+TEST_F(ProgramTest, TwoDeviceRootsRunSideBySide) {
+  PeerProcess first;
+  const std::string screen = File("first.png");
+  ASSERT_TRUE(StartFirst(first, screen)) << first.Error();
+  const std::string firstScreen = ReadFileText(screen);
 
-namespace {
+  m_env.Set("MARLIX_ROOT", OtherDevice());
+  const std::string second = File("second.png");
+  std::string said;
+  EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + second + ";quit", "file:///deck.wml"},
+                       "", nullptr, &said),
+            0)
+      << said;
+  EXPECT_EQ(said, "");
+  const std::string secondScreen = ReadFileText(second);
+  EXPECT_EQ(secondScreen.substr(0, 8), kPngSignature);
+  EXPECT_NE(secondScreen, firstScreen);
+  // The first still shows its own start page.
+  EXPECT_TRUE(first.Running());
+  EXPECT_EQ(ReadFileText(screen), firstScreen);
+  first.Stop();
+}
+
+// An address no browser could open, or a command line too long to hand
+// over, is not dropped: the start ends with 3 and says why, and the running
+// browser is left as it was.
+TEST_F(ProgramTest, StartsThatCannotHandOverSayWhy) {
+  PeerProcess first;
+  const std::string screen = File("first.png");
+  ASSERT_TRUE(StartFirst(first, screen)) << first.Error();
+  const std::string before = ReadFileText(screen);
+  const std::string longPath = "http://127.0.0.1:1/" + std::string(5000, 'a');
+  // Each option as long as one argument of a command may be.
+  const std::string bigOption = "-note=" + std::string(120 * 1024, 'n');
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{longPath}, "marlix: the address is 5019 characters long; the browser opens addresses of at most 4096\n"},
+      {{bigOption, bigOption, "file:///deck.wml"},
+       "marlix: the command line is too long to hand to the browser already running for " + File("device") +
+           "; nothing was opened\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> command{kProgram, "--headless", "--input=quit"};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    std::string said;
+    EXPECT_EQ(RunCommand(command, "", nullptr, &said), 3) << c.said;
+    EXPECT_EQ(said, c.said);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(ReadFileText(screen), before);
+  EXPECT_TRUE(first.Running());
+  first.Stop();
+}
+
+// Without $XDG_RUNTIME_DIR the browser keeps its instance lock in
+// $TMPDIR/marlix-<uid>. When that is not the user's own private folder the
+// start is refused with the reason, never ended in silence or run without
+// its lock.
+TEST_F(ProgramTest, ARuntimeFolderNotTheUsersOwnIsRefused) {
+  const std::string temporary = File("tmp");
+  ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+  m_env.Set("XDG_RUNTIME_DIR", std::nullopt);
+  m_env.Set("TMPDIR", temporary);
+  const std::string folder = temporary + "/marlix-" + std::to_string(geteuid());
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {"a link", [&] { std::filesystem::create_directory_symlink(File("runtime"), folder); },
+       folder + " is a link, not a folder"},
+      {"open to others",
+       [&] {
+         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+         ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+       },
+       folder + " is open to other users (mode 0755)"},
+  };
+  // Only root can give a folder to another user.
+  if (geteuid() == 0) {
+    cases.push_back({"another user's",
+                     [&] {
+                       ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+                       ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+                     },
+                     folder + " belongs to another user (uid 65534)"});
+  }
+  for (const Case& c : cases) {
+    RemoveTree(folder);
+    c.make();
+    const std::string shot = File("shot.png");
+    std::string said;
+    EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + shot + ";quit"}, "", nullptr, &said),
+              3)
+        << c.name;
+    EXPECT_EQ(said, "marlix: cannot start: " + c.reason +
+                        ". Set XDG_RUNTIME_DIR to a folder of your own that nobody else may open.\n")
+        << c.name;
+    EXPECT_FALSE(std::filesystem::exists(shot)) << c.name;
+  }
+  // Its own private folder is taken, made when it is missing.
+  RemoveTree(folder);
+  const std::string shot = File("shot.png");
+  EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + shot + ";quit"}), 0);
+  EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+// The browser's default face is Arial; it is drawn in DejaVu Sans even where
+// fontconfig hands Arial to a look-alike of its own (as it hands it to
+// Nimbus Sans where fonts-urw-base35 is installed), so the start page looks
+// the same on every machine.
+TEST_F(ProgramTest, TheDefaultFaceDoesNotDependOnTheMachinesAliases) {
+  const char* fonts = std::getenv("FONTCONFIG_FILE");
+  ASSERT_NE(fonts, nullptr);
+  const std::string aliased = File("aliased-fonts.conf");
+  std::ofstream(aliased) << "<?xml version=\"1.0\"?>\n<fontconfig><include>" << fonts
+                         << "</include><alias binding=\"same\"><family>Arial</family>"
+                            "<accept><family>DejaVu Serif</family></accept></alias></fontconfig>\n";
+  std::string screens[2];
+  const std::string configs[2] = {fonts, aliased};
+  for (int i = 0; i < 2; ++i) {
+    m_env.Set("FONTCONFIG_FILE", configs[i]);
+    const std::string shot = File("start" + std::to_string(i) + ".png");
+    ASSERT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + shot + ";quit"}), 0);
+    screens[i] = ReadFileText(shot);
+  }
+  EXPECT_FALSE(screens[0].empty());
+  EXPECT_TRUE(screens[0] == screens[1]) << "the start page changed with Arial's alias";
+}
 
 // With "logwps" set the stack's log is written on the device, below its
 // root, never into the folder the program was started from.

@@ -98,11 +98,9 @@ TEST_F(UpdateCheckTest, UntrustedCertificateIsRefused) {
   const TestCertificates& certificates = TestCertificates::Get();
   ASSERT_TRUE(certificates.Made()) << certificates.Error();
   PeerProcess server;
-  const int port = FreeLocalPort();
-  ASSERT_TRUE(server.Start({"openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
-                            certificates.Path("leaf.pem"), "-key", certificates.Path("leaf.key"), "-www"}))
+  ASSERT_TRUE(server.StartTlsServer({"-cert", certificates.Path("leaf.pem"), "-key", certificates.Path("leaf.key")}))
       << server.Error();
-  ASSERT_TRUE(WaitForPort(port, 5000)) << "openssl s_server did not start";
+  const int port = server.Port();
 
   UpdateSession session;
   session.address = "https://127.0.0.1:" + std::to_string(port) + "/update.php";

@@ -85,7 +85,8 @@ cat > "$MARLIX_ROOT/site/form.xhtml" <<'PAGE'
 PAGE
 "$page" --no-times --boxes --png "$work/form.png" "$MARLIX_ROOT/site/form.xhtml" > "$work/form.out" || fail "form page exited $?"
 grep -q '^    ImageBox img \[0,0 100x40\]' "$work/form.out" || fail "the picture has no box of its size"
-[ "$(grep -c '^      ControlBox input \[0,0 [0-9]*x1[0-9]\]' "$work/form.out")" -eq 2 ] || fail "the inputs have no boxes"
+# A line of text high, whichever face the machine draws it in.
+[ "$(grep -c '^      ControlBox input \[0,0 [0-9]*x[12][0-9]\]' "$work/form.out")" -eq 2 ] || fail "the inputs have no boxes"
 "$python" - "$work/form.png" <<'PY' || fail "--png shows no picture or no controls"
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()

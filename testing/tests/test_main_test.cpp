@@ -1,0 +1,47 @@
+// What every test program starts with, whatever the machine and the user's
+// session hold: the fonts of fonts-dejavu-core alone, and a runtime folder
+// and a device root made for this run, so neither a browser the user has
+// open nor another test run shares them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+#include "platform/services/single_instance.h"
+#include "platform/sys/device_root.h"
+
+namespace {
+
+int CollectFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lParam) {
+  if (type == TRUETYPE_FONTTYPE) reinterpret_cast<std::set<std::u16string>*>(lParam)->insert(font->lfFaceName);
+  return 1;
+}
+
+TEST(TestMain, OnlyTheProjectsFontsAreSeen) {
+  LOGFONTW all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  std::set<std::u16string> families;
+  HDC dc = CreateCompatibleDC(nullptr);
+  EnumFontFamiliesExW(dc, &all, CollectFamily, reinterpret_cast<LPARAM>(&families), 0);
+  DeleteDC(dc);
+  EXPECT_EQ(families, (std::set<std::u16string>{u"DejaVu Sans", u"DejaVu Sans Mono", u"DejaVu Serif"}));
+}
+
+TEST(TestMain, TheRuntimeFolderAndDeviceRootAreThisRunsOwn) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  ASSERT_NE(runtime, nullptr);
+  const std::filesystem::path run = std::filesystem::path(runtime).parent_path();
+  EXPECT_EQ(run.filename().string().rfind("marlix-run-", 0), 0u) << runtime;
+  struct stat info {};
+  ASSERT_EQ(stat(runtime, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(platform::UserRuntimeFolder(), std::string(runtime));
+  EXPECT_EQ(std::filesystem::path(platform::DeviceRoot()).parent_path(), run);
+}
+
+}  // namespace

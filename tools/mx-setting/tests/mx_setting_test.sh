@@ -1,0 +1,36 @@
+#!/bin/sh
+# mx-setting on a device of its own: values stored are read back, by the tool
+# and by the browser (the stack log it asks for is written at the device's
+# root); a missing value and a wrong command line end with their codes.
+set -u
+setting=$1
+marlix=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export MARLIX_ROOT="$work/device" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$MARLIX_ROOT" "$XDG_RUNTIME_DIR"
+
+"$setting" update/address "http://updates.example/marlix" || fail "a text was not stored"
+[ "$("$setting" update/address)" = "http://updates.example/marlix" ] || fail "the text did not read back"
+"$setting" logwps --number 1 || fail "a number was not stored"
+[ "$("$setting" logwps)" = "1" ] || fail "the number did not read back"
+
+other="$work/other"
+mkdir "$other"
+"$setting" --root="$other" user/homepage_wap "file:///start.wml" || fail "--root was not written"
+[ "$("$setting" --root="$other" user/homepage_wap)" = "file:///start.wml" ] || fail "--root did not read back"
+"$setting" user/homepage_wap 2>/dev/null && fail "--root wrote into the other device"
+
+"$setting" no/such 2>"$work/said"; [ $? -eq 1 ] || fail "a missing value did not end with 1"
+grep -q "no/such is not set" "$work/said" || fail "a missing value was not named"
+for bad in "" "logwps --number x" "logwps --number 4294967296" "logwps --number" "a b c d"; do
+  # shellcheck disable=SC2086
+  "$setting" $bad 2>/dev/null; [ $? -eq 2 ] || fail "'$bad' did not end with 2"
+done
+
+# The browser reads what the tool wrote: its first request (to a port where
+# nothing listens) starts the stack, and with it the log.
+"$marlix" --headless --input="settle;quit" http://127.0.0.1:1/ || fail "the browser exited $?"
+grep -q "WAP Stack version" "$MARLIX_ROOT/marlix.log" || fail "the browser wrote no stack log at the device root"
+echo "mx-setting: all passed"
