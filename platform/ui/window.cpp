@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <typeinfo>
 
 #include "platform/services/window_handover.h"
 #include "platform/sys/threads.h"
@@ -85,7 +86,11 @@ std::recursive_mutex& WindowLock() {
 }
 
 std::shared_ptr<Window> FindWindowRecord(HWND window) {
-  return LookupHandleAs<Window>(reinterpret_cast<HANDLE>(window));
+  // Nearly every call of the window interface looks its window up: the
+  // type check of a final class costs less than a dynamic cast.
+  auto object = LookupHandle(reinterpret_cast<HANDLE>(window));
+  if (!object || typeid(*object) != typeid(Window)) return nullptr;
+  return std::static_pointer_cast<Window>(std::move(object));
 }
 
 ZOrder& TopLevelWindows() {

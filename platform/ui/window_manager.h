@@ -24,7 +24,7 @@ struct WindowClass {
   std::vector<BYTE> extra;  // class extra bytes
 };
 
-class Window : public KernelObject {
+class Window final : public KernelObject {
  public:
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> windowClass;

@@ -26,7 +26,7 @@ EditControl::EditControl(HWND window, const CREATESTRUCTW& create)
     : window_(window), multiLine_((create.style & ES_MULTILINE) != 0), ownBar_((create.style & WS_VSCROLL) != 0) {
   text_.SetMultiLine(multiLine_);
   text_.SetFits([this](std::u16string_view candidate) { return Fits(candidate); });
-  SetFont(nullptr, false);
+  MeasureFont();
   SyncFilters();
   text_.SetText(Terminated(create.lpszName));
   Relayout();
@@ -321,9 +321,20 @@ void EditControl::SetMargins(WPARAM which, int left, int right) {
 }
 
 void EditControl::SetFont(HFONT font, bool redraw) {
-  font_ = font;
+  // A page gives its fields their font again at every layout: the same
+  // font measures the same, and the text lies as it did.
+  if (font != font_) {
+    font_ = font;
+    MeasureFont();
+    Relayout();
+    ClampScroll();
+  }
+  if (redraw) Invalidate();
+}
+
+void EditControl::MeasureFont() {
   HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+  HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(SYSTEM_FONT));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
@@ -331,9 +342,6 @@ void EditControl::SetFont(HFONT font, bool redraw) {
   lineHeight_ = std::max<int>(1, metrics.tmHeight);
   averageWidth_ = std::max<int>(1, metrics.tmAveCharWidth);
   if (fontMargins_) leftMargin_ = rightMargin_ = std::max(1, averageWidth_ / 4);
-  Relayout();
-  ClampScroll();
-  if (redraw) Invalidate();
 }
 
 LRESULT EditControl::LineLength(int position) const {

@@ -60,6 +60,7 @@ class EditControl {
   void UpdateScrollBar();
   void SetMargins(WPARAM which, int left, int right);
   void SetFont(HFONT font, bool redraw);
+  void MeasureFont();  // line height, average width and font margins of font_
   std::u16string Shown(std::u16string_view text) const;  // as drawn: masked for a password
 
   // Painting and the caret.
