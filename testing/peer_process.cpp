@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,13 +221,15 @@ void PeerProcess::Stop(int graceMs) {
   m_port = 0;
 }
 
-int RunCommand(const std::vector<std::string>& argv, const std::string& workDir, std::string* output) {
+int RunCommand(const std::vector<std::string>& argv, const std::string& workDir, std::string* output,
+               ProcessUsage* usage) {
   int out[2] = {-1, -1};
   if (output != nullptr) {
     output->clear();
     if (pipe2(out, O_CLOEXEC) != 0) return -1;
   }
   std::string error;
+  const auto start = Clock::now();
   const pid_t pid = Spawn(argv, workDir, -1, out[1], error);
   if (out[1] >= 0) close(out[1]);
   if (out[0] >= 0) {
@@ -238,7 +241,12 @@ int RunCommand(const std::vector<std::string>& argv, const std::string& workDir,
   }
   if (pid <= 0) return -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage used{};
+  wait4(pid, &status, 0, &used);
+  if (usage != nullptr) {
+    usage->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    usage->peakKb = used.ru_maxrss;
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
