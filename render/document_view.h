@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "markup/dom/focus_item.h"
 #include "markup/view/view_links.h"
@@ -21,6 +22,7 @@ class FocusEntry;
 class FocusManager;
 class GraphicsFactory;
 class Node;
+class PlacedWindow;
 class RenderBox;
 class ViewController;
 
@@ -43,7 +45,8 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   virtual void RelayoutToView() = 0;
   virtual void InvalidateRect(const RECT& pageRect) = 0;
   virtual void InvalidateAll() = 0;
-  // Makes `rect` the visible rectangle and paints the page into it.
+  // Makes `rect` the visible rectangle and paints the page into it (laying
+  // a rebuilt tree out first), then places the windows of the boxes.
   virtual void PaintRect(const RECT& rect);
   virtual void RestoreScrollPosition() = 0;
   virtual GraphicsFactory* GetGraphicsFactory() = 0;
@@ -62,8 +65,10 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   void RestyleAll() override;
   // Clears the focus; without keepBoxes makes a box for every node that
   // needs one; with it keeps the boxes that still fit their node's display
-  // and replaces or drops the others.
+  // and replaces or drops the others with their subtrees. Nothing is
+  // painted from the new tree before it has been laid out.
   void BuildRenderTree(bool keepBoxes) override;
+  // Lays the tree out and places the windows of the boxes.
   void Relayout() override;
   void Redraw() override;
   std::int32_t GetContentHeight() override { return m_contentSize.cy; }
@@ -96,6 +101,11 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   bool IsTreeBuilt() const { return m_treeBuilt; }
   // The box of the card or body shown, or null.
   RenderBox* GetRootBox() const;
+  // Counts the layouts; a box prepared in the last one has its count.
+  std::uint32_t GetLayoutCount() const { return m_layoutCount; }
+  // The boxes with windows of their own, placed after each layout and paint.
+  void AddPlacedWindow(PlacedWindow* box) { m_placedWindows.insert(box); }
+  void RemovePlacedWindow(PlacedWindow* box) { m_placedWindows.erase(box); }
 
   // Keys: 1 when the key was used; 0 lets the host scroll.
   int OnKey(UINT key, UINT flags);
@@ -145,12 +155,17 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
  protected:
   Node* RootNode() const;
   void ClearSelection();
+  void PlaceWindows();
 
   Document& m_document;
   ViewController& m_controller;
   FocusManager& m_focusManager;
   RECT m_visibleRect{0, 0, 0, 0};
   bool m_treeBuilt = false;
+  // Set by a rebuild, cleared by the layout that follows it.
+  bool m_layoutDue = false;
+  std::uint32_t m_layoutCount = 0;
+  std::unordered_set<PlacedWindow*> m_placedWindows;
   SIZE m_contentSize{0, 0};
   SIZE m_viewSize{0, 0};
   POINT m_selectionAnchor{-1, -1};

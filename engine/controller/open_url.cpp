@@ -65,7 +65,8 @@ void BrowserController::OpenUrl(const WideString& url, bool relative, std::uint3
     return;
   }
   const std::string narrow = WideToNarrow(text, 0);
-  if (narrow.empty()) return;
+  if (narrow.empty() || !MayNavigate()) return;
+  RememberFocus(false);
   StopPageTimers();
   m_loader->OpenUrl(narrow.c_str(), relative, 1, pageFlags);
 }
@@ -76,6 +77,7 @@ int BrowserController::OpenTypedAddress(const WideString& address, const WideStr
   const std::size_t slashes = address.find(u"//");
   const WideString completed = slashes == WideString::npos || slashes > 6 ? u"http://" + address : address;
   if (body != nullptr && length != 0) {
+    m_automaticNavigations = 0;  // typed by the user
     const std::string type = WideToNarrow(contentType, 0);
     const std::string target = WideToNarrow(completed, 0);
     BrowserController::Submit(target.c_str(), type.c_str(), static_cast<const char*>(body), length, true);

@@ -81,12 +81,13 @@ inline void SetError(EngineState& engine, int32_t code) {
   if (engine.error == 0) engine.error = code;
 }
 
-// Ends the run with error 10 when memory was refused, or 12 when its work is
-// used up; false then. Asked before every instruction, so it is inline.
+// Ends the run with error 11 when the host stopped it, 10 when memory was
+// refused, or 12 when its work is used up; false then. Asked before every
+// instruction, so it is inline.
 inline bool WithinBudget(EngineState& engine) {
   const RunBudget& budget = *engine.budget;
-  if (!budget.memoryExhausted && budget.workLeft != 0) return true;
-  SetError(engine, budget.memoryExhausted ? kErrOutOfMemory : kErrSystem);
+  if (!budget.stopped && !budget.memoryExhausted && budget.workLeft != 0) return true;
+  SetError(engine, budget.stopped ? kErrUser : budget.memoryExhausted ? kErrOutOfMemory : kErrSystem);
   return false;
 }
 

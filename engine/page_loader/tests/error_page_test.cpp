@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "Network error"},
                     ErrorCase{-14, 0, "The server redirected the request to an address the browser cannot load.",
                               "Network error -14:", "Network error"},
+                    ErrorCase{-15, 0,
+                              "The page keeps reopening itself: it went on to new pages by itself again and again "
+                              "without a key being pressed, so the browser stopped it.",
+                              "Network error -15:", "Network error"},
                     ErrorCase{-99, 0, "Cannot retrieve.", "Network error -99:", "Network error"},
                     ErrorCase{31, 0, "The server sent a response larger than allowed.", "Network error 31:",
                               "Network error"},

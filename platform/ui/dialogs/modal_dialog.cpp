@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sys/busy.h"
 #include "platform/ui/dialogs/dialog_state.h"
 
 namespace platform {
@@ -89,6 +90,7 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
   WPARAM quitCode = 0;
   if (!finished()) ShowWindow(dialog, SW_SHOW);
   MSG msg;
+  const UserTurn turn;
   while (!finished()) {
     if (!GetMessageW(&msg, nullptr, 0, 0)) {
       quit = true;

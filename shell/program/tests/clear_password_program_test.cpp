@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/browser_program.h"
 #include "testing/peer_process.h"
+#include "testing/program_folder.h"
 #include "testing/request_log.h"
 #include "testing/test_certificates.h"
 
@@ -32,14 +32,13 @@ TEST_P(ClearPasswordProgramTest, LeavesOnlyWithTheUsersYes) {
   const GoCase& c = GetParam();
   const TestCertificates& certificates = TestCertificates::Get();
   ASSERT_TRUE(certificates.Made()) << certificates.Error();
-  const std::string folder = MakeTempDir();
-  ASSERT_FALSE(folder.empty());
-  const std::string site = folder + "/site";
+  ProgramFolder folder;
+  const std::string site = folder.File("site");
   ASSERT_EQ(mkdir(site.c_str(), 0700), 0);
   PeerProcess plain, secure;
-  ASSERT_TRUE(plain.StartServer({Python(), PeerScript("tasks_peer.py"), site, folder + "/plain.log"}))
+  ASSERT_TRUE(plain.StartServer({Python(), PeerScript("tasks_peer.py"), site, folder.File("plain.log")}))
       << plain.Error();
-  ASSERT_TRUE(secure.StartServer({Python(), PeerScript("tasks_peer.py"), site, folder + "/secure.log",
+  ASSERT_TRUE(secure.StartServer({Python(), PeerScript("tasks_peer.py"), site, folder.File("secure.log"),
                                   certificates.Path("leaf.pem"), certificates.Path("leaf.key")}))
       << secure.Error();
   const std::string away = "http://127.0.0.1:" + std::to_string(plain.Port());
@@ -55,21 +54,20 @@ TEST_P(ClearPasswordProgramTest, LeavesOnlyWithTheUsersYes) {
          "<anchor>Plain<go href=\"" + away + "/plain\" method=\"post\"><postfield name=\"u\" value=\"me\"/></go>"
          "</anchor>\n</p></card></wml>\n";
 
-  TempDevice device;
-  BrowserProgram browser(MARLIX_PROGRAM, device);
   // The test's certificate authority is not the system's: Enter trusts the
   // server for this run. Down reaches the password field, then the go.
-  std::vector<std::string> steps{"settle", "key ENTER", "settle", "key DOWN", "text s3cr&t"};
-  for (int i = 0; i <= c.anchor; ++i) steps.push_back("key DOWN");
-  steps.insert(steps.end(), {"key ENTER", "settle"});
-  if (*c.answer != '\0') steps.insert(steps.end(), {std::string("key ") + c.answer, "settle"});
-  steps.push_back("quit");
-  EXPECT_EQ(browser.Run(steps, {"https://127.0.0.1:" + std::to_string(secure.Port()) + "/login.wml"}), 0);
+  std::string steps = "settle;key ENTER;settle;key DOWN;text s3cr&t";
+  for (int i = 0; i <= c.anchor; ++i) steps += ";key DOWN";
+  steps += ";key ENTER;settle";
+  if (*c.answer != '\0') steps += std::string(";key ") + c.answer + ";settle";
+  EXPECT_EQ(RunCommand({MARLIX_PROGRAM, "--headless", "--input=" + steps + ";quit",
+                        "https://127.0.0.1:" + std::to_string(secure.Port()) + "/login.wml"}),
+            0);
   plain.Stop();
   secure.Stop();
 
-  ASSERT_EQ(ReadRequestLog(folder + "/secure.log").size(), 1u) << "the deck was not shown";
-  const std::vector<ServerRequest> sent = ReadRequestLog(folder + "/plain.log");
+  ASSERT_EQ(ReadRequestLog(folder.File("secure.log")).size(), 1u) << "the deck was not shown once";
+  const std::vector<ServerRequest> sent = ReadRequestLog(folder.File("plain.log"));
   if (*c.request == '\0') {
     EXPECT_TRUE(sent.empty()) << sent.front().method << " " << sent.front().path;
   } else {
@@ -77,7 +75,6 @@ TEST_P(ClearPasswordProgramTest, LeavesOnlyWithTheUsersYes) {
     EXPECT_EQ(sent[0].method + " " + sent[0].path, c.request);
     EXPECT_EQ(sent[0].body, c.body);
   }
-  RemoveTree(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,7 +4,6 @@
 // brings the first to the front and ends with 0; the stack's log, when
 // asked for, lives on the device.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "shell/settings/settings_persistence.h"
 #include "testing/browser_program.h"
 #include "testing/peer_process.h"
+#include "testing/program_folder.h"
 
 namespace {
 
@@ -25,26 +25,9 @@ const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = MakeTempDir();
-    ASSERT_FALSE(m_folder.empty());
-    // A device and a runtime folder of the test's own: no other browser
-    // on this machine holds the instance name or sees these windows.
-    const std::string root = m_folder + "/device";
-    const std::string runtime = m_folder + "/runtime";
-    ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    setenv("MARLIX_ROOT", root.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("XDG_RUNTIME_DIR");
-    RemoveTree(m_folder);
-  }
+  std::string File(const std::string& name) const { return m_folder.File(name); }
 
-  std::string File(const std::string& name) const { return m_folder + "/" + name; }
-
-  std::string m_folder;
+  ProgramFolder m_folder;
 };
 
 TEST_F(ProgramTest, HelpListsTheOptions) {
