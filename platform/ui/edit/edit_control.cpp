@@ -26,10 +26,9 @@ EditControl::EditControl(HWND window, const CREATESTRUCTW& create)
     : window_(window), multiLine_((create.style & ES_MULTILINE) != 0), ownBar_((create.style & WS_VSCROLL) != 0) {
   text_.SetMultiLine(multiLine_);
   text_.SetFits([this](std::u16string_view candidate) { return Fits(candidate); });
-  MeasureFont();
   SyncFilters();
   text_.SetText(Terminated(create.lpszName));
-  Relayout();
+  LayoutDue(true, false);
 }
 
 DWORD EditControl::Style() const { return DWORD(GetWindowLongW(window_, GWL_STYLE)); }
@@ -45,6 +44,7 @@ void EditControl::SyncFilters() {
 
 LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   SyncFilters();  // the style may have changed since (SetWindowLong, EM_SETREADONLY)
+  if (!KeepsLayoutDue(message)) Settle();
   switch (message) {
     case WM_SETTEXT:
       return SetText(reinterpret_cast<LPCWSTR>(lParam));
@@ -64,9 +64,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
     case WM_SIZE:
-      Relayout();
-      ClampScroll();
-      ScrollToCaret();
+      LayoutDue(false, true);
       Invalidate();
       return 0;
     case WM_ENABLE:
@@ -206,9 +204,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const DWORD style = Style();
       if (wParam) passwordChar_ = char16_t(wParam);
       SetWindowLongW(window_, GWL_STYLE, LONG(wParam ? style | ES_PASSWORD : style & ~ES_PASSWORD));
-      Relayout();
-      ClampScroll();
-      ScrollToCaret();
+      LayoutDue(false, true);
       Invalidate();
       return 0;
     }
@@ -297,8 +293,7 @@ bool EditControl::Apply(const EditText::Outcome& outcome) {
 bool EditControl::Changed() {
   const HWND window = window_;
   column_ = -1;
-  Relayout();
-  ScrollToCaret();
+  LayoutDue(false, true);
   RestartCaret();
   Invalidate();
   return Notify(window, EN_UPDATE) && Notify(window, EN_CHANGE);
@@ -314,9 +309,7 @@ void EditControl::SetMargins(WPARAM which, int left, int right) {
     if (which & EC_LEFTMARGIN) leftMargin_ = left;
     if (which & EC_RIGHTMARGIN) rightMargin_ = right;
   }
-  Relayout();
-  ClampScroll();
-  ScrollToCaret();
+  LayoutDue(false, true);
   Invalidate();
 }
 
@@ -325,9 +318,7 @@ void EditControl::SetFont(HFONT font, bool redraw) {
   // font measures the same, and the text lies as it did.
   if (font != font_) {
     font_ = font;
-    MeasureFont();
-    Relayout();
-    ClampScroll();
+    LayoutDue(true, false);
   }
   if (redraw) Invalidate();
 }

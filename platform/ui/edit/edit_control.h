@@ -43,7 +43,13 @@ class EditControl {
   bool Copy() const;
   LRESULT Paste();
 
-  // Geometry and scrolling.
+  // Geometry and scrolling. A change of the text, font, size or margins
+  // measures and lays the lines out again and scrolls to the caret only
+  // when the edit is next drawn or asked about them: a page of many fields
+  // gives each its font, margins, size and text before any of them shows.
+  void LayoutDue(bool font, bool toCaret);
+  void Settle();  // does what is due
+  static bool KeepsLayoutDue(UINT message);  // a message that reads no line or scroll position
   void Relayout();
   EditLayout::Measure Measurer() const;
   bool Fits(std::u16string_view candidate);
@@ -93,6 +99,9 @@ class EditControl {
   bool shift_ = false;
   bool tracking_ = false;
   bool settingBar_ = false;
+  bool fontDue_ = false;
+  bool layoutDue_ = false;
+  bool caretDue_ = false;
 };
 
 }  // namespace platform
