@@ -43,8 +43,11 @@ void EditControl::SyncFilters() {
 }
 
 LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  SyncFilters();  // the style may have changed since (SetWindowLong, EM_SETREADONLY)
-  if (!KeepsLayoutDue(message)) Settle();
+  // The style may have changed since (SetWindowLong, EM_SETREADONLY): the
+  // filters follow it before the text can change.
+  const bool keepsDue = KeepsLayoutDue(message);
+  if (!keepsDue || message == WM_SETTEXT) SyncFilters();
+  if (!keepsDue) Settle();
   switch (message) {
     case WM_SETTEXT:
       return SetText(reinterpret_cast<LPCWSTR>(lParam));

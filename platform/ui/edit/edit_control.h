@@ -49,7 +49,8 @@ class EditControl {
   // gives each its font, margins, size and text before any of them shows.
   void LayoutDue(bool font, bool toCaret);
   void Settle();  // does what is due
-  static bool KeepsLayoutDue(UINT message);  // a message that reads no line or scroll position
+  // A message that reads no line or scroll position and changes no text but by WM_SETTEXT.
+  static bool KeepsLayoutDue(UINT message);
   void Relayout();
   EditLayout::Measure Measurer() const;
   bool Fits(std::u16string_view candidate);
