@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,7 +240,7 @@ void PeerProcess::Stop(int graceMs) {
 }
 
 int RunCommand(const std::vector<std::string>& argv, const std::string& workDir, std::string* output,
-               std::string* errors) {
+               std::string* errors, ProcessUsage* usage) {
   struct Stream {
     std::string* text;
     int ends[2] = {-1, -1};
@@ -250,6 +251,7 @@ int RunCommand(const std::vector<std::string>& argv, const std::string& workDir,
     if (pipe2(stream.ends, O_CLOEXEC) != 0) return -1;
   }
   std::string error;
+  const auto start = Clock::now();
   const pid_t pid = Spawn(argv, workDir, -1, streams[0].ends[1], streams[1].ends[1], error);
   for (Stream& stream : streams) CloseFd(stream.ends[1]);
   // Both pipes are read as they fill, so neither stream can stall the program.
@@ -278,7 +280,12 @@ int RunCommand(const std::vector<std::string>& argv, const std::string& workDir,
   for (Stream& stream : streams) CloseFd(stream.ends[0]);
   if (pid <= 0) return -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage used{};
+  wait4(pid, &status, 0, &used);
+  if (usage != nullptr) {
+    usage->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    usage->peakKb = used.ru_maxrss;
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -62,12 +62,19 @@ class PeerProcess {
   std::string m_error;
 };
 
+// What a program that ran to its end used: the time from its start to its
+// end and its peak resident memory (for benchmarks of whole processes).
+struct ProcessUsage {
+  double seconds = 0;
+  long peakKb = 0;
+};
+
 // Runs a program to its end with its standard input on /dev/null; its
 // standard output goes to `output` and its error output to `errors` when
-// given, and each is dropped otherwise. Answers its exit status, -1 when it
-// could not run or was killed.
+// given, and each is dropped otherwise; what it used goes to `usage` when
+// given. Answers its exit status, -1 when it could not run or was killed.
 int RunCommand(const std::vector<std::string>& argv, const std::string& workDir = "", std::string* output = nullptr,
-               std::string* errors = nullptr);
+               std::string* errors = nullptr, ProcessUsage* usage = nullptr);
 
 // A TCP port on 127.0.0.1 that was free a moment ago (0 when none was had).
 int FreeLocalPort();

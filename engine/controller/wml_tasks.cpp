@@ -6,6 +6,7 @@
 #include "engine/controller/browser_controller.h"
 #include "forms/encoding/encoding_failure.h"
 #include "forms/encoding/form_encoder.h"
+#include "forms/nodes/clear_password_question.h"
 #include "markup/document/document.h"
 #include "markup/dom/anchor_node.h"
 #include "markup/dom/form_links.h"
@@ -141,6 +142,7 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
         ShowFormEncodingFailure(encoder->GetError());
         return 0;
       }
+      if (!MayGoWithPasswordsTo(*m_document, *action, formVariables, address)) return 0;
       // Only the exact lower-case method posts; "POST" is sent as GET.
       Submit(address.c_str(), contentType.c_str(), body.data(), body.size(), method == "post");
       return 1;

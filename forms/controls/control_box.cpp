@@ -82,16 +82,26 @@ void ControlBox::PaintAt(const RECT& rect) {
   m_control->Move(rect.left - origin.x, rect.top - origin.y);
 }
 
+void ControlBox::Paint() {
+  PlaceWindow();
+  InlineBox::Paint();
+}
+
 void ControlBox::PlaceWindow() {
   if (m_control == nullptr) return;
   if (m_preparedIn == m_view->GetLayoutCount() && m_containingBlock != nullptr && !IsHidden()) {
     const RECT placed = GetPlacedRect();
     if (m_view->IsVisible(FocusRect{placed.left, placed.top, placed.right, placed.bottom})) {
       PaintAt(placed);
+      m_windowsHidden = false;
       return;
     }
   }
+  // A page of many thousand fields paints and places every one of them:
+  // those out of view, hidden already, cost nothing.
+  if (m_windowsHidden) return;
   HideWindows();
+  m_windowsHidden = true;
 }
 
 void ControlBox::HideWindows() { m_control->Hide(); }

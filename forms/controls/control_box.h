@@ -30,6 +30,8 @@ class ControlBox : public ReplacedBox, public ControlBoxLink, public PlacedWindo
   void Prepare(FloatContext& floats) override;
   void Layout(FloatContext& floats) override;
   void ComputeBoxModel(const FloatContext& floats) override;
+  // Places the windows as PlaceWindow does: a box out of view shows none.
+  void Paint() override;
   // Moves the window to the rectangle, from page into host coordinates.
   void PaintAt(const RECT& rect) override;
   void PlaceWindow() override;
@@ -55,6 +57,7 @@ class ControlBox : public ReplacedBox, public ControlBoxLink, public PlacedWindo
 
  private:
   std::uint32_t m_preparedIn = 0;
+  bool m_windowsHidden = false;  // by this box, and not shown since
 };
 
 class InputControlBox : public ControlBox {

@@ -37,22 +37,31 @@ ControlColours::~ControlColours() {
 }
 
 void ControlColours::Apply(HWND window, const ComputedStyle& style) {
-  m_textColour = DeviceColour(style.GetColor());
+  const std::uint32_t textColour = DeviceColour(style.GetColor());
+  bool changed = textColour != m_textColour;
+  m_textColour = textColour;
   if (style.GetBackgroundKind() == kBackgroundIsColour) {
     const std::uint32_t colour = DeviceColour(style.GetBackgroundColor());
     if (m_brush == nullptr || colour != m_backgroundColour) {
       if (m_brush != nullptr) DeleteObject(m_brush);
       m_brush = CreateSolidBrush(colour);
       m_backgroundColour = colour;
+      changed = true;
     }
   } else if (m_brush != nullptr) {
     DeleteObject(m_brush);
     m_brush = nullptr;
+    changed = true;
   }
   if (window == nullptr) return;
-  if (auto* font = dynamic_cast<FontObject*>(style.GetFontObject())) {
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font->GetHandle()), 1);
-  }
+  auto* font = dynamic_cast<FontObject*>(style.GetFontObject());
+  if (font == nullptr) return;
+  // Every layout applies the style again: a window whose font and colours
+  // stay as they were needs neither the font nor a repaint.
+  if (!changed && window == m_window && font->GetHandle() == m_font) return;
+  m_window = window;
+  m_font = font->GetHandle();
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), 1);
 }
 
 HBRUSH ControlColours::GetColours(HDC dc) const {

@@ -30,6 +30,8 @@ class ControlColours {
   HBRUSH m_brush = nullptr;
   std::uint32_t m_backgroundColour = 0;
   std::uint32_t m_textColour = 0;
+  HWND m_window = nullptr;  // the window last given the font, and that font
+  HFONT m_font = nullptr;
 };
 
 // The text a window shows.

@@ -78,7 +78,8 @@ WideString InputControl::Label() const {
 
 void InputControl::CreateEdit(DWORD style) {
   auto window = std::make_unique<EditWindow>(*this, m_input);
-  if (!window->Create(u"EDIT", u"", style | DisabledStyle(), 0, GetHostWindow())) return;
+  // Made with its text, the edit has no change to tell when the value loads.
+  if (!window->Create(u"EDIT", ShownValue().c_str(), style | DisabledStyle(), 0, GetHostWindow())) return;
   HWND handle = window->Handle();
   m_window = std::move(window);
   ApplyStyle();
@@ -107,9 +108,11 @@ void InputControl::CreatePushButton(const WideString& label) {
   }
 }
 
+WideString InputControl::ShownValue() const { return m_input.ShownText(m_input.GetResetValue()); }
+
 void InputControl::LoadValue() {
   if (!IsTextControl() || GetWindowHandle() == nullptr) return;
-  ShowText(GetWindowHandle(), m_input.ShownText(m_input.GetResetValue()));
+  ShowText(GetWindowHandle(), ShownValue());
 }
 
 ControlSize InputControl::GetPreferredSize() {

@@ -23,6 +23,8 @@ class InputControl : public NativeControlBase {
 
  private:
   void CreateEdit(DWORD style);
+  // The text an edit shows: the current value, or the initial one.
+  WideString ShownValue() const;
   void CreatePushButton(const WideString& label);
   // The label of a push button: the value with its first character in
   // upper case; "Submit" or "Reset" for those without a value.

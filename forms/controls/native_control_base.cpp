@@ -93,7 +93,10 @@ bool NativeControlBase::IsFocusable() {
 }
 
 void NativeControlBase::Resize(std::int32_t width, std::int32_t height) {
-  if (HWND window = GetWindowHandle()) SetWindowPos(window, nullptr, m_x, m_y, width, height, SWP_NOMOVE);
+  // Sizing leaves the window where it is among the others: every layout
+  // sizes every field again.
+  if (HWND window = GetWindowHandle())
+    SetWindowPos(window, nullptr, m_x, m_y, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void NativeControlBase::Move(std::int32_t x, std::int32_t y) {

@@ -17,7 +17,9 @@ TextAreaControl::TextAreaControl(DocumentView& view, TextAreaNode& node)
 
 void TextAreaControl::CreateWindow() {
   auto window = std::make_unique<EditWindow>(*this, m_textArea);
-  if (!window->Create(u"EDIT", u"", kTextAreaStyle | DisabledStyle(), kClientEdge, GetHostWindow())) return;
+  // Made with its text, the edit has no change to tell when the value loads.
+  if (!window->Create(u"EDIT", ShownValue().c_str(), kTextAreaStyle | DisabledStyle(), kClientEdge, GetHostWindow()))
+    return;
   HWND handle = window->Handle();
   m_window = std::move(window);
   SetWindowLongW(handle, GWL_STYLE, GetWindowLongW(handle, GWL_STYLE) | WS_BORDER);
@@ -31,8 +33,10 @@ void TextAreaControl::CreateWindow() {
   }
 }
 
+WideString TextAreaControl::ShownValue() const { return m_textArea.ShownText(m_textArea.GetText()); }
+
 void TextAreaControl::LoadValue() {
-  if (HWND window = GetWindowHandle()) ShowText(window, m_textArea.ShownText(m_textArea.GetText()));
+  if (HWND window = GetWindowHandle()) ShowText(window, ShownValue());
 }
 
 ControlSize TextAreaControl::GetPreferredSize() {

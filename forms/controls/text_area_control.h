@@ -18,5 +18,8 @@ class TextAreaControl : public NativeControlBase {
   bool IsTextControl() const override { return true; }
 
  private:
+  // The text the edit shows: the current value, or the initial one.
+  WideString ShownValue() const;
+
   TextAreaNode& m_textArea;
 };

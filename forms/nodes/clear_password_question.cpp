@@ -1,9 +1,15 @@
 #include "forms/nodes/clear_password_question.h"
 
+#include <functional>
+
 #include "base/text/resource_string.h"
+#include "base/text/text_conversion.h"
 #include "base/url/url.h"
 #include "forms/nodes/input_node.h"
 #include "markup/document/document.h"
+#include "markup/document/variables.h"
+#include "markup/tree/element.h"
+#include "markup/tree/parse_tree_builder.h"
 #include "platform/sys/wide_string.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/windows.h"
@@ -27,16 +33,79 @@ WideString Text(UINT id) {
   return text != nullptr ? WideString(text) : WideString();
 }
 
-}  // namespace
-
-bool MaySendPasswordsTo(const Document& page, const std::vector<Node*>& controls, std::string_view action) {
+// True unless a request from the https `page` to `address` would go to a
+// plain http address and `carriesPassword` says it holds a password; then
+// the user's answer.
+bool MaySend(const Document& page, std::string_view address, const std::function<bool()>& carriesPassword) {
   if (page.GetUrl().Scheme() != UrlScheme::Https) return true;
   Url target(page.GetUrl());
-  if (!target.Resolve(action, true) || target.Scheme() != UrlScheme::Http) return true;
-  if (!HoldsPassword(controls)) return true;
-  const char* address = target.GetPart(UrlPart::Whole);
-  const WideString question = Text(kAddressLeadId) + u"\r\n\r\n" + platform::ToWide(address != nullptr ? address : "") +
+  if (!target.Resolve(address, true) || target.Scheme() != UrlScheme::Http) return true;
+  if (!carriesPassword()) return true;
+  const char* whole = target.GetPart(UrlPart::Whole);
+  const WideString question = Text(kAddressLeadId) + u"\r\n\r\n" + platform::ToWide(whole != nullptr ? whole : "") +
                               u"\r\n\r\n" + Text(kQuestionId);
   return MessageBoxW(GetActiveWindow(), question.c_str(), Text(kCaptionId).c_str(),
                      MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
+// An attribute of a deck element as the tasks read it.
+WideString AttributeText(const Element& element, AttributeId id, std::uint32_t codePage) {
+  return NarrowToWide(element.GetAttribute(id, ""), codePage, true);
+}
+
+// Gives every variable a password input of the deck writes to (by its WML
+// name or its field name) the empty value in `blank`.
+void BlankPasswordVariables(const Element& root, std::uint32_t codePage, VariableContext& blank) {
+  std::vector<const Element*> pending{&root};
+  while (!pending.empty()) {
+    const Element* element = pending.back();
+    pending.pop_back();
+    if (element->Id() == ElemInput && InputTypeFromText(element->GetAttribute(AttrType, "text")) == kInputPassword) {
+      for (AttributeId name : {AttrWmlName, AttrName}) {
+        const WideString variable = AttributeText(*element, name, codePage);
+        if (!variable.empty()) blank.Set(variable, WideStringView());
+      }
+    }
+    for (const auto& child : element->Children()) pending.push_back(child.get());
+  }
+}
+
+// Whether the go's address or a postfield reads otherwise once the deck's
+// password variables are empty, its setvars assigned again from those.
+bool GoCarriesPassword(const Document& page, const Element& go, const VariableContext* formVariables) {
+  const ParseTreeBuilder* tree = page.GetParseTree();
+  if (tree == nullptr || tree->GetRoot() == nullptr) return false;
+  const std::uint32_t codePage = page.GetEffectiveCodePage();
+  const VariableContext& variables = page.GetVariables();
+  VariableContext blank = formVariables != nullptr ? *formVariables : VariableContext();
+  BlankPasswordVariables(*tree->GetRoot(), codePage, blank);
+  auto sent = [&](const Element& element, AttributeId id) {
+    return SubstituteVariables(AttributeText(element, id, codePage), formVariables, variables);
+  };
+  auto blanked = [&](const Element& element, AttributeId id) {
+    return SubstituteVariables(AttributeText(element, id, codePage), &blank, variables);
+  };
+  for (const auto& child : go.Children()) {
+    if (child->Id() != ElemWmlSetvar) continue;
+    const WideString name = sent(*child, AttrName);
+    if (!name.empty()) blank.Set(name, blanked(*child, AttrValue));
+  }
+  if (sent(go, AttrHref) != blanked(go, AttrHref)) return true;
+  for (const auto& child : go.Children()) {
+    if (child->Id() == ElemWmlPostfield && !AttributeText(*child, AttrName, codePage).empty() &&
+        sent(*child, AttrValue) != blanked(*child, AttrValue))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool MaySendPasswordsTo(const Document& page, const std::vector<Node*>& controls, std::string_view action) {
+  return MaySend(page, action, [&] { return HoldsPassword(controls); });
+}
+
+bool MayGoWithPasswordsTo(const Document& page, const Element& go, const VariableContext* formVariables,
+                          std::string_view address) {
+  return MaySend(page, address, [&] { return GoCarriesPassword(page, go, formVariables); });
 }

@@ -260,6 +260,54 @@ TEST(ControlBoxTest, FocusingAControlBelowTheViewScrollsItIntoViewAndGivesItTheK
   EXPECT_TRUE(page.ControlOf("t")->IsFocusable());
 }
 
+// Counts the moves and the showing or hiding of the window it is put on.
+WNDPROC g_placedProcedure = nullptr;
+int g_placements = 0;
+
+LRESULT CountPlacements(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_WINDOWPOSCHANGED || message == WM_SHOWWINDOW) ++g_placements;
+  return CallWindowProcW(g_placedProcedure, window, message, wParam, lParam);
+}
+
+TEST(ControlBoxTest, APaintPlacesOnlyTheWindowsOfFieldsInView) {
+  // A form far longer than the view: every paint of it walks all its
+  // fields, and must leave the windows of those out of view alone.
+  std::string fields;
+  for (int i = 0; i < 80; ++i) fields += "<input id=\"f" + std::to_string(i) + "\" name=\"n" + std::to_string(i) + "\"/>";
+  ShownForm page(XhtmlPage("<form action=\"x\"><p>" + fields + "</p></form>"));
+  HWND first = page.WindowOf("f0");
+  HWND last = page.WindowOf("f79");
+  ASSERT_TRUE(IsWindowVisible(first));
+  ASSERT_FALSE(IsWindowVisible(last));
+  g_placements = 0;
+  g_placedProcedure =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(last, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountPlacements)));
+  for (int paint = 0; paint < 3; ++paint) {
+    page.view->Redraw();
+    page.window->PaintNow();
+    page.Pump();
+  }
+  EXPECT_EQ(g_placements, 0) << "a field out of view was placed at every paint";
+  EXPECT_FALSE(IsWindowVisible(last));
+  EXPECT_TRUE(IsWindowVisible(first));
+
+  // Scrolled to the last field, it shows where its box is and the first
+  // one, now out of view, is hidden; back at the top, the other way round.
+  page.FocusOn("f79");
+  page.window->PaintNow();
+  page.Pump();
+  EXPECT_TRUE(IsWindowVisible(last));
+  EXPECT_FALSE(IsWindowVisible(first));
+  const RECT placed = static_cast<ReplacedBox*>(page.BoxOf("f79"))->GetPlacedRect();
+  EXPECT_EQ(InHost(last).top, placed.top - page.window->GetScrollOffset().y);
+  page.FocusOn("f0");
+  page.window->PaintNow();
+  page.Pump();
+  EXPECT_TRUE(IsWindowVisible(first));
+  EXPECT_FALSE(IsWindowVisible(last));
+  SetWindowLongPtrW(last, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_placedProcedure));
+}
+
 TEST(ControlBoxTest, FocusMovesQueuedTogetherSettleOnTheLastControl) {
   ShownForm page(XhtmlPage("<form action=\"x\"><p><input id=\"t\" name=\"n\"/><input id=\"u\" name=\"m\"/></p></form>"));
   // Two keys handled before the host sees the first focus request: both

@@ -51,7 +51,7 @@ std::shared_ptr<Bitmap> ComposeFrame() {
   {
     std::lock_guard guard(WindowLock());
     if (auto active = FindWindowRecord(ActiveWindow())) title = active->text;
-    const auto& tops = TopLevelWindows();
+    const ZOrder& tops = TopLevelWindows();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
       auto w = FindWindowRecord(*it);
       if (w && (w->style & WS_VISIBLE) && w->surface) layers.emplace_back(w->rect, w->surface);
@@ -146,6 +146,7 @@ void Snapshot(const std::string& path) {
 void MarkFrameDirty() {
   {
     std::lock_guard lock(WaitLock());
+    if (frameDirty) return;  // the desktop was told and has not composed yet
     frameDirty = true;
   }
   NotifyWaiters();

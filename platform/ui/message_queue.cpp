@@ -178,7 +178,9 @@ void HintPaint(DWORD threadId) {
   {
     std::lock_guard lock(WaitLock());
     auto it = Queues().find(threadId);
-    if (it == Queues().end()) return;
+    // A hint already given has woken its waiters: every window shown or
+    // moved gives one, and each wakes every waiting thread.
+    if (it == Queues().end() || it->second->paintHint) return;
     it->second->paintHint = true;
   }
   NotifyWaiters();

@@ -1,5 +1,6 @@
 // The paint cycle: invalidation, WM_PAINT, BeginPaint/EndPaint, window DCs.
 #include <algorithm>
+#include <set>
 
 #include "platform/gdi/device_context.h"
 #include "platform/screen/screen.h"
@@ -10,20 +11,36 @@
 namespace platform {
 namespace {
 
-// Adds `rect` (client coordinates) to the window's update area; children
-// share it unless the window clips them (or when told).
+bool NeedsPaint(const Window& w) { return !IsRectEmpty(&w.update) || w.internalPaint; }
+
+// The windows with something to paint, so that finding the next WM_PAINT
+// walks these, not every window (a page may hold thousands of controls).
+std::set<HWND>& Unpainted() {  // under WindowLock
+  static auto* windows = new std::set<HWND>;
+  return *windows;
+}
+
+// Call after a change of the window's update area or internal paint.
+void NoteUpdate(const Window& w) {
+  if (NeedsPaint(w)) Unpainted().insert(w.handle);
+  else Unpainted().erase(w.handle);
+}
+
+// Adds `rect` (client coordinates) to the window's update area, as far as
+// the window shows: a window clipped away by its parents, as most controls
+// of a long page are, has nothing to paint. Children share the area unless
+// the window clips them (or when told).
 void InvalidateLocked(const std::shared_ptr<Window>& w, RECT rect, bool erase, int children) {
   if (!IsVisibleLocked(*w)) return;
-  RECT client = w->Client();
-  if (!IntersectRect(&rect, &rect, &client)) return;
+  RECT visible = VisibleClientRect(w);
+  if (!IntersectRect(&rect, &rect, &visible)) return;
   UnionRect(&w->update, &w->update, &rect);
   w->erase = w->erase || erase;
+  NoteUpdate(*w);
   HintPaint(w->threadId);
   const bool include = children > 0 || (children == 0 && !(w->style & WS_CLIPCHILDREN));
   if (!include) return;
-  for (HWND h : w->children) {
-    auto child = FindWindowRecord(h);
-    if (!child) continue;
+  for (const auto& child : ShownChildren(*w)) {
     RECT inChild = rect;
     OffsetRect(&inChild, -child->rect.left - child->Border(), -child->rect.top - child->Border());
     InvalidateLocked(child, inChild, erase, children > 0 ? 1 : 0);
@@ -38,6 +55,7 @@ void ValidateLocked(const std::shared_ptr<Window>& w, const RECT* rect, bool chi
   } else {
     SubtractRect(&w->update, &w->update, rect);
   }
+  NoteUpdate(*w);
   if (!children) return;
   for (HWND h : w->children) {
     auto child = FindWindowRecord(h);
@@ -52,19 +70,22 @@ void ValidateLocked(const std::shared_ptr<Window>& w, const RECT* rect, bool chi
   }
 }
 
-bool NeedsPaint(const Window& w) { return !IsRectEmpty(&w.update) || w.internalPaint; }
-
-// The first window of the tree that needs painting, in painting order: a
-// parent before its children, and children from the bottom of their
-// z-order up, so that a window drawn later lies above one drawn before.
-HWND Search(HWND window, DWORD threadId, HWND filter, bool inFilter) {
-  auto w = FindWindowRecord(window);
-  if (!w || !(w->style & WS_VISIBLE)) return nullptr;
-  inFilter = inFilter || window == filter;
-  if (w->threadId == threadId && NeedsPaint(*w) && (!filter || inFilter)) return window;
-  for (auto child = w->children.rbegin(); child != w->children.rend(); ++child)
-    if (HWND found = Search(*child, threadId, filter, inFilter)) return found;
-  return nullptr;
+// A window's place in painting order, compared as a sequence: a parent
+// before its children, children from the bottom of their z-order up, so
+// that a window drawn later lies above one drawn before; the top-level
+// windows from the topmost down. Empty when `filter` is given and the
+// window is neither it nor inside it.
+std::vector<std::int64_t> PaintPlace(std::shared_ptr<Window> w, HWND filter) {
+  std::vector<std::int64_t> place;
+  bool inFilter = !filter;
+  while (w) {
+    inFilter = inFilter || w->handle == filter;
+    place.push_back(w->IsChild() ? -w->zKey : w->zKey);
+    w = w->IsChild() ? FindWindowRecord(w->parent) : nullptr;
+  }
+  if (!inFilter) return {};
+  std::reverse(place.begin(), place.end());
+  return place;
 }
 
 // The screen-sized picture behind GetDC(null): measuring and compatible
@@ -90,25 +111,24 @@ HDC MakeWindowDC(HWND window, const RECT* paintRect) {
     OffsetRect(&r, origin.x, origin.y);
     IntersectRect(&clip, &clip, &r);
   }
-  // Only windows over the clip can hide a pixel of it: a page of many
-  // controls keeps every one of them as a child, most far off the screen,
-  // and each pixel drawn is tested against this list.
+  // Only shown windows over the clip can hide a pixel of it: a page of
+  // many controls keeps every one of them as a child, most far off the
+  // screen, and each pixel drawn is tested against this list.
   std::vector<RECT> excludes;
-  auto exclude = [&](const std::shared_ptr<Window>& other, POINT at) {
-    if (!other || !(other->style & WS_VISIBLE)) return;
-    RECT r = other->rect;
+  auto exclude = [&](const Window& other, POINT at) {
+    RECT r = other.rect;
     OffsetRect(&r, at.x, at.y);
     RECT over;
     if (IntersectRect(&over, &r, &clip)) excludes.push_back(r);
   };
   if (w->style & WS_CLIPCHILDREN)
-    for (HWND h : w->children) exclude(FindWindowRecord(h), origin);
+    for (const auto& child : ShownChildren(*w)) exclude(*child, origin);
   if (w->IsChild() && (w->style & WS_CLIPSIBLINGS)) {
     auto parent = FindWindowRecord(w->parent);
     POINT parentOrigin{origin.x - w->Border() - w->rect.left, origin.y - w->Border() - w->rect.top};
-    for (HWND h : parent->children) {
-      if (h == window) break;  // only the siblings above this one
-      exclude(FindWindowRecord(h), parentOrigin);
+    for (const auto& sibling : ShownChildren(*parent)) {
+      if (sibling->zKey >= w->zKey) break;  // only the siblings above this one
+      exclude(*sibling, parentOrigin);
     }
   }
   return CreateSurfaceDC(top->surface, origin, clip, std::move(excludes), reinterpret_cast<HANDLE>(window));
@@ -118,10 +138,20 @@ HDC MakeWindowDC(HWND window, const RECT* paintRect) {
 
 HWND WindowNeedingPaint(DWORD threadId, HWND filter) {
   std::lock_guard guard(WindowLock());
-  for (HWND top : TopLevelWindows())
-    if (HWND found = Search(top, threadId, filter, false)) return found;
-  return nullptr;
+  HWND first = nullptr;
+  std::vector<std::int64_t> firstPlace;
+  for (HWND h : Unpainted()) {
+    auto w = FindWindowRecord(h);
+    if (!w || w->threadId != threadId || !IsVisibleLocked(*w)) continue;
+    std::vector<std::int64_t> place = PaintPlace(w, filter);
+    if (place.empty() || (first && !(place < firstPlace))) continue;
+    first = h;
+    firstPlace = std::move(place);
+  }
+  return first;
 }
+
+void ForgetPaintLocked(HWND window) { Unpainted().erase(window); }
 
 }  // namespace platform
 
@@ -167,7 +197,8 @@ BOOL UpdateWindow(HWND window) {
     auto w = FindWindowRecord(window);
     if (!w) return FALSE;
     paint = NeedsPaint(*w) && IsVisibleLocked(*w);
-    children = w->children;
+    // Children clipped away have nothing to paint.
+    for (const auto& child : ShownChildren(*w)) children.push_back(child->handle);
   }
   if (paint) SendMessageW(window, WM_PAINT, 0, 0);
   // Bottom of the z-order first, as the paint messages come.
@@ -187,7 +218,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
       if (!FindWindowRecord(window)) return FALSE;
       targets.push_back(window);
     } else {
-      targets = TopLevelWindows();
+      targets = TopLevelWindows().Windows();
     }
     const int children = (flags & RDW_ALLCHILDREN) ? 1 : (flags & RDW_NOCHILDREN) ? -1 : 0;
     for (HWND h : targets) {
@@ -197,6 +228,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags) {
         InvalidateLocked(w, rect ? *rect : w->Client(), (flags & RDW_ERASE) != 0, children);
       if (flags & RDW_INTERNALPAINT) {
         w->internalPaint = true;
+        NoteUpdate(*w);
         HintPaint(w->threadId);
       }
       if (flags & RDW_VALIDATE) ValidateLocked(w, rect, children > 0 || (children == 0 && !(w->style & WS_CLIPCHILDREN)));
@@ -220,6 +252,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     SetRectEmpty(&w->update);
     w->erase = false;
     w->internalPaint = false;
+    NoteUpdate(*w);
   }
   HDC dc = MakeWindowDC(window, &update);
   *paint = PAINTSTRUCT{};

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <typeinfo>
 
 #include "platform/services/window_handover.h"
 #include "platform/sys/threads.h"
@@ -19,8 +20,8 @@ std::set<HWND>& AllWindows() {
 }
 
 void Unlink(Window& w) {
-  auto& siblings = w.parent ? FindWindowRecord(w.parent)->children : TopLevelWindows();
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
+  SiblingsOf(w).Remove(w);
+  if (w.IsChild()) FindWindowRecord(w.parent)->shown.erase(w.handle);
 }
 
 void CollectTree(HWND window, std::vector<HWND>& out) {
@@ -34,7 +35,7 @@ void SendDestroy(HWND window) {
   std::vector<HWND> children;
   {
     std::lock_guard guard(WindowLock());
-    if (auto w = FindWindowRecord(window)) children = w->children;
+    if (auto w = FindWindowRecord(window)) children = w->children.Windows();
   }
   SendMessageW(window, WM_DESTROY, 0, 0);
   for (HWND child : children) {
@@ -46,7 +47,7 @@ void SendNcDestroy(HWND window) {
   std::vector<HWND> children;
   {
     std::lock_guard guard(WindowLock());
-    if (auto w = FindWindowRecord(window)) children = w->children;
+    if (auto w = FindWindowRecord(window)) children = w->children.Windows();
   }
   for (HWND child : children) {
     if (IsWindow(child)) SendNcDestroy(child);
@@ -67,6 +68,7 @@ void Forget(HWND window) {
       if (h == window) Unlink(*w);
       dropped.emplace_back(h, w->threadId);
       AllWindows().erase(h);
+      ForgetPaintLocked(h);
     }
   }
   for (auto [h, thread] : dropped) {
@@ -84,12 +86,54 @@ std::recursive_mutex& WindowLock() {
 }
 
 std::shared_ptr<Window> FindWindowRecord(HWND window) {
-  return LookupHandleAs<Window>(reinterpret_cast<HANDLE>(window));
+  // Nearly every call of the window interface looks its window up: the
+  // type check of a final class costs less than a dynamic cast.
+  auto object = LookupHandle(reinterpret_cast<HANDLE>(window));
+  if (!object || typeid(*object) != typeid(Window)) return nullptr;
+  return std::static_pointer_cast<Window>(std::move(object));
 }
 
-std::vector<HWND>& TopLevelWindows() {
-  static auto* windows = new std::vector<HWND>;
+ZOrder& TopLevelWindows() {
+  static auto* windows = new ZOrder;
   return *windows;
+}
+
+ZOrder& SiblingsOf(const Window& window) {
+  return window.IsChild() ? FindWindowRecord(window.parent)->children : TopLevelWindows();
+}
+
+namespace {
+// Whether the child is visible and over its parent's rectangle (the
+// parent's client coordinates start inside its frame).
+bool CanShow(const Window& child, const Window& parent) {
+  if (!(child.style & WS_VISIBLE)) return false;
+  RECT area{0, 0, parent.Width(), parent.Height()};
+  OffsetRect(&area, -parent.Border(), -parent.Border());
+  RECT over;
+  return IntersectRect(&over, &child.rect, &area);
+}
+}  // namespace
+
+void UpdateShownLocked(const Window& child) {
+  if (!child.IsChild()) return;
+  auto parent = FindWindowRecord(child.parent);
+  if (!parent) return;
+  if (CanShow(child, *parent)) parent->shown.insert(child.handle);
+  else parent->shown.erase(child.handle);
+}
+
+void ShowChildrenLocked(const Window& window) {
+  for (HWND h : window.children)
+    if (auto child = FindWindowRecord(h)) UpdateShownLocked(*child);
+}
+
+std::vector<std::shared_ptr<Window>> ShownChildren(const Window& window) {
+  std::vector<std::shared_ptr<Window>> shown;
+  shown.reserve(window.shown.size());
+  for (HWND h : window.shown)
+    if (auto child = FindWindowRecord(h)) shown.push_back(std::move(child));
+  std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a->zKey < b->zKey; });
+  return shown;
 }
 
 std::vector<HWND> WindowsOfThread(DWORD threadId) {
@@ -149,6 +193,14 @@ RECT VisibleSurfaceRect(const std::shared_ptr<Window>& window) {
     if (!IntersectRect(&visible, &visible, &client)) return RECT{0, 0, 0, 0};
   }
   OffsetRect(&visible, w->Border(), w->Border());
+  return visible;
+}
+
+RECT VisibleClientRect(const std::shared_ptr<Window>& window) {
+  POINT origin;
+  TopLevelOf(window, &origin);
+  RECT visible = VisibleSurfaceRect(window);
+  OffsetRect(&visible, -origin.x, -origin.y);
   return visible;
 }
 
@@ -215,8 +267,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   w->handle = hwnd;
   {
     std::lock_guard guard(WindowLock());
-    auto& siblings = child ? FindWindowRecord(parent)->children : TopLevelWindows();
-    siblings.insert(siblings.begin(), hwnd);
+    SiblingsOf(*w).PushTop(*w);
     AllWindows().insert(hwnd);
   }
   CREATESTRUCTW create{param, instance, child ? nullptr : menuOrId, parent, height, width, y, x, LONG(style),
@@ -324,8 +375,8 @@ HWND SetParent(HWND window, HWND parent) {
     Unlink(*w);
     w->parent = parent;
     w->surface = surface;
-    auto& siblings = parent ? p->children : TopLevelWindows();
-    siblings.insert(siblings.begin(), window);
+    SiblingsOf(*w).PushTop(*w);
+    UpdateShownLocked(*w);
     if (parent) {
       w->owner = nullptr;
       activateParent = ActiveWindow() == window;
@@ -350,19 +401,18 @@ HWND GetWindow(HWND window, UINT relation) {
   std::lock_guard guard(WindowLock());
   auto w = FindWindowRecord(window);
   if (!w) return nullptr;
-  if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  if (relation == GW_CHILD) return w->children.Top();
   if (relation == GW_OWNER) return w->IsChild() ? nullptr : w->owner;
-  const auto& siblings = w->IsChild() ? FindWindowRecord(w->parent)->children : TopLevelWindows();
-  auto it = std::find(siblings.begin(), siblings.end(), window);
+  const ZOrder& siblings = SiblingsOf(*w);
   switch (relation) {
     case GW_HWNDFIRST:
-      return siblings.front();
+      return siblings.Top();
     case GW_HWNDLAST:
-      return siblings.back();
+      return siblings.Bottom();
     case GW_HWNDNEXT:
-      return it + 1 < siblings.end() ? *(it + 1) : nullptr;
+      return siblings.Below(*w);
     case GW_HWNDPREV:
-      return it != siblings.begin() ? *(it - 1) : nullptr;
+      return siblings.Above(*w);
     default:
       return nullptr;
   }
@@ -483,11 +533,15 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
       previous = w->id;
       w->id = value;
       return previous;
-    case GWL_STYLE:
+    case GWL_STYLE: {
       previous = LONG_PTR(w->style);
+      const int border = w->Border();
       // A window cannot become a child or stop being one by a style change.
       w->style = (DWORD(value) & ~WS_CHILD) | (w->style & WS_CHILD);
+      UpdateShownLocked(*w);
+      if (w->Border() != border) ShowChildrenLocked(*w);
       return previous;
+    }
     case GWL_EXSTYLE:
       previous = LONG_PTR(w->exStyle);
       w->exStyle = DWORD(value);

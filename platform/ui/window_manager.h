@@ -3,14 +3,17 @@
 // lock is held.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/bitmap.h"
 #include "platform/sys/kernel_object.h"
 #include "platform/ui/windows.h"
+#include "platform/ui/z_order.h"
 
 namespace platform {
 
@@ -21,7 +24,7 @@ struct WindowClass {
   std::vector<BYTE> extra;  // class extra bytes
 };
 
-class Window : public KernelObject {
+class Window final : public KernelObject {
  public:
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> windowClass;
@@ -29,7 +32,11 @@ class Window : public KernelObject {
   HINSTANCE instance = nullptr;
   HWND parent = nullptr;  // windows inside another one's client area: children and re-parented pop-ups
   HWND owner = nullptr;   // top-level pop-up and overlapped windows
-  std::vector<HWND> children;  // topmost first
+  ZOrder children;
+  std::int64_t zKey = 0;  // its place among its siblings (ZOrder)
+  // The children that can show: visible and over this window's rectangle.
+  // Painting and clipping look at these only, however many lie off it.
+  std::set<HWND> shown;
   DWORD style = 0;
   DWORD exStyle = 0;
   LONG_PTR id = 0;
@@ -76,7 +83,17 @@ constexpr int WindowFrameWidth(DWORD style) {
 std::recursive_mutex& WindowLock();
 std::shared_ptr<Window> FindWindowRecord(HWND window);
 // The live top-level windows, topmost first.
-std::vector<HWND>& TopLevelWindows();
+ZOrder& TopLevelWindows();
+// The level of the tree the window lies in: its parent's children or the
+// top-level windows.
+ZOrder& SiblingsOf(const Window& window);
+// Puts a child window in its parent's shown children or takes it out, as
+// its visibility and place say; after a window's size or frame changed,
+// ShowChildrenLocked does it for all its children.
+void UpdateShownLocked(const Window& child);
+void ShowChildrenLocked(const Window& window);
+// The shown children, topmost first.
+std::vector<std::shared_ptr<Window>> ShownChildren(const Window& window);
 // Puts a top-level window in front of the others, with the windows it owns
 // (directly or through others) in front of it in their present order, as
 // the handset keeps an owned pop-up above its owner. Call with WindowLock held.
@@ -90,6 +107,8 @@ std::shared_ptr<Window> TopLevelOf(const std::shared_ptr<Window>& window, POINT*
 // The window's area that can be seen inside its top-level surface
 // (surface coordinates); empty when it or an ancestor is hidden.
 RECT VisibleSurfaceRect(const std::shared_ptr<Window>& window);
+// The same in the window's client coordinates.
+RECT VisibleClientRect(const std::shared_ptr<Window>& window);
 bool IsVisibleLocked(const Window& window);
 
 // Something on screen changed: the desktop composes a new frame when idle.
@@ -109,5 +128,8 @@ bool ClassInUse(const WindowClass& cls);
 
 // Gives up a window without messages (its thread has ended).
 void AbandonWindow(HWND window);
+
+// The paint cycle forgets a window that is gone. Call with WindowLock held.
+void ForgetPaintLocked(HWND window);
 
 }  // namespace platform

@@ -25,18 +25,12 @@ void Reorder(Window& w, HWND insertAfter) {
     BringToFrontLocked(w.handle);
     return;
   }
-  auto& siblings = w.IsChild() ? FindWindowRecord(w.parent)->children : TopLevelWindows();
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
-  if (front) {
-    siblings.insert(siblings.begin(), w.handle);
-    return;
-  }
-  if (insertAfter == HWND_BOTTOM) {
-    siblings.push_back(w.handle);
-    return;
-  }
-  auto it = std::find(siblings.begin(), siblings.end(), insertAfter);
-  siblings.insert(it == siblings.end() ? siblings.begin() : it + 1, w.handle);
+  ZOrder& siblings = SiblingsOf(w);
+  siblings.Remove(w);
+  auto after = front || insertAfter == HWND_BOTTOM ? nullptr : FindWindowRecord(insertAfter);
+  if (after && siblings.Contains(*after)) siblings.PlaceBelow(w, *after);
+  else if (insertAfter == HWND_BOTTOM) siblings.PushBottom(w);
+  else siblings.PushTop(w);
 }
 
 // The parent's (or, for top-level windows, the screen's) area that the
@@ -59,16 +53,17 @@ std::shared_ptr<Bitmap> Resized(const std::shared_ptr<Bitmap>& old, int width, i
 }  // namespace
 
 void BringToFrontLocked(HWND window) {
-  auto& tops = TopLevelWindows();
-  std::vector<HWND> group;
+  ZOrder& tops = TopLevelWindows();
+  std::vector<std::shared_ptr<Window>> group;
   for (HWND h : tops) {
-    if (IsOwnedBy(h, window)) group.push_back(h);
+    if (IsOwnedBy(h, window)) group.push_back(FindWindowRecord(h));
   }
-  group.push_back(window);
-  tops.erase(std::remove_if(tops.begin(), tops.end(),
-                            [&](HWND h) { return std::find(group.begin(), group.end(), h) != group.end(); }),
-             tops.end());
-  tops.insert(tops.begin(), group.begin(), group.end());
+  group.push_back(FindWindowRecord(window));
+  for (const auto& w : group)
+    if (w) tops.Remove(*w);
+  // The group keeps its order: its last window goes on top first.
+  for (auto w = group.rbegin(); w != group.rend(); ++w)
+    if (*w) tops.PushTop(**w);
 }
 
 }  // namespace platform
@@ -114,18 +109,17 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     const bool visible = w->style & WS_VISIBLE;
+    UpdateShownLocked(*w);
+    if (sized) ShowChildrenLocked(*w);
     changed = moved || sized || !(flags & SWP_NOZORDER) || visible != wasVisible;
     activate = !w->IsChild() && visible && !(flags & SWP_NOACTIVATE) && !(w->exStyle & WS_EX_NOACTIVATE) &&
                ((flags & SWP_SHOWWINDOW) || !(flags & SWP_NOZORDER));
     if (!(flags & SWP_NOREDRAW) && changed) {
       if (wasVisible && (moved || sized || !visible)) ExposeLocked(*w, old);
-      if (visible && (moved || sized || !wasVisible || !(flags & SWP_NOZORDER))) {
-        w->update = w->Client();
-        w->erase = true;
-        HintPaint(w->threadId);
-        // The children move with the window and are drawn again too.
+      // The window is drawn again where it shows, and its children, which
+      // move with it, too.
+      if (visible && (moved || sized || !wasVisible || !(flags & SWP_NOZORDER)))
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-      }
       MarkFrameDirty();
     }
   }
@@ -248,8 +242,9 @@ HWND DeepestAt(HWND window, POINT inParent) {
   auto w = FindWindowRecord(window);
   if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, inParent)) return nullptr;
   POINT inside{inParent.x - w->rect.left - w->Border(), inParent.y - w->rect.top - w->Border()};
-  for (HWND child : w->children)
-    if (HWND found = DeepestAt(child, inside)) return found;
+  // Only a shown child can lie under a point of the window.
+  for (const auto& child : ShownChildren(*w))
+    if (HWND found = DeepestAt(child->handle, inside)) return found;
   return window;
 }
 }  // namespace

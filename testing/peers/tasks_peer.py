@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The controller peer (fixtures and its extra paths), recording every request.
 
-Usage: tasks_peer.py FIXTURES LOG
+Usage: tasks_peer.py FIXTURES LOG [CERTIFICATE KEY]
 Each request is appended to LOG as one line before it is answered, so a
 test reads what the server got: method, path, Authorization header and the
-body in hexadecimal, separated by tabs.
+body in hexadecimal, separated by tabs. With a certificate and its key it
+serves https.
 """
 import sys
 import threading
@@ -25,4 +26,4 @@ class Handler(controller_peer.Handler):
 
 
 if __name__ == "__main__":
-    sys.exit(http_peer.serve(Handler))
+    sys.exit(http_peer.serve(Handler, 0, *sys.argv[3:5]))

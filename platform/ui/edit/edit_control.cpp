@@ -26,10 +26,9 @@ EditControl::EditControl(HWND window, const CREATESTRUCTW& create)
     : window_(window), multiLine_((create.style & ES_MULTILINE) != 0), ownBar_((create.style & WS_VSCROLL) != 0) {
   text_.SetMultiLine(multiLine_);
   text_.SetFits([this](std::u16string_view candidate) { return Fits(candidate); });
-  SetFont(nullptr, false);
   SyncFilters();
   text_.SetText(Terminated(create.lpszName));
-  Relayout();
+  LayoutDue(true, false);
 }
 
 DWORD EditControl::Style() const { return DWORD(GetWindowLongW(window_, GWL_STYLE)); }
@@ -44,7 +43,11 @@ void EditControl::SyncFilters() {
 }
 
 LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-  SyncFilters();  // the style may have changed since (SetWindowLong, EM_SETREADONLY)
+  // The style may have changed since (SetWindowLong, EM_SETREADONLY): the
+  // filters follow it before the text can change.
+  const bool keepsDue = KeepsLayoutDue(message);
+  if (!keepsDue || message == WM_SETTEXT) SyncFilters();
+  if (!keepsDue) Settle();
   switch (message) {
     case WM_SETTEXT:
       return SetText(reinterpret_cast<LPCWSTR>(lParam));
@@ -64,9 +67,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
     case WM_SIZE:
-      Relayout();
-      ClampScroll();
-      ScrollToCaret();
+      LayoutDue(false, true);
       Invalidate();
       return 0;
     case WM_ENABLE:
@@ -206,9 +207,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const DWORD style = Style();
       if (wParam) passwordChar_ = char16_t(wParam);
       SetWindowLongW(window_, GWL_STYLE, LONG(wParam ? style | ES_PASSWORD : style & ~ES_PASSWORD));
-      Relayout();
-      ClampScroll();
-      ScrollToCaret();
+      LayoutDue(false, true);
       Invalidate();
       return 0;
     }
@@ -297,8 +296,7 @@ bool EditControl::Apply(const EditText::Outcome& outcome) {
 bool EditControl::Changed() {
   const HWND window = window_;
   column_ = -1;
-  Relayout();
-  ScrollToCaret();
+  LayoutDue(false, true);
   RestartCaret();
   Invalidate();
   return Notify(window, EN_UPDATE) && Notify(window, EN_CHANGE);
@@ -314,16 +312,23 @@ void EditControl::SetMargins(WPARAM which, int left, int right) {
     if (which & EC_LEFTMARGIN) leftMargin_ = left;
     if (which & EC_RIGHTMARGIN) rightMargin_ = right;
   }
-  Relayout();
-  ClampScroll();
-  ScrollToCaret();
+  LayoutDue(false, true);
   Invalidate();
 }
 
 void EditControl::SetFont(HFONT font, bool redraw) {
-  font_ = font;
+  // A page gives its fields their font again at every layout: the same
+  // font measures the same, and the text lies as it did.
+  if (font != font_) {
+    font_ = font;
+    LayoutDue(true, false);
+  }
+  if (redraw) Invalidate();
+}
+
+void EditControl::MeasureFont() {
   HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+  HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(SYSTEM_FONT));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
@@ -331,9 +336,6 @@ void EditControl::SetFont(HFONT font, bool redraw) {
   lineHeight_ = std::max<int>(1, metrics.tmHeight);
   averageWidth_ = std::max<int>(1, metrics.tmAveCharWidth);
   if (fontMargins_) leftMargin_ = rightMargin_ = std::max(1, averageWidth_ / 4);
-  Relayout();
-  ClampScroll();
-  if (redraw) Invalidate();
 }
 
 LRESULT EditControl::LineLength(int position) const {

@@ -43,7 +43,14 @@ class EditControl {
   bool Copy() const;
   LRESULT Paste();
 
-  // Geometry and scrolling.
+  // Geometry and scrolling. A change of the text, font, size or margins
+  // measures and lays the lines out again and scrolls to the caret only
+  // when the edit is next drawn or asked about them: a page of many fields
+  // gives each its font, margins, size and text before any of them shows.
+  void LayoutDue(bool font, bool toCaret);
+  void Settle();  // does what is due
+  // A message that reads no line or scroll position and changes no text but by WM_SETTEXT.
+  static bool KeepsLayoutDue(UINT message);
   void Relayout();
   EditLayout::Measure Measurer() const;
   bool Fits(std::u16string_view candidate);
@@ -60,6 +67,7 @@ class EditControl {
   void UpdateScrollBar();
   void SetMargins(WPARAM which, int left, int right);
   void SetFont(HFONT font, bool redraw);
+  void MeasureFont();  // line height, average width and font margins of font_
   std::u16string Shown(std::u16string_view text) const;  // as drawn: masked for a password
 
   // Painting and the caret.
@@ -92,6 +100,9 @@ class EditControl {
   bool shift_ = false;
   bool tracking_ = false;
   bool settingBar_ = false;
+  bool fontDue_ = false;
+  bool layoutDue_ = false;
+  bool caretDue_ = false;
 };
 
 }  // namespace platform

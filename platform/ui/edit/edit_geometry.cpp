@@ -32,6 +32,48 @@ std::u16string EditControl::Shown(std::u16string_view text) const {
   return std::u16string(text);
 }
 
+void EditControl::LayoutDue(bool font, bool toCaret) {
+  fontDue_ = fontDue_ || font;
+  layoutDue_ = true;
+  caretDue_ = caretDue_ || toCaret;
+  // The window's own bar shows the lines: it follows every change at once.
+  if (ownBar_) Settle();
+}
+
+void EditControl::Settle() {
+  if (fontDue_) {
+    fontDue_ = false;
+    MeasureFont();
+  }
+  if (layoutDue_) {
+    layoutDue_ = false;
+    Relayout();
+    ClampScroll();
+  }
+  if (caretDue_) {
+    caretDue_ = false;
+    ScrollToCaret();
+  }
+}
+
+bool EditControl::KeepsLayoutDue(UINT message) {
+  // Messages of the program's own (reflected notifications among them) are
+  // not the edit's.
+  if (message >= WM_USER) return true;
+  switch (message) {
+    case WM_NCCREATE: case WM_CREATE: case WM_DESTROY: case WM_NCDESTROY:
+    case WM_SETTEXT: case WM_GETTEXT: case WM_GETTEXTLENGTH: case WM_SETFONT: case WM_GETFONT:
+    case WM_SIZE: case WM_MOVE: case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED: case WM_SHOWWINDOW:
+    case WM_ENABLE: case WM_ERASEBKGND: case WM_SETFOCUS: case WM_KILLFOCUS: case WM_TIMER: case WM_KEYUP:
+    case WM_GETDLGCODE: case EM_SETMARGINS: case EM_LIMITTEXT: case EM_GETLIMITTEXT: case EM_SETMODIFY:
+    case EM_GETMODIFY: case EM_SETREADONLY: case EM_SETPASSWORDCHAR: case EM_GETPASSWORDCHAR: case EM_GETSEL:
+    case EM_CANUNDO: case EM_EMPTYUNDOBUFFER:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void EditControl::Relayout() {
   const RECT format = FormatRect();
   const bool wrap = multiLine_ && !(Style() & ES_AUTOHSCROLL);

@@ -2,6 +2,10 @@
 // their parent's surface clipped to their rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "testing/test_window.h"
 
 using namespace ui_test;
@@ -120,6 +124,38 @@ TEST(Paint, MovingOrHidingAWindowRepaintsTheSiblingsItUncovers) {
   Drain();
   EXPECT_EQ(PixelOf(parent.hwnd, 15, 15), kBlue);
   EXPECT_EQ(PixelOf(parent.hwnd, 35, 35), kRed);
+}
+
+// A long page keeps a control window for every field, most of them far
+// below its window: only those that show are painted, when they are made,
+// when the page scrolls and when the page is drawn again, however many
+// lie off it. A child partly over the parent's edge paints its part.
+TEST(Paint, OnlyTheChildrenThatShowArePainted) {
+  constexpr int kChildren = 400, kRow = 20;
+  TestWindow page([](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); },
+                  WS_VISIBLE, nullptr, {0, 24, 100, 124});
+  std::vector<int> paints(kChildren, 0);
+  std::vector<RECT> painted(kChildren);
+  std::vector<std::unique_ptr<TestWindow>> fields;
+  for (int i = 0; i < kChildren; ++i)
+    fields.push_back(std::make_unique<TestWindow>(Painter(kBlue, &paints[i], &painted[i]), WS_CHILD | WS_VISIBLE,
+                                                  page.hwnd, RECT{0, 5 + i * kRow, 50, 5 + (i + 1) * kRow}));
+  auto paintedRows = [&] {
+    Drain();
+    std::vector<int> rows;
+    for (int i = 0; i < kChildren; ++i)
+      if (paints[i] > 0) rows.push_back(i);
+    std::fill(paints.begin(), paints.end(), 0);
+    return rows;
+  };
+  // Rows 0 to 4 lie over the page's 100 pixels, row 4 only in part.
+  EXPECT_EQ(paintedRows(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(painted[4].bottom, 100 - (5 + 4 * kRow));
+  ScrollWindowEx(page.hwnd, 0, -2 * kRow, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE);
+  EXPECT_EQ(paintedRows(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  RedrawWindow(page.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  EXPECT_EQ(paintedRows(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(PixelOf(page.hwnd, 10, 90), kBlue);
 }
 
 }  // namespace

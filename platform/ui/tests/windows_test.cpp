@@ -1,6 +1,9 @@
 // Window classes, the window tree, window longs, subclassing and focus.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "testing/test_window.h"
 
 using namespace ui_test;
@@ -88,6 +91,37 @@ TEST(Tree, ChildrenIdsZOrderAndDestructionOrder) {
   ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[0], "destroy parent");
   EXPECT_EQ(log[5], "ncdestroy parent");
+}
+
+// Siblings keep the order they are given however many there are and
+// however often one is put just below the same sibling, to the top or to
+// the bottom.
+TEST(Tree, ZOrderOfManySiblings) {
+  auto plain = [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); };
+  TestWindow parent(plain);
+  std::vector<std::unique_ptr<TestWindow>> children;
+  for (int i = 0; i < 40; ++i)
+    children.push_back(std::make_unique<TestWindow>(plain, WS_CHILD | WS_VISIBLE, parent.hwnd, RECT{0, 0, 10, 10}));
+  // Created last is on top; each of the others put just below the first
+  // made lands above those put there before it.
+  const HWND first = children[0]->hwnd;
+  SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  for (int i = 1; i < 40; ++i) SetWindowPos(children[i]->hwnd, first, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  std::vector<HWND> expected{first};
+  for (int i = 39; i >= 1; --i) expected.push_back(children[i]->hwnd);
+  auto order = [&] {
+    std::vector<HWND> seen;
+    for (HWND h = GetWindow(parent.hwnd, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) seen.push_back(h);
+    return seen;
+  };
+  EXPECT_EQ(order(), expected);
+  EXPECT_EQ(GetWindow(first, GW_HWNDLAST), children[1]->hwnd);
+  EXPECT_EQ(GetWindow(children[1]->hwnd, GW_HWNDPREV), children[2]->hwnd);
+  SetWindowPos(first, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  expected.erase(expected.begin());
+  expected.push_back(first);
+  EXPECT_EQ(order(), expected);
+  EXPECT_EQ(WindowFromPoint(POINT{5, 29}), children[39]->hwnd);
 }
 
 TEST(Tree, CreationMessagesAndSizeNotifications) {
