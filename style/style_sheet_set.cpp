@@ -53,12 +53,12 @@ void StyleSheetSet::SetUserSheet(std::unique_ptr<StyleSheet> sheet) {
   m_userSheet = std::move(sheet);
 }
 
-std::unique_ptr<ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
+std::shared_ptr<const ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
   if (node.GetElementId() == ElemText) return nullptr;
   CascadeTable table;
   std::vector<std::unique_ptr<DeclarationBlock>> blocks;
   for (const PresentationalAttribute& hint : kPresentational) {
-    std::string text = node.GetElementAttribute(hint.attribute);
+    const std::string_view text = node.GetElementAttribute(hint.attribute);
     if (text.empty()) continue;
     CssParser parser;
     if (auto block = parser.ParsePropertyValue(hint.property, NarrowToWide(text))) {
@@ -69,7 +69,7 @@ std::unique_ptr<ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node
   if (g_defaultSheet) g_defaultSheet->Apply(medium, node, m_caseInsensitive, table);
   if (m_userSheet) m_userSheet->Apply(medium, node, m_caseInsensitive, table);
   for (const auto& sheet : m_sheets) sheet->Apply(medium, node, m_caseInsensitive, table);
-  std::string style = node.GetElementAttribute(AttrStyle);
+  const std::string_view style = node.GetElementAttribute(AttrStyle);
   if (!style.empty()) {
     WideString text = NarrowToWide(style);
     WideTextStream stream(text);

@@ -31,8 +31,12 @@ class StyleSheetSet {
   void SetCssCaseInsensitive(bool on) { m_caseInsensitive = on; }
   bool IsCssCaseInsensitive() const { return m_caseInsensitive; }
 
-  // A new style for the node (none for a text node), computed for `medium`.
-  std::unique_ptr<ComputedStyle> ComputeStyle(const StyleNode& node, std::uint32_t medium) const;
+  // The node's style (none for a text node), computed for `medium`; nodes
+  // styled alike get one style to share.
+  std::shared_ptr<const ComputedStyle> ComputeStyle(const StyleNode& node, std::uint32_t medium) const;
+  // Styles computed from here on are new ones: due when what the fonts of
+  // shared styles were made for (the document's character set) changes.
+  void ForgetComputedStyles() { m_cache.Clear(); }
 
   const std::list<std::unique_ptr<StyleSheet>>& Sheets() const { return m_sheets; }
   const StyleSheet* UserSheet() const { return m_userSheet.get(); }
