@@ -33,4 +33,19 @@ std::shared_ptr<const ComputedStyle> ComputedStyleCache::Compute(const CascadeTa
   return style;
 }
 
-void ComputedStyleCache::Clear() { m_entries.clear(); }
+std::shared_ptr<const ComputedStyle> ComputedStyleCache::WithState(const std::shared_ptr<const ComputedStyle>& style,
+                                                                   std::uint32_t bit, bool add) {
+  const auto key = std::make_pair(style.get(), add ? bit : bit | 0x80000000u);
+  if (auto it = m_variants.find(key); it != m_variants.end()) return it->second.style;
+  std::shared_ptr<ComputedStyle> variant = style->Copy();
+  if (add) variant->AddState(bit);
+  else variant->RemoveState(bit);
+  if (m_variants.size() >= kMaxEntries) m_variants.clear();
+  m_variants.emplace(key, Variant{style, variant});
+  return variant;
+}
+
+void ComputedStyleCache::Clear() {
+  m_entries.clear();
+  m_variants.clear();
+}

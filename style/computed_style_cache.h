@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,10 @@ class ComputedStyleCache {
   // computed now and remembered. The table's values must stay alive and
   // unchanged until Clear and while a style found here is in use.
   std::shared_ptr<const ComputedStyle> Compute(const CascadeTable& table, const StyleNode& node);
+  // `style` with the state `bit` added or removed: the one made before
+  // for this style and change, else made now and remembered.
+  std::shared_ptr<const ComputedStyle> WithState(const std::shared_ptr<const ComputedStyle>& style,
+                                                 std::uint32_t bit, bool add);
   // Forgets every style; due whenever a value a table points at may go.
   void Clear();
 
@@ -36,5 +41,10 @@ class ComputedStyleCache {
   static constexpr std::size_t kMaxEntries = 4096;
 
   std::unordered_map<std::vector<std::uint64_t>, std::shared_ptr<const ComputedStyle>, KeyHash> m_entries;
+  struct Variant {
+    std::shared_ptr<const ComputedStyle> from;  // keeps the key's style alive, so its address stays its own
+    std::shared_ptr<const ComputedStyle> style;
+  };
+  std::map<std::pair<const ComputedStyle*, std::uint32_t>, Variant> m_variants;
   std::vector<std::uint64_t> m_key;  // the key being looked up, kept to reuse its memory
 };

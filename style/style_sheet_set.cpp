@@ -38,6 +38,7 @@ const StyleSheet* StyleSheetSet::DefaultSheet() { return g_defaultSheet.get(); }
 
 void StyleSheetSet::Add(std::unique_ptr<StyleSheet> sheet) {
   if (!sheet) return;
+  m_matches.Clear();
   auto at = std::find_if(m_sheets.begin(), m_sheets.end(),
                          [&](const auto& existing) { return existing->Order() >= sheet->Order(); });
   m_sheets.insert(at, std::move(sheet));
@@ -45,16 +46,44 @@ void StyleSheetSet::Add(std::unique_ptr<StyleSheet> sheet) {
 
 void StyleSheetSet::Clear() {
   m_cache.Clear();
+  m_matches.Clear();
   m_sheets.clear();
 }
 
 void StyleSheetSet::SetUserSheet(std::unique_ptr<StyleSheet> sheet) {
   m_cache.Clear();
+  m_matches.Clear();
   m_userSheet = std::move(sheet);
+}
+
+void StyleSheetSet::ApplySheets(const StyleNode& node, std::uint32_t medium, CascadeTable& table,
+                                bool& contextual) const {
+  if (g_defaultSheet) g_defaultSheet->Apply(medium, node, m_caseInsensitive, table, contextual);
+  if (m_userSheet) m_userSheet->Apply(medium, node, m_caseInsensitive, table, contextual);
+  for (const auto& sheet : m_sheets) sheet->Apply(medium, node, m_caseInsensitive, table, contextual);
 }
 
 std::shared_ptr<const ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
   if (node.GetElementId() == ElemText) return nullptr;
+  const std::string_view style = node.GetElementAttribute(AttrStyle);
+  bool ownDeclarations = !style.empty();
+  for (const PresentationalAttribute& hint : kPresentational) {
+    ownDeclarations = ownDeclarations || !node.GetElementAttribute(hint.attribute).empty();
+  }
+  bool contextual = false;
+  if (!ownDeclarations) {
+    bool made = false;
+    MatchMemo::Entry& memo = m_matches.Find(node, m_caseInsensitive, medium, made);
+    if (!made && !memo.contextual) return m_cache.Compute(memo.table, node);
+    CascadeTable table;
+    ApplySheets(node, medium, table, contextual);
+    if (made) {
+      memo.contextual = contextual;
+      if (!contextual) memo.table = table;
+    }
+    return m_cache.Compute(table, node);
+  }
+
   CascadeTable table;
   std::vector<std::unique_ptr<DeclarationBlock>> blocks;
   for (const PresentationalAttribute& hint : kPresentational) {
@@ -66,10 +95,7 @@ std::shared_ptr<const ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode
       blocks.push_back(std::move(block));
     }
   }
-  if (g_defaultSheet) g_defaultSheet->Apply(medium, node, m_caseInsensitive, table);
-  if (m_userSheet) m_userSheet->Apply(medium, node, m_caseInsensitive, table);
-  for (const auto& sheet : m_sheets) sheet->Apply(medium, node, m_caseInsensitive, table);
-  const std::string_view style = node.GetElementAttribute(AttrStyle);
+  ApplySheets(node, medium, table, contextual);
   if (!style.empty()) {
     WideString text = NarrowToWide(style);
     WideTextStream stream(text);

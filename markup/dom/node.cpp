@@ -175,11 +175,15 @@ void Node::RemoveStyleState(std::uint32_t bit) { ChangeStyleState(bit, false); }
 
 void Node::ChangeStyleState(std::uint32_t bit, bool add) {
   if (!m_style) return;
-  // States that would change nothing keep a shared style shared.
   if (add == ((m_style->GetActiveMask() & bit) != 0)) return;
-  ComputedStyle& style = OwnStyle();
-  if (add) style.AddState(bit);
-  else style.RemoveState(bit);
+  if (m_ownStyle) {
+    ComputedStyle& style = OwnStyle();
+    if (add) style.AddState(bit);
+    else style.RemoveState(bit);
+  } else {
+    // Nodes whose shared style changes state alike share the result too.
+    m_style = m_document->GetStyleSheetSet()->WithState(m_style, bit, add);
+  }
   RenewFont();
   if (m_box) m_box->ComputeBoxModel();
 }

@@ -70,6 +70,35 @@ TEST(ComputedStyleCache, LookAlikesGetTheirOwnStyles) {
   }
 }
 
+// Elements of one type, id and class share what the sheets declare for
+// them, unless a rule tried for them looks at their ancestors or siblings.
+TEST(ComputedStyleCache, ElementsAlikeInTypeIdAndClassKeepTheirContext) {
+  struct Case {
+    const char* css;
+    const char* markup;  // elements 2 and 3 are alike; their styles differ
+  };
+  const Case cases[] = {
+      {"div p { color: red }", "<body><div><p class=\"x\"/></div><p class=\"x\"/></body>"},
+      {"div > p.x { color: red }", "<body><div><p class=\"x\"/></div><p class=\"x\"/></body>"},
+      {"h1 + p { color: red }", "<body><h1/><p class=\"x\"/><p class=\"x\"/></body>"},
+      {"p, div .x { color: red }", "<body><div><span class=\"x\"/></div><span class=\"x\"/></body>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    auto set = SetOf(c.css);
+    FakeTree tree(c.markup);
+    tree.StyleAll(*set);
+    std::vector<FakeNode*> alike;
+    for (FakeNode* element : tree.Elements()) {
+      if (element->GetElementId() == ElemP || element->GetElementId() == ElemSpan) alike.push_back(element);
+    }
+    ASSERT_EQ(alike.size(), 2u);
+    EXPECT_EQ(Values(*alike[0]->m_style), Alone(c.css, *alike[0]));
+    EXPECT_EQ(Values(*alike[1]->m_style), Alone(c.css, *alike[1]));
+    EXPECT_NE(Values(*alike[0]->m_style), Values(*alike[1]->m_style));
+  }
+}
+
 TEST(ComputedStyleCache, AlikeElementsShareOneStyle) {
   auto set = SetOf(".item { margin: 1em 0 } h3 { color: #036 }");
   FakeTree tree("<body><div class=\"item\"><h3 id=\"one\"/></div><div class=\"item\"><h3 id=\"two\"/></div></body>");
