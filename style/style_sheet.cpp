@@ -28,7 +28,11 @@ void AddBucket(const Buckets& buckets, std::u16string_view key, std::vector<std:
 const DeclarationBlock* StyleRule::Match(std::uint32_t medium, const StyleNode& node, bool caseInsensitive,
                                          StateSpecificities& map) const {
   if (!(m_mediaMask & medium)) return nullptr;
+  const int element = node.GetElementId();
   for (const Selector* selector = m_selectors.get(); selector; selector = selector->m_next.get()) {
+    // Most selectors of a long group name another element: the cheapest test first.
+    const int subject = selector->m_chain->m_element;
+    if (subject != kAnyElement && subject != element) continue;
     if (!MatchSelector(*selector->m_chain, node, caseInsensitive)) continue;
     std::uint32_t mask = selector->m_chain->m_stateMask;
     auto it = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first >= mask; });
