@@ -67,8 +67,11 @@ void Node::RenewFont() {
 
 ComputedStyle& Node::OwnStyle() {
   if (!m_ownStyle) {
+    const bool hadFont = m_style->GetFontObject() != nullptr;
     m_style = m_style->Copy();
     m_ownStyle = 1;
+    // The copy has the values, not the font.
+    if (hadFont) RenewFont();
   }
   // The copy was made as a changeable style, for this node alone.
   return const_cast<ComputedStyle&>(*m_style);

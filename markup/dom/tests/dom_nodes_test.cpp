@@ -80,7 +80,10 @@ TEST_F(StyledPage, LinkStatesCursorAndFonts) {
   EXPECT_EQ(Get(u"new")->GetOwnStyle()->GetCursor(), 0);
   EXPECT_EQ(Get(u"dead")->GetOwnStyle()->GetCursor(), 0);
   EXPECT_EQ(Get(u"dead")->GetOwnStyle()->GetActiveMask() & (StyleState::kLink | StyleState::kVisited), 0u);
-  EXPECT_NE(Get(u"new")->GetOwnStyle()->GetFontObject(), nullptr);
+  // Links, anchors with a cursor of their own and text blocks have a font.
+  for (const char16_t* id : {u"new", u"seen", u"anchor", u"ws"}) {
+    EXPECT_NE(Get(id)->GetOwnStyle()->GetFontObject(), nullptr) << ToUtf8(id);
+  }
   EXPECT_GT(view.fontsMade, 0);
 
   Node* outer = Get(u"outer");
