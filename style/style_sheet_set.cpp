@@ -75,11 +75,13 @@ std::shared_ptr<const ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode
     bool made = false;
     MatchMemo::Entry& memo = m_matches.Find(node, m_caseInsensitive, medium, made);
     if (!made && !memo.contextual) return m_cache.Compute(memo.table, node);
+    // A new entry serves others only once its table is whole.
+    if (made) memo.contextual = true;
     CascadeTable table;
     ApplySheets(node, medium, table, contextual);
-    if (made) {
-      memo.contextual = contextual;
-      if (!contextual) memo.table = table;
+    if (made && !contextual) {
+      memo.table = table;
+      memo.contextual = false;
     }
     return m_cache.Compute(table, node);
   }
