@@ -1,6 +1,7 @@
 // The winning declarations of the sheets for elements that no rule selects
 // by more than their own type, id and class: an element alike in these
 // three to an earlier one takes its table without matching the rules again.
+// (Elements with an id are each alone and better not kept here.)
 #pragma once
 
 #include <cstddef>

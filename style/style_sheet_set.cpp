@@ -71,7 +71,8 @@ std::shared_ptr<const ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode
     ownDeclarations = ownDeclarations || !node.GetElementAttribute(hint.attribute).empty();
   }
   bool contextual = false;
-  if (!ownDeclarations) {
+  // Ids are the document's own for one element each: no other is found by one.
+  if (!ownDeclarations && node.GetIdText().empty()) {
     bool made = false;
     MatchMemo::Entry& memo = m_matches.Find(node, m_caseInsensitive, medium, made);
     if (!made && !memo.contextual) return m_cache.Compute(memo.table, node);

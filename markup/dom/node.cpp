@@ -117,6 +117,11 @@ void Node::InsertFirstChild(std::unique_ptr<Node> child) {
 }
 
 void Node::ReadIdentity() {
+  // Most nodes (every text node) have neither: no conversion for them.
+  if (!m_element || (!m_element->FindAttribute(AttrId) && !m_element->FindAttribute(AttrClass))) {
+    m_identity.reset();
+    return;
+  }
   WideString id = ReadText(AttrId);
   WideString className = ReadText(AttrClass);
   if (id.empty() && className.empty()) {
