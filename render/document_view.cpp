@@ -12,6 +12,7 @@
 #include "render/font_object.h"
 #include "render/graphics_factory.h"
 #include "render/image/animated_image.h"
+#include "render/placed_window.h"
 #include "render/render_box.h"
 #include "render/render_tree_builder.h"
 #include "render/show_rect_message.h"
@@ -70,12 +71,18 @@ void DocumentView::BuildRenderTree(bool keepBoxes) {
   if (root == nullptr) return;
   RenderTreeBuilder(BoxFactory::Instance(), *this, keepBoxes).Build(*root);
   m_treeBuilt = true;
+  m_layoutDue = true;
 }
 
 void DocumentView::Relayout() {
   if (!m_treeBuilt) return SetContentSize(0, 0);
   RenderBox* root = GetRootBox();
-  if (root == nullptr) return SetContentSize(m_viewSize.cx, m_viewSize.cy);
+  m_layoutDue = false;
+  ++m_layoutCount;
+  if (root == nullptr) {
+    PlaceWindows();
+    return SetContentSize(m_viewSize.cx, m_viewSize.cy);
+  }
   FloatContext floats;
   floats.Reset(m_viewSize.cx, m_viewSize.cy);
   root->Prepare(floats);
@@ -83,6 +90,7 @@ void DocumentView::Relayout() {
   root->AfterLayout();
   const RECT outer = root->GetOuterRect();
   SetContentSize(outer.right - outer.left, outer.bottom - outer.top);
+  PlaceWindows();
   if (FocusItem* focused = m_focusManager.Current()) focused->Focus();
   InvalidateAll();
 }
@@ -97,8 +105,16 @@ void DocumentView::Redraw() {
 void DocumentView::PaintRect(const RECT& rect) {
   RenderBox* root = GetRootBox();
   if (root == nullptr) return;
+  // Boxes kept through a rebuild may still hold lines and cells of boxes
+  // that went: only a layout makes the tree whole again.
+  if (m_layoutDue) Relayout();
   m_visibleRect = rect;
   root->Paint();
+  PlaceWindows();
+}
+
+void DocumentView::PlaceWindows() {
+  for (PlacedWindow* box : m_placedWindows) box->PlaceWindow();
 }
 
 void DocumentView::SetContentSize(std::int32_t width, std::int32_t height) { m_contentSize = SIZE{width, height}; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "markup/dom/focus_item.h"
 #include "markup/view/view_links.h"
@@ -21,6 +22,7 @@ class FocusEntry;
 class FocusManager;
 class GraphicsFactory;
 class Node;
+class PlacedWindow;
 class RenderBox;
 class ViewController;
 
@@ -43,7 +45,8 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   virtual void RelayoutToView() = 0;
   virtual void InvalidateRect(const RECT& pageRect) = 0;
   virtual void InvalidateAll() = 0;
-  // Makes `rect` the visible rectangle and paints the page into it.
+  // Makes `rect` the visible rectangle and paints the page into it (laying
+  // a rebuilt tree out first), then places the windows of the boxes.
   virtual void PaintRect(const RECT& rect);
   virtual void RestoreScrollPosition() = 0;
   virtual GraphicsFactory* GetGraphicsFactory() = 0;
@@ -62,8 +65,10 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   void RestyleAll() override;
   // Clears the focus; without keepBoxes makes a box for every node that
   // needs one; with it keeps the boxes that still fit their node's display
-  // and replaces or drops the others.
+  // and replaces or drops the others with their subtrees. Nothing is
+  // painted from the new tree before it has been laid out.
   void BuildRenderTree(bool keepBoxes) override;
+  // Lays the tree out and places the windows of the boxes.
   void Relayout() override;
   void Redraw() override;
   std::int32_t GetContentHeight() override { return m_contentSize.cy; }
@@ -72,10 +77,13 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   // A still picture for the document's style-sheet images, drawn for this view.
   std::unique_ptr<AnimatedImageLink> CreateAnimatedImage() override;
 
-  // ImageOwner: pictures are drawn into the memory DC, and a new frame
-  // repaints the whole view.
+  // ImageOwner: pictures are drawn into the memory DC, a new frame
+  // repaints the whole view, and every picture of the page shown here draws
+  // on one budget: the pictures of a page that was replaced give theirs back
+  // as they go.
   HDC GetOwnerDC() override { return GetMemoryDC(); }
   void OnFrameChanged() override { InvalidateAll(); }
+  std::shared_ptr<PictureBudget> GetPictureBudget() override { return m_pictureBudget; }
 
   // Parses the text as the user style sheet ("ui.css", all media) and restyles.
   void SetUserStyleSheet(WideStringView text);
@@ -93,6 +101,11 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   bool IsTreeBuilt() const { return m_treeBuilt; }
   // The box of the card or body shown, or null.
   RenderBox* GetRootBox() const;
+  // Counts the layouts; a box prepared in the last one has its count.
+  std::uint32_t GetLayoutCount() const { return m_layoutCount; }
+  // The boxes with windows of their own, placed after each layout and paint.
+  void AddPlacedWindow(PlacedWindow* box) { m_placedWindows.insert(box); }
+  void RemovePlacedWindow(PlacedWindow* box) { m_placedWindows.erase(box); }
 
   // Keys: 1 when the key was used; 0 lets the host scroll.
   int OnKey(UINT key, UINT flags);
@@ -142,12 +155,17 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
  protected:
   Node* RootNode() const;
   void ClearSelection();
+  void PlaceWindows();
 
   Document& m_document;
   ViewController& m_controller;
   FocusManager& m_focusManager;
   RECT m_visibleRect{0, 0, 0, 0};
   bool m_treeBuilt = false;
+  // Set by a rebuild, cleared by the layout that follows it.
+  bool m_layoutDue = false;
+  std::uint32_t m_layoutCount = 0;
+  std::unordered_set<PlacedWindow*> m_placedWindows;
   SIZE m_contentSize{0, 0};
   SIZE m_viewSize{0, 0};
   POINT m_selectionAnchor{-1, -1};
@@ -155,4 +173,5 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   bool m_hasSelection = false;
   TextPosition m_matchStart;
   TextPosition m_matchEnd;
+  std::shared_ptr<PictureBudget> m_pictureBudget = std::make_shared<PictureBudget>();
 };

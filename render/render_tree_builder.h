@@ -14,15 +14,17 @@ class Node;
 class RenderTreeBuilder {
  public:
   // With keepBoxes a box that still fits its node stays (with its focus
-  // item, picture or control); boxes that no longer fit are replaced or
-  // dropped.
+  // item, picture or control). A box that no longer fits takes the boxes of
+  // its whole subtree with it, and the subtree gets new ones: a kept box
+  // below it would still name the dropped one as its containing block.
   RenderTreeBuilder(BoxFactory& factory, DocumentView& view, bool keepBoxes)
       : m_factory(factory), m_view(view), m_keepBoxes(keepBoxes) {}
 
   void Build(Node& root);
 
  private:
-  void Visit(Node& node);
+  // Gives the node its box; true when it kept the one it had.
+  bool Visit(Node& node, bool keep);
   // Whether a wml:do node may get a box: a name (or type), the first of
   // that name in this build, and a task to run.
   bool AcceptsDo(const Node& node);

@@ -46,13 +46,23 @@ bool TextFinder::Run() {
       continue;
     }
     Node* node = nullptr;
-    const BoxEvent event = m_walk.Next(&node);
+    const BoxEvent event = NextEvent(&node);
     if (event.box == nullptr) {
       if (!m_partial) return false;
       Abandon();
       continue;
     }
     if (Visit(event.box, node, event.entering)) return true;
+  }
+}
+
+BoxEvent TextFinder::NextEvent(Node** node) {
+  for (;;) {
+    const BoxEvent event = m_walk.Next(node);
+    // The walk passes through nodes without boxes into their subtrees; text
+    // boxes there were never laid out and are not on the page.
+    auto* text = dynamic_cast<TextBox*>(event.box);
+    if (text == nullptr || text->GetContainingBlock() != nullptr) return event;
   }
 }
 
@@ -139,7 +149,7 @@ bool TextFinder::SearchIn(TextBox& text) {
 bool TextFinder::NextIsWordChar(TextBox*& stoppedAt) {
   for (;;) {
     Node* node = nullptr;
-    const BoxEvent event = m_walk.Next(&node);
+    const BoxEvent event = NextEvent(&node);
     if (event.box == nullptr) return false;
     auto* text = dynamic_cast<TextBox*>(event.box);
     if (text == nullptr) {

@@ -36,6 +36,9 @@ class TextFinder {
     std::int32_t length;
   };
 
+  // The walk's next event, passing over the text boxes that no layout
+  // placed (those below a node without a box).
+  BoxEvent NextEvent(Node** node);
   // Each answers true when the match is complete.
   bool Visit(RenderBox* box, Node* node, bool entering);
   bool SearchIn(TextBox& text);

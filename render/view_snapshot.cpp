@@ -2,13 +2,15 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/screen/screen.h"
+#include "platform/ui/windows.h"
 #include "render/window_view.h"
 
-ViewPixels CaptureView(WindowView& view) {
+namespace {
+
+// The pixels of `width` x `height` from the top-left of the device context.
+ViewPixels CopyPixels(HDC source, int width, int height) {
   ViewPixels captured;
-  const int width = view.GetViewWidth();
-  const int height = view.GetViewHeight();
-  if (view.GetMemoryDC() == nullptr || width <= 0 || height <= 0) return captured;
+  if (source == nullptr || width <= 0 || height <= 0) return captured;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -21,7 +23,7 @@ ViewPixels CaptureView(WindowView& view) {
   if (section == nullptr || bits == nullptr) return captured;
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ previous = SelectObject(dc, section);
-  BitBlt(dc, 0, 0, width, height, view.GetMemoryDC(), 0, 0, SRCCOPY);
+  BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
   const auto* pixels = static_cast<const std::uint32_t*>(bits);
   captured.width = width;
   captured.height = height;
@@ -35,10 +37,9 @@ ViewPixels CaptureView(WindowView& view) {
   return captured;
 }
 
-bool WriteViewPng(WindowView& view, const std::string& path, std::string* error) {
-  const ViewPixels captured = CaptureView(view);
+bool WritePng(const ViewPixels& captured, const std::string& path, std::string* error) {
   if (captured.pixels.empty()) {
-    if (error != nullptr) *error = "the view has nothing painted";
+    if (error != nullptr) *error = "nothing is painted";
     return false;
   }
   platform::Frame frame;
@@ -47,4 +48,29 @@ bool WriteViewPng(WindowView& view, const std::string& path, std::string* error)
   frame.pixels = captured.pixels.data();
   frame.stride = captured.width;
   return platform::WriteFramePng(frame, path, error);
+}
+
+}  // namespace
+
+ViewPixels CaptureView(WindowView& view) {
+  return CopyPixels(view.GetMemoryDC(), view.GetViewWidth(), view.GetViewHeight());
+}
+
+bool WriteViewPng(WindowView& view, const std::string& path, std::string* error) {
+  return WritePng(CaptureView(view), path, error);
+}
+
+ViewPixels CaptureWindow(HWND window) {
+  RECT client{};
+  if (window == nullptr || !GetClientRect(window, &client)) return ViewPixels{};
+  // Child windows paint into the surface their top-level window owns, so
+  // the window's device context reads them too.
+  HDC dc = GetDC(window);
+  ViewPixels captured = CopyPixels(dc, client.right - client.left, client.bottom - client.top);
+  ReleaseDC(window, dc);
+  return captured;
+}
+
+bool WriteWindowPng(HWND window, const std::string& path, std::string* error) {
+  return WritePng(CaptureWindow(window), path, error);
 }

@@ -65,6 +65,7 @@ enum WpsError : std::uint32_t {
   kWpsErrorBadStatus = 35,        // the status code is outside 100 to 599
   kWpsErrorCertificate = 36,      // the server's certificate was refused
   kWpsErrorReplyCut = 37,         // the gateway's reply did not fit in one datagram
+  kWpsErrorGatewayTimeout = 38,   // the WAP gateway did not answer in time
 };
 
 // Identifier 1: the result of a request. Failures carry no data, the type

@@ -37,3 +37,12 @@ std::string MakeUpdatePackage(const std::string& version, const PackageFiles& fi
   RemoveTree(folder);
   return bytes;
 }
+
+std::string MakeLoadReply(std::uint32_t exitCode, const LoadEntries& entries, const std::string& package) {
+  auto byte = [](std::uint32_t value) { return std::string(1, static_cast<char>(value & 0xFF)); };
+  std::string reply = "\x5E\xFC\x74" + byte(0);
+  for (int shift = 24; shift >= 0; shift -= 8) reply += byte(exitCode >> shift);
+  reply += byte(static_cast<std::uint32_t>(entries.size()));
+  for (const auto& [flags, path] : entries) reply += byte(static_cast<std::uint32_t>(flags)) + path + byte(0);
+  return reply + "note" + byte(0) + package;
+}

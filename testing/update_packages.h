@@ -4,6 +4,7 @@
 // they sign.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,3 +34,9 @@ using PackageFiles = std::vector<std::pair<std::string, std::string>>;
 // The package's bytes, signed by the named publisher; empty on failure.
 std::string MakeUpdatePackage(const std::string& version, const PackageFiles& files,
                               const std::string& signer = "publisher");
+
+// The server's answer to the "load" query: flags 0, the installer's
+// expected exit code, the entries (kind flags and path), a note and the
+// package's bytes.
+using LoadEntries = std::vector<std::pair<int, std::string>>;
+std::string MakeLoadReply(std::uint32_t exitCode, const LoadEntries& entries, const std::string& package);

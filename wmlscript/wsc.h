@@ -20,6 +20,7 @@ struct WscInterpreter {
   int charsetFlag = 1;
   int loadOnly = 0;
   char* callText = nullptr;
+  WscInterpreter* executing = nullptr;  // the child a WscExecute runs in, while it runs
 };
 using wscHandle = WscInterpreter*;
 
@@ -66,6 +67,10 @@ wscHandle WscSetLoadStringCallback(wscHandle h, WscLoadStringFunc fn, void* user
 // WscExecute hands them to the child it runs in.
 wscHandle WscSetInstructionLimit(wscHandle h, uint64_t instructions);
 wscHandle WscSetMemoryLimit(wscHandle h, uint64_t bytes);
+// Ends the run in progress, with the runs it started, once the instruction
+// under way is done (a host callback such as a dialog may call it): the run
+// fails with error 11. Nothing happens outside a run.
+void WscStop(wscHandle h);
 
 int WscExecute(wscHandle h, const uint8_t* unit, uint32_t size, const char* callText);
 int WscRunUnit(wscHandle h, const uint8_t* unit, uint32_t size, const char* callText);

@@ -1,6 +1,7 @@
-// The two body encoders on 10,000 fields and a 5 MiB file, beside python's
-// urllib.parse.urlencode and email.mime multipart on the same input in the
-// same run; prints MB/s of body written and the ratio.
+// The two body encoders on 4,000 fields and a 256 KiB file (within the
+// 1 MiB a request carries), beside python's urllib.parse.urlencode and
+// email.mime multipart on the same input in the same run; prints MB/s of
+// body written and the ratio.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,11 +20,14 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+constexpr int kFields = 4000;
+constexpr std::size_t kUploadBytes = 256u << 10;
+
 std::vector<std::pair<std::string, std::string>> MakeFields() {
   std::vector<std::pair<std::string, std::string>> fields;
   const char* values[] = {"plain", "two words & more", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", "a/b?c=d#e",
                           "0123456789abcdefghijklmnopqrstuvwxyz-_.!~*'()"};
-  for (int i = 0; i < 10000; ++i) fields.emplace_back("field" + std::to_string(i), values[i % 5]);
+  for (int i = 0; i < kFields; ++i) fields.emplace_back("field" + std::to_string(i), values[i % 5]);
   return fields;
 }
 
@@ -38,8 +42,8 @@ int main() {
   const int kRuns = 5;
   TempDevice device;
   std::string upload;
-  upload.reserve(5u << 20);
-  for (std::uint32_t i = 0; upload.size() < (5u << 20); ++i) upload += static_cast<char>((i * 2654435761u) >> 24);
+  upload.reserve(kUploadBytes);
+  for (std::uint32_t i = 0; upload.size() < kUploadBytes; ++i) upload += static_cast<char>((i * 2654435761u) >> 24);
   device.WriteHost("\\upload.bin", upload);
   const auto fields = MakeFields();
   std::vector<std::pair<WideString, WideString>> wide;
@@ -99,7 +103,8 @@ int main() {
                 what, ours.seconds * 1e3, oursRate, ours.bytes, theirs.seconds * 1e3, theirRate, theirs.bytes,
                 theirs.seconds / ours.seconds);
   };
-  std::printf("10000 fields, 5 MiB file (best of %d runs; ratio = python time / ours)\n", kRuns);
+  std::printf("%d fields, %zu KiB file (best of %d runs; ratio = python time / ours)\n", kFields, kUploadBytes >> 10,
+              kRuns);
   report("urlencoded", url, pyUrl);
   report("multipart", multipart, pyMultipart);
   return 0;

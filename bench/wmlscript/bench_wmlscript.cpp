@@ -1,6 +1,7 @@
 // WMLScript benchmarks: compile time of a 5,000-line script beside the
 // reference compiler (wmlsc), and interpreter speed in instructions per second
-// on a recursive fib(25) and a string-building loop.
+// on a recursive fib(25) (integers), a string-building loop and a loop of
+// floating-point arithmetic.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -111,9 +112,11 @@ int main() {
   std::vector<uint8_t> fib = Compile(
       "extern function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
       "extern function build(n) { var s = \"\"; for (var i = 0; i < n; i++) { s += \"ab\" + i; } "
-      "return String.length(s); }",
+      "return String.length(s); }\n"
+      "extern function floats(n) { var x = 0.5; for (var i = 0; i < n; i++) { x = x * 1.0001 + 0.25; } return x; }",
       nullptr);
   Speed("fib(25)", fib, "b#fib(25)");
   Speed("string loop 5000", fib, "b#build(5000)");
+  Speed("float loop 5000", fib, "b#floats(5000)");
   return 0;
 }

@@ -4,8 +4,10 @@
 #include "base/text/text_conversion.h"
 #include "engine/page_loader/response_info.h"
 #include "engine/page_loader/status_info.h"
+#include "engine/request/page_request.h"
 #include "engine/settings/settings_store.h"
 #include "forms/controls/control_box.h"
+#include "forms/encoding/encoding_failure.h"
 #include "forms/nodes/form_node_factory.h"
 #include "markup/document/document.h"
 #include "render/window_view.h"
@@ -37,11 +39,25 @@ bool BrowserController::LoaderBusy() {
 
 WindowView* BrowserController::GetView() { return m_view.get(); }
 
-bool BrowserController::Forward() { return m_loader->Forward(); }
+// A navigation refused for a page that keeps reopening itself counts as
+// made: its error page comes instead. These three show a page again.
+bool BrowserController::Forward() {
+  if (!MayNavigate()) return true;
+  RememberFocus(true);
+  return m_loader->Forward();
+}
 
-bool BrowserController::Back() { return m_loader->Back(); }
+bool BrowserController::Back() {
+  if (!MayNavigate()) return true;
+  RememberFocus(true);
+  return m_loader->Back();
+}
 
-bool BrowserController::Reload(std::intptr_t a, std::intptr_t b) { return m_loader->Reload(a, b); }
+bool BrowserController::Reload(std::intptr_t a, std::intptr_t b) {
+  if (!MayNavigate()) return true;
+  RememberFocus(true);
+  return m_loader->Reload(a, b);
+}
 
 bool BrowserController::AbortUrl(const char* url) {
   const bool aborted = m_loader->AbortUrl(url);
@@ -50,6 +66,8 @@ bool BrowserController::AbortUrl(const char* url) {
 }
 
 void BrowserController::Stop() {
+  // A script waiting in one of its dialogs ends once the dialog is closed.
+  m_scriptRunner.Stop();
   m_loader->Stop();
   OnLoadEnded(true);
 }
@@ -65,6 +83,8 @@ WideString BrowserController::GetCurrentUrl() {
 }
 
 const std::string& BrowserController::GetPageSource() { return m_pageSource; }
+
+WideString BrowserController::GetPageSourceText() { return NarrowToWide(m_pageSource, m_pageSourceCodePage); }
 
 std::string BrowserController::GetUserAgent() { return RequestInfo::UserAgent(); }
 
@@ -146,6 +166,13 @@ std::int32_t BrowserController::GetEntryFocus() {
 
 void BrowserController::Submit(const char* url, const char* contentType, const char* body, std::size_t length,
                                bool post) {
+  if (!MayNavigate()) return;
+  // The request could not carry the body: the user hears why nothing was sent.
+  if (post && length > PageRequest::kBodyLimit) {
+    ShowFormEncodingFailure(FormEncodingError::kBodyTooLarge);
+    return;
+  }
+  RememberFocus(false);
   m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post);
 }
 

@@ -36,6 +36,12 @@ class VariableContext;
 
 class BrowserController : public BrowserEngine, public DocumentOwner, public ViewController {
  public:
+  // Navigations a page makes on its own (entry events, timers under a
+  // second, scripts) in a row, with no key or tap between them, before the
+  // browser stops the page and says it keeps reopening itself; as many as
+  // redirects are followed.
+  static constexpr int kMaxAutomaticNavigations = 20;
+
   // Makes the controller's view of its document; the real one by default,
   // a recording one in tests.
   using ViewFactory = std::unique_ptr<WindowView> (*)(Document& document, ViewController& controller);
@@ -61,6 +67,9 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   void RestoreRequest() override;
   WideString GetCurrentUrl() override;
   const std::string& GetPageSource() override;
+  // The page source as text, decoded with the charset of the document it
+  // came with.
+  WideString GetPageSourceText();
   std::string GetUserAgent() override;
   void ShowResourcePage(std::uint32_t stringId) override;
   bool SetTimeouts(std::uint32_t a, std::uint32_t b, std::uint32_t c) override;
@@ -119,6 +128,9 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   int ProcessLoaderEvents();
   void AttachDocument(std::unique_ptr<ParseTreeBuilder> tree, bool cssCaseInsensitive);
   int ShowCard(bool isNew, const char* name, bool skipEvents);
+  // The end of showing a card whose entry event did not navigate: its render
+  // tree, sub-resources and timers; what the timers report.
+  int RenderCard(bool isNew, const char* name);
   int LoadSubResources(bool cardChange);
   bool OnResourceData(std::intptr_t id, const char* contentType, const std::uint8_t* bytes, std::uint32_t length);
   // A picture's bytes, from the network or a file: fed to the img nodes
@@ -134,10 +146,15 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   void CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go, VariableContext* formVariables,
                          VariableContext& documentVariables);
   int RunCardEvent(int index);
+  // Arms the card's entry event to run from the message loop, never inside
+  // the event pump that showed the card; false when the card has none. The
+  // card is rendered when the event then does not navigate.
+  bool PostEntryEvent(bool isNew, const char* name);
   bool StartPageTimers(bool isNew);
   void StopPageTimers();
   bool AnyTimerRunning();
-  void RunTimerTask(std::int32_t task);
+  // The task of a timer that fired after `delay` milliseconds.
+  void RunTimerTask(std::int32_t task, std::uint32_t delay);
   void ReenterCard();
 
   // The authentication dialog after a 401 answer (loader event 0).
@@ -171,6 +188,34 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
     BrowserController& m_controller;
   };
 
+  // While one lives, the navigations made are the page's own (`automatic`)
+  // or count as the user's; scopes nest.
+  class AutomaticRun {
+   public:
+    AutomaticRun(BrowserController& controller, bool automatic)
+        : m_controller(controller), m_outer(controller.m_automatic) {
+      controller.m_automatic = automatic;
+    }
+    ~AutomaticRun() { m_controller.m_automatic = m_outer; }
+    AutomaticRun(const AutomaticRun&) = delete;
+    AutomaticRun& operator=(const AutomaticRun&) = delete;
+
+   private:
+    BrowserController& m_controller;
+    bool m_outer;
+  };
+
+  // Asked before every navigation: a user's one starts a new chain; a page's
+  // own one past the bound is refused, and the page that keeps reopening
+  // itself is replaced by an error page (false).
+  bool MayNavigate();
+  void ShowLoopErrorPage();
+  // Before every navigation: the focused element's place stays with the
+  // page being left, in its history entry. `again` for a navigation that
+  // shows a page again (back, forward, reload, refresh), which then gets the
+  // element it had focused back once it is rendered (RestoreFocus).
+  void RememberFocus(bool again);
+  void RestoreFocus();
   // Hands the stored settings to the page loader and the script runner.
   void ApplyStoredSettings();
   // Whether the page loader has requests in flight.
@@ -191,7 +236,19 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   std::unique_ptr<WindowView> m_view;
   PageTimer m_cardTimer{*this};
   PageTimer m_refreshTimer{*this};
+  // The entry event of the card being shown, waiting for the message loop,
+  // and how to render that card when the event does not navigate.
+  PageTimer m_entryTimer{*this};
+  bool m_entryIsNew = false;
+  std::string m_entryCard;
+  // The page's own navigations since the user's last one, and whether the
+  // navigation being made now is one.
+  int m_automaticNavigations = 0;
+  bool m_automatic = false;
+  // Whether the page rendered next is one shown again.
+  bool m_focusReturns = false;
   std::string m_pageSource;
+  std::uint32_t m_pageSourceCodePage = 0;
   Scripting m_scriptHost;
   ScriptRunner m_scriptRunner;
   // Kept here because the stack session does not answer it.

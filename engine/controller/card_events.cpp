@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::int32_t kTimerTaskCard = CardEventSources::kOnTimer;
 constexpr std::int32_t kTimerTaskRefresh = CardEventSources::kMetaRefreshEvent;
+constexpr std::uint32_t kPacedTimerDelay = 1000;
 
 // The leading decimal number of a text, as the C library reads it (blanks
 // and a sign first; no digits reads as 0), kept within 32 bits.
@@ -97,6 +98,22 @@ int BrowserController::RunCardEvent(int index) {
   }
 }
 
+bool BrowserController::PostEntryEvent(bool isNew, const char* name) {
+  m_entryTimer.Stop();
+  NodeTree* tree = m_document->GetNodeTree();
+  if (tree == nullptr) return false;
+  const bool backward = m_loader->GetFetcher().m_historyMove != 0;
+  const auto index = backward ? CardEventSources::kOnEnterBackward : CardEventSources::kOnEnterForward;
+  if (tree->GetCardEvents().Get(index) == nullptr) return false;
+  m_entryIsNew = isNew;
+  m_entryCard = name != nullptr ? name : "";
+  // Run inside the pump, an event that shows a card of the deck again (or
+  // one that comes from the cache) would be pumped at once, card after card,
+  // and no key, quit or paint would get through.
+  m_entryTimer.Start(0, index);
+  return m_entryTimer.IsRunning();
+}
+
 bool BrowserController::StartPageTimers(bool isNew) {
   NodeTree* tree = m_document->GetNodeTree();
   if (tree == nullptr) return false;
@@ -129,13 +146,22 @@ bool BrowserController::StartPageTimers(bool isNew) {
 void BrowserController::StopPageTimers() {
   m_cardTimer.Stop();
   m_refreshTimer.Stop();
+  m_entryTimer.Stop();
 }
 
 bool BrowserController::AnyTimerRunning() {
-  return m_cardTimer.IsRunning() || m_refreshTimer.IsRunning();
+  return m_cardTimer.IsRunning() || m_refreshTimer.IsRunning() || m_entryTimer.IsRunning();
 }
 
-void BrowserController::RunTimerTask(std::int32_t task) {
+void BrowserController::RunTimerTask(std::int32_t task, std::uint32_t delay) {
+  // A pause of a second or more is the page's pace, like a key press; what
+  // comes sooner is the page moving on by itself.
+  AutomaticRun run(*this, delay < kPacedTimerDelay);
+  if (task == CardEventSources::kOnEnterForward || task == CardEventSources::kOnEnterBackward) {
+    const std::string card = m_entryCard;
+    if (RunCardEvent(task) == 0) RenderCard(m_entryIsNew, card.c_str());
+    return;
+  }
   if (RunCardEvent(task) == 1) return;
   if (AnyTimerRunning()) return;
   if (!LoaderBusy()) OnIdle();

@@ -96,7 +96,11 @@ void BrowserController::Dispatch(LoaderEvent& event, bool& stylesChanged, bool& 
       break;
     }
     case kEventPageSource:
-      if (data != nullptr) m_pageSource.assign(reinterpret_cast<const char*>(data->Bytes()), data->Length());
+      // The document delivered with the source came just before it.
+      if (data != nullptr) {
+        m_pageSource.assign(reinterpret_cast<const char*>(data->Bytes()), data->Length());
+        m_pageSourceCodePage = m_document->GetEffectiveCodePage();
+      }
       break;
     case kEventSubResourceData:
       if (text != nullptr && OnResourceData(text->Value(), text->Text(), text->Bytes(), text->Length())) {
@@ -193,13 +197,15 @@ int BrowserController::ShowCard(bool isNew, const char* name, bool skipEvents) {
   }
 
   m_document->BuildNodeTree(isCard ? name : nullptr, !skipEvents);
-  if (!skipEvents) {
-    const bool backward = m_loader->GetFetcher().m_historyMove != 0;
-    const int started = RunCardEvent(backward ? CardEventSources::kOnEnterBackward : CardEventSources::kOnEnterForward);
-    if (started != 0) return started;
-  }
+  if (!skipEvents && PostEntryEvent(isNew, name)) return 1;
+  return RenderCard(isNew, name);
+}
+
+int BrowserController::RenderCard(bool isNew, const char* name) {
+  const bool isCard = m_document->HasCard(name);
   m_view->BuildRenderTree(false);
   const int requested = LoadSubResources(isNew);
+  RestoreFocus();
   if (!isNew && !isCard) {
     if (Node* target = FindFragment(name)) m_view->ScrollIntoView(target, false);
   }
@@ -233,7 +239,8 @@ int BrowserController::LoadSubResources(bool cardChange) {
     m_view->RestyleAll();
     m_view->BuildRenderTree(true);
   }
-  if (!cardChange && loadImages && ReadLocalPictures()) m_view->Relayout();
+  const bool picturesRead = !cardChange && loadImages && ReadLocalPictures();
+  if (stylesChanged || picturesRead) m_view->Relayout();
   m_view->Redraw();
   if (requests.empty()) {
     OnIdle();

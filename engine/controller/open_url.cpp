@@ -6,6 +6,7 @@
 #include "base/text/text_conversion.h"
 #include "engine/controller/browser_controller.h"
 #include "engine/controller/open_with_shell.h"
+#include "platform/services/launch_question.h"
 #include "platform/services/phone.h"
 #include "platform/services/shell_execute.h"
 #include "platform/ui/dialogs/dialogs.h"
@@ -16,6 +17,8 @@ constexpr std::u16string_view kMailPrefix = u"mailto:";
 constexpr std::u16string_view kTelephonyPrefix = u"wtai:";
 constexpr std::u16string_view kMakeCallPrefix = u"wtai://wp/mc;";
 constexpr std::u16string_view kStreamPrefix = u"rtsp:";
+constexpr UINT kHandOverCaption = 1302;
+constexpr UINT kHandOverQuestion = 1303;
 
 // wtai://wp/mc;<number>[!<result variable>]: the number goes to the phone,
 // which asks the user before it places the call. The result variable is not set.
@@ -31,7 +34,9 @@ void Dial(std::u16string_view text) {
   PhoneMakeCall(&call);
 }
 
+// A page can name any address; only the user lets one leave the browser.
 void HandOverStream(const WideString& url) {
+  if (!AskBeforeLaunch(kHandOverCaption, kHandOverQuestion, url.c_str())) return;
   if (OpenWithShell(url, nullptr)) return;
   MessageBoxW(nullptr, u"Cannot find any application to handle stream media.", u"Error", MB_ICONEXCLAMATION);
 }
@@ -60,7 +65,8 @@ void BrowserController::OpenUrl(const WideString& url, bool relative, std::uint3
     return;
   }
   const std::string narrow = WideToNarrow(text, 0);
-  if (narrow.empty()) return;
+  if (narrow.empty() || !MayNavigate()) return;
+  RememberFocus(false);
   StopPageTimers();
   m_loader->OpenUrl(narrow.c_str(), relative, 1, pageFlags);
 }
@@ -71,9 +77,10 @@ int BrowserController::OpenTypedAddress(const WideString& address, const WideStr
   const std::size_t slashes = address.find(u"//");
   const WideString completed = slashes == WideString::npos || slashes > 6 ? u"http://" + address : address;
   if (body != nullptr && length != 0) {
+    m_automaticNavigations = 0;  // typed by the user
     const std::string type = WideToNarrow(contentType, 0);
     const std::string target = WideToNarrow(completed, 0);
-    m_loader->Submit(target.c_str(), body, length, type.c_str(), true);
+    BrowserController::Submit(target.c_str(), type.c_str(), static_cast<const char*>(body), length, true);
   } else {
     OpenUrl(completed, false, 0);
   }

@@ -11,6 +11,7 @@ PageTimer::~PageTimer() { Stop(); }
 void PageTimer::Start(std::uint32_t delay, std::int32_t task) {
   Stop();
   m_task = task;
+  m_delay = delay;
   WindowView* view = m_controller.GetView();
   HWND window = view != nullptr ? view->GetHostWindow() : nullptr;
   if (window == nullptr) return;
@@ -35,5 +36,5 @@ void PageTimer::OnTimer(HWND window, UINT, UINT_PTR id, DWORD) {
   auto* timer = reinterpret_cast<PageTimer*>(id);
   if (timer->m_id != id || timer->m_window != window) return;
   timer->Stop();
-  timer->m_controller.RunTimerTask(timer->m_task);
+  timer->m_controller.RunTimerTask(timer->m_task, timer->m_delay);
 }

@@ -29,6 +29,7 @@ class PageTimer {
 
   BrowserController& m_controller;
   std::int32_t m_task = 0;
+  std::uint32_t m_delay = 0;  // ms, handed to the task: how soon the page moves on
   UINT_PTR m_id = 0;  // 0 when stopped
   HWND m_window = nullptr;
 };

@@ -7,16 +7,32 @@
 #include "engine/request/request_info.h"
 #include "markup/document/document.h"
 #include "platform/ui/dialogs/dialogs.h"
+#include "platform/ui/windows.h"
 
 namespace {
 
 WideString Wide(const char* text) { return NarrowToWide(text != nullptr ? text : "", 0); }
 
+// A quit that came while a script's dialog was open closed the dialog and
+// waits in the queue again: the script ends too, or one that asks again
+// and again would keep the program from ever ending.
+void StopWhenQuitting(ScriptRunner& runner) {
+  MSG message;
+  if (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) runner.Stop();
+}
+
 }  // namespace
 
-void BrowserController::Scripting::Back() { m_controller.Back(); }
+// A script's navigation is the page's own, however the script was started.
+void BrowserController::Scripting::Back() {
+  AutomaticRun run(m_controller, true);
+  m_controller.Back();
+}
 
-void BrowserController::Scripting::Go(const char* url) { m_controller.OpenUrl(Wide(url), true, 0); }
+void BrowserController::Scripting::Go(const char* url) {
+  AutomaticRun run(m_controller, true);
+  m_controller.OpenUrl(Wide(url), true, 0);
+}
 
 void BrowserController::Scripting::ShowScriptMessage(const WideString& text) {
   MessageBoxW(GetActiveWindow(), text.c_str(), u"Alert", MB_OK);
@@ -47,14 +63,21 @@ std::string BrowserController::Scripting::Refresh() {
 }
 
 std::string BrowserController::Scripting::Prompt(const char* message, const char* defaultInput) {
-  return WideToNarrow(m_controller.ShowPrompt(Wide(message), Wide(defaultInput)), 0);
+  const WideString answer = m_controller.ShowPrompt(Wide(message), Wide(defaultInput));
+  StopWhenQuitting(m_controller.m_scriptRunner);
+  return WideToNarrow(answer, 0);
 }
 
 bool BrowserController::Scripting::Confirm(const char* message, const char* okLabel, const char* cancelLabel) {
-  return m_controller.ShowConfirm(Wide(message), Wide(okLabel), Wide(cancelLabel));
+  const bool answer = m_controller.ShowConfirm(Wide(message), Wide(okLabel), Wide(cancelLabel));
+  StopWhenQuitting(m_controller.m_scriptRunner);
+  return answer;
 }
 
-void BrowserController::Scripting::Alert(const char* message) { m_controller.ShowAlert(Wide(message)); }
+void BrowserController::Scripting::Alert(const char* message) {
+  m_controller.ShowAlert(Wide(message));
+  StopWhenQuitting(m_controller.m_scriptRunner);
+}
 
 void BrowserController::Scripting::PostRequest(RequestInfo* request) {
   if (request == nullptr) return;

@@ -31,6 +31,16 @@ bool IsNavigationTask(const Element& element) {
   return id == ElemWmlGo || id == ElemWmlPrev || id == ElemWmlRefresh;
 }
 
+bool IsPostfield(const Element& element) { return element.Id() == ElemWmlPostfield; }
+
+// Whether `address` names a card (a fragment) of the deck at `deck`.
+bool NamesCardOfDeck(const Url& deck, const std::string& address) {
+  Url target(deck);
+  if (!target.Set(address, true)) return false;
+  const char* fragment = target.GetPart(UrlPart::Fragment);
+  return fragment != nullptr && *fragment != 0 && Url::Equals(target, deck);
+}
+
 bool IsOnPickEvent(const Element& element) {
   return element.Id() == ElemWmlOnevent && std::string_view(element.GetAttribute(AttrType, "")) == "onpick";
 }
@@ -52,6 +62,8 @@ VariableContext* FindFormVariables(Node* node) {
 
 void BrowserController::ActivateElement(Node* element, int) {
   if (element == nullptr) return;
+  // The user chose it: whatever it opens starts a new chain.
+  m_automaticNavigations = 0;
   VariableContext& variables = m_document->GetVariables();
   switch (element->GetElementId()) {
     case ElemA:
@@ -113,6 +125,15 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
       std::string contentType = action->GetAttribute(AttrEnctype, FormEncoder::kUrlEncodedType);
       const std::string_view method = action->GetAttribute(AttrMethod, "");
       if (FormEncoder::IsMultipart(contentType) && method == "get") return 0;
+      const std::string address = WideToNarrow(href, 0);
+      // Another card of the deck shown, with nothing to send, is shown as a
+      // link's fragment is: fetching the deck again would lose the answer of
+      // a POST, and a card entered again and again would ask the server each time.
+      if (method != "post" && FirstChild(*action, IsPostfield) == nullptr &&
+          NamesCardOfDeck(m_loader->Current().GetUrl(), address)) {
+        OpenUrl(href, true, 0);
+        return 1;
+      }
       std::string body;
       std::unique_ptr<FormEncoder> encoder = FormEncoder::Create(contentType, codePage, body);
       CollectPostfields(codePage, *encoder, action, formVariables, variables);
@@ -120,7 +141,6 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
         ShowFormEncodingFailure(encoder->GetError());
         return 0;
       }
-      const std::string address = WideToNarrow(href, 0);
       // Only the exact lower-case method posts; "POST" is sent as GET.
       Submit(address.c_str(), contentType.c_str(), body.data(), body.size(), method == "post");
       return 1;
@@ -147,6 +167,7 @@ void BrowserController::CollectPostfields(std::uint32_t codePage, FormEncoder& e
 }
 
 void BrowserController::ReenterCard() {
+  RememberFocus(true);
   const char* fragment = m_loader->Current().GetUrl().GetPart(UrlPart::Fragment);
   const std::string name = fragment != nullptr ? fragment : "";
   m_loader->Events().Post(kEventReenterCard, name.c_str(), static_cast<std::uint32_t>(name.size() + 1));

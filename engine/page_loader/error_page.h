@@ -11,6 +11,10 @@ constexpr unsigned kStringNetworkErrorPage = 49;
 constexpr unsigned kStringHttpErrorPage = 50;
 constexpr unsigned kStringUnknownStatus = 14;
 
+// Failure codes of the browser's own, beside the fetcher's: a page that
+// kept opening pages by itself and was stopped.
+constexpr std::int32_t kErrorPageReopensItself = -15;
+
 // The message of a failure, UTF-8: the reason phrase of `status` for error
 // code 0, else the text of the loader's or the stack's error code.
 std::string ErrorMessage(std::int32_t errorCode, std::int32_t status);

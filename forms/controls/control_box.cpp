@@ -16,9 +16,12 @@
 ControlBox::ControlBox(DocumentView& view, FormControlNode& node)
     : ReplacedBox(view, node),
       m_controlNode(node),
-      m_focusManager(node.GetDocument() != nullptr ? node.GetDocument()->GetFocusManager() : nullptr) {}
+      m_focusManager(node.GetDocument() != nullptr ? node.GetDocument()->GetFocusManager() : nullptr) {
+  view.AddPlacedWindow(this);
+}
 
 ControlBox::~ControlBox() {
+  m_view->RemovePlacedWindow(this);
   // The focus order must not keep a control that is about to go.
   Bind(&m_controlNode, nullptr);
 }
@@ -33,12 +36,19 @@ void ControlBox::Bind(FocusEntry* key, FocusItem* item) {
   if (bound != nullptr && bound == m_control.get()) m_focusManager->Add(key, nullptr);
 }
 
+void ControlBox::ResetOnce() {
+  if (m_controlNode.TakeFirstControl()) m_controlNode.Reset();
+}
+
+void ControlBox::MarkPrepared() { m_preparedIn = m_view->GetLayoutCount(); }
+
 void ControlBox::Prepare(FloatContext& floats) {
+  MarkPrepared();
   if (m_control == nullptr) {
     m_control = CreateControl();
     if (m_control != nullptr) {
       Bind(&m_controlNode, m_control.get());
-      m_controlNode.Reset();
+      ResetOnce();
     }
   }
   if (m_control != nullptr) {
@@ -71,6 +81,20 @@ void ControlBox::PaintAt(const RECT& rect) {
   const POINT origin = HostOrigin();
   m_control->Move(rect.left - origin.x, rect.top - origin.y);
 }
+
+void ControlBox::PlaceWindow() {
+  if (m_control == nullptr) return;
+  if (m_preparedIn == m_view->GetLayoutCount() && m_containingBlock != nullptr && !IsHidden()) {
+    const RECT placed = GetPlacedRect();
+    if (m_view->IsVisible(FocusRect{placed.left, placed.top, placed.right, placed.bottom})) {
+      PaintAt(placed);
+      return;
+    }
+  }
+  HideWindows();
+}
+
+void ControlBox::HideWindows() { m_control->Hide(); }
 
 namespace {
 
@@ -108,6 +132,7 @@ FileInputControlBox::~FileInputControlBox() {
 }
 
 void FileInputControlBox::Prepare(FloatContext& floats) {
+  MarkPrepared();
   auto* file = dynamic_cast<FileInputNode*>(&m_controlNode);
   if (file == nullptr) return InlineBox::Prepare(floats);
   if (m_control == nullptr) {
@@ -117,7 +142,7 @@ void FileInputControlBox::Prepare(FloatContext& floats) {
     m_browseButton = std::make_unique<ButtonControl>(*m_view, *file, *m_control);
     m_browseButton->CreateWindow();
     Bind(&file->GetBrowseEntry(), m_browseButton.get());
-    file->Reset();
+    ResetOnce();
   }
   m_control->LoadValue();
   m_browseButton->LoadValue();
@@ -141,6 +166,11 @@ void FileInputControlBox::ComputeBoxModel(const FloatContext& floats) {
   if (m_control == nullptr) return;
   m_control->ApplyStyle();
   m_browseButton->ApplyStyle();
+}
+
+void FileInputControlBox::HideWindows() {
+  ControlBox::HideWindows();
+  m_browseButton->Hide();
 }
 
 void FileInputControlBox::PaintAt(const RECT& rect) {

@@ -1,22 +1,26 @@
 // The render boxes of form controls: replaced boxes of the control's size
 // that own its native control. The first preparation creates the control,
-// binds it to the node's place in the focus order and resets the node (so
-// the node's variable holds the initial value); every preparation reloads
-// the value and sizes the box; every paint moves the window to the box's
-// place in the host window.
+// binds it to the node's place in the focus order and, the first time the
+// node gets a control, resets the node (so the node's variable holds the
+// initial value); every preparation reloads the value and sizes the box.
+// After every layout and paint the view has the window moved to the box's
+// place in the host window, or hidden while the box is out of view or was
+// left out of the layout.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "forms/controls/native_control.h"
 #include "render/box_factory.h"
+#include "render/placed_window.h"
 #include "render/replaced_box.h"
 
 class FocusEntry;
 class FocusManager;
 class FormControlNode;
 
-class ControlBox : public ReplacedBox, public ControlBoxLink {
+class ControlBox : public ReplacedBox, public ControlBoxLink, public PlacedWindow {
  public:
   ControlBox(DocumentView& view, FormControlNode& node);
   // Unbinds the control from the focus order before it goes.
@@ -28,6 +32,7 @@ class ControlBox : public ReplacedBox, public ControlBoxLink {
   void ComputeBoxModel(const FloatContext& floats) override;
   // Moves the window to the rectangle, from page into host coordinates.
   void PaintAt(const RECT& rect) override;
+  void PlaceWindow() override;
   NativeControl* GetControl() override { return m_control.get(); }
 
  protected:
@@ -36,10 +41,20 @@ class ControlBox : public ReplacedBox, public ControlBoxLink {
   void Bind(FocusEntry* key, FocusItem* item);
   // The top-left of the host window on the page.
   POINT HostOrigin() const;
+  // Hides the box's windows.
+  virtual void HideWindows();
+  // A box's first control: the node takes its initial value, unless an
+  // earlier box of the node already gave it one (the user's text stays).
+  void ResetOnce();
+  // The box was prepared by the view's layout of this count.
+  void MarkPrepared();
 
   FormControlNode& m_controlNode;
   std::unique_ptr<NativeControl> m_control;
   FocusManager* m_focusManager;
+
+ private:
+  std::uint32_t m_preparedIn = 0;
 };
 
 class InputControlBox : public ControlBox {
@@ -82,6 +97,7 @@ class FileInputControlBox : public ControlBox {
 
  protected:
   std::unique_ptr<NativeControl> CreateControl() override { return nullptr; }
+  void HideWindows() override;
 
  private:
   std::unique_ptr<NativeControl> m_browseButton;

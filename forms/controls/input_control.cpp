@@ -93,18 +93,14 @@ void InputControl::CreateEdit(DWORD style) {
 void InputControl::CreatePushButton(const WideString& label) {
   std::function<void()> onPush;
   InputNode& input = m_input;
-  switch (input.GetTypeCode()) {
-    case kInputImage:
-    case kInputSubmit: onPush = [&input] { input.SubmitForm(); }; break;
-    case kInputReset:
-      onPush = [&input] {
-        if (FormNode* form = input.GetForm()) form->ResetControls();
-      };
-      break;
-    default:
-      // A button input has no task of its own: pushing it does nothing.
-      onPush = [] {};
-      break;
+  if (input.GetTypeCode() == kInputReset) {
+    onPush = [&input] {
+      if (FormNode* form = input.GetForm()) form->ResetControls();
+    };
+  } else {
+    // Image, submit and button inputs all send their form: a page has no
+    // script that could give a button another task.
+    onPush = [&input] { input.SubmitForm(); };
   }
   if (CreateButtonWindow(std::make_unique<PushButtonWindow>(*this, std::move(onPush)), label, DisabledStyle())) {
     SizeWindow(LabelSize(kPushButtonPadding));
@@ -113,7 +109,7 @@ void InputControl::CreatePushButton(const WideString& label) {
 
 void InputControl::LoadValue() {
   if (!IsTextControl() || GetWindowHandle() == nullptr) return;
-  ShowText(GetWindowHandle(), m_input.GetCurrentValue());
+  ShowText(GetWindowHandle(), m_input.ShownText(m_input.GetResetValue()));
 }
 
 ControlSize InputControl::GetPreferredSize() {

@@ -20,6 +20,8 @@ class NativeControl : public FocusItem {
   virtual void Resize(std::int32_t width, std::int32_t height) = 0;
   // Moves the window to host-window coordinates and shows it.
   virtual void Move(std::int32_t x, std::int32_t y) = 0;
+  // Hides the window until the next Move.
+  virtual void Hide() = 0;
   virtual std::int32_t GetWidth() = 0;
   virtual std::int32_t GetHeight() = 0;
   // Shows the node's current value.

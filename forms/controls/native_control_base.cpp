@@ -104,6 +104,10 @@ void NativeControlBase::Move(std::int32_t x, std::int32_t y) {
   m_y = y;
 }
 
+void NativeControlBase::Hide() {
+  if (HWND window = GetWindowHandle()) ShowWindow(window, SW_HIDE);
+}
+
 std::int32_t NativeControlBase::GetWidth() {
   RECT rect{};
   HWND window = GetWindowHandle();

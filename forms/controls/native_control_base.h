@@ -38,6 +38,7 @@ class NativeControlBase : public NativeControl {
   // NativeControl.
   void Resize(std::int32_t width, std::int32_t height) override;
   void Move(std::int32_t x, std::int32_t y) override;
+  void Hide() override;
   std::int32_t GetWidth() override;
   std::int32_t GetHeight() override;
   void Redraw() override;

@@ -32,7 +32,7 @@ void TextAreaControl::CreateWindow() {
 }
 
 void TextAreaControl::LoadValue() {
-  if (HWND window = GetWindowHandle()) ShowText(window, m_textArea.GetCurrentValue());
+  if (HWND window = GetWindowHandle()) ShowText(window, m_textArea.ShownText(m_textArea.GetText()));
 }
 
 ControlSize TextAreaControl::GetPreferredSize() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/request/page_request.h"
 #include "platform/sys/wide_string.h"
 
 enum class FormEncodingError : int {
@@ -28,8 +29,10 @@ class FormEncoder {
   // The longest URL-encoded form of one name or value, its terminator
   // counted: a text of up to (kMaxEncodedText - 1) / 3 bytes always fits.
   static constexpr std::uint32_t kMaxEncodedText = 0x100000;
-  static constexpr std::uint32_t kMaxFileBytes = 16u << 20;
-  static constexpr std::uint64_t kMaxBodyBytes = 32u << 20;
+  // A body is sent only when the request can carry it whole.
+  static constexpr std::uint64_t kMaxBodyBytes = PageRequest::kBodyLimit;
+  // A larger file could never be sent: it is refused before it is read.
+  static constexpr std::uint32_t kMaxFileBytes = PageRequest::kBodyLimit;
 
   virtual ~FormEncoder() = default;
   FormEncoder(const FormEncoder&) = delete;

@@ -39,6 +39,12 @@ bool FormControlNode::SetCurrentValue(WideStringView text) {
   return true;
 }
 
+bool FormControlNode::TakeFirstControl() {
+  const bool first = !m_hadControl;
+  m_hadControl = true;
+  return first;
+}
+
 void FormControlNode::SubmitForm() {
   if (m_form) m_form->Submit(this);
 }
@@ -59,11 +65,28 @@ void FormControlNode::SetDocumentVariable(WideStringView name, WideStringView va
 void TextControlNode::OnEditChange(WideString& text, std::size_t&, std::size_t& end) {
   CheckValue(text, end);
   SetCurrentValue(text);
+  m_edited = true;
+}
+
+WideString TextControlNode::ShownText(const WideString& initial) const {
+  WideString current = GetCurrentValue();
+  return current.empty() && !m_edited ? initial : current;
+}
+
+WideString TextControlNode::GetCurrentValue() const {
+  return IsBound() || !TakesTypedText() ? FormControlNode::GetCurrentValue() : m_ownValue;
+}
+
+bool TextControlNode::SetCurrentValue(WideStringView text) {
+  if (IsBound() || !TakesTypedText()) return FormControlNode::SetCurrentValue(text);
+  m_ownValue.assign(text);
+  return true;
 }
 
 void TextControlNode::ResetText(const WideString& text) {
   SetCurrentValue(text);
   SeedAcceptedText(text);
+  m_edited = false;
 }
 
 void TextControlNode::LoadFormat() { SetFormat(ReadSystemText(AttrWmlFormat)); }

@@ -21,8 +21,13 @@ class FormControlNode : public Node, public FocusEntry, public FormControlLink, 
   // when the node is registered.
   void Load() override;
   // Puts the reset value into the bound variable and shows it in the native
-  // control. Called when the control is created and by a reset input.
+  // control. Called when the node's first control is created and by a
+  // reset input.
   virtual void Reset() = 0;
+  // True only the first time it is asked: the node's first control resets
+  // it, a later one (its box made again by a restyle) shows the value the
+  // user left.
+  bool TakeFirstControl();
 
   // Binds the control to its variable: the document's variable of the
   // variable name, else the form's variable of the field name, else none.
@@ -38,6 +43,7 @@ class FormControlNode : public Node, public FocusEntry, public FormControlLink, 
   // Submits the control's form with this control as the submitter; nothing
   // outside a form.
   void SubmitForm();
+  bool IsBound() const { return m_boundContext != nullptr; }
 
   FormNode* GetForm() const { return m_form; }
   const WideString& GetVariableName() const { return m_variableName; }
@@ -65,11 +71,14 @@ class FormControlNode : public Node, public FocusEntry, public FormControlLink, 
   bool m_registered = true;
 
  private:
+  bool m_hadControl = false;
   VariableContext* m_boundContext = nullptr;
   WideString m_boundName;
 };
 
 // A control that carries text: an input or a textarea with its format mask.
+// One without a variable (no name, or outside any form) keeps its text
+// itself, so what the user typed stays for the life of the page.
 class TextControlNode : public FormControlNode, public TextAttributes {
  public:
   using FormControlNode::FormControlNode;
@@ -78,8 +87,17 @@ class TextControlNode : public FormControlNode, public TextAttributes {
   // change the text and move the caret (the selection's end); the text is
   // then stored as the current value.
   void OnEditChange(WideString& text, std::size_t& start, std::size_t& end);
+  // The text the edit shows: the current value, or `initial` while that is
+  // empty and the user has not emptied the field himself.
+  WideString ShownText(const WideString& initial) const;
+
+  WideString GetCurrentValue() const override;
+  bool SetCurrentValue(WideStringView text) override;
 
  protected:
+  // Whether the control is one the user types text into (a text area, a
+  // text or password input): only these keep their text without a variable.
+  virtual bool TakesTypedText() const { return true; }
   // Reads the format mask.
   void LoadFormat();
   // Stores the text as the current value; as the edit will show it, it is
@@ -89,4 +107,8 @@ class TextControlNode : public FormControlNode, public TextAttributes {
   // passes the mask (completed by it), else `initial` when it passes, else
   // the empty text.
   WideString ChooseRefreshedValue(const WideString& initial);
+
+ private:
+  WideString m_ownValue;  // the current value while no variable is bound
+  bool m_edited = false;  // the user changed the text since the last reset
 };

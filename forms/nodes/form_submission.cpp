@@ -3,6 +3,7 @@
 #include "base/text/text_conversion.h"
 #include "forms/encoding/encoding_failure.h"
 #include "forms/encoding/form_encoder.h"
+#include "forms/nodes/clear_password_question.h"
 #include "forms/nodes/form_node.h"
 #include "forms/nodes/input_node.h"
 #include "forms/nodes/select_node.h"
@@ -63,6 +64,7 @@ void FormNode::Submit(FormControlNode* submitter) {
     return;
   }
   const std::string action = WideToNarrow(m_action, 0);
+  if (!MaySendPasswordsTo(*m_document, m_controls, action)) return;
   if (DocumentOwner* owner = m_document->GetOwner()) {
     owner->Submit(action.c_str(), contentType.c_str(), body.data(), body.size(), !m_get);
   }

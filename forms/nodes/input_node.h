@@ -68,6 +68,8 @@ class InputNode : public TextControlNode, public PolymorphicBase, public AccessK
   void SetGroup(ChoiceGroup* group, bool leader);
 
  protected:
+  bool TakesTypedText() const override { return m_type == kInputText || m_type == kInputPassword; }
+
   InputTypeCode m_type = kInputText;
   WideString m_resetValue;
   std::int32_t m_size = kDefaultSize;

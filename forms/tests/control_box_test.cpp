@@ -37,7 +37,7 @@ const char kFields[] =
     "<textarea id=\"a\" name=\"ta\" rows=\"2\" cols=\"4\">hi</textarea>"
     "<input id=\"h\" type=\"hidden\" name=\"hid\" value=\"1\"/>"
     "<input id=\"s\" type=\"submit\" name=\"go\" value=\"send\"/><input id=\"r\" type=\"reset\"/>"
-    "<input id=\"b\" type=\"button\" value=\"nothing\"/>"
+    "<input id=\"b\" type=\"button\" value=\"push\"/>"
     "</p></form>";
 
 TEST(ControlBoxTest, AShownPageGivesItsControlsWindowsHoldingTheInitialValues) {
@@ -47,7 +47,7 @@ TEST(ControlBoxTest, AShownPageGivesItsControlsWindowsHoldingTheInitialValues) {
     const char* windowClass;
     const char* text;
   } cases[] = {{"t", "EDIT", "abc"},    {"wide", "EDIT", ""},   {"p", "EDIT", "secret"}, {"a", "EDIT", "hi"},
-               {"s", "BUTTON", "Send"}, {"r", "BUTTON", "Reset"}, {"b", "BUTTON", "Nothing"}};
+               {"s", "BUTTON", "Send"}, {"r", "BUTTON", "Reset"}, {"b", "BUTTON", "Push"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     HWND window = page.WindowOf(c.id);
@@ -112,6 +112,43 @@ TEST(ControlBoxTest, TypedTextReachesTheNodeAndTheMaskHasItsSay) {
   EXPECT_EQ(page.Text(masked), "12");
 }
 
+// Fields without a variable (no name, or outside any form) show their
+// initial value and keep what the user typed through every layout, also
+// when a restyle makes their boxes again; a bound field the user emptied
+// stays empty.
+TEST(ControlBoxTest, FieldsKeepTheTypedTextThroughLayoutsAndNewBoxes) {
+  ShownForm page(XhtmlPage("<form action=\"x\"><p id=\"p\"><input id=\"nameless\" value=\"a\"/>"
+                           "<textarea id=\"area\">b</textarea><input id=\"named\" name=\"n\" value=\"c\"/></p></form>"
+                           "<p><input id=\"formless\" name=\"f\" value=\"d\"/><textarea id=\"loose\">e</textarea></p>"));
+  struct Case {
+    const char* id;
+    const char* initial;
+    const char* typed;  // replaces the whole text
+  } cases[] = {{"nameless", "a", "typed1"}, {"area", "b", "typed2"}, {"named", "c", ""},
+               {"formless", "d", "typed4"}, {"loose", "e", "typed5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    HWND window = page.WindowOf(c.id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(page.Text(window), c.initial);
+    SendMessageW(window, EM_SETSEL, 0, -1);
+    page.Key(window, 0x2E);  // Delete
+    page.Type(window, c.typed);
+  }
+  page.view->Relayout();
+  page.view->Redraw();
+  // The paragraph becomes inline: the boxes inside it are made anew.
+  page.Find("p")->GetElement()->SetAttribute("style", "display: inline");
+  page.view->RestyleAll();
+  page.Show(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    HWND window = page.WindowOf(c.id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(page.Text(window), c.typed);
+    EXPECT_EQ(page.Value(c.id), c.typed);
+  }
+}
 
 TEST(ControlBoxTest, AFreedControlLeavesNothingBoundInTheFocusOrder) {
   ShownForm page(XhtmlPage("<form action=\"x\"><p><input id=\"t\" name=\"n\"/>"
@@ -225,16 +262,19 @@ TEST(ControlBoxTest, EditCommandsApplyToTextFieldsOnly) {
 }
 
 TEST(ControlBoxTest, ButtonsActOnEnterSpaceAndTaps) {
+  // A button input sends its form as a submit input does, without a pair
+  // of its own: it has no name here.
+  const std::string fields = "n=abc&w=&pw=secret&ta=hi&hid=1";
   struct Case {
     const char* name;
     const char* id;
     UINT key;  // 0: a tap
-    std::size_t submissions;
-  } cases[] = {{"submit_enter", "s", 0x0D, 1},
-               {"submit_space", "s", 0x20, 1},
-               {"submit_tap", "s", 0, 1},
-               {"button_enter", "b", 0x0D, 0},
-               {"button_tap", "b", 0, 0}};
+    std::string body;
+  } cases[] = {{"submit_enter", "s", 0x0D, fields + "&go=send"},
+               {"submit_space", "s", 0x20, fields + "&go=send"},
+               {"submit_tap", "s", 0, fields + "&go=send"},
+               {"button_enter", "b", 0x0D, fields},
+               {"button_tap", "b", 0, fields}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShownForm page(XhtmlPage(kFields));
@@ -246,10 +286,8 @@ TEST(ControlBoxTest, ButtonsActOnEnterSpaceAndTaps) {
       SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     }
     page.Pump();
-    ASSERT_EQ(page.controller.submissions.size(), c.submissions);
-    if (c.submissions != 0) {
-      EXPECT_EQ(page.controller.submissions[0].body, "n=abc&w=&pw=secret&ta=hi&hid=1&go=send");
-    }
+    ASSERT_EQ(page.controller.submissions.size(), 1u);
+    EXPECT_EQ(page.controller.submissions[0].body, c.body);
   }
 }
 

@@ -252,7 +252,7 @@ TEST(MultipartEncodingTest, FilesBeyondFourGibibytesAreMeasuredWhole) {
 TEST(MultipartEncodingTest, ABodyOverTheLimitFailsTheSubmission) {
   TempDevice device;
   // Two fit beside each other with their part heads; the third does not.
-  device.WriteHost("\\part.bin", std::string(FormEncoder::kMaxFileBytes - 1024, 'x'));
+  device.WriteHost("\\part.bin", std::string(FormEncoder::kMaxBodyBytes / 2 - 1024, 'x'));
   std::string type = FormEncoder::kMultipartType;
   std::string body;
   auto encoder = FormEncoder::Create(type, 65001, body);

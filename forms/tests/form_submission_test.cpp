@@ -164,3 +164,47 @@ TEST(FileUploadTest, AUrlEncodedFormSendsTheBaseNameOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A password typed on a secure page is sent to a plain http address only
+// after the user says yes; without a password, or kept within https, the
+// form goes without a question.
+struct ClearPasswordCase {
+  const char* name;
+  const char* page;
+  const char* action;
+  const char* password;
+  bool asked;
+};
+
+class ClearPassword : public ::testing::TestWithParam<ClearPasswordCase> {};
+
+TEST_P(ClearPassword, IsSentOnlyWithTheUsersYes) {
+  const ClearPasswordCase& c = GetParam();
+  for (const bool yes : {false, true}) {
+    FormPage page(XhtmlPage(std::string("<form method=\"post\" action=\"") + c.action +
+                            "\"><input type=\"password\" name=\"pw\" id=\"pw\"/><input type=\"submit\" id=\"go\"/>"
+                            "</form>"),
+                  c.page);
+    page.ResetControls();
+    page.Find<FormControlNode>("pw")->SetCurrentValue(platform::ToWide(c.password));
+    KeyScript answer(u"Password not encrypted");
+    answer.Press(yes ? VK_TSOFT1 : VK_TSOFT2);
+    page.Find<FormControlNode>("go")->SubmitForm();
+    EXPECT_EQ(answer.Appearances(), c.asked ? 1 : 0) << yes;
+    EXPECT_EQ(page.GetOwner().submissions.size(), !c.asked || yes ? 1u : 0u) << yes;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClearPassword,
+    ::testing::Values(ClearPasswordCase{"SecureToPlain", "https://bank.test/login", "http://bank.test/in", "s3cret", true},
+                      ClearPasswordCase{"SchemeRelativeStaysSecure", "https://bank.test/login", "//other.test/in", "x", false},
+                      ClearPasswordCase{"SecureToSecure", "https://bank.test/login", "/in", "s3cret", false},
+                      ClearPasswordCase{"PlainToPlain", "http://bank.test/login", "/in", "s3cret", false},
+                      ClearPasswordCase{"SecureToPlainEmpty", "https://bank.test/login", "http://bank.test/in", "",
+                                        false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

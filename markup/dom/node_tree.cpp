@@ -126,7 +126,7 @@ void NodeTree::Build(Document* document, ParseTreeBuilder* tree, const char* car
   Element* card = tree->FindCard(cardName && *cardName ? cardName : nullptr);
   if (!card) return;
   BuildNodes(document, card);
-  m_title = NarrowToWide(tree->GetTitle(), tree->CodePage(), true);
+  m_title = NarrowToWide(tree->GetTitle(), document->GetEffectiveCodePage(), true);
   CollapseWhitespace(m_title, true);
   CollectCardEvents(m_cardEvents, rootElement, card);
   Refresh();

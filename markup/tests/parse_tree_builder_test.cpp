@@ -109,6 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "html\n  body\n    div\n      p\n        b\n          'x'\n    'y'\n    p\n"},
         TreeCase{"TextRunsAreNotMerged", "<body>a<!-- c -->b<![CDATA[c]]></body>",
                  "html\n  body\n    'a'\n    'b'\n    'c'\n    p\n"},
+        // A deck has no body: a task element standing where the DTD has no
+        // place for it is dropped, and the card keeps the rest of its content.
+        TreeCase{"SetvarInParagraphKeepsTheRest",
+                 "<wml><card><p>one <setvar name=\"x\" value=\"1\"/>two</p></card></wml>",
+                 "wml\n  wml:card\n    p\n      'one '\n      'two'\n    p\n"},
+        TreeCase{"NoopInAnchorKeepsTheRest",
+                 "<wml><card><p><anchor>Go<noop/> on<go href=\"#b\"/></anchor> after</p></card></wml>",
+                 "wml\n  wml:card\n    p\n      wml:anchor\n        'Go'\n        ' on'\n"
+                 "        wml:go href={#b}\n      ' after'\n    p\n"},
+        TreeCase{"SetvarInCardKeepsTheCards",
+                 "<wml><card id=\"a\"><setvar name=\"x\" value=\"1\"/><p>kept</p></card>"
+                 "<card id=\"b\"><p>b</p></card></wml>",
+                 "wml\n  wml:card id={a}\n    p\n      'kept'\n    p\n  wml:card id={b}\n    p\n      'b'\n    p\n"},
+        TreeCase{"SetvarAndNoopWhereTheyBelong",
+                 "<wml><card><do type=\"accept\"><noop/></do><p><anchor>x<go href=\"#b\">"
+                 "<setvar name=\"v\" value=\"1\"/></go></anchor></p></card></wml>",
+                 "wml\n  wml:card\n    wml:do wml:type={accept}\n      wml:noop\n    p\n      wml:anchor\n"
+                 "        'x'\n        wml:go href={#b}\n          wml:setvar wml:name={v} wml:value={1}\n    p\n"},
         TreeCase{"WmlBodyClosesOpenCard", "<wml><card><p>a<body>b</body></p></card></wml>",
                  "wml\n  wml:card\n    p\n      'a'\n  body\n    'b'\n    p\n"},
         TreeCase{"EmptyDocument", "", ""},

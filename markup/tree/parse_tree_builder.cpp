@@ -116,7 +116,10 @@ void ParseTreeBuilder::StartElement(const char*, const char*, const char* qualif
   const std::string_view name = m_name;  // m_name is reused only for the attributes below
   Element* result = m_root ? Place(name) : CreateRoot(name);
   if (!result) {
-    if (!m_root || m_body) return;
+    // A deck has cards, never a body: an element that fits nowhere in it
+    // (a setvar or noop straight in a card) is dropped, and what follows
+    // stays in the card that is open.
+    if (!m_root || m_body || m_root->Id() == ElemWml) return;
     if (!PlaceImpliedBody()) return;
     result = Place(name);
     if (!result) return;

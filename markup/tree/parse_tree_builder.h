@@ -1,9 +1,10 @@
 // Builds the parse tree of one page or deck from the markup parser's events,
 // repairing the markup on the way so that any input gives a tree that keeps
-// the content model: it creates the root and an implied body when needed,
-// places each element under the nearest open element that may hold it, moves
-// it to body, head or the root when none may, drops what fits nowhere, and
-// keeps forms and their controls together. After the parse it holds the tree.
+// the content model: it creates the root and (for a page, never for a deck)
+// an implied body when needed, places each element under the nearest open
+// element that may hold it, moves it to body, head or the root when none
+// may, drops what fits nowhere, and keeps forms and their controls together.
+// After the parse it holds the tree.
 #pragma once
 
 #include <cstdint>

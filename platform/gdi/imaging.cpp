@@ -103,6 +103,11 @@ HRESULT CreateImagingFactory(IImagingFactory** factory) {
   return S_OK;
 }
 
+HRESULT GetImageInfoFromBuffer(const void* buffer, UINT size, ImageInfo* info) {
+  if (!info) return E_POINTER;
+  return platform::ReadPictureInfo(static_cast<const std::uint8_t*>(buffer), size, *info);
+}
+
 HRESULT CoInitializeEx(LPVOID reserved, DWORD /*flags*/) { return reserved ? E_INVALIDARG : S_OK; }
 
 void CoUninitialize() {}

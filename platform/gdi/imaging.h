@@ -61,6 +61,11 @@ class IImagingFactory {
 // The program's one imaging factory (AddRef'd for the caller).
 HRESULT CreateImagingFactory(IImagingFactory** factory);
 
+// What GetImageInfo would tell of the picture in the buffer, read from its
+// header alone: a caller learns the pixels a picture takes before it is
+// decoded. The size limits above are not applied.
+HRESULT GetImageInfoFromBuffer(const void* buffer, UINT size, ImageInfo* info);
+
 // COM apartments. The imaging factory is the only COM class here and serves
 // every thread as it is, so a thread needs no set-up: CoInitializeEx answers
 // S_OK whatever the model (E_INVALIDARG for a reserved pointer that is not

@@ -27,5 +27,8 @@ HRESULT DecodeGif(const std::uint8_t* data, std::size_t size, Picture& out);
 HRESULT DecodeBmp(const std::uint8_t* data, std::size_t size, Picture& out);
 // Picks the decoder from the first bytes.
 HRESULT DecodePicture(const std::uint8_t* data, std::size_t size, Picture& out);
+// The format and size DecodePicture would give, from the header alone: no
+// pixel is decoded and no pixel memory taken. The size is not checked.
+HRESULT ReadPictureInfo(const std::uint8_t* data, std::size_t size, ImageInfo& info);
 
 }  // namespace platform

@@ -3,10 +3,12 @@
 #include <png.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 extern "C" {
 #include <jpeglib.h>
@@ -258,14 +260,96 @@ HRESULT DecodeBmp(const std::uint8_t* data, std::size_t size, Picture& out) {
   return hr;
 }
 
+namespace {
+
+std::optional<ImageFormat> FormatOf(const std::uint8_t* data, std::size_t size) {
+  auto starts = [&](const char* magic, std::size_t n) { return size >= n && std::memcmp(data, magic, n) == 0; };
+  if (starts("\x89PNG\r\n\x1a\n", 8)) return ImageFormat::Png;
+  if (starts("\xFF\xD8\xFF", 3)) return ImageFormat::Jpeg;
+  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return ImageFormat::Gif;
+  if (starts("BM", 2)) return ImageFormat::Bmp;
+  return std::nullopt;
+}
+
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, UINT& width, UINT& height) {
+  jpeg_decompress_struct info;
+  JpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = JpegErrorExit;
+  error.manager.emit_message = JpegMessage;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  const bool read = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+  width = info.image_width;
+  height = info.image_height;
+  jpeg_destroy_decompress(&info);
+  return read;
+}
+
+}  // namespace
+
 HRESULT DecodePicture(const std::uint8_t* data, std::size_t size, Picture& out) {
   if (!data || size == 0) return E_INVALIDARG;
-  auto starts = [&](const char* magic, std::size_t n) { return size >= n && std::memcmp(data, magic, n) == 0; };
-  if (starts("\x89PNG\r\n\x1a\n", 8)) return DecodePng(data, size, out);
-  if (starts("\xFF\xD8\xFF", 3)) return DecodeJpeg(data, size, out);
-  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return DecodeGif(data, size, out);
-  if (starts("BM", 2)) return DecodeBmp(data, size, out);
+  const std::optional<ImageFormat> format = FormatOf(data, size);
+  if (!format) return E_IMAGE_FORMAT;
+  switch (*format) {
+    case ImageFormat::Png:
+      return DecodePng(data, size, out);
+    case ImageFormat::Jpeg:
+      return DecodeJpeg(data, size, out);
+    case ImageFormat::Gif:
+      return DecodeGif(data, size, out);
+    case ImageFormat::Bmp:
+      return DecodeBmp(data, size, out);
+  }
   return E_IMAGE_FORMAT;
+}
+
+HRESULT ReadPictureInfo(const std::uint8_t* data, std::size_t size, ImageInfo& info) {
+  if (!data || size == 0) return E_INVALIDARG;
+  const std::optional<ImageFormat> format = FormatOf(data, size);
+  if (!format) return E_IMAGE_FORMAT;
+  info = ImageInfo{*format, 0, 0, FALSE};
+  bool read = false;
+  switch (*format) {
+    case ImageFormat::Png: {
+      png_image image;
+      std::memset(&image, 0, sizeof image);
+      image.version = PNG_IMAGE_VERSION;
+      read = png_image_begin_read_from_memory(&image, data, size) != 0;
+      info.Width = image.width;
+      info.Height = image.height;
+      png_image_free(&image);
+      break;
+    }
+    case ImageFormat::Jpeg:
+      read = ReadJpegSize(data, size, info.Width, info.Height);
+      break;
+    case ImageFormat::Gif: {
+      // The decoded picture is the logical screen.
+      GifReader reader{data, size, 0};
+      int error = 0;
+      if (GifFileType* gif = DGifOpen(&reader, ReadGifBytes, &error)) {
+        read = gif->SWidth > 0 && gif->SHeight > 0;
+        info.Width = UINT(std::max(gif->SWidth, 0));
+        info.Height = UINT(std::max(gif->SHeight, 0));
+        DGifCloseFile(gif, &error);
+      }
+      break;
+    }
+    case ImageFormat::Bmp: {
+      int width = 0, height = 0, components = 0;
+      read = size <= std::size_t(0x7FFFFFFF) && stbi_info_from_memory(data, int(size), &width, &height, &components);
+      info.Width = UINT(std::max(width, 0));
+      info.Height = UINT(std::max(height, 0));
+      break;
+    }
+  }
+  return read && info.Width > 0 && info.Height > 0 ? S_OK : E_IMAGE_FORMAT;
 }
 
 }  // namespace platform

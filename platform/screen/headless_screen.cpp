@@ -27,6 +27,7 @@ struct ScriptedEvent {
   InputEvent event;
   bool settle = false;  // a settle step, not an event: waits at most `limit`
   DWORD limit = 0;
+  bool endsStep = true;  // false for the press of a key or tap, whose release follows with it
 };
 
 bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent>& events, std::string* error) {
@@ -39,7 +40,11 @@ bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent
     std::istringstream in(lines[n]);
     std::string verb;
     if (!(in >> verb) || verb[0] == '#') continue;
-    auto add = [&](InputEvent e) { events.push_back(ScriptedEvent{at, std::move(e)}); };
+    auto add = [&](InputEvent e, bool endsStep = true) {
+      ScriptedEvent step{at, std::move(e)};
+      step.endsStep = endsStep;
+      events.push_back(std::move(step));
+    };
     if (verb == "key") {
       std::string name, extra;
       UINT vk = 0;
@@ -47,7 +52,7 @@ bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent
       InputEvent e;
       e.kind = InputEvent::Kind::KeyDown;
       e.virtualKey = vk;
-      add(e);
+      add(e, false);
       e.kind = InputEvent::Kind::KeyUp;
       add(e);
     } else if (verb == "text") {
@@ -68,7 +73,7 @@ bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent
       e.kind = InputEvent::Kind::PointerDown;
       e.x = x;
       e.y = y;
-      add(e);
+      add(e, false);
       e.kind = InputEvent::Kind::PointerUp;
       add(e);
     } else if (verb == "wait") {
@@ -135,11 +140,16 @@ class HeadlessScreen : public Screen {
   }
 
   bool PollInput(InputEvent& event) override {
+    // A step is handled completely, the program seen idle, before the next
+    // one comes: a key that moves the focus has moved it before the text
+    // after it is typed, as it has for a person.
+    if (!stepHandled_) return false;
     while (!events_.empty() && Elapsed() >= events_.front().due) {
       if (events_.front().settle) {
         if (!Settled()) return false;
         continue;
       }
+      stepHandled_ = !events_.front().endsStep;
       event = std::move(events_.front().event);
       events_.pop_front();
       return true;
@@ -148,7 +158,8 @@ class HeadlessScreen : public Screen {
   }
 
   DWORD NextInputDelay() override {
-    if (events_.empty()) return INFINITE;
+    // The program reports itself idle before it sleeps.
+    if (events_.empty() || !stepHandled_) return INFINITE;
     DWORD now = Elapsed();
     if (events_.front().due > now) return events_.front().due - now;
     if (!settling_ || settledIdle_) return 0;
@@ -158,6 +169,7 @@ class HeadlessScreen : public Screen {
   }
 
   void Idle(bool busy) override {
+    stepHandled_ = true;
     if (settling_ && !busy) settledIdle_ = true;
     if (idlePath_.empty() || !changed_) return;
     changed_ = false;
@@ -201,6 +213,7 @@ class HeadlessScreen : public Screen {
   std::chrono::steady_clock::time_point start_;
   std::vector<std::uint32_t> frame_;
   bool changed_ = false;
+  bool stepHandled_ = true;   // the program was idle since the last step's input
   bool settling_ = false;     // a settle step at the front has started
   bool settledIdle_ = false;  // and the program was idle since, with nothing busy
   std::chrono::steady_clock::time_point settleStart_;

@@ -63,8 +63,12 @@ struct ScreenOptions {
 // line answers null with `error` saying which line and why.
 //
 // The script has one step per line; blank lines and lines that begin with
-// '#' are skipped. The steps between two `wait` or `settle` lines are
-// delivered together, as fast as the program takes them.
+// '#' are skipped. Each step is handled completely before the next one
+// comes: its input (a key's press and release, a tap's, one character of a
+// text) waits until the program's UI thread has taken every message that
+// came of the step before, dialogs included, so a step means what the same
+// key would mean to a person. Steps between two `wait` or `settle` lines
+// otherwise come as fast as the program takes them.
 //   key NAME       presses and releases a handset key (key_names.h)
 //   text TEXT      types the rest of the line, character by character
 //   tap X Y        presses and releases the pointer at frame pixel X, Y
@@ -72,7 +76,8 @@ struct ScreenOptions {
 //                  0 to 3600000)
 //   settle [MS]    the next steps wait until the program has settled: its UI
 //                  thread has no message waiting and no window to paint, and
-//                  no work marked busy (platform/sys/busy.h) runs. They wait
+//                  no work marked busy (platform/sys/busy.h) runs; a modal
+//                  dialog waiting for the user counts as settled. They wait
 //                  at most MS milliseconds (default 10000, at most 3600000);
 //                  past that the script goes on and says so on the standard
 //                  error stream. Later `wait` times count from the settling.

@@ -4,9 +4,13 @@
 #include <cstddef>
 
 #include "platform/services/handler_launch.h"
+#include "platform/services/launch_question.h"
 #include "platform/sys/wide_string.h"
 
 namespace {
+
+constexpr UINT kCallCaption = 1300;
+constexpr UINT kCallQuestion = 1301;
 
 // What a dial string holds: digits, the keypad's * and #, a leading +,
 // pause and wait marks, and the usual separators. The number comes from a
@@ -31,6 +35,10 @@ LONG PhoneMakeCall(PHONEMAKECALLINFO* info) {
   }
   const std::string dialler = platform::ConfiguredHandler("MARLIX_PHONE_HANDLER", "");
   if (dialler.empty()) return ERROR_DEVICE_NOT_CONNECTED;
+  if ((info->dwFlags & PMCF_PROMPTBEFORECALLING) != 0 &&
+      !AskBeforeLaunch(kCallCaption, kCallQuestion, info->pszDestAddress)) {
+    return ERROR_CANCELLED;
+  }
   if (platform::LaunchHandler(dialler, platform::ToUtf8(info->pszDestAddress), nullptr)) return 0;
   DWORD error = GetLastError();
   return error == ERROR_NOT_SUPPORTED ? ERROR_DEVICE_NOT_CONNECTED : static_cast<LONG>(error);

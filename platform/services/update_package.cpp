@@ -6,13 +6,17 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/sys/device_root.h"
-#include "platform/sys/files.h"
 
 namespace platform {
 namespace {
@@ -162,25 +166,64 @@ PackageStatus LoadVerified(WideStringView devicePath, WideStringView certificate
   return status == PackageStatus::kOk ? CheckSignature(package, certificatePath) : status;
 }
 
-bool WriteDeviceFile(const WideString& path, const unsigned char* data, std::uint32_t size) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = size == 0 || (WriteFile(file, data, size, &written, nullptr) && written == size);
-  return CloseHandle(file) && ok;
+// A file descriptor, closed when it goes; false when the open failed.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(m_fd, other.m_fd);
+    return *this;
+  }
+  explicit operator bool() const { return m_fd >= 0; }
+  int operator*() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
+// The folder `name` in `at`, opened only when it is a folder itself and not
+// a symbolic link to one.
+Descriptor OpenFolder(int at, const char* name) {
+  return Descriptor(openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// Makes the folders between `folder` and the file's name.
-bool MakeParents(const WideString& folder, WideStringView relative) {
-  WideString path = folder;
-  for (std::size_t i = 0; i < relative.size(); ++i) {
-    const char16_t c = relative[i] == u'/' ? u'\\' : relative[i];
-    if (c == u'\\') {
-      if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    }
-    path += c;
+bool WriteAll(int fd, const unsigned char* data, std::uint32_t size) {
+  std::uint32_t done = 0;
+  while (done < size) {
+    const ssize_t wrote = write(fd, data + done, size - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::uint32_t>(wrote);
   }
   return true;
+}
+
+// Writes the file at `relative` ('/'-separated host names) below the host
+// folder, making the folders between; no symbolic link is followed from the
+// folder down, so nothing lands outside it. A file there is replaced; a
+// pipe or device there is refused.
+bool WriteBelow(const std::string& hostFolder, const std::string& relative, const unsigned char* data,
+                std::uint32_t size) {
+  Descriptor folder = OpenFolder(AT_FDCWD, hostFolder.c_str());
+  std::size_t start = 0;
+  while (folder) {
+    const std::size_t slash = relative.find('/', start);
+    const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (slash == std::string::npos) {
+      const Descriptor file(
+          openat(*folder, part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+      struct stat status{};
+      return file && fstat(*file, &status) == 0 && S_ISREG(status.st_mode) && WriteAll(*file, data, size);
+    }
+    if (mkdirat(*folder, part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    folder = OpenFolder(*folder, part.c_str());
+    start = slash + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -211,9 +254,16 @@ PackageStatus ReadPackageVersion(WideStringView devicePath, DWORD& versionMS, DW
   return PackageStatus::kOk;
 }
 
-PackageStatus VerifyPackage(WideStringView devicePath, WideStringView publisherCertificate) {
+PackageStatus VerifyPackage(WideStringView devicePath, WideStringView publisherCertificate,
+                            PackageContents* contents) {
   Package package;
-  return LoadVerified(devicePath, publisherCertificate, package);
+  const PackageStatus status = LoadVerified(devicePath, publisherCertificate, package);
+  if (status != PackageStatus::kOk || contents == nullptr) return status;
+  contents->versionMS = Read32(&package.bytes[4]);
+  contents->versionLS = Read32(&package.bytes[8]);
+  contents->paths.clear();
+  for (const PackedFile& file : package.files) contents->paths.push_back(file.path);
+  return status;
 }
 
 PackageStatus UnpackPackage(WideStringView devicePath, WideStringView publisherCertificate,
@@ -223,10 +273,16 @@ PackageStatus UnpackPackage(WideStringView devicePath, WideStringView publisherC
   if (status != PackageStatus::kOk) return status;
   WideString folder(targetFolder);
   while (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+  const std::optional<std::string> hostFolder = DeviceToHostPath(std::u16string(folder));
+  if (!hostFolder) return PackageStatus::kWriteFailed;
   for (const PackedFile& file : package.files) {
+    // The device's names match without regard to case: the host names of
+    // what exists already are taken for the parts below the folder.
     WideString target = folder + u'\\';
     for (char16_t c : file.path) target += c == u'/' ? u'\\' : c;
-    if (!MakeParents(folder + u'\\', file.path) || !WriteDeviceFile(target, file.data, file.size)) {
+    const std::optional<std::string> hostTarget = DeviceToHostPath(std::u16string(target));
+    if (!hostTarget || hostTarget->compare(0, hostFolder->size() + 1, *hostFolder + "/") != 0 ||
+        !WriteBelow(*hostFolder, hostTarget->substr(hostFolder->size() + 1), file.data, file.size)) {
       return PackageStatus::kWriteFailed;
     }
   }

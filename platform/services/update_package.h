@@ -44,12 +44,23 @@ enum class PackageStatus {
 // The version from the header only: (a << 16 | b) and (c << 16 | d).
 PackageStatus ReadPackageVersion(WideStringView devicePath, DWORD& versionMS, DWORD& versionLS);
 
-// The whole package checked: layout, paths and signature.
-PackageStatus VerifyPackage(WideStringView devicePath, WideStringView publisherCertificate);
+// What a sound package holds: its version and the paths of its files.
+struct PackageContents {
+  DWORD versionMS = 0;
+  DWORD versionLS = 0;
+  std::vector<WideString> paths;
+};
+
+// The whole package checked: layout, paths and signature; on success what
+// it holds is given in `contents` when asked for.
+PackageStatus VerifyPackage(WideStringView devicePath, WideStringView publisherCertificate,
+                            PackageContents* contents = nullptr);
 
 // Verifies the package, then writes each of its files below `targetFolder`
 // (a device folder; missing folders are made, a file there is replaced).
-// Nothing is written unless the whole package is sound.
+// Nothing is written unless the whole package is sound, and nothing
+// outside the folder: a symbolic link met below it (or the folder itself
+// a link) is never followed, and the unpacking fails there.
 PackageStatus UnpackPackage(WideStringView devicePath, WideStringView publisherCertificate,
                             WideStringView targetFolder);
 

@@ -10,6 +10,20 @@ namespace platform {
 namespace {
 
 std::atomic<unsigned> pieces{0};
+std::atomic<unsigned> userTurns{0};
+
+// Changed under the wait lock, and waiters are told, as the busy count is.
+void CountUserTurn(bool begins) {
+  {
+    std::lock_guard lock(WaitLock());
+    if (begins) {
+      ++userTurns;
+    } else {
+      --userTurns;
+    }
+  }
+  NotifyWaiters();
+}
 
 }  // namespace
 
@@ -30,6 +44,10 @@ void EndBusy() {
   NotifyWaiters();
 }
 
-bool IsBusy() { return pieces.load() != 0; }
+bool IsBusy() { return pieces.load() != 0 && userTurns.load() == 0; }
+
+UserTurn::UserTurn() { CountUserTurn(true); }
+
+UserTurn::~UserTurn() { CountUserTurn(false); }
 
 }  // namespace platform

@@ -11,9 +11,21 @@ namespace platform {
 // An EndBusy without a piece running does nothing.
 void BeginBusy();
 void EndBusy();
-// Whether any piece runs. Inside the platform layer, read under WaitLock()
-// to agree with the queues' state at that moment.
+// Whether any piece runs while no modal dialog waits for the user. Inside
+// the platform layer, read under WaitLock() to agree with the queues' state
+// at that moment.
 bool IsBusy();
+
+// A modal dialog's run: the program waits for the user's answer, whatever
+// work it has begun besides, so it is not busy until the dialog ends.
+// Dialogs may nest.
+class UserTurn {
+ public:
+  UserTurn();
+  ~UserTurn();
+  UserTurn(const UserTurn&) = delete;
+  UserTurn& operator=(const UserTurn&) = delete;
+};
 
 // A piece of busy work for the life of a scope.
 class BusyScope {

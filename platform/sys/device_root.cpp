@@ -28,7 +28,7 @@ void MakeDirectories(const std::string& path) {
   for (std::size_t i = 0; i <= path.size(); ++i) {
     if (i == path.size() || (path[i] == '/' && i > 0)) {
       partial = path.substr(0, i);
-      mkdir(partial.c_str(), 0700);
+      mkdir(partial.c_str(), kPrivateFolderMode);
     }
   }
 }

@@ -2,10 +2,18 @@
 // device paths into it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
 namespace platform {
+
+// What the browser makes below the root is its user's alone, whatever mode
+// the root itself has: cached secure pages and their addresses, cookies,
+// the history and downloads are nobody else's to read.
+constexpr mode_t kPrivateFileMode = 0600;
+constexpr mode_t kPrivateFolderMode = 0700;
 
 // $MARLIX_ROOT, else $XDG_DATA_HOME/marlix, else ~/.local/share/marlix.
 // Created on first use. A copy, since tests may move the root while another thread asks.

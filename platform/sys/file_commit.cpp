@@ -102,12 +102,12 @@ void RemoveStaleIn(const std::string& folder, const std::function<bool(std::stri
 
 }  // namespace
 
-BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, DWORD flags) {
+BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size) {
   std::string host;
   if (!MapPath(path, host)) return FALSE;
   std::string temp = host + std::string(kTempMarker) + "XXXXXX";
-  // mkostemp creates the file for its owner only (others get read access only
-  // when asked) and keeps it out of any program started meanwhile.
+  // mkostemp creates the file for its owner only and keeps it out of any
+  // program started meanwhile.
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     SetLastError(ErrorOf(errno));
@@ -115,7 +115,6 @@ BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, DWORD flags)
   }
   // Held until the file is closed, and let go by the system if this process dies.
   bool ok = flock(fd, LOCK_EX) == 0;
-  ok = ok && ((flags & kCommitOwnerOnly) != 0 || fchmod(fd, 0644) == 0);
   ok = ok && (size == 0 || WriteAll(fd, data, size)) && fsync(fd) == 0;
   int error = errno;
   if (close(fd) != 0 && ok) {
@@ -160,7 +159,7 @@ bool ExclusiveFileLock::TryAcquire(LPCWSTR path) {
   Release();
   std::string host;
   if (!MapPath(path, host)) return false;
-  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, platform::kPrivateFileMode);
   if (fd < 0) {
     SetLastError(ErrorOf(errno));
     return false;

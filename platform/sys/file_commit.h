@@ -7,16 +7,14 @@
 
 #include "platform/sys/win_types.h"
 
-// The new file is readable and writable by its owner only.
-constexpr DWORD kCommitOwnerOnly = 0x1;
-
 // Writes `size` bytes to a temporary file beside `path` (its name followed
 // by ".tmp." and six letters or digits), flushes it to the disk and renames
-// it over `path`. On failure `path` is untouched, the temporary file is
-// removed and the last error is set. The temporary file stays locked while
+// it over `path`; the new file is readable and writable by its owner only.
+// On failure `path` is untouched, the temporary file is removed and the
+// last error is set. The temporary file stays locked while
 // it is written, so that a start-up clean-up can tell it from one left by
 // an interrupted write.
-BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, DWORD flags);
+BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size);
 
 // Removes the temporary files that interrupted commits of `path` left (a
 // process killed while it wrote), never one that a commit still writes.

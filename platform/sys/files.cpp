@@ -162,12 +162,14 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, void*, DWORD disposition, 
       return INVALID_HANDLE_VALUE;
   }
   if (flags & FILE_FLAG_WRITE_THROUGH) mode |= O_DSYNC;
-  int fd = open(host.c_str(), mode | O_CLOEXEC, (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644);
+  int fd = open(host.c_str(), mode | O_CLOEXEC, (flags & FILE_ATTRIBUTE_READONLY) ? 0400 : kPrivateFileMode);
   if (fd < 0) {
     DWORD error = ErrorFromErrno(errno, host);
     SetLastError(disposition == CREATE_NEW && error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
     return INVALID_HANDLE_VALUE;
   }
+  // A file written again (one left by an older version, say) becomes private too.
+  if (existed && (access & GENERIC_WRITE) && (info.st_mode & 077)) fchmod(fd, info.st_mode & 0700);
   auto file = std::make_shared<FileObject>();
   file->fd = fd;
   HANDLE handle = RegisterHandle(file);
@@ -331,7 +333,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
     SetLastError(ErrorFromErrno(errno, source));
     return FALSE;
   }
-  int out = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), 0644);
+  int out = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), kPrivateFileMode);
   if (out < 0) {
     int error = errno;
     close(in);
@@ -353,7 +355,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
 BOOL CreateDirectoryW(LPCWSTR path, void*) {
   std::string host;
   if (!HostPath(path, host)) return FALSE;
-  if (mkdir(host.c_str(), 0755) != 0) {
+  if (mkdir(host.c_str(), kPrivateFolderMode) != 0) {
     SetLastError(ErrorFromErrno(errno, host));
     return FALSE;
   }
@@ -477,8 +479,8 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
   }
   // The program's folder exists on the device: the update writes beside it.
   if (auto folder = DeviceToHostPath(u"\\Program Files\\Marlix")) {
-    mkdir((*folder).substr(0, (*folder).rfind('/')).c_str(), 0755);
-    mkdir(folder->c_str(), 0755);
+    mkdir((*folder).substr(0, (*folder).rfind('/')).c_str(), kPrivateFolderMode);
+    mkdir(folder->c_str(), kPrivateFolderMode);
   }
   DWORD copied = length < size ? length : size - 1;
   std::copy(kModulePath, kModulePath + copied, buffer);

@@ -64,12 +64,11 @@ void SetAsideDamaged(const std::string& path, const std::vector<std::string>& lo
 }
 
 // Written whole through a temporary file and a rename, so that a crash
-// leaves the old content or the new; passwords may be inside, so it is the owner's alone.
+// leaves the old content or the new.
 LONG Save(Registry& r) {
   const std::string text = SerializeRegistry(*r.root);
-  return CommitFileContents(kRegistryFile, text.data(), static_cast<DWORD>(text.size()), kCommitOwnerOnly)
-             ? ERROR_SUCCESS
-             : ERROR_WRITE_FAULT;
+  return CommitFileContents(kRegistryFile, text.data(), static_cast<DWORD>(text.size())) ? ERROR_SUCCESS
+                                                                                         : ERROR_WRITE_FAULT;
 }
 
 // Under the lock: the tree of the current device root, loaded on first use.

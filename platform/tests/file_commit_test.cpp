@@ -64,7 +64,7 @@ TEST_F(FileCommitTest, FolderCleanUpTakesEveryFileItsRuleNames) {
 TEST_F(FileCommitTest, CommitKilledMidwayLeavesOldOrNewAndNoTemporaryFile) {
   const std::string small(1000, 'a');
   const std::string large(400000, 'b');
-  ASSERT_TRUE(CommitFileContents(TempDevice::Device("\\data.bin").c_str(), small.data(), 1000, 0));
+  ASSERT_TRUE(CommitFileContents(TempDevice::Device("\\data.bin").c_str(), small.data(), 1000));
   std::mt19937 random(11);
   for (int round = 0; round < 8; ++round) {
     pid_t child = fork();
@@ -72,7 +72,7 @@ TEST_F(FileCommitTest, CommitKilledMidwayLeavesOldOrNewAndNoTemporaryFile) {
     if (child == 0) {
       for (int i = 0;; ++i) {
         const std::string& text = i % 2 == 0 ? large : small;
-        CommitFileContents(TempDevice::Device("\\data.bin").c_str(), text.data(), static_cast<DWORD>(text.size()), 0);
+        CommitFileContents(TempDevice::Device("\\data.bin").c_str(), text.data(), static_cast<DWORD>(text.size()));
       }
     }
     usleep(5000 + random() % 40000);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -41,6 +42,35 @@ TEST_F(FilesTest, DevicePathsLiveBelowTheRoot) {
             INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_FALSE(std::filesystem::exists(device_.Root() + "/../outside.txt"));
+}
+
+// Whatever the root's mode and the process's umask, what is created below
+// the root, and a file written again, is its owner's alone.
+TEST_F(FilesTest, WhatIsWrittenBelowTheRootIsPrivate) {
+  ASSERT_EQ(chmod(device_.Root().c_str(), 0755), 0);
+  const mode_t umaskBefore = umask(0);
+  auto mode = [&](const char* path) {
+    struct stat info {};
+    EXPECT_EQ(stat(device_.Host(path).c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+  };
+  ASSERT_TRUE(CreateDirectoryW(u"\\folder", nullptr));
+  EXPECT_EQ(mode("folder"), 0700u);
+  ASSERT_TRUE(WriteText(u"\\folder\\new.txt", "new"));
+  EXPECT_EQ(mode("folder/new.txt"), 0600u);
+  ASSERT_TRUE(CopyFileW(u"\\folder\\new.txt", u"\\copy.txt", TRUE));
+  EXPECT_EQ(mode("copy.txt"), 0600u);
+  // A file an older version left open to others is closed once written again.
+  device_.WriteHost("old.txt", "old");
+  ASSERT_EQ(chmod(device_.Host("old.txt").c_str(), 0644), 0);
+  ASSERT_TRUE(WriteText(u"\\old.txt", "again", OPEN_ALWAYS));
+  EXPECT_EQ(mode("old.txt"), 0600u);
+  // Only reading it leaves a file as it is.
+  device_.WriteHost("shared.txt", "shared");
+  ASSERT_EQ(chmod(device_.Host("shared.txt").c_str(), 0644), 0);
+  EXPECT_EQ(ReadText(u"\\shared.txt"), "shared");
+  EXPECT_EQ(mode("shared.txt"), 0644u);
+  umask(umaskBefore);
 }
 
 TEST_F(FilesTest, MoveAndCopyNeverReplaceWhenAskedNotTo) {

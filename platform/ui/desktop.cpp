@@ -176,11 +176,25 @@ DWORD ScreenInputDelay() {
   return screen ? screen->NextInputDelay() : INFINITE;
 }
 
+namespace {
+
+// Whether input handed on earlier still waits in the queue of the thread
+// that would get the next.
+bool EarlierInputWaiting() {
+  const HWND focus = InputFocusWindow();
+  return InputWaiting(focus ? GetWindowThreadProcessId(focus, nullptr) : GetCurrentThreadId());
+}
+
+}  // namespace
+
 void PumpScreenInput() {
   Screen* screen = CurrentScreen();
   if (!screen) return;
   InputEvent event;
-  while (screen->PollInput(event)) {
+  // As on the handset, each key goes to the window that has the focus once
+  // the keys before it have been taken: keys typed ahead follow the focus
+  // that the earlier ones move. Until then the screen keeps its input.
+  while (!EarlierInputWaiting() && screen->PollInput(event)) {
     const HWND focus = InputFocusWindow();
     switch (event.kind) {
       case InputEvent::Kind::KeyDown:

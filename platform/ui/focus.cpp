@@ -1,6 +1,4 @@
 // Keyboard focus, the active (foreground) window and mouse capture.
-#include <algorithm>
-
 #include "platform/services/window_handover.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/focus.h"
@@ -90,11 +88,7 @@ HWND SetActiveWindow(HWND window) {
     previous = FindWindowRecord(State().active) ? State().active : nullptr;
     if (previous == window) return previous;
     State().active = window;
-    if (window) {
-      auto& tops = TopLevelWindows();
-      tops.erase(std::remove(tops.begin(), tops.end(), window), tops.end());
-      tops.insert(tops.begin(), window);
-    }
+    if (window) BringToFrontLocked(window);
   }
   MarkFrameDirty();  // the title bar shows the active window's text
   if (previous)

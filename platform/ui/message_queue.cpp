@@ -162,6 +162,18 @@ bool PostToQueue(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg, bool
   return true;
 }
 
+bool InputWaiting(DWORD threadId) {
+  std::lock_guard lock(WaitLock());
+  auto it = Queues().find(threadId);
+  if (it == Queues().end()) return false;
+  for (const MSG& msg : it->second->posted) {
+    if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+        (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) || msg.message == WM_HOTKEY)
+      return true;
+  }
+  return false;
+}
+
 void HintPaint(DWORD threadId) {
   {
     std::lock_guard lock(WaitLock());

@@ -46,6 +46,9 @@ std::shared_ptr<ThreadQueue> CurrentQueue();
 std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId);
 // Adds a message to a queue and wakes its thread.
 bool PostToQueue(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg, bool front = false);
+// Whether the thread's queue still holds input not taken yet: keys,
+// characters, hot keys or pointer messages.
+bool InputWaiting(DWORD threadId);
 // Tells the window's thread that it has something to paint.
 void HintPaint(DWORD threadId);
 // Handles every message other threads have sent to the calling thread.

@@ -54,13 +54,16 @@ void ValidateLocked(const std::shared_ptr<Window>& w, const RECT* rect, bool chi
 
 bool NeedsPaint(const Window& w) { return !IsRectEmpty(&w.update) || w.internalPaint; }
 
+// The first window of the tree that needs painting, in painting order: a
+// parent before its children, and children from the bottom of their
+// z-order up, so that a window drawn later lies above one drawn before.
 HWND Search(HWND window, DWORD threadId, HWND filter, bool inFilter) {
   auto w = FindWindowRecord(window);
   if (!w || !(w->style & WS_VISIBLE)) return nullptr;
   inFilter = inFilter || window == filter;
   if (w->threadId == threadId && NeedsPaint(*w) && (!filter || inFilter)) return window;
-  for (HWND child : w->children)
-    if (HWND found = Search(child, threadId, filter, inFilter)) return found;
+  for (auto child = w->children.rbegin(); child != w->children.rend(); ++child)
+    if (HWND found = Search(*child, threadId, filter, inFilter)) return found;
   return nullptr;
 }
 
@@ -87,12 +90,16 @@ HDC MakeWindowDC(HWND window, const RECT* paintRect) {
     OffsetRect(&r, origin.x, origin.y);
     IntersectRect(&clip, &clip, &r);
   }
+  // Only windows over the clip can hide a pixel of it: a page of many
+  // controls keeps every one of them as a child, most far off the screen,
+  // and each pixel drawn is tested against this list.
   std::vector<RECT> excludes;
   auto exclude = [&](const std::shared_ptr<Window>& other, POINT at) {
     if (!other || !(other->style & WS_VISIBLE)) return;
     RECT r = other->rect;
     OffsetRect(&r, at.x, at.y);
-    excludes.push_back(r);
+    RECT over;
+    if (IntersectRect(&over, &r, &clip)) excludes.push_back(r);
   };
   if (w->style & WS_CLIPCHILDREN)
     for (HWND h : w->children) exclude(FindWindowRecord(h), origin);
@@ -163,7 +170,8 @@ BOOL UpdateWindow(HWND window) {
     children = w->children;
   }
   if (paint) SendMessageW(window, WM_PAINT, 0, 0);
-  for (HWND child : children) UpdateWindow(child);
+  // Bottom of the z-order first, as the paint messages come.
+  for (auto child = children.rbegin(); child != children.rend(); ++child) UpdateWindow(*child);
   return TRUE;
 }
 

@@ -77,6 +77,10 @@ std::recursive_mutex& WindowLock();
 std::shared_ptr<Window> FindWindowRecord(HWND window);
 // The live top-level windows, topmost first.
 std::vector<HWND>& TopLevelWindows();
+// Puts a top-level window in front of the others, with the windows it owns
+// (directly or through others) in front of it in their present order, as
+// the handset keeps an owned pop-up above its owner. Call with WindowLock held.
+void BringToFrontLocked(HWND window);
 // Windows of a thread (for clean-up when it ends).
 std::vector<HWND> WindowsOfThread(DWORD threadId);
 // The top-level window a window belongs to, and the window's client origin

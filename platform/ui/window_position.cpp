@@ -9,10 +9,25 @@
 namespace platform {
 namespace {
 
+// Whether `window` is owned by `owner`, directly or through other windows.
+bool IsOwnedBy(HWND window, HWND owner) {
+  auto w = FindWindowRecord(window);
+  for (int depth = 0; w && w->owner && depth < 64; ++depth) {
+    if (w->owner == owner) return true;
+    w = FindWindowRecord(w->owner);
+  }
+  return false;
+}
+
 void Reorder(Window& w, HWND insertAfter) {
+  const bool front = insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST;
+  if (front && !w.IsChild()) {
+    BringToFrontLocked(w.handle);
+    return;
+  }
   auto& siblings = w.IsChild() ? FindWindowRecord(w.parent)->children : TopLevelWindows();
   siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
-  if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+  if (front) {
     siblings.insert(siblings.begin(), w.handle);
     return;
   }
@@ -25,21 +40,11 @@ void Reorder(Window& w, HWND insertAfter) {
 }
 
 // The parent's (or, for top-level windows, the screen's) area that the
-// window covered must be drawn again.
+// window covered must be drawn again: for a window inside another, by the
+// parent and by every sibling that lay under it, since all of them share
+// the parent's pixels.
 void ExposeLocked(const Window& w, const RECT& area) {
-  if (w.IsChild()) {
-    if (auto parent = FindWindowRecord(w.parent)) {
-      RECT r = area;
-      // InvalidateRect without the children rule: only the uncovered area.
-      std::lock_guard guard(WindowLock());
-      RECT client = parent->Client();
-      if (IntersectRect(&r, &r, &client) && IsVisibleLocked(*parent)) {
-        UnionRect(&parent->update, &parent->update, &r);
-        parent->erase = true;
-        HintPaint(parent->threadId);
-      }
-    }
-  }
+  if (w.IsChild()) RedrawWindow(w.parent, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   MarkFrameDirty();
 }
 
@@ -52,6 +57,20 @@ std::shared_ptr<Bitmap> Resized(const std::shared_ptr<Bitmap>& old, int width, i
 }
 
 }  // namespace
+
+void BringToFrontLocked(HWND window) {
+  auto& tops = TopLevelWindows();
+  std::vector<HWND> group;
+  for (HWND h : tops) {
+    if (IsOwnedBy(h, window)) group.push_back(h);
+  }
+  group.push_back(window);
+  tops.erase(std::remove_if(tops.begin(), tops.end(),
+                            [&](HWND h) { return std::find(group.begin(), group.end(), h) != group.end(); }),
+             tops.end());
+  tops.insert(tops.begin(), group.begin(), group.end());
+}
+
 }  // namespace platform
 
 using namespace platform;

@@ -10,6 +10,7 @@
 #include "render/image/imaging_decoder.h"
 #include "render/image/picture_format.h"
 #include "render/image/wbmp_decoder.h"
+#include "render/image/wbmp_header.h"
 
 namespace {
 
@@ -31,12 +32,32 @@ RECT Placed(const RECT& at, std::int32_t width, std::int32_t height) {
   return RECT{at.left, at.top, edge(std::int64_t(at.left) + width), edge(std::int64_t(at.top) + height)};
 }
 
+// The pixels a single-frame picture takes once decoded, from its header.
+std::uint64_t StillPixels(PictureFormat format, const std::uint8_t* bytes, std::size_t length) {
+  if (format != PictureFormat::kWbmp) return ImagingDecoder::PixelsOf(bytes, length);
+  WbmpHeader header;
+  return ReadWbmpHeader(bytes, length, header) ? std::uint64_t(header.width) * header.height : 0;
+}
+
 }  // namespace
+
+AnimatedImage::AnimatedImage(ImageOwner* owner)
+    : m_owner(owner), m_budget(owner != nullptr ? owner->GetPictureBudget() : nullptr) {}
 
 AnimatedImage::~AnimatedImage() {
   Clear();
-  FreeBuffer(m_composite);
-  FreeBuffer(m_saved);
+  FreeBuffers();
+}
+
+bool AnimatedImage::TakePixels(std::uint64_t& held, std::uint64_t pixels) {
+  if (m_budget != nullptr && !m_budget->Take(pixels)) return false;
+  held += pixels;
+  return true;
+}
+
+void AnimatedImage::GivePixels(std::uint64_t& held, std::uint64_t pixels) {
+  if (m_budget != nullptr) m_budget->Give(pixels);
+  held -= pixels;
 }
 
 bool AnimatedImage::Load(const unsigned char* bytes, std::size_t length, int stillOnly) {
@@ -44,7 +65,8 @@ bool AnimatedImage::Load(const unsigned char* bytes, std::size_t length, int sti
   m_stillOnly = stillOnly != 0;
   Clear();
   std::unique_ptr<ImageFrame> frame;
-  switch (SniffPictureFormat(bytes, length)) {
+  const PictureFormat format = SniffPictureFormat(bytes, length);
+  switch (format) {
     case PictureFormat::kPng:
     case PictureFormat::kJpeg:
     case PictureFormat::kBmp:
@@ -60,7 +82,12 @@ bool AnimatedImage::Load(const unsigned char* bytes, std::size_t length, int sti
       return false;
   }
   if (frame != nullptr) {
-    if (!frame->Decode(bytes, length)) return false;
+    // Counted before any pixel is decoded.
+    if (!TakePixels(m_framePixels, StillPixels(format, bytes, length))) return false;
+    if (!frame->Decode(bytes, length)) {
+      Clear();
+      return false;
+    }
     m_naturalWidth = frame->GetPictureWidth();
     m_naturalHeight = frame->GetPictureHeight();
     m_frames.push_back(std::move(frame));
@@ -86,9 +113,14 @@ bool AnimatedImage::LoadGif(const std::uint8_t* data, std::size_t length) {
   for (const GifFrameSpan& span : layout.frames) {
     // Every frame decodes on the whole logical screen.
     if ((m_frames.size() + 1) * screen > picture_limits::kMaxDecodedPixels) break;
+    // Frames past the page's budget are left out, as those past the picture's.
+    if (!TakePixels(m_framePixels, screen)) break;
     BuildFrameGif(data, layout, span, single);
     auto frame = std::make_unique<ImagingDecoder>();
-    if (!frame->Decode(single.data(), single.size())) continue;
+    if (!frame->Decode(single.data(), single.size())) {
+      GivePixels(m_framePixels, screen);
+      continue;
+    }
     const std::uint32_t delay =
         span.delay == 0 ? kDefaultDelay : std::max(span.delay * 10u, picture_limits::kMinFrameDelay);
     frame->SetTiming(delay, span.disposal);
@@ -106,6 +138,7 @@ void AnimatedImage::Clear() {
   m_clearing = true;
   for (UINT_PTR id : ImageTimerMap::Instance().RemoveAll(this)) KillTimer(nullptr, id);
   m_frames.clear();
+  GivePixels(m_framePixels, m_framePixels);
   m_current = 0;
   m_clearing = false;
 }
@@ -127,15 +160,19 @@ void AnimatedImage::SetDisplaySize(std::int32_t width, std::int32_t height) {
 }
 
 void AnimatedImage::MakeBuffers() {
+  FreeBuffers();
+  if (m_displayWidth <= 0 || m_displayHeight <= 0) return;
+  const std::uint64_t area = std::uint64_t(m_displayWidth) * std::uint64_t(m_displayHeight);
+  if (area > picture_limits::kMaxCompositePixels) return;
+  if (!TakePixels(m_bufferPixels, 2 * area)) return;
+  HDC like = m_owner != nullptr ? m_owner->GetOwnerDC() : nullptr;
+  if (!MakeBuffer(m_composite, like) || !MakeBuffer(m_saved, like)) FreeBuffers();
+}
+
+void AnimatedImage::FreeBuffers() {
   FreeBuffer(m_composite);
   FreeBuffer(m_saved);
-  if (m_displayWidth <= 0 || m_displayHeight <= 0) return;
-  if (std::uint64_t(m_displayWidth) * std::uint64_t(m_displayHeight) > picture_limits::kMaxCompositePixels) return;
-  HDC like = m_owner != nullptr ? m_owner->GetOwnerDC() : nullptr;
-  if (!MakeBuffer(m_composite, like) || !MakeBuffer(m_saved, like)) {
-    FreeBuffer(m_composite);
-    FreeBuffer(m_saved);
-  }
+  GivePixels(m_bufferPixels, m_bufferPixels);
 }
 
 bool AnimatedImage::MakeBuffer(Buffer& buffer, HDC like) {

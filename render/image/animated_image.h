@@ -4,7 +4,9 @@
 // it back). A picture of several frames animates from its first draw on,
 // with timers of the image timer map, until it is cleared or destroyed.
 // Display sizes past the buffers' limit draw the current frame straight
-// into the page, without animation.
+// into the page, without animation. Frames and buffers take their pixels
+// from the owner's page budget: a picture that does not fit there does not
+// load, and buffers that do not fit are not made.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +17,13 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ui/ui_types.h"
 #include "render/image/image_frame.h"
+#include "render/image/picture_budget.h"
 
 class ImageOwner;
 
 class AnimatedImage : public AnimatedImageLink {
  public:
-  explicit AnimatedImage(ImageOwner* owner) : m_owner(owner) {}
+  explicit AnimatedImage(ImageOwner* owner);
   ~AnimatedImage() override;
   AnimatedImage(const AnimatedImage&) = delete;
   AnimatedImage& operator=(const AnimatedImage&) = delete;
@@ -66,7 +69,12 @@ class AnimatedImage : public AnimatedImageLink {
   // Both buffers at the display size, or neither.
   void MakeBuffers();
   bool MakeBuffer(Buffer& buffer, HDC like);
+  void FreeBuffers();
   static void FreeBuffer(Buffer& buffer);
+  // Takes pixels from the page budget into `held` (frames or buffers);
+  // false when they do not fit. Without a budget everything fits.
+  bool TakePixels(std::uint64_t& held, std::uint64_t pixels);
+  void GivePixels(std::uint64_t& held, std::uint64_t pixels);
   void DrawCurrentInto(HDC dc);
   void StartTimer(UINT elapse);
   void NextFrame();
@@ -83,6 +91,9 @@ class AnimatedImage : public AnimatedImageLink {
   Buffer m_composite;
   Buffer m_saved;
   ImageOwner* m_owner;
+  std::shared_ptr<PictureBudget> m_budget;
+  std::uint64_t m_framePixels = 0;
+  std::uint64_t m_bufferPixels = 0;
   bool m_drawn = false;
   bool m_clearing = false;
   bool m_stillOnly = false;

@@ -17,6 +17,15 @@ IImagingFactory* Factory() {
 
 }  // namespace
 
+std::uint64_t ImagingDecoder::PixelsOf(const std::uint8_t* data, std::size_t length) {
+  ImageInfo info{};
+  if (data == nullptr || length == 0 || length > std::numeric_limits<UINT>::max() ||
+      FAILED(GetImageInfoFromBuffer(data, static_cast<UINT>(length), &info))) {
+    return 0;
+  }
+  return std::uint64_t(info.Width) * info.Height;
+}
+
 ImagingDecoder::~ImagingDecoder() { Release(); }
 
 bool ImagingDecoder::Decode(const std::uint8_t* data, std::size_t length) {

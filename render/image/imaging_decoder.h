@@ -9,6 +9,10 @@ class IImage;
 
 class ImagingDecoder : public ImageFrame {
  public:
+  // The pixels the picture will take once decoded, from its header alone;
+  // 0 when the header cannot be read.
+  static std::uint64_t PixelsOf(const std::uint8_t* data, std::size_t length);
+
   ~ImagingDecoder() override;
   bool Decode(const std::uint8_t* data, std::size_t length) override;
   void Draw(HDC dc, const RECT& rect) override;

@@ -1,6 +1,5 @@
 #include "shell/dialogs/page_source_dialog.h"
 
-#include "base/text/text_conversion.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "shell/dialogs/shell_dialogs.h"
 
@@ -21,8 +20,8 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
       if (!InitCloseOnlyDialog(dialog)) return TRUE;
       FillClientArea(dialog);
-      const auto* source = reinterpret_cast<const std::string*>(lParam);
-      SetDlgItemTextW(dialog, kSourceId, NarrowToWide(*source, 0).c_str());
+      const auto* source = reinterpret_cast<const WideString*>(lParam);
+      SetDlgItemTextW(dialog, kSourceId, source->c_str());
       return TRUE;
     }
     case WM_SIZE:
@@ -39,6 +38,6 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void ShowPageSource(HWND owner, const std::string& source) {
+void ShowPageSource(HWND owner, const WideString& source) {
   DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kTemplateId), owner, Procedure, reinterpret_cast<LPARAM>(&source));
 }

@@ -2,9 +2,8 @@
 // the whole screen, with a single "Close" soft key.
 #pragma once
 
-#include <string>
-
+#include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
 
-// `source` is the page's text in the system code page; empty shows an empty field.
-void ShowPageSource(HWND owner, const std::string& source);
+// Empty `source` shows an empty field.
+void ShowPageSource(HWND owner, const WideString& source);

@@ -15,6 +15,7 @@
 #include "platform/ui/windows.h"
 #include "render/window_view.h"
 #include "shell/dialogs/script_dialogs.h"
+#include "shell/frame/script_stop_key.h"
 
 BrowserHost::~BrowserHost() {
   m_events.Clear();
@@ -37,14 +38,6 @@ void BrowserHost::TrackLoading() {
 void BrowserHost::FinishLoading() {
   if (!m_loading || !m_pageDone || !SessionIdle()) return;
   EndLoading();
-}
-
-BrowserHost::UserTurn::UserTurn(BrowserHost& host) : m_paused(host.m_loading) {
-  if (m_paused) platform::EndBusy();
-}
-
-BrowserHost::UserTurn::~UserTurn() {
-  if (m_paused) platform::BeginBusy();
 }
 
 void BrowserHost::EndLoading() {
@@ -94,10 +87,7 @@ void BrowserHost::Submit(const char* url, const char* contentType, const char* b
 }
 
 void BrowserHost::WakeUi() {
-  WindowView* view = GetView();
-  HWND window = view != nullptr ? view->GetHostWindow() : nullptr;
-  HWND frame = window != nullptr ? GetParent(window) : nullptr;
-  if (frame != nullptr) PostMessageW(frame, kMessageEngineEvents, 0, 0);
+  if (HWND frame = Frame()) PostMessageW(frame, kMessageEngineEvents, 0, 0);
 }
 
 int BrowserHost::SetLocalAddress(const WideString& address) {
@@ -120,7 +110,10 @@ WideString BrowserHost::GetTitle() {
   NodeTree* tree = document != nullptr ? document->GetNodeTree() : nullptr;
   if (tree == nullptr) return {};
   WideString title = tree->GetTitle();
-  if (title.empty() && tree->GetRoot() != nullptr) title = NarrowToWide(tree->GetRoot()->GetElementAttribute(AttrTitle), 0);
+  // A card's title is text of the deck, in the deck's charset.
+  if (title.empty() && tree->GetRoot() != nullptr) {
+    title = NarrowToWide(tree->GetRoot()->GetElementAttribute(AttrTitle), document->GetEffectiveCodePage(), true);
+  }
   if (title.empty()) return title;
   return SubstituteVariables(title, nullptr, document->GetVariables());
 }
@@ -153,9 +146,8 @@ void BrowserHost::OnConnectFailed(std::unique_ptr<StatusInfo>& status) {
 
 void BrowserHost::OnScriptEnded(std::unique_ptr<StatusInfo>& status) {
   Notify(kHostScriptEnded, status);
-  // A script's run ends the load that fetched it.
-  m_pageDone = true;
-  FinishLoading();
+  // A script's run ends the load that fetched it, for the frame too.
+  OnLoadEnded(true);
 }
 
 void BrowserHost::OnRequestInfo(std::unique_ptr<ResponseInfo>& info) {
@@ -175,17 +167,23 @@ void BrowserHost::Notify(std::int32_t code) {
   WakeUi();
 }
 
+HWND BrowserHost::Frame() {
+  WindowView* view = GetView();
+  HWND window = view != nullptr ? view->GetHostWindow() : nullptr;
+  return window != nullptr ? GetParent(window) : nullptr;
+}
+
 void BrowserHost::ShowAlert(const WideString& message) {
-  UserTurn turn(*this);
+  const ScriptStopKey stop(Frame());
   ::ShowAlert(message);
 }
 
 bool BrowserHost::ShowConfirm(const WideString& message, const WideString& okLabel, const WideString& cancelLabel) {
-  UserTurn turn(*this);
+  const ScriptStopKey stop(Frame());
   return ::ShowConfirm(message, okLabel, cancelLabel);
 }
 
 WideString BrowserHost::ShowPrompt(const WideString& message, const WideString& defaultText) {
-  UserTurn turn(*this);
+  const ScriptStopKey stop(Frame());
   return ::ShowPrompt(message, defaultText);
 }

@@ -55,18 +55,6 @@ class BrowserHost : public BrowserController {
   void TrackLoading();
   void FinishLoading();
 
-  // While a dialog waits for the user in the middle of a load, the program
-  // is not busy: the user's answer is what it waits for.
-  class UserTurn {
-   public:
-    explicit UserTurn(BrowserHost& host);
-    ~UserTurn();
-    UserTurn(const UserTurn&) = delete;
-    UserTurn& operator=(const UserTurn&) = delete;
-
-   private:
-    bool m_paused;
-  };
   bool IsLoading() const { return m_loading; }
 
   // Navigation, tracked.
@@ -125,6 +113,8 @@ class BrowserHost : public BrowserController {
   WideString ShowPrompt(const WideString& message, const WideString& defaultText) override;
 
  private:
+  // The main frame: the parent of the view's host window.
+  HWND Frame();
   void Notify(std::int32_t code);
   bool SessionIdle();
   void EndLoading();

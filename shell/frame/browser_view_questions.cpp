@@ -58,7 +58,6 @@ void BrowserViewWindow::Answer(LoaderQuery& query) {
 void BrowserViewWindow::AnswerCertificate(CertificateQuery& query) {
   const WideString text = CertificatePromptText(query.error, query.hostMismatch != 0, query.datesInvalid != 0);
   const WideString caption = ResourceText(kSecurityCaption);
-  BrowserHost::UserTurn turn(m_host);
   query.answer = MessageBoxW(Window(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES ? 1 : 0;
 }
 

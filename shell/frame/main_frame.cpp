@@ -18,7 +18,6 @@
 #include "shell/settings/settings_persistence.h"
 #include "shell/settings/user_style_sheet.h"
 #include "shell/startup/command_line.h"
-#include "stack/wps.h"
 
 namespace {
 
@@ -32,6 +31,13 @@ constexpr UINT kBackText = 45;
 
 // Start-up timing of the stack: connect, request and idle seconds.
 constexpr std::uint32_t kStartTimeouts[] = {3, 10, 60};
+
+// The keys the page answers, wherever the focus is in the frame: Enter, the
+// page keys and the arrows (one run from Page Up to Down) and the digits,
+// its access keys.
+bool IsPageKey(WPARAM key) {
+  return key == VK_RETURN || (key >= VK_PRIOR && key <= VK_DOWN) || (key >= '0' && key <= '9');
+}
 
 constexpr const char16_t* kCookieFile = u"Cookies.lst";
 constexpr const char16_t* kHistoryFile = u"History.lst";
@@ -79,7 +85,7 @@ LRESULT MainFrame::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_findBar != nullptr && LOWORD(wParam) != WA_INACTIVE) SetFocus(m_findBar->Window());
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_RETURN || (wParam >= VK_LEFT && wParam <= VK_DOWN)) {
+      if (IsPageKey(wParam)) {
         m_view.OnKeyDown(static_cast<UINT>(wParam));
         return 0;
       }
@@ -151,10 +157,7 @@ void MainFrame::Initialize() {
   EnumerateDestinations(m_destinations);
   LoadRegistrySettings(m_registry, m_destinations);
   BuildUserStyleSheet();
-  if (IsStackLogRequested(m_registry)) {
-    const WpsLogPrm log{"marlix.log", 4, 0x80000000u};
-    wps_init_log(&log);
-  }
+  StartRequestedStackLog(m_registry);
   m_favorites.Load();
   m_location.LoadTypedAddresses(m_registry);
 
@@ -246,6 +249,10 @@ void MainFrame::OnEngineEvents() {
         if (info == nullptr || !info->IsSubResource()) OnRequestStarted();
         break;
       }
+      case kHostScriptStarted:
+        // A running script is stopped as a load is, whatever brought it.
+        OnRequestStarted();
+        break;
       case kHostConnectFailed: {
         m_progress.Stop();
         auto* object = dynamic_cast<ObjectEvent*>(event.get());

@@ -43,7 +43,7 @@ void MainFrame::OnCommand(int command, HWND owner) {
       OnOpenFile();
       return;
     case kCommandPageSource:
-      ShowPageSource(m_window, host.GetPageSource());
+      ShowPageSource(m_window, host.GetPageSourceText());
       return;
     case kCommandExit:
       DestroyWindow(m_window);

@@ -82,11 +82,11 @@ HRESULT PushClient::Unregister() {
   return last;
 }
 
-HRESULT PushClient::Receive() {
+HRESULT PushClient::Receive(DWORD waitMs) {
   HANDLE event = nullptr;
   const HRESULT opened = m_router->Open(kPushContentTypes[0], m_parameter, &event);
   if (opened < 0) return opened;
-  if (WaitForSingleObject(event, kReceiveWaitMs) == WAIT_OBJECT_0) {
+  if (WaitForSingleObject(event, waitMs) == WAIT_OBJECT_0) {
     PushMessage message{};
     message.cbSize = sizeof message;
     const HRESULT got = m_router->GetMessage(&message);

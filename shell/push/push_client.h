@@ -36,9 +36,10 @@ class PushClient {
   // router result, or 0.
   HRESULT Register();
   HRESULT Unregister();
-  // Waits up to kReceiveWaitMs for one message and processes it; the
-  // router's result of opening.
-  HRESULT Receive();
+  // Waits up to kReceiveWaitMs (or, for a caller with a deadline of its
+  // own, up to `waitMs`) for one message and processes it; the router's
+  // result of opening.
+  HRESULT Receive(DWORD waitMs = kReceiveWaitMs);
 
   PushHandler* Handler() const { return m_handler; }
   SiStore* Store() const { return m_store; }

@@ -5,7 +5,9 @@
 #include "base/text/text_conversion.h"
 #include "engine/settings/settings_store.h"
 #include "platform/services/data_protection.h"
+#include "platform/sys/device_root.h"
 #include "shell/settings/registry_store.h"
+#include "stack/wps.h"
 
 namespace {
 
@@ -207,12 +209,26 @@ void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destin
   for (const SettingKey& key : {kSettingCacheExpireDays, kSettingCacheSizeKb, kSettingUpdatePeriodDays}) {
     LoadIntSetting(registry, key, kSettingsSubkey);
   }
-  LoadStringSetting(registry, kSettingUpdateDate, kSettingsSubkey);
+  // The update server and the certificate its packages must be signed
+  // with: the online update is reachable only once they are read.
+  for (const SettingKey& key : {kSettingUpdateDate, kSettingUpdateAddress, kSettingUpdatePublisher}) {
+    LoadStringSetting(registry, key, kSettingsSubkey);
+  }
 }
 
 bool IsStackLogRequested(RegistryStore& registry) {
   DWORD value = 0;
   return registry.ReadValue(kSettingsSubkey, u"logwps", value) == ERROR_SUCCESS && value == 1;
+}
+
+void StartRequestedStackLog(RegistryStore& registry) {
+  if (!IsStackLogRequested(registry)) return;
+  // The device has no working folder: a bare file name lies at its root,
+  // wherever the program was started from.
+  const std::optional<std::string> path = platform::DeviceToHostPath(u"\\marlix.log");
+  if (!path) return;
+  const WpsLogPrm log{path->c_str(), 4, 0x80000000u};
+  wps_init_log(&log);
 }
 
 void SaveAllSettings(RegistryStore& registry) {
@@ -229,5 +245,7 @@ void SaveAllSettings(RegistryStore& registry) {
   for (const SettingKey& key : {kSettingCacheExpireDays, kSettingCacheSizeKb, kSettingUpdatePeriodDays}) {
     SaveIntSetting(registry, key, kSettingsSubkey);
   }
-  SaveStringSetting(registry, kSettingUpdateDate, kSettingsSubkey);
+  for (const SettingKey& key : {kSettingUpdateDate, kSettingUpdateAddress, kSettingUpdatePublisher}) {
+    SaveStringSetting(registry, key, kSettingsSubkey);
+  }
 }

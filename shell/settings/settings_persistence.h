@@ -67,5 +67,8 @@ void SaveNetworkSettings(RegistryStore& registry, WideStringView guid);
 void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destinations);
 // Whether the user asked for the stack log (the DWORD "logwps" is 1).
 bool IsStackLogRequested(RegistryStore& registry);
+// Starts the stack log, the file "marlix.log" at the device's root, when
+// the user asked for it.
+void StartRequestedStackLog(RegistryStore& registry);
 // Writes the destination, its network values and the user's settings.
 void SaveAllSettings(RegistryStore& registry);

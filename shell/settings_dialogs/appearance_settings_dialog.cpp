@@ -120,10 +120,19 @@ void AppearanceSettingsDialog::Load() {
 }
 
 void AppearanceSettingsDialog::FillFonts() {
-  FontFilling filling{GetDlgItem(m_dialog, kFontId), 0};
+  HWND list = GetDlgItem(m_dialog, kFontId);
+  FontFilling filling{list, 0};
   LOGFONTW all{};
   all.lfCharSet = DEFAULT_CHARSET;
   EnumFontFamiliesExW(m_fontDevice, &all, AddFamily, reinterpret_cast<LPARAM>(&filling), 0);
+  // The stored face (the default "Arial" among them) is what the pages ask
+  // for, whichever family draws it here: the box shows it rather than
+  // nothing, and OK keeps it.
+  const LRESULT found = SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(m_fontName.c_str()));
+  if (!m_fontName.empty() && found == CB_ERR) {
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_fontName.c_str()));
+  }
 }
 
 void AppearanceSettingsDialog::FillSizes() {

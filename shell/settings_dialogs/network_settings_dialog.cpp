@@ -13,7 +13,11 @@
 namespace {
 
 constexpr int kDefaultProxyPort = 80;
-constexpr int kDefaultGatewayPort = 9201;
+// The WAP gateway's well-known ports: connectionless WSP on 9200, WSP over
+// WTP (connection-oriented) on 9201.
+constexpr int kConnectionlessPort = 9200;
+constexpr int kConnectionOrientedPort = 9201;
+constexpr int kDefaultGatewayPort = kConnectionOrientedPort;
 constexpr int kChecked = static_cast<int>(BST_CHECKED);
 constexpr int kUnchecked = static_cast<int>(BST_UNCHECKED);
 
@@ -105,6 +109,18 @@ bool NetworkSettingsDialog::ModeFromControls(int& mode) const {
   return true;
 }
 
+void NetworkSettingsDialog::TakeMode(int mode) {
+  // A gateway asked in one WAP mode on the other mode's port never answers,
+  // and the user sees only a time-out; a port of the user's own stays.
+  if (mode != m_mode && IsGateway(mode)) {
+    const bool connectionless = mode == kGatewayConnectionless;
+    if (m_gateway.port == (connectionless ? kConnectionOrientedPort : kConnectionlessPort)) {
+      m_gateway.port = connectionless ? kConnectionlessPort : kConnectionOrientedPort;
+    }
+  }
+  m_mode = mode;
+}
+
 void NetworkSettingsDialog::ShowMode() {
   const Group& group = GroupOf(m_mode);
   WriteTextField(m_dialog, kAddressId, group.host);
@@ -159,7 +175,7 @@ void NetworkSettingsDialog::OnWayChosen() {
     return;
   }
   GroupOf(m_mode) = typed;
-  m_mode = mode;
+  TakeMode(mode);
   ShowMode();
 }
 
@@ -189,7 +205,9 @@ bool NetworkSettingsDialog::OnCommand(int id, int code) {
 bool NetworkSettingsDialog::Save() {
   if (m_dialog != nullptr) {
     if (!ReadGroup(GroupOf(m_mode))) return false;
-    if (!ModeFromControls(m_mode)) return false;
+    int mode = m_mode;
+    if (!ModeFromControls(mode)) return false;
+    TakeMode(mode);
   }
   SetWideSetting(kSettingConnection, m_destinationGuid);
   StoreProfile(ConnectionProfile{m_destinationGuid, m_mode, m_proxy.host, m_proxy.port, m_proxy.user, m_proxy.password,

@@ -68,6 +68,9 @@ class NetworkSettingsDialog {
   Group& GroupOf(int mode) { return IsGateway(mode) ? m_gateway : m_proxy; }
   // The mode the radio buttons and the check box show; false with none checked.
   bool ModeFromControls(int& mode) const;
+  // Moves from m_mode to the mode the user picked; the gateway's port
+  // follows it when it is the other WAP mode's well-known port.
+  void TakeMode(int mode);
   // The four fields from the group of m_mode, then ShowWay.
   void ShowMode();
   // The radio buttons, the check box and the enabling for m_mode.

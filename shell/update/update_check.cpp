@@ -1,5 +1,6 @@
 #include "shell/update/update_check.h"
 
+#include "platform/sys/busy.h"
 #include "shell/update/update_session.h"
 #include "shell/update/update_wait.h"
 
@@ -9,6 +10,8 @@ int UpdateCheckAtStart(HINSTANCE, HWND, const std::string& address, WideStringVi
   session.address = address;
   session.version = WideString(version);
   if (OpenUpdateSession(session, UpdateQuery::kCheck) && UpdateRequestCheck(session, address)) {
+    // The exchange runs on the stack's threads while this one waits.
+    platform::BusyScope busy;
     bool replied = false;
     do {
       replied = PumpUntilSignalled(session.event, nullptr, NeverStop) == WaitEnd::kSignalled;

@@ -2,6 +2,7 @@
 
 #include "base/text/resource_string.h"
 #include "platform/services/process.h"
+#include "platform/sys/busy.h"
 #include "platform/sys/files.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/shellbar/menu_bar.h"
@@ -176,6 +177,8 @@ int RunUpdateSteps(UpdateJob& job) {
 }  // namespace
 
 bool WaitWithMessages(UpdateJob& job, HANDLE handle) {
+  // The download and the installer work away from the UI thread's messages.
+  platform::BusyScope busy;
   const WaitEnd end = PumpUntilSignalled(handle, job.dialog, [&job](const MSG*) { return job.Has(kJobCancelled); });
   if (end == WaitEnd::kFailed) Raise(kUpdateRetry, kTextInternalError);
   return end == WaitEnd::kSignalled;

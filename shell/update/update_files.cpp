@@ -77,13 +77,18 @@ FileVersion GetProgramVersion() {
   return FileVersion{parts[0] << 16 | parts[1], parts[2] << 16 | parts[3]};
 }
 
+bool IsNewerThanProgram(FileVersion version) {
+  const FileVersion running = GetProgramVersion();
+  return version.ms > running.ms || (version.ms == running.ms && version.ls > running.ls);
+}
+
 void RemoveStaleUpdate() {
   const WideString package = GetPackageFile();
   DWORD ms = 0;
   DWORD ls = 0;
-  if (platform::ReadPackageVersion(package, ms, ls) == platform::PackageStatus::kOk) {
-    const FileVersion running = GetProgramVersion();
-    if (ms > running.ms || (ms == running.ms && ls > running.ls)) return;
+  if (platform::ReadPackageVersion(package, ms, ls) == platform::PackageStatus::kOk &&
+      IsNewerThanProgram(FileVersion{ms, ls})) {
+    return;
   }
   DeleteFileW(package.c_str());
   DeleteTree(GetUpdateFolder());

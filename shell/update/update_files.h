@@ -29,6 +29,9 @@ struct FileVersion {
 };
 // The running program's version.
 FileVersion GetProgramVersion();
+// Whether a package of that version would be an update of the running
+// program (and not the same version again, or an older one).
+bool IsNewerThanProgram(FileVersion version);
 
 // At start-up: a downloaded package stays only when its version is newer
 // than the running program's; otherwise it goes, with the update and the

@@ -1,5 +1,7 @@
 #include "shell/update/update_install.h"
 
+#include <vector>
+
 #include "base/text/text_conversion.h"
 #include "engine/settings/settings_store.h"
 #include "platform/services/package_installer.h"
@@ -20,6 +22,45 @@ bool MakeParentFolder(const WideString& path) {
 
 bool Move(const WideString& from, const WideString& to) {
   return MakeParentFolder(to) && MoveFileW(from.c_str(), to.c_str());
+}
+
+// A device path as compared on the device: letters without regard to case,
+// either slash a separator, and "." and ".." parts taken as they lead.
+WideString PathKey(WideStringView path) {
+  std::vector<WideString> parts;
+  WideString part;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    const char16_t c = i < path.size() ? path[i] : u'\\';
+    if (c != u'\\' && c != u'/') {
+      part += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+      continue;
+    }
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  }
+  WideString key;
+  for (const WideString& name : parts) key += u'\\' + name;
+  return key;
+}
+
+// The reply's entries are not signed: an entry may move only what the
+// signed package installs (or what it copied aside itself before the
+// installer ran), and never the publisher's certificate or a folder that
+// holds it, which would leave every later package unverifiable.
+bool MayMove(const UpdateEntry& entry, const std::vector<WideString>& packageFiles, const WideString& publisher) {
+  if ((entry.flags & (kEntryInstall | kEntryBackup)) == 0) return true;
+  const WideString target = PathKey(JoinPath(GetProgramFolder(), entry.path));
+  const WideString certificate = PathKey(publisher);
+  if (certificate == target || certificate.starts_with(target + u'\\')) return false;
+  if ((entry.flags & kEntryCopyFirst) && (entry.flags & kEntryInstall)) return true;
+  for (const WideString& file : packageFiles) {
+    if (PathKey(JoinPath(GetProgramFolder(), file)) == target) return true;
+  }
+  return false;
 }
 
 // Undoes the entries before `failed`, last first.
@@ -43,7 +84,12 @@ void InstallPackage(UpdateJob& job) {
   const WideString package = GetPackageFile();
   const WideString publisher = GetUpdatePublisher();
   // Nothing of the package is used, and nothing is copied, before it verifies.
-  if (platform::VerifyPackage(package, publisher) != platform::PackageStatus::kOk) Fail(kTextNotUsable);
+  platform::PackageContents contents;
+  if (platform::VerifyPackage(package, publisher, &contents) != platform::PackageStatus::kOk) Fail(kTextNotUsable);
+  // A signed package of this version or an older one would take back what
+  // later versions mended.
+  if (!IsNewerThanProgram(FileVersion{contents.versionMS, contents.versionLS})) Fail(kTextNotUsable);
+  job.packageFiles = std::move(contents.paths);
   const WideString& program = GetProgramFolder();
   const WideString staging = GetUpdateFolder();
   for (const UpdateEntry& entry : job.session.load.entries) {
@@ -71,9 +117,14 @@ void CommitUpdate(UpdateJob& job) {
   if (!CreateDirectoryW(backup.c_str(), nullptr)) Fail(kTextNotUsable);
   const WideString& program = GetProgramFolder();
   const WideString staging = GetUpdateFolder();
+  const WideString publisher = GetUpdatePublisher();
   std::vector<UpdateEntry>& entries = job.session.load.entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     UpdateEntry& entry = entries[i];
+    if (!MayMove(entry, job.packageFiles, publisher)) {
+      RollBack(entries, i);
+      Fail(kTextNotUsable);
+    }
     const WideString path = JoinPath(program, entry.path);
     entry.backupPath = JoinPath(backup, entry.path);
     bool moved = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/sys/win_types.h"
 #include "platform/ui/ui_types.h"
@@ -31,6 +32,7 @@ struct UpdateJob {
   std::uint8_t state = 0;
   HANDLE installer = nullptr;  // owned while kJobInstallerRunning is set
   UpdateSession session;       // the load's results are in session.load
+  std::vector<WideString> packageFiles;  // what the verified package installs
 
   bool Has(std::uint8_t flag) const { return (state & flag) != 0; }
   void Set(std::uint8_t flag) { state = static_cast<std::uint8_t>(state | flag); }

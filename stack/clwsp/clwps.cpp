@@ -45,7 +45,7 @@ void CLRequest::OnTimer() {
   const hreq handle = Handle();
   if (registry == nullptr || !registry->RemoveRequest(this)) return;
   MutexUnlock(m_guard);
-  RaiseFailure(block, handle, kWspStatusTimeout);
+  RaiseFailure(block, handle, kWspStatusTimeout, kWpsErrorGatewayTimeout);
   MutexLock(m_guard);
 }
 

@@ -246,7 +246,13 @@ void COWPS::SMethodResultInd(const PeerAddress& peer, std::uint16_t tid, std::ui
 void COWPS::SMethodAbortInd(const PeerAddress&, std::uint16_t tid, std::uint8_t reason) {
   const hreq request = TakeRequest(tid);
   if (request == nullptr) return;
-  RaiseFailure(&m_callbacks, request, reason == kWtpNoResponse ? kWspStatusTimeout : reason);
+  // A gateway that gave up answering is named as such, not only by the
+  // status byte a server's own 408 would also carry.
+  if (reason == kWtpNoResponse) {
+    RaiseFailure(&m_callbacks, request, kWspStatusTimeout, kWpsErrorGatewayTimeout);
+  } else {
+    RaiseFailure(&m_callbacks, request, reason);
+  }
 }
 
 void COWPS::SPushInd(bool confirmed, const PeerAddress& peer, std::uint16_t tid, const WspHeaderText& headers,

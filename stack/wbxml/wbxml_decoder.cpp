@@ -153,6 +153,21 @@ class Writer {
   bool Text(std::string_view text) {
     return Text(reinterpret_cast<const uint8_t*>(text.data()), text.size(), kDollar);
   }
+  // Opaque data in content: characters the document holds as they are (an
+  // encoder writes a CDATA section so), so only the markup characters
+  // become entities; 0 bytes, which no text can hold, are left out.
+  bool Verbatim(const uint8_t* data, size_t length) {
+    const uint8_t* end = data + length;
+    while (data < end) {
+      const uint8_t* run = data;
+      while (data < end && *data != 0 && kEscape[*data] != kContentEntity) ++data;
+      if (!Copy(run, static_cast<size_t>(data - run))) return false;
+      if (data == end) break;
+      const uint8_t c = *data++;
+      if (c != 0 && !Fixed(EntityFor(c))) return false;
+    }
+    return true;
+  }
 
  private:
   // A run of single-character writes: each needs room for one more byte.
@@ -384,7 +399,8 @@ class Decoder {
           r = ProcessingInstruction();
           break;
         case kOpaque:
-          return kWbxmlBadTag;
+          r = OpaqueText();
+          break;
         default:
           if ((token >= kExtI0 && token <= kExtI2) || (token >= kExtT0 && token <= kExtT2)) {
             r = Variable(token);
@@ -506,10 +522,23 @@ class Decoder {
     return kWbxmlOk;
   }
 
-  WbxmlResult Opaque() {
-    uint8_t length;
+  // OPAQUE's length (an mb_u_int32, as every encoder writes it) and bytes.
+  WbxmlResult OpaqueData(const uint8_t** bytes, uint32_t* length) {
+    if (!in_.MbUint32(length) || !in_.Bytes(*length, bytes)) return kWbxmlTruncated;
+    return kWbxmlOk;
+  }
+
+  WbxmlResult OpaqueText() {
     const uint8_t* bytes;
-    if (!in_.Byte(&length) || !in_.Bytes(length, &bytes)) return kWbxmlTruncated;
+    uint32_t length;
+    if (WbxmlResult r = OpaqueData(&bytes, &length); r != kWbxmlOk) return r;
+    return out_.Verbatim(bytes, length) ? kWbxmlOk : kWbxmlOutputFull;
+  }
+
+  WbxmlResult Opaque() {
+    const uint8_t* bytes;
+    uint32_t length;
+    if (WbxmlResult r = OpaqueData(&bytes, &length); r != kWbxmlOk) return r;
     if (marker_ != kDatetimeMarker) return kWbxmlOk;
     marker_ = {};
     int field[7] = {};

@@ -7,6 +7,7 @@ Listens on 127.0.0.1 at a free port and prints "PORT <n>". Serves the files
 of the folder FIXTURES (by extension: .wml .wmlc .wmls .wmlsc .xhtml .html
 .css .png .txt), never cached, and:
   /slow?ms=N&path=P     waits N milliseconds, then answers as for P
+  /charset?name=C&path=P  answers as for P with "; charset=C" after its type
   /redirect?to=P        302 to P
   /cookie?name=N&value=V&path=P   answers as for P with Set-Cookie: N=V; path=/
   /echo                 the request line and body as text/plain
@@ -39,7 +40,7 @@ TYPES = {
 
 
 class Handler(http_peer.Handler):
-    def fixture(self, path, headers=()):
+    def fixture(self, path, headers=(), charset=None):
         name = os.path.normpath(os.path.join(FIXTURES, path.lstrip("/")))
         if not name.startswith(FIXTURES + os.sep) or not os.path.isfile(name):
             self.reply(404, b"", "text/plain")
@@ -47,6 +48,8 @@ class Handler(http_peer.Handler):
         with open(name, "rb") as f:
             body = f.read()
         kind = TYPES.get(os.path.splitext(name)[1], "application/octet-stream")
+        if charset:
+            kind += "; charset=" + charset
         self.reply(200, body, kind, [("Cache-Control", "no-store")] + list(headers))
 
     def handle_any(self, body):
@@ -56,6 +59,8 @@ class Handler(http_peer.Handler):
         if url.path == "/slow":
             time.sleep(int(query.get("ms", ["500"])[0]) / 1000.0)
             self.fixture(target)
+        elif url.path == "/charset":
+            self.fixture(target, charset=query["name"][0])
         elif url.path == "/redirect":
             self.reply(302, b"", "text/plain", [("Location", query["to"][0])])
         elif url.path == "/cookie":

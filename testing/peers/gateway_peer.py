@@ -28,6 +28,9 @@ KANNEL = ("/usr/sbin/bearerbox", "/usr/sbin/wapbox")
 
 HELLO = b"Hello through the gateway\n"
 BIG = b"".join(b"line %05d of a body that needs WTP segmentation\n" % i for i in range(300))
+LATIN1_DECK = (b'<?xml version="1.0" encoding="ISO-8859-1"?>\n'
+               b'<!DOCTYPE wml PUBLIC "-//WAPFORUM//DTD WML 1.1//EN" "http://www.wapforum.org/DTD/wml_1.1.xml">\n'
+               b'<wml><card id="c" title="Caf\xe9 cr\xe8me"><p>Caf\xe9 cr\xe8me, na\xefve.</p></card></wml>\n')
 DECK = b"""<?xml version="1.0"?>
 <!DOCTYPE wml PUBLIC "-//WAPFORUM//DTD WML 1.1//EN" "http://www.wapforum.org/DTD/wml_1.1.xml">
 <wml><card id="main" title="Gateway deck"><p>Compiled by the gateway</p></card></wml>
@@ -45,6 +48,8 @@ class Handler(http_peer.Handler):
             self.reply(200, BIG)
         elif self.path == "/deck.wml":
             self.reply(200, DECK, "text/vnd.wap.wml")
+        elif self.path == "/latin1.wml":
+            self.reply(200, LATIN1_DECK, "text/vnd.wap.wml")
         else:
             self.reply(404, b"no such page\n")
 

@@ -1,7 +1,7 @@
-// mx-page: loads a page through the page loader into a document and prints
-// its node tree with each node's computed display, its cards, its focus
-// order and the time of each stage; with --boxes also its box tree, and with
-// --png what the view paints of its first screen.
+// mx-page: shows one page as the browser shows it and prints what became of
+// it: the node tree with each node's computed display, the cards, the focus
+// order and the time of each stage; with --boxes also the box tree, and
+// with --png the page area of the screen.
 #include <iostream>
 
 #include "tools/mx-page/page_host.h"
@@ -9,14 +9,46 @@
 #include "tools/mx-page/page_printing.h"
 #include "tools/mx-page/page_view.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: mx-page [--card NAME] [--no-times] [--boxes] [--png FILE] [--width 240|320] FILE|URL\n";
+
+constexpr const char* kHelp =
+    "Shows one page (a file, or an http:, https: or file: URL) as the browser shows it: the\n"
+    "browser's own view window on a headless handset screen loads it with its style sheets\n"
+    "and pictures, gives its form fields and soft keys their controls and lays it out.\n"
+    "Then it prints the node tree with each node's computed display, the cards (the one shown\n"
+    "marked *), the focus order and the time of each stage.\n"
+    "\n"
+    "  --card NAME     show that card (else the one the URL names, else the first)\n"
+    "  --no-times      leave the times out\n"
+    "  --boxes         also print the box tree: each box with its place and size, as the\n"
+    "                  browser laid it out\n"
+    "  --png FILE      write the page area of the screen as PNG: the page with its control\n"
+    "                  windows and pictures, as the browser's first screen of it shows\n"
+    "  --width 240|320 240: the handset upright (page area 240 x 270); 320: on its side\n"
+    "                  (320 x 190)\n"
+    "  --help          this text\n"
+    "\n"
+    "Files and the cache live under the device root ($MARLIX_ROOT); a file elsewhere is copied\n"
+    "there while it is shown. No certificate problem is accepted; a page that asks the user\n"
+    "something gets no answer and stops at the time limit of 60 s.\n"
+    "Exit status: 0 shown, 1 no page, 2 a bad command line.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   PageOptions options;
   std::string error;
   if (!ParsePageOptions(argc, argv, &options, &error)) {
-    std::cerr << "mx-page: " << error << "\nusage: mx-page [--card NAME] [--no-times] [--boxes] [--png FILE] [--width 240|320] FILE|URL\n";
+    std::cerr << "mx-page: " << error << "\n" << kUsage;
     return 2;
   }
-  PageHost host;
+  if (options.help) {
+    std::cout << kUsage << "\n" << kHelp;
+    return 0;
+  }
+  PageHost host(options.width == 320);
   if (!host.Load(options.target, options.card, &error)) {
     std::cerr << "mx-page: " << error << "\n";
     return 1;
@@ -26,8 +58,7 @@ int main(int argc, char** argv) {
   PrintCards(std::cout, host.GetDocument());
   PrintFocusOrder(std::cout, host.GetDocument());
   if (options.times) PrintTimes(std::cout, host.Times());
-  if ((options.boxes || !options.png.empty()) &&
-      !ShowPage(host.GetDocument(), options.width, options.boxes, options.png, std::cout, &error)) {
+  if (!ShowPage(host, options.boxes, options.png, std::cout, &error)) {
     std::cerr << "mx-page: " << error << "\n";
     return 1;
   }

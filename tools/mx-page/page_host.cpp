@@ -5,25 +5,21 @@
 #include <system_error>
 
 #include "base/text/text_conversion.h"
-#include "base/url/url.h"
 #include "engine/events/loader_event.h"
-#include "engine/fetching/files/whole_file.h"
-#include "engine/page_loader/document_parsing.h"
 #include "engine/page_loader/status_info.h"
-#include "engine/settings/settings_store.h"
-#include "markup/tree/parse_tree_builder.h"
+#include "platform/screen/screen.h"
 #include "platform/sys/device_root.h"
-#include "style/css_parser.h"
-#include "style/style_sheet.h"
-#include "style/wide_input_stream.h"
+#include "platform/ui/windows.h"
+#include "shell/dialogs/shell_dialogs.h"
+#include "shell/frame/browser_view_window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr std::chrono::seconds kPageLimit{60};
-constexpr std::chrono::seconds kSheetLimit{30};
 constexpr const char* kCopyFolder = "mx-page";
+constexpr char16_t kFrameClass[] = u"MxPageFrame";
 
 bool IsUrl(const std::string& target) {
   for (const char* scheme : {"http://", "https://", "file:"}) {
@@ -59,36 +55,82 @@ std::string UrlPath(const std::string& path) {
   return out;
 }
 
+// The URL with its fragment naming the card.
+std::string WithCard(const std::string& url, const std::string& card) {
+  if (card.empty()) return url;
+  return url.substr(0, url.find('#')) + "#" + card;
+}
+
+// Ends every message loop, a modal dialog's among them: the time is up.
+void TimeUp(HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); }
+
 }  // namespace
 
-PageHost::PageHost() {
-  m_cache.SetDirectory(platform::ToWide(std::string("\\") + kCopyFolder + "\\cache"));
-  m_loader = std::make_unique<PageLoader>(*this, m_cookies, m_cache);
-  m_loader->ApplySettings(SettingsStore::Instance());
-  m_document.Clear();
+PageHost::PageHost(bool landscape) {
+  platform::ScreenOptions options;
+  options.landscape = landscape;
+  std::string ignored;
+  platform::AttachScreen(platform::CreateHeadlessScreen(options, &ignored));
+
+  WNDCLASSW frameClass{};
+  frameClass.lpfnWndProc = FrameProc;
+  frameClass.lpszClassName = kFrameClass;
+  RegisterClassW(&frameClass);
+  const RECT area = GetWorkArea();
+  m_frame = CreateWindowExW(0, kFrameClass, u"", WS_POPUP | WS_VISIBLE, area.left, area.top, area.right - area.left,
+                            area.bottom - area.top, nullptr, nullptr, nullptr, nullptr);
+  SetWindowLongPtrW(m_frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  m_view = std::make_unique<BrowserViewWindow>();
+  m_view->Create(m_frame, RECT{0, 0, area.right - area.left, area.bottom - area.top});
 }
 
 PageHost::~PageHost() {
-  // The loader's threads may still call back into this host until it is gone.
-  m_loader.reset();
+  // The view and its engine first: the loader's threads may still call back
+  // until they are gone.
+  m_view.reset();
+  if (m_frame != nullptr) DestroyWindow(m_frame);
+  platform::DetachScreen();
   if (!m_copiedFile.empty()) {
     std::error_code ignored;
     fs::remove(m_copiedFile, ignored);
   }
 }
 
-void PageHost::Wake() {
-  std::lock_guard<std::mutex> hold(m_mutex);
-  ++m_wakes;
-  m_woken.notify_all();
+Document& PageHost::GetDocument() { return *m_view->Host().GetDocument(); }
+
+LRESULT PageHost::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<PageHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case kMessageEngineEvents:
+      if (self != nullptr) self->OnEngineEvents();
+      return 0;
+    case kMessageViewRequest:
+      // The loader's presets stand: redirects followed, nothing saved.
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
 }
 
-// The presets stand: pages are shown, redirects followed, certificate
-// problems refused, other content not shown.
-void PageHost::Ask(LoaderQuery&) {}
-
-std::optional<std::string> PageHost::LookupResource(std::int32_t id) {
-  return m_document.GetResources().LookupUrl(static_cast<std::uint64_t>(id));
+void PageHost::OnEngineEvents() {
+  while (std::unique_ptr<LoaderEvent> event = m_view->Host().GetEventQueue().Pop()) {
+    switch (event->Code()) {
+      case kHostDocumentReady:
+        if (!m_documentCame) Lap("fetch, parse and first layout");
+        m_documentCame = true;
+        break;
+      case kHostLoadFailed:
+      case kHostConnectFailed:
+        if (auto* object = dynamic_cast<ObjectEvent*>(event.get())) {
+          if (StatusInfo* status = object->Get<StatusInfo>()) {
+            m_failures.push_back(std::string(status->First()) + " (" + std::to_string(status->Code()) + ")");
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 void PageHost::Lap(const char* stage) {
@@ -120,139 +162,48 @@ std::optional<std::string> PageHost::UrlOf(const std::string& target, std::strin
   return "file://" + UrlPath(*device);
 }
 
-template <typename Done>
-bool PageHost::Pump(Done done, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+bool PageHost::RunUntilDone() {
+  BrowserHost& host = m_view->Host();
+  const UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(kPageLimit.count() * 1000), TimeUp);
+  bool inTime = true;
   for (;;) {
-    int seen;
-    {
-      std::lock_guard<std::mutex> hold(m_mutex);
-      seen = m_wakes;
-    }
-    while (std::unique_ptr<LoaderEvent> event = m_loader->Events().Pop()) {
-      auto* object = dynamic_cast<ObjectEvent*>(event.get());
-      auto* text = dynamic_cast<TextEvent*>(event.get());
-      switch (event->Code()) {
-        case kEventParsedDocument:
-          if (object) {
-            if (std::unique_ptr<ParsedDocument> parsed = object->Take<ParsedDocument>()) {
-              Lap("fetch and parse");
-              Attach(std::move(parsed->tree), parsed->cssCaseInsensitive);
-            }
-          }
-          break;
-        case kEventLoadFailed:
-        case kEventConnectionFailed:
-          if (object) {
-            if (StatusInfo* status = object->Get<StatusInfo>()) {
-              m_failures.push_back(std::string(status->First()) + " (" + std::to_string(status->Code()) + ")");
-            }
-          }
-          break;
-        case kEventStyleSheetText:
-          if (text) {
-            TakeStyleSheet(text->Value(), std::string_view(reinterpret_cast<const char*>(text->Bytes()), text->Length()));
-          }
-          break;
-        case kEventLoadingEnded:
-        case kEventDocumentFailed:
-          m_ended = true;
-          break;
-        default:
-          break;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        inTime = false;
+        break;
       }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
     }
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::unique_lock<std::mutex> hold(m_mutex);
-    m_woken.wait_until(hold, deadline, [&] { return m_wakes != seen; });
+    if (!inTime || !host.IsLoading()) break;
+    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, 0);
   }
-}
-
-void PageHost::Attach(std::unique_ptr<ParseTreeBuilder> tree, bool cssCaseInsensitive) {
-  const Url& url = m_loader->Current().GetUrl();
-  m_document.SetUrl(url.GetPart(UrlPart::Whole));
-  const char* fragment = url.GetPart(UrlPart::Fragment);
-  m_document.GetStyleSheetSet()->SetCssCaseInsensitive(cssCaseInsensitive);
-  m_document.Load(std::move(tree));
-  Lap("document");
-  const std::string name = !m_card.empty() ? m_card : fragment != nullptr ? fragment : "";
-  m_card = m_document.HasCard(name.c_str()) ? name : "";
-  m_document.BuildNodeTree(m_card.c_str());
-  Lap("node tree and styles");
-  m_attached = true;
-}
-
-void PageHost::TakeStyleSheet(std::intptr_t id, std::string_view bytes) {
-  ResourceMap& resources = m_document.GetResources();
-  if (id <= 0 || !resources.IsLive(static_cast<std::uint64_t>(id))) return;
-  const std::optional<std::string> key = resources.LookupUrl(static_cast<std::uint64_t>(id));
-  if (key) AddStyleSheet(*key, bytes);
-  if (m_pendingSheets > 0) --m_pendingSheets;
-}
-
-bool PageHost::AddStyleSheet(const std::string& key, std::string_view bytes) {
-  const DocumentResource* entry = m_document.GetResources().Find(key);
-  Url base;
-  if (entry == nullptr || !base.Set(key, false)) return false;
-  CssParser parser;
-  parser.SetCssCaseInsensitive(m_document.GetStyleSheetSet()->IsCssCaseInsensitive());
-  const WideString text = NarrowToWide(bytes, 0);
-  WideTextStream stream(text);
-  std::unique_ptr<StyleSheet> sheet =
-      parser.ParseStyleSheet(kOriginAuthor, stream, base, entry->m_mediaMask, entry->m_order, nullptr);
-  if (sheet == nullptr) return false;
-  m_document.AddStyleSheet(std::move(sheet));
-  m_sheetsAdded = true;
-  return true;
-}
-
-bool PageHost::LoadStyleSheets() {
-  std::vector<Fetcher::Resource> requests;
-  std::vector<std::string> local;
-  for (auto& [key, entry] : m_document.GetResources().GetEntries()) {
-    if (entry.m_kind != kResourceStyleSheet || key.empty()) continue;
-    entry.m_requested = 1;
-    if (key.rfind("file:/", 0) == 0) local.push_back(key);
-    else requests.push_back({key, static_cast<std::int32_t>(entry.GetSerial())});
-  }
-  for (const std::string& key : local) {
-    Url url;
-    std::string bytes;
-    if (url.Set(key, false) && ReadWholeFile(platform::ToWide(url.GetPart(UrlPart::Path)), bytes, nullptr)) {
-      AddStyleSheet(key, bytes);
-    }
-  }
-  if (!requests.empty()) {
-    m_pendingSheets = requests.size();
-    m_ended = false;
-    m_loader->FetchResources(requests);
-    Pump([this] { return m_pendingSheets == 0 || m_ended; }, kSheetLimit);
-  }
-  return m_sheetsAdded;
+  KillTimer(nullptr, timer);
+  // The engine's last events, and the paint of what the page became.
+  OnEngineEvents();
+  RedrawWindow(m_frame, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  return inTime;
 }
 
 bool PageHost::Load(const std::string& target, const std::string& card, std::string* error) {
   m_lapStart = std::chrono::steady_clock::now();
   const std::optional<std::string> url = UrlOf(target, error);
   if (!url) return false;
-  m_card = card;
-  if (!m_loader->OpenUrl(url->c_str(), false, 0, 0)) {
-    *error = "not a URL the loader takes: " + *url;
+  if (m_frame == nullptr || m_view->Window() == nullptr) {
+    *error = "no window for the page";
     return false;
   }
-  if (!Pump([this] { return m_attached || m_ended; }, kPageLimit)) {
+  m_view->Host().OpenUrl(NarrowToWide(WithCard(*url, card), 0), false, 0);
+  const bool inTime = RunUntilDone();
+  if (m_documentCame) Lap("style sheets and pictures");
+  if (!inTime) {
     *error = "no page within " + std::to_string(kPageLimit.count()) + " s";
     return false;
   }
-  if (!m_attached) {
+  if (!m_documentCame) {
     *error = m_failures.empty() ? "no document came of " + *url : m_failures.back();
     return false;
-  }
-  if (LoadStyleSheets()) {
-    Lap("style sheets");
-    m_document.BuildNodeTree(m_card.c_str());
-    Lap("node tree and styles again");
   }
   return true;
 }

@@ -1,84 +1,66 @@
-// The smallest host a page loader needs to load one page into a document:
-// it answers the loader's questions with their presets (no certificate
-// problem is accepted), pumps the loader's events on the calling thread,
-// takes the parsed tree into a document, reads or fetches the page's style
-// sheets, and times each stage. Files and the cache live under the device
-// root ($MARLIX_ROOT); URLs go through the engine's fetcher and stack.
+// The browser's page view without the rest of the program: a window over
+// the handset's work area, as the main frame is, holding the browser's view
+// window with its engine. A page is therefore fetched, parsed, styled,
+// given its boxes (form controls included), its style sheets and pictures,
+// laid out and painted exactly as the browser does it. The loader's
+// questions keep their preset answers (no certificate problem is accepted,
+// nothing is saved); a question only the user could answer (a login, a
+// script dialog) is cancelled when the time is up. Files and the cache live
+// under the device root ($MARLIX_ROOT).
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/page_loader/page_loader.h"
-#include "engine/page_loader/page_loader_listener.h"
-#include "markup/document/document.h"
-#include "markup/document/document_owner.h"
+#include "platform/ui/ui_types.h"
+
+class BrowserViewWindow;
+class Document;
 
 struct StageTime {
   std::string stage;
   double seconds;
 };
 
-class PageHost : public PageLoaderListener, public DocumentOwner {
+class PageHost {
  public:
-  PageHost();
-  ~PageHost() override;
+  // A headless handset screen, upright or on its side (320 wide), and the
+  // view over its work area.
+  explicit PageHost(bool landscape);
+  ~PageHost();
+  PageHost(const PageHost&) = delete;
+  PageHost& operator=(const PageHost&) = delete;
 
-  // Loads the page and builds the node tree of `card` (empty: the card the
-  // URL names, else the first). False with *error when no document came.
+  // Opens the page, its card `card` when given (else the one the URL names,
+  // else the first), and runs the UI thread until the page and all it loads
+  // are done. False with *error when no document came.
   bool Load(const std::string& target, const std::string& card, std::string* error);
 
-  Document& GetDocument() { return m_document; }
+  Document& GetDocument();
+  BrowserViewWindow& GetView() { return *m_view; }
+  // The window that holds the view: what the screen shows of the page.
+  HWND GetFrame() const { return m_frame; }
   const std::vector<StageTime>& Times() const { return m_times; }
-  // Texts of the loader's failure events (an error page may still be shown).
+  // Texts of the load's failures (an error page may still be shown).
   const std::vector<std::string>& Failures() const { return m_failures; }
 
-  // PageLoaderListener
-  void Wake() override;
-  void Ask(LoaderQuery& query) override;
-  bool ConfirmResubmit() override { return false; }
-  std::optional<std::string> LookupResource(std::int32_t id) override;
-
-  // DocumentOwner
-  void Submit(const char*, const char*, const char*, std::size_t, bool) override {}
-  void ActivateElement(Node*, int) override {}
-  bool IsVisited(const char*) override { return false; }
-
  private:
+  static LRESULT FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The engine's UI events: the stages and the failures.
+  void OnEngineEvents();
   // The URL of a target: URLs as they are, a host file as a file: URL of
   // the device, copied under the device root when it lies elsewhere.
   std::optional<std::string> UrlOf(const std::string& target, std::string* error);
-  // Pops events until `done` holds or the time is up; false on time-out.
-  template <typename Done>
-  bool Pump(Done done, std::chrono::seconds limit);
-  void Attach(std::unique_ptr<ParseTreeBuilder> tree, bool cssCaseInsensitive);
-  // Reads the file: sheets and fetches the others; true when any was added.
-  bool LoadStyleSheets();
-  void TakeStyleSheet(std::intptr_t id, std::string_view bytes);
-  bool AddStyleSheet(const std::string& key, std::string_view bytes);
+  // Runs the UI thread until the page is done; false when the time ran out.
+  bool RunUntilDone();
   void Lap(const char* stage);
 
-  std::mutex m_mutex;
-  std::condition_variable m_woken;
-  int m_wakes = 0;
-  CookieJar m_cookies;
-  DiskCache m_cache;
-  std::unique_ptr<PageLoader> m_loader;
-  Document m_document{this};
-  std::string m_card;  // the card asked for, then the one shown ("" for the first)
-  bool m_attached = false;
-  std::size_t m_pendingSheets = 0;
-  bool m_sheetsAdded = false;
-  bool m_ended = false;
+  HWND m_frame = nullptr;
+  std::unique_ptr<BrowserViewWindow> m_view;
+  bool m_documentCame = false;
   std::vector<std::string> m_failures;
   std::string m_copiedFile;  // a host file copied under the device root, removed afterwards
   std::vector<StageTime> m_times;

@@ -3,7 +3,9 @@
 bool ParsePageOptions(int argc, char** argv, PageOptions* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--no-times") {
+    if (arg == "--help") {
+      options->help = true;
+    } else if (arg == "--no-times") {
       options->times = false;
     } else if (arg == "--boxes") {
       options->boxes = true;
@@ -37,7 +39,7 @@ bool ParsePageOptions(int argc, char** argv, PageOptions* options, std::string* 
       return false;
     }
   }
-  if (options->target.empty()) {
+  if (options->target.empty() && !options->help) {
     *error = "no page given";
     return false;
   }

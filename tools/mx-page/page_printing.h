@@ -1,7 +1,6 @@
 // What mx-page prints of a loaded document: the node tree with each node's
 // computed display, the card list, the focus order and the stage times.
-// Each section starts with a heading line; the layout boxes will follow
-// the node tree here once layout exists.
+// Each section starts with a heading line.
 #pragma once
 
 #include <ostream>

@@ -6,6 +6,7 @@
 // loading error as a JSON line. Addresses are printed, never opened. Prints
 // "READY port=2948" once it listens. Ends after N printed lines or S seconds
 // (by default it runs until it is stopped).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,9 +102,15 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while ((count == 0 || printer.Printed() < static_cast<unsigned long>(count)) &&
-         (seconds == 0 || std::chrono::steady_clock::now() < end)) {
-    client.Receive();
+  while (count == 0 || printer.Printed() < static_cast<unsigned long>(count)) {
+    DWORD wait = PushClient::kReceiveWaitMs;
+    if (seconds != 0) {
+      // Each wait ends by the deadline, so the run ends within its time.
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      wait = static_cast<DWORD>(std::min<long long>(left.count(), wait));
+    }
+    client.Receive(wait);
   }
   bearer.Stop();
   client.Unregister();

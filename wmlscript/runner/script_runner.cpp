@@ -69,6 +69,10 @@ int ScriptRunner::Run(const char* callText, const uint8_t* unit, uint32_t size) 
 
 void ScriptRunner::SetInstructionLimit(uint64_t instructions) { WscSetInstructionLimit(interpreter_, instructions); }
 
+void ScriptRunner::Stop() {
+  if (run_ != nullptr) WscStop(interpreter_);
+}
+
 void ScriptRunner::GetLastError(int32_t* code, const char** text) { WscGetLastError(interpreter_, code, text); }
 
 ScriptRunner::RunState& ScriptRunner::Current() { return run_ ? *run_ : idle_; }

@@ -25,6 +25,9 @@ class ScriptRunner {
   int Run(const char* callText, const uint8_t* unit, uint32_t size);
   // The instructions every run may execute from now on (the browser's setting).
   void SetInstructionLimit(uint64_t instructions);
+  // Ends the run in progress once the call it waits in (a dialog, say)
+  // returns; it fails with error 11 and navigates nowhere.
+  void Stop();
   void GetLastError(int32_t* code, const char** text);
   // The last unit that ran successfully.
   const std::vector<uint8_t>& KeptUnit() const { return keptUnit_; }

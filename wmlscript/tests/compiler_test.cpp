@@ -294,9 +294,9 @@ const RunCase kRunCases[] = {
      "p()", wsc::kTagInt, "5"},
     {"extern function p() { return Console.println(\"a\"); }", "p()", wsc::kTagEmpty, ""},
     // An expression used as a statement drops its value.
-    {"extern function p() { var i = 0; while (i < 1500) { i + 1; i; i++; } return i; }", "p()", wsc::kTagFloat, "1500"},
+    {"extern function p() { var i = 0; while (i < 1500) { i + 1; i; i++; } return i; }", "p()", wsc::kTagInt, "1500"},
     // The comma list gives its last value only.
-    {"extern function p() { var i = 0; while (i < 1500) { i = (1, 2, i + 1); } return i; }", "p()", wsc::kTagFloat,
+    {"extern function p() { var i = 0; while (i < 1500) { i = (1, 2, i + 1); } return i; }", "p()", wsc::kTagInt,
      "1500"},
     {"extern function p() { var a = 7; a div= 2; return a + \",\" + (9 div 2); }", "p()", wsc::kTagString, "3,4"},
     {"extern function p() { var a = 6; a %= 4; a <<= 3; a >>= 1; a |= 1; a &= 13; a ^= 3; a >>>= 1; return a; }", "p()",
@@ -305,10 +305,10 @@ const RunCase kRunCases[] = {
      "p()", wsc::kTagString, "2,1,3,3"},
     {"extern function p() { return \"a\\tb\\x41\\u00e9\\101\\'\"; }", "p()", wsc::kTagString, "a\tbA\xC3\xA9" "A'"},
     {"extern function p() { return .5 + 0.25 + 1e1 + 017 + 0xff; }", "p()", wsc::kTagFloat, "280.75"},
-    {"extern function p() { return g(2); }\nfunction g(x) { return x * 3; }", "p()", wsc::kTagFloat, "6"},
+    {"extern function p() { return g(2); }\nfunction g(x) { return x * 3; }", "p()", wsc::kTagInt, "6"},
     {"extern function p() { for (;;) { return 1; } }", "p()", wsc::kTagInt, "1"},
     {"extern function p() { var s = 0; for (var i = 0; i < 10; i++) { if (i % 2 == 0) continue; s += i; } return s; }",
-     "p()", wsc::kTagFloat, "25"},
+     "p()", wsc::kTagInt, "25"},
 };
 
 TEST(CompilerRuns, CompiledCodeBehaves) {

@@ -20,7 +20,7 @@ struct Case {
 constexpr uint8_t kInt = 2, kFloat = 3, kStr = 4, kBool = 1, kInv = 5;
 
 const Case kCases[] = {
-    {"addInt()", true, 0, kFloat, "3"},
+    {"addInt()", true, 0, kInt, "3"},
     {"addIntString()", true, 0, kStr, "12"},
     {"addEmpty()", true, 0, kStr, "a"},
     {"addBool()", true, 0, kInv, ""},
@@ -33,7 +33,7 @@ const Case kCases[] = {
     {"divZero()", true, 0, kInv, ""},
     {"shifts()", true, 0, kStr, "-4,2147483644,0,-16"},
     {"bitwise()", true, 0, kStr, "8,15,6,-6"},
-    {"typeOfs()", true, 0, kStr, "2,1,1,3,4"},
+    {"typeOfs()", true, 0, kStr, "2,1,0,3,4"},
     {"compareEmpty()", true, 0, kStr, "xle"},
     {"compareMixed()", true, 0, kStr, "se"},
     {"logic()", true, 0, kStr, "aon"},
@@ -51,11 +51,11 @@ const Case kCases[] = {
     {"parseInts()", true, 0, kStr, "12,true,false"},
     {"parseFloat12abc()", true, 0, kFloat, "12"},
     {"stringFalse()", true, 0, kStr, "n"},
-    {"whileLoop()", true, 0, kFloat, "25"},
+    {"whileLoop()", true, 0, kInt, "25"},
     {"forLoop()", true, 0, kStr, "01234"},
-    {"nestedLoops()", true, 0, kFloat, "6"},
-    {"localCall()", true, 0, kFloat, "610"},
-    {"externalCall()", true, 0, kFloat, "42", "loadUnit:http://127.0.0.1/lib.wmlsc"},
+    {"nestedLoops()", true, 0, kInt, "6"},
+    {"localCall()", true, 0, kInt, "610"},
+    {"externalCall()", true, 0, kInt, "42", "loadUnit:http://127.0.0.1/lib.wmlsc"},
     {"externalString()", true, 0, kStr, "hello Ann", "loadUnit:http://127.0.0.1/lib.wmlsc"},
     // A unit that cannot be had: the arguments are taken off and the value is invalid.
     {"externalMissing()", true, 0, kBool, "false", "loadUnit:http://127.0.0.1/missing.wmlsc"},
@@ -63,7 +63,7 @@ const Case kCases[] = {
     {"langMinBad()", false, 22, 0, ""},
     {"floats()", true, 0, kStr, "-2,3,-2,-1,-3"},
     {"floatPow()", true, 0, kStr, "1024,false,false,4"},
-    {"floatLimits()", true, 0, kStr, "0.000000000000000000000000000000000000011754944,true"},
+    {"floatLimits()", true, 0, kStr, "0,true"},
     {"stringFind()", true, 0, kStr, "0,-1,-1"},
     {"stringElements()", true, 0, kStr, "ca1"},
     {"stringInsertRemove()", true, 0, kStr, "a,x,b;a,b;a,y,c"},

@@ -68,7 +68,10 @@ TEST_F(Tool, RunPrintsHostCallsAndTheResult) {
     int exit;
     std::string output;
   } cases[] = {
-      {"'add(1, 2)'", 0, "result: float 3\n"},
+      {"'add(1, 2)'", 0, "result: integer 3\n"},
+      {"'add(16777217, 1)'", 0, "result: integer 16777218\n"},
+      {"'add(2147483647, 1)'", 0, "result: invalid \n"},
+      {"'add(1.5, 2)'", 0, "result: float 3.5\n"},
       {"'add(\"a\", 2)'", 0, "result: string a2\n"},
       {"'talk()'", 0,
        "setVar(v, 1)\ngetVar(v)\ngo(next.wml)\nprev()\nrefresh()\nalert(hi)\nconfirm(ok?, y, n)\nprompt(name, dflt)\n"
@@ -89,7 +92,7 @@ TEST_F(Tool, RunsUnitsOfTheReferenceCompiler) {
   std::string path = Write("peer.wmlsc", std::string(unit.begin(), unit.end()));
   std::string log;
   EXPECT_EQ(RunProgram(kTool + " run " + path + " 'add(40, 2)'", &log), 0);
-  EXPECT_EQ(log, "result: float 42\n");
+  EXPECT_EQ(log, "result: integer 42\n");
   std::string broken = Write("broken.wmlsc", std::string(unit.begin(), unit.begin() + 10));
   EXPECT_EQ(RunProgram(kTool + " run " + broken + " 'add(1, 2)'", &log), 24);
   EXPECT_EQ(log, "error: 24 Bad Script Format\n");

@@ -1,6 +1,11 @@
 // Script values, the pool under them and the number-text routines.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "wmlscript/compiler/codegen.h"
 #include "wmlscript/vm/pool.h"
 #include "wmlscript/vm/script_value.h"
@@ -82,17 +87,72 @@ TEST_F(Values, Conversions) {
   }
 }
 
-TEST_F(Values, FloatsAreWrittenWithoutTrailingZeros) {
+TEST_F(Values, ExactIntegersOfValues) {
+  struct {
+    uint8_t tag;
+    const char* text;
+    bool ok;
+    int32_t value;
+  } cases[] = {
+      {kTagInt, "16777217", true, 16777217},      {kTagInt, "-2147483648", true, INT32_MIN},
+      {kTagInt, "2147483648", false, 0},          {kTagString, " 42\t", true, 42},
+      {kTagString, "+7", true, 7},                {kTagString, "2147483647", true, INT32_MAX},
+      {kTagString, "12.0", false, 0},             {kTagString, "12abc", false, 0},
+      {kTagString, "1e3", false, 0},              {kTagFloat, "3", false, 0},
+      {kTagBool, "true", true, 1},                {kTagBool, "false", true, 0},
+      {kTagEmpty, nullptr, false, 0},             {kTagInvalid, nullptr, false, 0},
+  };
+  for (const auto& c : cases) {
+    ScriptValue v = Make(c.tag, c.text);
+    int32_t n = 0;
+    EXPECT_EQ(ToExactInt(v, n), c.ok) << (c.text ? c.text : "(none)");
+    if (c.ok) {
+      EXPECT_EQ(n, c.value) << c.text;
+    }
+    ValueClear(pool, v);
+  }
+}
+
+TEST_F(Values, FloatsAreWrittenAsPercentFWithoutTrailingZeros) {
   struct {
     float f;
     const char* text;
   } cases[] = {{3.0f, "3"}, {2.5f, "2.5"}, {0.000001f, "0.000001"}, {-0.0f, "-0"}, {1e10f, "10000000000"},
-               {-7.25f, "-7.25"}, {0.1f, "0.1"}, {1e-7f, "0.0000001"}, {1234567.0f, "1234567"},
-               {3.4e38f, "339999995214436424907732413799364296704"}};
+               {-7.25f, "-7.25"}, {0.1f, "0.1"}, {1e-7f, "0"}, {-1e-9f, "-0"}, {1234567.0f, "1234567"},
+               {3.14f - 1.5f, "1.64"}, {16777216.0f, "16777216"}, {0.0078125f, "0.007812"},
+               {0.0234375f, "0.023438"}, {1234.5678f, "1234.567749"}, {FLT_MIN, "0"},
+               {3.4e38f, "339999995214436424907732413799364296704"},
+               {FLT_MAX, "340282346638528859811704183484516925440"}};
   for (const auto& c : cases) {
-    char buf[64];
+    char buf[kFloatTextSize];
     FormatFloat(c.f, buf, sizeof buf);
     EXPECT_STREQ(buf, c.text);
+  }
+}
+
+// Results are written without the platform's formatted output where the
+// value allows it: the text is still exactly what "%f" gives, trimmed.
+TEST_F(Values, FloatTextsMatchThePlatformsPercentF) {
+  auto reference = [](float f) {
+    char buf[kFloatTextSize];
+    int n = std::snprintf(buf, sizeof buf, "%f", static_cast<double>(f));
+    std::string text(buf, static_cast<size_t>(n));
+    if (text.find('.') != std::string::npos) {
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+    }
+    return text;
+  };
+  uint32_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    // Every exponent of the finite floats, both signs, mantissas at random.
+    uint32_t bits = (state & 0x807FFFFFu) | ((static_cast<uint32_t>(i) % 255u) << 23);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    char buf[kFloatTextSize];
+    FormatFloat(f, buf, sizeof buf);
+    ASSERT_EQ(buf, reference(f)) << std::hexfloat << f;
   }
 }
 

@@ -30,6 +30,7 @@ void BeginRun(EngineState& engine) {
   b.workLeft = engine.instructionLimit;
   b.memoryLimit = engine.memoryLimit > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(engine.memoryLimit);
   b.memoryExhausted = false;
+  b.stopped = false;
 }
 
 const char* Trimmed(const char* s, const char* end, const char** outEnd) {
@@ -125,6 +126,10 @@ WSC_SETTER(LoadString, loadString, WscLoadStringFunc)
 wscHandle WscSetInstructionLimit(wscHandle h, uint64_t instructions) {
   if (Live(h)) h->engine->instructionLimit = instructions;
   return h;
+}
+
+void WscStop(wscHandle h) {
+  for (wscHandle at = h; Live(at); at = at->executing) at->engine->budget->stopped = true;
 }
 
 wscHandle WscSetMemoryLimit(wscHandle h, uint64_t bytes) {
@@ -341,7 +346,10 @@ int WscExecute(wscHandle h, const uint8_t* bytes, uint32_t size, const char* cal
   child->engine->callbacks = h->engine->callbacks;
   child->engine->instructionLimit = h->engine->instructionLimit;
   child->engine->memoryLimit = h->engine->memoryLimit;
+  WscInterpreter* outer = h->executing;
+  h->executing = child;
   int ok = WscRunUnit(child, bytes, size, callText);
+  h->executing = outer;
   if (!ok) h->engine->error = child->engine->error;
   WscFreeInterpreter(child);
   return ok;

@@ -37,6 +37,14 @@ void SetIntFromFloat(LibCall& c, double d) {
   else ValueSetInvalid(c.pool, c.result);
 }
 
+// min and max: the number chosen keeps its kind (an integer stays whole).
+void SetChosen(LibCall& c, bool max) {
+  Number x, y;
+  if (!NumberOperands(c.m, c.args[0], c.args[1], x, y)) return;
+  bool first = max ? CompareNumbers(x, y) >= 0 : CompareNumbers(x, y) < 0;
+  ValueSetNumber(c.pool, c.result, first ? x : y);
+}
+
 }  // namespace
 
 void CallLang(LibCall& c, uint32_t fn) {
@@ -44,16 +52,14 @@ void CallLang(LibCall& c, uint32_t fn) {
   Pool& pool = c.pool;
   EngineState& engine = *c.m.engine;
   int32_t n;
-  float f, g;
+  float f;
   switch (fn) {
     case 0:  // abs
       if (a[0].tag == kTagInt && ToInt(a[0], n) && n != INT32_MIN) ValueSetInt(pool, c.result, n < 0 ? -n : n);
       else if (a[0].tag == kTagFloat && ToFloat(a[0], f)) ValueSetFloat(pool, c.result, std::fabs(f));
       return;
     case 1:
-    case 2:
-      if (FloatPair(c, a[0], a[1], f, g)) ValueSetFloat(pool, c.result, (fn == 1) == (f < g) ? f : g);
-      return;
+    case 2: SetChosen(c, fn == 2); return;
     case 3:
       if (ParseIntPrefix(a[0], n)) ValueSetInt(pool, c.result, n);
       return;
@@ -96,28 +102,38 @@ void CallLang(LibCall& c, uint32_t fn) {
   }
 }
 
+// The Float functions compute in double precision from the exact values of
+// their arguments, so that an integer beyond 2^24 is not rounded on the way
+// in, and round the result to a float once.
 void CallFloat(LibCall& c, uint32_t fn) {
   ScriptValue* a = c.args;
   Pool& pool = c.pool;
-  float f, g;
   if (fn >= 6) {
     ValueSetFloat(pool, c.result, fn == 6 ? FLT_MAX : FLT_MIN);
     return;
   }
+  Number x, y;
   if (fn == 3) {
-    if (!FloatPair(c, a[0], a[1], f, g)) return;
-    if ((f == 0.0f && g < 0.0f) || (f < 0.0f && g != std::trunc(g))) return;
-    ValueSetFloat(pool, c.result, std::pow(f, g));
+    if (!NumberOperands(c.m, a[0], a[1], x, y)) return;
+    double base = x.AsDouble(), exponent = y.AsDouble();
+    if ((base == 0.0 && exponent < 0.0) || (base < 0.0 && exponent != std::trunc(exponent))) return;
+    ValueSetFloat(pool, c.result, std::pow(base, exponent));
     return;
   }
-  if (!ToFloat(a[0], f)) return;
+  if (!ToNumber(a[0], x)) return;
+  // An integer is its own whole part, floor, ceiling and rounding.
+  if (x.exact && fn <= 4) {
+    ValueSetInt(pool, c.result, x.i);
+    return;
+  }
+  double d = x.AsDouble();
   switch (fn) {
-    case 0: SetIntFromFloat(c, std::trunc(static_cast<double>(f))); return;
-    case 1: SetIntFromFloat(c, std::floor(static_cast<double>(f))); return;
-    case 2: SetIntFromFloat(c, std::ceil(static_cast<double>(f))); return;
-    case 4: ValueSetFloat(pool, c.result, std::floor(f + 0.5f)); return;
+    case 0: SetIntFromFloat(c, std::trunc(d)); return;
+    case 1: SetIntFromFloat(c, std::floor(d)); return;
+    case 2: SetIntFromFloat(c, std::ceil(d)); return;
+    case 4: ValueSetFloat(pool, c.result, std::floor(d + 0.5)); return;
     case 5:
-      if (f >= 0.0f) ValueSetFloat(pool, c.result, std::sqrt(f));
+      if (d >= 0.0) ValueSetFloat(pool, c.result, std::sqrt(d));
       return;
     default: SetError(*c.m.engine, kErrLibraryIndex);
   }

@@ -1,4 +1,5 @@
 // The String library.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,15 @@ Range ElementRange(Span s, char sep, size_t index) {
 // Searching a text for another takes up to a few nanoseconds a byte, far
 // more than copying it: it costs a unit of work for every 8 bytes searched.
 void ChargeSearch(LibCall& c, size_t bytes) { ChargeWork(c.m.engine->budget, bytes / 8); }
+
+// A number truncated toward zero; beyond the longest text it only needs to
+// stay beyond it, so it is held within +-2^40.
+int64_t WholePart(const Number& n) {
+  if (n.exact) return n.i;
+  double d = std::trunc(n.AsDouble());
+  constexpr double kFar = 1099511627776.0;
+  return static_cast<int64_t>(d < -kFar ? -kFar : d > kFar ? kFar : d);
+}
 
 size_t Clamp(int32_t i, size_t count) {
   if (i < 0) return 0;
@@ -177,12 +187,13 @@ void CallString(LibCall& c, uint32_t fn) {
       else SetStringResult(c, nullptr, 0);
       return;
     case 3: {
-      float start, length;
-      if (!FloatPair(c, a[1], a[2], start, length)) return;
-      double b = start < 0 ? 0 : start, e = static_cast<double>(start) + length;
-      if (e > static_cast<double>(s.n)) e = static_cast<double>(s.n);
+      Number start, length;
+      if (!NumberOperands(c.m, a[1], a[2], start, length)) return;
+      int64_t b = WholePart(start), e = b + WholePart(length);
+      if (b < 0) b = 0;
+      if (e > static_cast<int64_t>(s.n)) e = static_cast<int64_t>(s.n);
       if (b >= e) SetStringResult(c, nullptr, 0);
-      else SetStringResult(c, s.p + static_cast<size_t>(b), static_cast<size_t>(e) - static_cast<size_t>(b));
+      else SetStringResult(c, s.p + b, static_cast<size_t>(e - b));
       return;
     }
     case 4: {

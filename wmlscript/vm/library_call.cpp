@@ -5,19 +5,6 @@
 
 namespace wsc {
 
-bool FloatPair(LibCall& c, const ScriptValue& a, const ScriptValue& b, float& x, float& y) {
-  auto numeric = [](uint8_t t) { return t == kTagInt || t == kTagFloat || t == kTagString; };
-  if (!numeric(a.tag) || !numeric(b.tag)) {
-    ValueSetInvalid(c.pool, c.result);
-    return false;
-  }
-  if (!ToFloat(a, x) || !ToFloat(b, y)) {
-    SetError(*c.m.engine, kErrVariableType);
-    return false;
-  }
-  return true;
-}
-
 void CallLibrary(Machine& m, uint32_t library, uint32_t function) {
   const Library* lib = library < kRuntimeLibraryCount ? GetLibrary(library) : nullptr;
   if (!lib || function >= lib->count) {

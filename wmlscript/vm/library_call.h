@@ -2,6 +2,7 @@
 #pragma once
 
 #include "wmlscript/vm/machine.h"
+#include "wmlscript/vm/operations.h"
 
 namespace wsc {
 
@@ -21,9 +22,6 @@ inline void SetStringResult(LibCall& c, const char* text, size_t len) {
   ValueSet(c.pool, c.result, len ? kTagString : kTagEmpty, text, len);
 }
 inline void SetStringResult(LibCall& c, const char* text) { SetStringResult(c, text, StrLen(text)); }
-
-// Both arguments converted "as for SUB": false when the result is set (invalid) or an error was raised.
-bool FloatPair(LibCall& c, const ScriptValue& a, const ScriptValue& b, float& x, float& y);
 
 void CallLang(LibCall& c, uint32_t function);
 void CallFloat(LibCall& c, uint32_t function);

@@ -79,13 +79,6 @@ bool Pop(Machine& m, ScriptValue& out) {
   return true;
 }
 
-bool WithinBudget(EngineState& engine) {
-  if (engine.budget->memoryExhausted) SetError(engine, kErrOutOfMemory);
-  else if (engine.budget->workLeft == 0) SetError(engine, kErrSystem);
-  else return true;
-  return false;
-}
-
 bool CopyValue(Machine& m, ScriptValue& dst, const ScriptValue& src) {
   if (ValueCopy(m.engine->pool, dst, src)) return true;
   SetError(*m.engine, kErrOutOfMemory);

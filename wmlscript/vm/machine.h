@@ -76,18 +76,24 @@ struct EngineState {
   RunBudget* budget = &ownBudget;
 };
 
-// Ends the run with error 10 when memory was refused, or 12 when its work is
-// used up; false then.
-bool WithinBudget(EngineState& engine);
-
-// External calls nest through child interpreters on the native stack; a unit
-// that calls itself must not exhaust it.
-constexpr int kMaxExternalDepth = 32;
-
 // Sticky: only the first error of a run is kept.
 inline void SetError(EngineState& engine, int32_t code) {
   if (engine.error == 0) engine.error = code;
 }
+
+// Ends the run with error 11 when the host stopped it, 10 when memory was
+// refused, or 12 when its work is used up; false then. Asked before every
+// instruction, so it is inline.
+inline bool WithinBudget(EngineState& engine) {
+  const RunBudget& budget = *engine.budget;
+  if (!budget.stopped && !budget.memoryExhausted && budget.workLeft != 0) return true;
+  SetError(engine, budget.stopped ? kErrUser : budget.memoryExhausted ? kErrOutOfMemory : kErrSystem);
+  return false;
+}
+
+// External calls nest through child interpreters on the native stack; a unit
+// that calls itself must not exhaust it.
+constexpr int kMaxExternalDepth = 32;
 
 struct Frame {
   uint32_t returnPc;

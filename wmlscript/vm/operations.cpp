@@ -13,9 +13,37 @@ bool IsNumber(uint8_t tag) { return tag == kTagInt || tag == kTagFloat; }
 bool IsNumberOrString(uint8_t tag) { return IsNumber(tag) || tag == kTagString; }
 bool IsStringKind(uint8_t tag) { return tag == kTagString || tag == kTagEmpty; }
 
-float FloatOrZero(const ScriptValue& v) {
-  float f = 0;
-  return ToFloat(v, f) ? f : 0.0f;
+// Where a rule counts texts that are not numbers as 0.
+Number NumberOrZero(const ScriptValue& v) {
+  Number n;
+  if (!ToNumber(v, n)) n.f = 0.0f;
+  return n;
+}
+
+constexpr Number kOne{true, 1, 1.0f};
+
+// ADD, SUB or MUL of two numbers: exact when both are integers, and then
+// without a value (false) when the result leaves the 32-bit range; in 32-bit
+// floating point when either is a float.
+bool Combine(uint8_t op, const Number& a, const Number& b, Number& r) {
+  r.exact = a.exact && b.exact;
+  if (r.exact) {
+    switch (op) {
+      case ADD: return !__builtin_add_overflow(a.i, b.i, &r.i);
+      case SUB: return !__builtin_sub_overflow(a.i, b.i, &r.i);
+      default: return !__builtin_mul_overflow(a.i, b.i, &r.i);
+    }
+  }
+  float x = a.AsFloat(), y = b.AsFloat();
+  r.f = op == ADD ? x + y : op == SUB ? x - y : x * y;
+  return true;
+}
+
+// Writes Combine's result into `v`: the number, or invalid.
+void SetCombined(Pool& pool, uint8_t op, const Number& a, const Number& b, ScriptValue& v) {
+  Number r;
+  if (Combine(op, a, b, r)) ValueSetNumber(pool, v, r);
+  else ValueSetInvalid(pool, v);
 }
 
 // Pops the right operand into `right`; the left stays on top and receives the result.
@@ -31,16 +59,7 @@ bool TwoOperands(Machine& m, ScriptValue& right, ScriptValue*& left) {
   return true;
 }
 
-// SUB, MUL, DIV and the library functions that convert "as for SUB".
 enum class Conv { kOk, kInvalid, kError };
-Conv FloatOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, float& x, float& y) {
-  if (!IsNumberOrString(a.tag) || !IsNumberOrString(b.tag)) return Conv::kInvalid;
-  if (!ToFloat(a, x) || !ToFloat(b, y)) {
-    SetError(*m.engine, kErrVariableType);
-    return Conv::kError;
-  }
-  return Conv::kOk;
-}
 
 Conv IntOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, int32_t& x, int32_t& y) {
   if (!IsNumber(a.tag) || !IsNumber(b.tag)) return Conv::kInvalid;
@@ -52,10 +71,9 @@ Conv IntOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, int32_t
 }
 
 // The run ends with error 10; the result is left without a text.
-bool OutOfMemory(Machine& m, ScriptValue& result) {
+void OutOfMemory(Machine& m, ScriptValue& result) {
   ValueSetInvalid(m.engine->pool, result);
   SetError(*m.engine, kErrOutOfMemory);
-  return false;
 }
 
 void Negate(Machine& m, ScriptValue& v) {
@@ -125,23 +143,42 @@ bool IntegerOp(uint8_t op, int32_t x, int32_t y, int32_t& r) {
   }
 }
 
-}  // namespace
+// ADD has no value when either operand is a boolean or invalid.
+bool AddHasValue(const ScriptValue& a, const ScriptValue& b) {
+  return a.tag != kTagBool && a.tag != kTagInvalid && b.tag != kTagBool && b.tag != kTagInvalid;
+}
 
-bool AddValues(Machine& m, const ScriptValue& left, const ScriptValue& right, ScriptValue& result) {
+// ADD's rule; `result` may be the left operand, and then a string grows in
+// place, so that a string-building loop copies its text only as it grows.
+void AddValues(Machine& m, const ScriptValue& left, const ScriptValue& right, ScriptValue& result) {
   Pool& pool = m.engine->pool;
-  if (left.tag == kTagBool || left.tag == kTagInvalid || right.tag == kTagBool || right.tag == kTagInvalid) {
+  if (!AddHasValue(left, right)) {
     ValueSetInvalid(pool, result);
-    return false;
+    return;
   }
   if (IsStringKind(left.tag) || IsStringKind(right.tag)) {
-    // In place when the result is the left operand: string-building loops stay linear in copies.
-    if (&result != &left && !ValueCopy(pool, result, left)) return OutOfMemory(m, result);
-    if (!ValueAppend(pool, result, ValueText(right), right.len)) return OutOfMemory(m, result);
-    result.tag = result.len ? kTagString : kTagEmpty;
-    return true;
+    if ((&result != &left && !ValueCopy(pool, result, left)) || !ValueAppend(pool, result, ValueText(right), right.len))
+      OutOfMemory(m, result);
+    else
+      result.tag = result.len ? kTagString : kTagEmpty;
+    return;
   }
-  ValueSetFloat(pool, result, FloatOrZero(left) + FloatOrZero(right));
-  return true;
+  SetCombined(pool, ADD, NumberOrZero(left), NumberOrZero(right), result);
+}
+
+}  // namespace
+
+bool NumberOperands(Machine& m, const ScriptValue& a, const ScriptValue& b, Number& x, Number& y) {
+  if (!IsNumberOrString(a.tag) || !IsNumberOrString(b.tag)) return false;
+  if (ToNumber(a, x) && ToNumber(b, y)) return true;
+  SetError(*m.engine, kErrVariableType);
+  return false;
+}
+
+int CompareNumbers(const Number& a, const Number& b) {
+  if (a.exact && b.exact) return (a.i > b.i) - (a.i < b.i);
+  float x = a.AsFloat(), y = b.AsFloat();
+  return (x > y) - (x < y);
 }
 
 void ExecuteArithmetic(Machine& m, const Instruction& in) {
@@ -175,11 +212,10 @@ void ExecuteArithmetic(Machine& m, const Instruction& in) {
     if (x.tag == kTagNone || var.tag == kTagNone) {
       SetError(*m.engine, kErrVariableType);
     } else if (op == ADD_ASG) {
-      ScriptValue sum;
-      if (AddValues(m, var, x, sum)) ValueMove(pool, var, sum);
-      ValueClear(pool, sum);
+      // Where ADD has no value for these kinds of operands, the variable keeps its own.
+      if (AddHasValue(var, x)) AddValues(m, var, x, var);
     } else if (IsNumber(x.tag)) {
-      if (IsNumber(var.tag)) ValueSetFloat(pool, var, FloatOrZero(var) - FloatOrZero(x));
+      if (IsNumber(var.tag)) SetCombined(pool, SUB, NumberOrZero(var), NumberOrZero(x), var);
       else if (var.tag == kTagEmpty || var.tag == kTagBool) SetError(*m.engine, kErrVariableType);
     }
     ValueClear(pool, x);
@@ -193,13 +229,14 @@ void ExecuteArithmetic(Machine& m, const Instruction& in) {
   } else if (op == ADD) {
     AddValues(m, *left, right, *left);
   } else if (op == SUB || op == MUL || op == DIV) {
-    float x, y;
-    Conv c = FloatOperands(m, *left, right, x, y);
-    if (c == Conv::kInvalid) ValueSetInvalid(pool, *left);
-    else if (c == Conv::kOk) {
+    Number x, y;
+    if (NumberOperands(m, *left, right, x, y)) {
       // A division by zero and a result out of range are invalid.
-      if (op == DIV && y == 0.0f) ValueSetInvalid(pool, *left);
-      else ValueSetFloat(pool, *left, op == SUB ? x - y : op == MUL ? x * y : x / y);
+      if (op != DIV) SetCombined(pool, op, x, y, *left);
+      else if (y.AsFloat() == 0.0f) ValueSetInvalid(pool, *left);
+      else ValueSetFloat(pool, *left, x.AsFloat() / y.AsFloat());
+    } else {
+      ValueSetInvalid(pool, *left);
     }
   } else {
     int32_t x, y, r;
@@ -219,8 +256,8 @@ void ExecuteIncDec(Machine& m, const Instruction& in) {
     ScriptValue* slot = Variable(m, in.operand[0]);
     if (!slot) return;
     ScriptValue& v = *slot;
-    float x;
-    if (ToFloat(v, x)) ValueSetFloat(pool, v, in.operation == kOpIncrVar ? x + 1.0f : x - 1.0f);
+    Number x;
+    if (ToNumber(v, x)) SetCombined(pool, in.operation == kOpIncrVar ? ADD : SUB, x, kOne, v);
     else ValueSetInvalid(pool, v);
     return;
   }
@@ -229,9 +266,9 @@ void ExecuteIncDec(Machine& m, const Instruction& in) {
     return;
   }
   ScriptValue& v = m.stack[m.top];
-  float x;
+  Number x;
   if (v.tag == kTagNone) SetError(*m.engine, kErrVariableType);
-  else if (IsNumberOrString(v.tag) && ToFloat(v, x)) ValueSetFloat(pool, v, in.opcode == INCR ? x + 1.0f : x - 1.0f);
+  else if (IsNumberOrString(v.tag) && ToNumber(v, x)) SetCombined(pool, in.opcode == INCR ? ADD : SUB, x, kOne, v);
   else ValueSetInvalid(pool, v);
 }
 
@@ -289,8 +326,7 @@ void ExecuteCompare(Machine& m, const Instruction& in) {
   } else if (IsStringKind(left->tag) || (IsNumber(left->tag) && right.tag == kTagString)) {
     cmp = StrCompare(ValueText(*left), ValueText(right));
   } else {
-    float x = FloatOrZero(*left), y = FloatOrZero(right);
-    cmp = x < y ? -1 : x > y ? 1 : 0;
+    cmp = CompareNumbers(NumberOrZero(*left), NumberOrZero(right));
   }
   bool r = false;
   switch (op) {

@@ -21,6 +21,9 @@ struct RunBudget {
   // Set when an allocation was refused (the limit or the system); the run
   // stops after the instruction that asked.
   bool memoryExhausted = false;
+  // Set when the host stopped the run (the user's Stop or the program
+  // ending); the run stops after the instruction under way.
+  bool stopped = false;
 };
 
 // Takes `units` of work; the budget ends at 0.

@@ -1,6 +1,7 @@
 #include "wmlscript/vm/script_value.h"
 #include "base/text/ascii_no_case.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,20 @@ bool ReadFloatPrefix(const char* t, size_t len, float& out) {
   float f = std::strtof(t + start, &end);
   if (end == t + start || !std::isfinite(f)) return false;
   out = f;
+  return true;
+}
+// The usual integer text, a minus sign and up to nine digits, read without
+// the overflow checks that longer texts need.
+bool ReadShortInt(const char* t, size_t len, int32_t& out) {
+  size_t i = t[0] == '-' ? 1 : 0;
+  if (len <= i || len - i > 9) return false;
+  int32_t n = 0;
+  for (size_t k = i; k < len; ++k) {
+    unsigned digit = static_cast<unsigned char>(t[k]) - static_cast<unsigned>('0');
+    if (digit > 9) return false;
+    n = n * 10 + static_cast<int32_t>(digit);
+  }
+  out = i ? -n : n;
   return true;
 }
 bool EqualsNoCase(const ScriptValue& v, std::string_view word) {
@@ -75,7 +90,11 @@ int ValueSetText(Pool& pool, ScriptValue& v, uint8_t tag, const char* text) {
 
 int ValueCopy(Pool& pool, ScriptValue& dst, const ScriptValue& src) {
   if (&dst == &src) return 1;
-  return ValueSet(pool, dst, src.tag, ValueText(src), src.len);
+  if (src.heap) return ValueSet(pool, dst, src.tag, src.heap, src.len);
+  // A text held inside the value is copied with the value, in one fixed-size move.
+  if (dst.heap) PoolFreeBlock(pool, dst.heap);
+  dst = src;
+  return 1;
 }
 
 int ValueAppend(Pool& pool, ScriptValue& v, const char* text, size_t len) {
@@ -121,51 +140,99 @@ void ValueClear(Pool& pool, ScriptValue& v) {
 void ValueMove(Pool& pool, ScriptValue& dst, ScriptValue& src) {
   if (&dst == &src) return;
   if (dst.heap) PoolFreeBlock(pool, dst.heap);
-  dst.tag = src.tag;
-  dst.len = src.len;
-  dst.heap = src.heap;
-  if (!src.heap && src.len) std::memcpy(dst.small, src.small, src.len + 1);
+  dst = src;
   src.heap = nullptr;
   src.len = 0;
   src.tag = kTagNone;
 }
 
-size_t FormatInt(int32_t n, char* buf) {
-  char tmp[12];
+namespace {
+
+// The decimal digits of `u`, NUL-terminated; returns their count.
+size_t UintToText(uint64_t u, char* buf) {
+  char tmp[20];
   size_t i = 0;
-  uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
   do {
     tmp[i++] = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u);
   size_t len = 0;
-  if (n < 0) buf[len++] = '-';
   while (i) buf[len++] = tmp[--i];
   buf[len] = 0;
   return len;
 }
 
+// Drops the zeros that end a fraction, and a point left last.
+size_t TrimFraction(char* buf, size_t len) {
+  if (!std::memchr(buf, '.', len)) return len;
+  while (buf[len - 1] == '0') --len;
+  if (buf[len - 1] == '.') --len;
+  buf[len] = 0;
+  return len;
+}
+
+}  // namespace
+
+size_t FormatInt(int32_t n, char* buf) {
+  if (n >= 0) return UintToText(static_cast<uint32_t>(n), buf);
+  buf[0] = '-';
+  return 1 + UintToText(0u - static_cast<uint32_t>(n), buf + 1);
+}
+
 size_t FormatFloat(float f, char* buf, size_t size) {
-  std::to_chars_result r = std::to_chars(buf, buf + size - 1, f, std::chars_format::fixed);
-  if (r.ec != std::errc()) {
-    buf[0] = 0;
-    return 0;
+  double d = f;
+  if (!(std::fabs(d) < 1e12) || size < 24) {
+    int written = std::snprintf(buf, size, "%f", d);
+    if (written < 0 || static_cast<size_t>(written) >= size) {
+      buf[0] = 0;
+      return 0;
+    }
+    return TrimFraction(buf, static_cast<size_t>(written));
   }
-  *r.ptr = 0;
-  return static_cast<size_t>(r.ptr - buf);
+  // A float has at most 24 significant bits, so the value times 10^6 is exact
+  // in a double and rounding it to a whole number (an exact half to even) is
+  // the rounding "%f" makes to six places.
+  uint64_t micro = static_cast<uint64_t>(std::llrint(std::fabs(d) * 1e6));
+  char* p = buf;
+  if (std::signbit(d)) *p++ = '-';
+  p += UintToText(micro / 1000000, p);
+  uint32_t fraction = static_cast<uint32_t>(micro % 1000000);
+  if (fraction) {
+    *p++ = '.';
+    for (uint32_t unit = 100000; fraction; unit /= 10) {
+      *p++ = static_cast<char>('0' + fraction / unit);
+      fraction %= unit;
+    }
+  }
+  *p = 0;
+  return static_cast<size_t>(p - buf);
 }
 
 int ValueSetInt(Pool& pool, ScriptValue& v, int32_t n) {
-  char buf[16];
-  size_t len = FormatInt(n, buf);
-  return ValueSet(pool, v, kTagInt, buf, len);
+  static_assert(ScriptValue::kInline >= 11, "an integer's text is held inside the value");
+  if (v.heap) PoolFreeBlock(pool, v.heap);
+  v.tag = kTagInt;
+  v.len = static_cast<uint32_t>(FormatInt(n, v.small));
+  return 1;
 }
 
-int ValueSetFloat(Pool& pool, ScriptValue& v, float f) {
+int ValueSetFloat(Pool& pool, ScriptValue& v, double d) {
+  if (!(std::fabs(d) <= FLT_MAX)) return ValueSetInvalid(pool, v);
+  char buf[kFloatTextSize];
+  size_t len = FormatFloat(static_cast<float>(d), buf, sizeof buf);
+  return ValueSet(pool, v, kTagFloat, buf, len);
+}
+
+int ValueSetFloatConstant(Pool& pool, ScriptValue& v, float f) {
   if (!std::isfinite(f)) return ValueSetInvalid(pool, v);
   char buf[kFloatTextSize];
-  size_t len = FormatFloat(f, buf, sizeof buf);
-  return ValueSet(pool, v, kTagFloat, buf, len);
+  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+  if (r.ec != std::errc()) return ValueSetInvalid(pool, v);
+  return ValueSet(pool, v, kTagFloat, buf, static_cast<size_t>(r.ptr - buf));
+}
+
+int ValueSetNumber(Pool& pool, ScriptValue& v, const Number& n) {
+  return n.exact ? ValueSetInt(pool, v, n.i) : ValueSetFloat(pool, v, n.f);
 }
 
 int ValueSetBool(Pool& pool, ScriptValue& v, bool b) {
@@ -284,16 +351,10 @@ bool ToFloat(const ScriptValue& v, float& out) {
     case kTagString: {
       const char* t = ValueText(v);
       if (!t) return false;
-      // Fast path: short plain integers (the usual case for computed values).
-      size_t i = t[0] == '-' ? 1 : 0;
-      if (v.len > i && v.len - i <= 9) {
-        int32_t n = 0;
-        size_t k = i;
-        for (; k < v.len && IsDigit(t[k]); ++k) n = n * 10 + (t[k] - '0');
-        if (k == v.len) {
-          out = i ? (n == 0 ? -0.0f : -static_cast<float>(n)) : static_cast<float>(n);
-          return true;
-        }
+      int32_t n;
+      if (ReadShortInt(t, v.len, n)) {
+        out = n == 0 && t[0] == '-' ? -0.0f : static_cast<float>(n);
+        return true;
       }
       if (EqualsNoCase(v, "true")) {
         out = 1.0f;
@@ -327,6 +388,32 @@ bool ToInt(const ScriptValue& v, int32_t& out) {
     default:
       return false;
   }
+}
+
+bool ToExactInt(const ScriptValue& v, int32_t& out) {
+  switch (v.tag) {
+    case kTagInt: {
+      const char* t = ValueText(v);
+      return t && (ReadShortInt(t, v.len, out) || ReadDecimal(t, v.len, out));
+    }
+    case kTagBool:
+      out = ValueTextIs(v, "true", 4) ? 1 : 0;
+      return true;
+    case kTagString: {
+      const char* t = ValueText(v);
+      size_t b = 0, e = v.len;
+      while (b < e && IsTrimSpace(static_cast<unsigned char>(t[b]))) ++b;
+      while (e > b && IsTrimSpace(static_cast<unsigned char>(t[e - 1]))) --e;
+      return ReadDecimal(t + b, e - b, out);
+    }
+    default:
+      return false;
+  }
+}
+
+bool ToNumber(const ScriptValue& v, Number& out) {
+  out.exact = ToExactInt(v, out.i);
+  return out.exact || ToFloat(v, out.f);
 }
 
 int ToBool(const ScriptValue& v) {

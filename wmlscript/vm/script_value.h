@@ -53,8 +53,12 @@ void ValueClear(Pool& pool, ScriptValue& v);
 void ValueMove(Pool& pool, ScriptValue& dst, ScriptValue& src);
 
 int ValueSetInt(Pool& pool, ScriptValue& v, int32_t n);
-// A float that overflowed or is not a number is invalid.
-int ValueSetFloat(Pool& pool, ScriptValue& v, float f);
+// A result rounded to a 32-bit float and written by FormatFloat; one beyond
+// the float range, or not a number, is invalid.
+int ValueSetFloat(Pool& pool, ScriptValue& v, double d);
+// A float constant of a unit keeps every digit it has: the shortest decimal
+// text that reads back as the same float (1234567, 0.0000001).
+int ValueSetFloatConstant(Pool& pool, ScriptValue& v, float f);
 int ValueSetBool(Pool& pool, ScriptValue& v, bool b);
 int ValueSetInvalid(Pool& pool, ScriptValue& v);
 
@@ -66,12 +70,28 @@ int ValueFromBareText(Pool& pool, ScriptValue& v, const char* text);
 // 12abc gives 12; "nan", "inf" and hexadecimal texts give none.
 bool ToFloat(const ScriptValue& v, float& out);
 bool ToInt(const ScriptValue& v, int32_t& out);
+// The exact integer a value stands for in arithmetic: an integer, a boolean
+// (1 or 0), or a string written as a decimal integer within 32 bits (white
+// space around it allowed). Floats and other texts have none.
+bool ToExactInt(const ScriptValue& v, int32_t& out);
+
+// A number in arithmetic: exact while it is an integer, else a 32-bit float.
+struct Number {
+  bool exact = false;
+  int32_t i = 0;
+  float f = 0.0f;
+  float AsFloat() const { return exact ? static_cast<float>(i) : f; }
+  double AsDouble() const { return exact ? static_cast<double>(i) : static_cast<double>(f); }
+};
+// ToExactInt, else ToFloat; false when the value is no number.
+bool ToNumber(const ScriptValue& v, Number& out);
+int ValueSetNumber(Pool& pool, ScriptValue& v, const Number& n);
 // 1 true, 0 false, -1 invalid.
 int ToBool(const ScriptValue& v);
 
-// Writes a finite float the way results are written: decimal without an
-// exponent and without trailing zeros, in the fewest digits that read back
-// as the same float (3 for 3.0, 2.5, 0.0000001). Returns the length.
+// Writes a finite float the way results are written: "%f" of the value, then
+// the zeros that end its fraction and a point left last dropped (3 for 3.0,
+// 1.64 for 3.14 - 1.5, 0 for 0.0000001). Returns the length.
 size_t FormatFloat(float f, char* buf, size_t size);
 constexpr size_t kFloatTextSize = 64;
 size_t FormatInt(int32_t n, char* buf);

@@ -56,7 +56,7 @@ int ReadConstant(Pool& pool, Reader& r, uint8_t type, ScriptValue& v) {
       if (!r.BigEndian(4, raw)) return 0;
       float f;
       std::memcpy(&f, &raw, 4);
-      return ValueSetFloat(pool, v, f);
+      return ValueSetFloatConstant(pool, v, f);
     }
     case kConstUtf8:
     case kConstString: {

@@ -3,6 +3,7 @@
 #include "engine/controller/tests/task_test_support.h"
 #include "forms/nodes/form_control_node.h"
 #include "forms/nodes/form_node.h"
+#include "testing/key_script.h"
 
 namespace {
 
@@ -38,6 +39,34 @@ TEST_F(FormSubmitTest, APageCannotChooseTheFileToUpload) {
   const std::string body = Requests()[1].body;
   EXPECT_NE(body.find("name=\"f\"; filename=\"\"\r\n\r\n\r\n--"), std::string::npos) << body;
   EXPECT_EQ(body.find("passwd\""), std::string::npos) << body;
+}
+
+// A body larger than a request carries is not sent, and the user is told
+// why: a form whose fields each fit but together do not, and a typed
+// address posted with such a body.
+TEST_F(FormSubmitTest, ABodyTooLargeToSendIsRefusedWithAMessage) {
+  ASSERT_TRUE(Load("/tasks/long-form.xhtml"));
+  auto* send = dynamic_cast<FormControlNode*>(FindNode("send"));
+  ASSERT_NE(send, nullptr);
+  send->GetForm()->ResetControls();
+  // 150,000 two-byte characters: 900 KB each once percent-encoded.
+  for (const char* field : {"a", "b"}) {
+    dynamic_cast<FormControlNode*>(FindNode(field))->SetCurrentValue(WideString(150000, u'\u00e9'));
+  }
+  KeyScript told(u"Form not sent");
+  told.Press(VK_RETURN);
+  send->SubmitForm();
+  EXPECT_EQ(told.Appearances(), 1);
+
+  const std::string body(PageRequest::kBodyLimit + 1, 'x');
+  KeyScript typed(u"Form not sent");
+  typed.Press(VK_RETURN);
+  ASSERT_EQ(host_->OpenTypedAddress(Wide(UrlOf("/echo")), Wide("application/octet-stream"), body.data(),
+                                    static_cast<std::uint32_t>(body.size())),
+            1);
+  EXPECT_EQ(typed.Appearances(), 1);
+  PumpFor(300);
+  EXPECT_EQ(RequestLines(), std::vector<std::string>{"GET /tasks/long-form.xhtml"});
 }
 
 }  // namespace

@@ -67,6 +67,51 @@ TEST_F(ScriptHostTest, CurrentCardIsRelativeToTheScript) {
   EXPECT_EQ(Variable("card"), "script.wml");
 }
 
+// A script that asks without end: Stop, or a quit that came while its
+// dialog was open, ends the run once that dialog is closed; the quit still
+// waits for the program's loop.
+struct NagCase {
+  const char* name;
+  bool quit;
+};
+
+class NagTest : public TaskTest, public testing::WithParamInterface<NagCase> {
+ protected:
+  void TearDown() override {
+    SettingsStore::Instance().SetInt(kSettingScriptInstructionLimit, 0);
+    TaskTest::TearDown();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, NagTest, testing::Values(NagCase{"stop", false}, NagCase{"quit", true}),
+                         [](const testing::TestParamInfo<NagCase>& info) { return std::string(info.param.name); });
+
+TEST_P(NagTest, EndsTheScriptThatAsksForEver) {
+  // Without an end the run would only stop at this many instructions.
+  SettingsStore::Instance().SetInt(kSettingScriptInstructionLimit, 20000);
+  host_->ApplySettings();
+  ASSERT_TRUE(Load("/tasks/script.wml"));
+  // Closes the box that says a script ran too long, should it come.
+  KeyScript tooLong(u"Alert");
+  tooLong.Press(VK_RETURN);
+  host_->m_duringDialog = [&] {
+    if (host_->Count("Alert") != 3) return;
+    if (GetParam().quit) {
+      PostQuitMessage(0);
+    } else {
+      host_->Stop();
+    }
+  };
+  ASSERT_TRUE(Activate("nag"));
+  ASSERT_TRUE(PumpUntil([&] { return host_->Count("ScriptEnded") == 1; }, 10000));
+  EXPECT_EQ(host_->Count("Alert"), 3);
+  ASSERT_NE(host_->Last("ScriptFailed"), nullptr);
+  EXPECT_EQ(host_->Last("ScriptFailed")->code, 11);
+  MSG quit;
+  EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, GetParam().quit);
+  EXPECT_EQ(DocumentUrl(), UrlOf("/tasks/script.wml"));
+}
+
 TEST_F(ScriptHostTest, AbortShowsItsMessageInAnAlertBox) {
   ASSERT_TRUE(Load("/tasks/script.wml"));
   KeyScript keys(u"Alert");

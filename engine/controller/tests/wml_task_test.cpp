@@ -2,6 +2,7 @@
 // postfields (checked at the server), prev, refresh, noop, links with
 // variables and the onpick of options.
 #include "engine/controller/tests/task_test_support.h"
+#include "testing/case_names.h"
 
 namespace {
 
@@ -42,6 +43,49 @@ TEST_P(GoTaskTest, SendsThePostfieldsWithTheSetvarValuesAlreadyApplied) {
     EXPECT_EQ(body.rfind("--\r\n"), body.size() - 4) << body;
   } else {
     EXPECT_EQ(requests[1].body, GetParam().body);
+  }
+}
+
+// A go to a card of the deck shown, after the deck came as a POST answer:
+// with nothing to send it shows the card without a request, so the answer
+// stays; with a method "post", a postfield or no card named it asks the server.
+struct CardGoCase {
+  const char* anchor;
+  const char* request;  // what the server gets after the POST; "" for nothing
+  bool showsCard;
+};
+
+class CardGoTest : public TaskTest, public testing::WithParamInterface<CardGoCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Tasks, CardGoTest,
+                         testing::Values(CardGoCase{"details", "", true}, CardGoCase{"details-get", "", true},
+                                         CardGoCase{"details-post", "POST /tasks/answer.wml", true},
+                                         CardGoCase{"details-field", "GET /tasks/answer.wml?f=1", false},
+                                         CardGoCase{"details-deck", "GET /tasks/answer.wml", false}),
+                         [](const testing::TestParamInfo<CardGoCase>& info) { return CaseName(info.param.anchor); });
+
+TEST_P(CardGoTest, ShowsACardOfThePostAnswerWithoutAskingAgain) {
+  const std::string body = "q=1";
+  ASSERT_EQ(host_->OpenTypedAddress(Wide(UrlOf("/tasks/answer.wml")), Wide("application/x-www-form-urlencoded"),
+                                    body.data(), static_cast<std::uint32_t>(body.size())),
+            1);
+  ASSERT_TRUE(WaitForDocument("/tasks/answer.wml"));
+  ASSERT_TRUE(PumpUntil([&] { return FindNode("details") != nullptr; }));
+  ASSERT_TRUE(Activate(GetParam().anchor));
+  std::vector<std::string> expected{"POST /tasks/answer.wml"};
+  if (*GetParam().request != 0) {
+    expected.push_back(GetParam().request);
+    ASSERT_TRUE(PumpUntil([] { return Requests().size() >= 2; }));
+  }
+  if (GetParam().showsCard) {
+    ASSERT_TRUE(PumpUntil([&] { return FindNode("more-text") != nullptr; }));
+  }
+  PumpFor(300);
+  EXPECT_EQ(RequestLines(), expected);
+  EXPECT_EQ(FindNode("more-text") != nullptr, GetParam().showsCard);
+  if (*GetParam().request == 0) {
+    EXPECT_EQ(CurrentUrl(), UrlOf("/tasks/answer.wml#more"));
+    EXPECT_NE(host_->GetPageSource().find("More of the answer"), std::string::npos);
   }
 }
 

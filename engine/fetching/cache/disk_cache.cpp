@@ -146,7 +146,7 @@ void DiskCache::ReleaseFileLock() {
 
 bool DiskCache::WriteIndex(const std::map<std::string, std::uint64_t>& index) {
   const std::string text = FormatCacheIndex(index);
-  return CommitFileContents(indexPath_.c_str(), text.data(), static_cast<DWORD>(text.size()), 0) != FALSE;
+  return CommitFileContents(indexPath_.c_str(), text.data(), static_cast<DWORD>(text.size())) != FALSE;
 }
 
 bool DiskCache::Rebuild(std::uint64_t* highest) {
@@ -228,7 +228,7 @@ std::uint64_t DiskCache::AllocateNumber(const std::string& url) {
   while (EntrySize(number, size)) ++number;
   text.replace(0, text.find('\n') + 1, EntryNumberLine(number));
   text += url + '\n' + EntryNumberLine(number);
-  bool ok = CommitFileContents(indexPath_.c_str(), text.data(), static_cast<DWORD>(text.size()), 0) != FALSE;
+  bool ok = CommitFileContents(indexPath_.c_str(), text.data(), static_cast<DWORD>(text.size())) != FALSE;
   ReleaseFileLock();
   return ok ? number : 0;
 }
@@ -321,7 +321,7 @@ bool DiskCache::Store(const CacheEntry& entry) {
       FormatCacheEntry(expiry, key, entry.contentType, entry.codePage, entry.headers, entry.body, entry.bodyLength);
   std::uint32_t oldSize = 0;
   bool hadFile = !added && EntrySize(number, oldSize);
-  if (!CommitFileContents(EntryPath(number).c_str(), file.data(), static_cast<DWORD>(file.size()), 0)) return false;
+  if (!CommitFileContents(EntryPath(number).c_str(), file.data(), static_cast<DWORD>(file.size()))) return false;
   if (hadFile) totalSize_ = oldSize > totalSize_ ? 0 : totalSize_ - oldSize;
   if (added) index_[key] = number;
   totalSize_ += static_cast<std::uint32_t>(file.size());

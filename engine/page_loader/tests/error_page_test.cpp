@@ -60,12 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
                               "Network error"},
                     ErrorCase{-14, 0, "The server redirected the request to an address the browser cannot load.",
                               "Network error -14:", "Network error"},
+                    ErrorCase{-15, 0,
+                              "The page keeps reopening itself: it went on to new pages by itself again and again "
+                              "without a key being pressed, so the browser stopped it.",
+                              "Network error -15:", "Network error"},
                     ErrorCase{-99, 0, "Cannot retrieve.", "Network error -99:", "Network error"},
                     ErrorCase{31, 0, "The server sent a response larger than allowed.", "Network error 31:",
                               "Network error"},
                     ErrorCase{33, 0, "The server did not finish the response head in time.", "Network error 33:",
                               "Network error"},
-                    ErrorCase{36, 0, "The server's certificate was refused.", "Network error 36:", "Network error"}),
+                    ErrorCase{36, 0, "The server's certificate was refused.", "Network error 36:", "Network error"},
+                    // A WAP gateway that never answers is named, not shown as an HTTP status.
+                    ErrorCase{38, 0, "The WAP gateway did not answer in time.", "Network error 38:",
+                              "Network error"}),
     [](const auto& info) { return CaseName("code", info.param.code, "status", info.param.status); });
 
 // Every status with a reason phrase has its own string; the others share one.

@@ -13,6 +13,9 @@
 
 #include "platform/screen/key_names.h"
 #include "platform/screen/screen.h"
+#include "platform/sys/busy.h"
+#include "platform/ui/dialogs/dialogs.h"
+#include "platform/ui/windows.h"
 
 using namespace platform;
 
@@ -38,6 +41,7 @@ TEST(Headless, EventsComeAtTheirScriptedTimes) {
   ASSERT_TRUE(screen->PollInput(e));
   EXPECT_EQ(e.kind, InputEvent::Kind::KeyUp);
   EXPECT_FALSE(screen->PollInput(e));
+  screen->Idle(false);
   DWORD delay = screen->NextInputDelay();
   EXPECT_GT(delay, 20u);
   EXPECT_LE(delay, 60u);
@@ -45,6 +49,7 @@ TEST(Headless, EventsComeAtTheirScriptedTimes) {
   ASSERT_TRUE(screen->PollInput(e));
   EXPECT_EQ(e.kind, InputEvent::Kind::Char);
   EXPECT_EQ(e.character, u'é');
+  screen->Idle(false);
   ASSERT_TRUE(screen->PollInput(e));
   EXPECT_EQ(e.kind, InputEvent::Kind::PointerDown);
   EXPECT_EQ(e.x, 3);
@@ -52,6 +57,30 @@ TEST(Headless, EventsComeAtTheirScriptedTimes) {
   ASSERT_TRUE(screen->PollInput(e));
   EXPECT_FALSE(screen->PollInput(e));
   EXPECT_EQ(screen->NextInputDelay(), INFINITE);
+}
+
+// Each step comes once the program has handled the one before (it reported
+// itself idle, busy or not): a key's press and release together, a text one
+// character at a time, a snapshot on its own.
+TEST(Headless, EachStepWaitsUntilTheProgramHandledTheLastOne) {
+  ScreenOptions options;
+  options.script = {"key DOWN", "text ab", "snapshot x.png", "tap 1 2"};
+  auto screen = CreateHeadlessScreen(options, nullptr);
+  ASSERT_TRUE(screen);
+  const std::vector<std::vector<InputEvent::Kind>> steps = {
+      {InputEvent::Kind::KeyDown, InputEvent::Kind::KeyUp}, {InputEvent::Kind::Char}, {InputEvent::Kind::Char},
+      {InputEvent::Kind::Snapshot}, {InputEvent::Kind::PointerDown, InputEvent::Kind::PointerUp}};
+  InputEvent e;
+  for (std::size_t n = 0; n < steps.size(); ++n) {
+    for (const InputEvent::Kind kind : steps[n]) {
+      ASSERT_TRUE(screen->PollInput(e)) << "step " << n;
+      EXPECT_EQ(e.kind, kind) << "step " << n;
+    }
+    EXPECT_FALSE(screen->PollInput(e)) << "step " << n;
+    EXPECT_EQ(screen->NextInputDelay(), INFINITE) << "step " << n;
+    screen->Idle(n % 2 == 0);
+  }
+  EXPECT_FALSE(screen->PollInput(e));
 }
 
 TEST(Headless, KeyNamesNameTheHandsetAndDesktopKeys) {
@@ -82,6 +111,7 @@ TEST(Headless, SettleWaitsForAnIdleProgramWithNothingBusy) {
   InputEvent e;
   ASSERT_TRUE(screen->PollInput(e));
   ASSERT_TRUE(screen->PollInput(e));
+  screen->Idle(true);  // the key was handled
   EXPECT_FALSE(screen->PollInput(e));  // the settling starts
   EXPECT_LE(screen->NextInputDelay(), 10u);
   screen->Idle(true);  // idle, but work elsewhere is busy
@@ -94,6 +124,7 @@ TEST(Headless, SettleWaitsForAnIdleProgramWithNothingBusy) {
   EXPECT_EQ(e.kind, InputEvent::Kind::KeyDown);
   EXPECT_EQ(e.virtualKey, 0x28u);
   ASSERT_TRUE(screen->PollInput(e));
+  screen->Idle(true);
   EXPECT_FALSE(screen->PollInput(e));  // 300 ms after the start have long passed
   EXPECT_GT(screen->NextInputDelay(), 0u);
   while (!screen->PollInput(e)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -119,6 +150,31 @@ TEST(Headless, SettleGoesOnAfterItsLimit) {
   }
   EXPECT_EQ(e.virtualKey, 0x26u);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+}
+
+// A modal dialog waiting for the user leaves the program settled, whatever
+// work it marked busy besides: the steps after a settle come while it is
+// open, and its key answers it.
+TEST(Headless, SettleEndsWhileAModalDialogWaitsForTheUser) {
+  const auto shot = std::filesystem::temp_directory_path() / ("marlix_modal_" + std::to_string(::getpid()) + ".png");
+  ScreenOptions options;
+  options.script = {"settle 3600000", "snapshot " + shot.string(), "key ENTER", "quit"};
+  std::string error;
+  auto screen = CreateHeadlessScreen(options, &error);
+  ASSERT_TRUE(screen) << error;
+  AttachScreen(std::move(screen));
+  BeginBusy();
+  // Should the script never get past the settle step, this ends the test.
+  SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(99); });
+  const int answer = MessageBoxW(nullptr, u"Waiting for the user", u"Question", MB_OK);
+  EndBusy();
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  DetachScreen();
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(msg.wParam, 0u);
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  std::filesystem::remove(shot);
 }
 
 TEST(Headless, LandscapeAndCaptureOfThePresentedFrame) {

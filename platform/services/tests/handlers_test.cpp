@@ -9,6 +9,8 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/wide_string.h"
 #include "testing/case_names.h"
+#include "testing/key_script.h"
+#include "testing/scripted_screen.h"
 #include "testing/temp_device.h"
 
 using namespace services_test;
@@ -35,10 +37,10 @@ class Handlers : public ::testing::Test {
     return ShellExecuteEx(&info_);
   }
 
-  LONG Dial(const char16_t* number) {
+  LONG Dial(const char16_t* number, DWORD flags = PMCF_DEFAULT) {
     PHONEMAKECALLINFO call{};
     call.cbSize = sizeof call;
-    call.dwFlags = PMCF_PROMPTBEFORECALLING;
+    call.dwFlags = flags;
     call.pszDestAddress = number;
     return PhoneMakeCall(&call);
   }
@@ -148,6 +150,22 @@ TEST_F(Handlers, MakeCallHandsTheNumberToTheDialler) {
     std::filesystem::remove(Record());
     EXPECT_EQ(Dial(number), 0);
     EXPECT_EQ(RecordedArguments(Record()), Args{platform::ToUtf8(number)});
+  }
+}
+
+// Asked to confirm, the phone shows its question first; only Yes (the left
+// soft key) dials, and the action key's answer is No.
+TEST_F(Handlers, MakeCallThatMustBeConfirmedAsksTheUser) {
+  ScriptedScreen screen({});
+  const std::vector<std::pair<UINT, bool>> answers = {
+      {VK_TSOFT1, true}, {VK_TSOFT2, false}, {VK_RETURN, false}, {VK_ESCAPE, false}};
+  for (const auto& [key, dials] : answers) {
+    std::filesystem::remove(Record());
+    KeyScript answer(u"Phone");
+    answer.Press(key);
+    EXPECT_EQ(Dial(u"09001234567", PMCF_PROMPTBEFORECALLING), dials ? 0 : ERROR_CANCELLED) << key;
+    EXPECT_EQ(answer.Appearances(), 1) << key;
+    EXPECT_EQ(RecordedArguments(Record()), dials ? std::optional<Args>(Args{"09001234567"}) : std::nullopt) << key;
   }
 }
 

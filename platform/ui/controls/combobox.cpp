@@ -163,6 +163,9 @@ bool MoveInList(ComboState& s, UINT message, WPARAM key) {
   return Current(s) != before;
 }
 
+// On the handset a closed field leaves Up and Down to its dialog (the
+// focus moves on) and steps its row with Left and Right; the open list
+// keeps all four.
 bool KeyDown(HWND combo, ComboState& s, UINT key) {
   switch (key) {
     case VK_RETURN:  // the handset's action key opens the list and accepts its row
@@ -175,6 +178,9 @@ bool KeyDown(HWND combo, ComboState& s, UINT key) {
       return true;
     case VK_UP:
     case VK_DOWN:
+      if (!s.dropped) return false;
+      if (MoveInList(s, WM_KEYDOWN, key)) UserChanged(combo, s);
+      return true;
     case VK_LEFT:
     case VK_RIGHT:
     case VK_PRIOR:
@@ -294,12 +300,15 @@ LRESULT CurrentText(const ComboState& s, UINT message, WPARAM wParam, LPARAM lPa
   return LRESULT(copied);
 }
 
+// The keys the field takes from its dialog: the open list every arrow and
+// Back, the closed field Left and Right (which the dialog would otherwise
+// use to move within a group); the action key always.
 LRESULT DialogCode(const ComboState& s, LPARAM lParam) {
-  LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  LRESULT code = DLGC_WANTCHARS | (s.dropped ? DLGC_WANTARROWS : 0);
   const auto* msg = reinterpret_cast<const MSG*>(lParam);
-  if (msg && msg->message == WM_KEYDOWN &&
-      (msg->wParam == VK_RETURN || (msg->wParam == VK_ESCAPE && s.dropped)))
-    code |= DLGC_WANTMESSAGE;
+  if (!msg || msg->message != WM_KEYDOWN) return code;
+  const bool closedStep = !s.dropped && (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT);
+  if (msg->wParam == VK_RETURN || (msg->wParam == VK_ESCAPE && s.dropped) || closedStep) code |= DLGC_WANTMESSAGE;
   return code;
 }
 

@@ -19,6 +19,10 @@ struct DialogState {
   std::atomic<bool> ended{false};
   bool modal = false;
   HWND savedFocus = nullptr;  // the control to focus when the dialog is activated again
+  // The active window and the focus when the dialog was made: a modal
+  // dialog gives them back when it ends.
+  HWND activeBefore = nullptr;
+  HWND focusBefore = nullptr;
   int defaultId = IDOK;
   HFONT font = nullptr;
   bool ownsFont = false;

@@ -220,6 +220,9 @@ LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent,
                               DLGPROC procedure, LPARAM param, bool modal, std::string& error) {
+  // Taken before the dialog's initialisation moves the focus into it.
+  const HWND activeBefore = GetActiveWindow();
+  const HWND focusBefore = GetFocus();
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
@@ -251,6 +254,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTe
   const std::shared_ptr<DialogState> kept = AddDialogState(dialog);
   DialogState& state = *kept;
   state.modal = modal;
+  state.activeBefore = activeBefore;
+  state.focusBefore = focusBefore;
   state.scaleNumerator = layout.scaleNumerator;
   state.scaleDenominator = layout.scaleDenominator;
   SetDialogSlot(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(procedure));

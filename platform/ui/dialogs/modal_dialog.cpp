@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sys/busy.h"
 #include "platform/ui/dialogs/dialog_state.h"
 
 namespace platform {
@@ -63,7 +64,8 @@ INT_PTR RunOrFail(HWND dialog, HWND owner) { return dialog ? RunModalDialog(dial
 }  // namespace
 
 INT_PTR RunModalDialog(HWND dialog, HWND owner) {
-  if (!FindDialogState(dialog)) return -1;
+  const auto made = FindDialogState(dialog);
+  if (!made) return -1;
   // The procedure may destroy the dialog itself, so its state is looked up afresh.
   INT_PTR result = IDCANCEL;
   auto finished = [&] {
@@ -71,10 +73,14 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
     if (state && state->ended) result = state->result;
     return !state || state->ended;
   };
-  HWND previousFocus = GetFocus();
+  const HWND previousFocus = made->focusBefore;
   // The owner takes no input while the dialog runs; an owning dialog
   // remembers its focused control for when it is active again.
   HWND ownerTop = TopLevelWindowOf(owner);
+  // Without an owner, the window that was active before the dialog gets the
+  // activation back when it ends, as on the handset: otherwise no window
+  // would take the keys.
+  const HWND back = ownerTop ? ownerTop : TopLevelWindowOf(made->activeBefore);
   if (const auto ownerState = FindDialogState(ownerTop);
       ownerState && previousFocus && IsChild(ownerTop, previousFocus))
     ownerState->savedFocus = previousFocus;
@@ -84,6 +90,7 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
   WPARAM quitCode = 0;
   if (!finished()) ShowWindow(dialog, SW_SHOW);
   MSG msg;
+  const UserTurn turn;
   while (!finished()) {
     if (!GetMessageW(&msg, nullptr, 0, 0)) {
       quit = true;
@@ -99,9 +106,9 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
   // Enable the owner before the dialog goes, so that it gets the activation back.
   if (disabledOwner) EnableWindow(ownerTop, TRUE);
   if (IsWindow(dialog)) DestroyWindow(dialog);
-  if (ownerTop && IsWindow(ownerTop) && !GetActiveWindow()) SetActiveWindow(ownerTop);
+  if (back && IsWindow(back) && !GetActiveWindow()) SetActiveWindow(back);
   if (previousFocus && IsWindow(previousFocus) && IsWindowEnabled(previousFocus) &&
-      TopLevelWindowOf(previousFocus) == ownerTop)
+      TopLevelWindowOf(previousFocus) == back)
     SetFocus(previousFocus);
   if (quit) PostQuitMessage(int(quitCode));
   return result;

@@ -99,6 +99,29 @@ TEST(Paint, MovingAChildRepaintsTheAreaItLeft) {
   EXPECT_EQ(PixelOf(parent.hwnd, 55, 55), kBlue);
 }
 
+// What a window uncovers when it moves away or hides is drawn again,
+// the siblings it lay over included (a picker over a dialog's labels).
+TEST(Paint, MovingOrHidingAWindowRepaintsTheSiblingsItUncovers) {
+  constexpr COLORREF kGreen = RGB(0, 255, 0);
+  TestWindow parent(Painter(kRed));
+  TestWindow label(Painter(kBlue), WS_CHILD | WS_VISIBLE, parent.hwnd, {10, 10, 30, 30});
+  TestWindow cover(Painter(kGreen), WS_CHILD | WS_VISIBLE, parent.hwnd, {0, 0, 40, 40});
+  Drain();
+  ASSERT_EQ(PixelOf(parent.hwnd, 15, 15), kGreen);
+  MoveWindow(cover.hwnd, 100, 100, 40, 40, TRUE);
+  Drain();
+  EXPECT_EQ(PixelOf(parent.hwnd, 15, 15), kBlue);
+  EXPECT_EQ(PixelOf(parent.hwnd, 5, 5), kRed);
+  EXPECT_EQ(PixelOf(parent.hwnd, 105, 105), kGreen);
+  MoveWindow(cover.hwnd, 0, 0, 40, 40, TRUE);
+  Drain();
+  ASSERT_EQ(PixelOf(parent.hwnd, 15, 15), kGreen);
+  ShowWindow(cover.hwnd, SW_HIDE);
+  Drain();
+  EXPECT_EQ(PixelOf(parent.hwnd, 15, 15), kBlue);
+  EXPECT_EQ(PixelOf(parent.hwnd, 35, 35), kRed);
+}
+
 }  // namespace
 
 namespace {

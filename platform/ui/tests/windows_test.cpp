@@ -159,6 +159,26 @@ TEST(Focus, ForegroundTakesAHandleWithTheLowBitSet) {
   }
 }
 
+// Owned pop-ups stay above their owner whatever brings the owner to the
+// front: showing it, activating it, a z-order change.
+TEST(Focus, OwnedPopUpsStayAboveTheirOwner) {
+  TestWindow owner(nullptr);
+  TestWindow popup(nullptr, WS_POPUP | WS_VISIBLE, owner.hwnd, {200, 24, 216, 40});
+  TestWindow other(nullptr);
+  const POINT inPopup{205, 30};
+  ShowWindow(owner.hwnd, SW_SHOW);
+  EXPECT_EQ(WindowFromPoint(inPopup), popup.hwnd);
+  SetActiveWindow(other.hwnd);
+  SetActiveWindow(owner.hwnd);
+  EXPECT_EQ(WindowFromPoint(inPopup), popup.hwnd);
+  EXPECT_EQ(GetActiveWindow(), owner.hwnd);
+  SetWindowPos(owner.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(WindowFromPoint(inPopup), popup.hwnd);
+  // The other window in front covers both.
+  SetActiveWindow(other.hwnd);
+  EXPECT_EQ(WindowFromPoint(inPopup), other.hwnd);
+}
+
 TEST(Screen, MetricsAndPlatformType) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 240);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 320);

@@ -20,6 +20,7 @@ class CountingOwner : public ImageOwner {
  public:
   HDC GetOwnerDC() override { return nullptr; }
   void OnFrameChanged() override { ++changes; }
+  std::shared_ptr<PictureBudget> GetPictureBudget() override { return nullptr; }
   int changes = 0;
 };
 
@@ -49,6 +50,7 @@ class FreshDCOwner : public ImageOwner {
   ~FreshDCOwner() override { DeleteDC(m_dc); }
   HDC GetOwnerDC() override { return m_dc; }
   void OnFrameChanged() override {}
+  std::shared_ptr<PictureBudget> GetPictureBudget() override { return nullptr; }
 
  private:
   HDC m_dc;

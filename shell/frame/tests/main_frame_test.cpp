@@ -364,6 +364,23 @@ TEST_F(MainFrameTest, PageSourceShowsTheFetchedDeck) {
   EXPECT_TRUE(shown == deck || shown == expected) << shown;
 }
 
+// ISO-8859-1 pages, their charset named in the XML declaration, only in
+// the HTTP header, or in a meta element: the caption and the Page Source
+// View read them in that charset, as the page itself is read.
+TEST_F(MainFrameTest, Latin1PagesShowTheirCaptionAndSourceInTheirCharset) {
+  for (const char* path : {"latin1.wml", "charset?name=ISO-8859-1&path=/latin1_bare.wml", "latin1_meta.xhtml"}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(Open(path));
+    EXPECT_EQ(Caption(), "Caf\u00e9 cr\u00e8me");
+    DialogTextReader reader(u"Page Source View", 13062);
+    KeyScript keys(u"Page Source View");
+    keys.Press(VK_TSOFT2);  // "Close"
+    SendMessageW(m_frame->Window(), WM_COMMAND, kCommandPageSource, 0);
+    EXPECT_EQ(keys.Appearances(), 1);
+    EXPECT_NE(reader.Text().find("<p>Caf\u00e9 cr\u00e8me, na\u00efve.</p>"), std::string::npos) << reader.Text();
+  }
+}
+
 TEST(CertificatePromptTest, NamesEachProblemOnce) {
   const std::string problem = "There is a problem with site's security certificate.";
   const std::string date = "The certificate has expired or is not yet valid.";

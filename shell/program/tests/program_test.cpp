@@ -1,17 +1,22 @@
 // The marlix program itself: its options, the headless screen's script and
 // snapshots on a fresh device, and one instance per user: a second start
 // with an address hands it to the first and ends with 1, without one it
-// brings the first to the front and ends with 0.
+// brings the first to the front and ends with 0; the stack's log, when
+// asked for, lives on the device.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "shell/settings/registry_store.h"
+#include "shell/settings/settings_persistence.h"
+#include "testing/browser_program.h"
 #include "testing/peer_process.h"
+#include "testing/program_folder.h"
 
 namespace {
 
@@ -20,26 +25,9 @@ const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = MakeTempDir();
-    ASSERT_FALSE(m_folder.empty());
-    // A device and a runtime folder of the test's own: no other browser
-    // on this machine holds the instance name or sees these windows.
-    const std::string root = m_folder + "/device";
-    const std::string runtime = m_folder + "/runtime";
-    ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-    setenv("MARLIX_ROOT", root.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("XDG_RUNTIME_DIR");
-    RemoveTree(m_folder);
-  }
+  std::string File(const std::string& name) const { return m_folder.File(name); }
 
-  std::string File(const std::string& name) const { return m_folder + "/" + name; }
-
-  std::string m_folder;
+  ProgramFolder m_folder;
 };
 
 TEST_F(ProgramTest, HelpListsTheOptions) {
@@ -117,6 +105,33 @@ TEST_F(ProgramTest, SecondStartHandsOverOrComesToTheFront) {
   EXPECT_TRUE(ReadFileText(second).empty());
   EXPECT_TRUE(first.Running());
   first.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// With "logwps" set the stack's log is written on the device, below its
+// root, never into the folder the program was started from.
+TEST(ProgramStackLogTest, IsWrittenBelowTheDeviceRoot) {
+  TempDevice device;
+  RegistryStore registry;
+  ASSERT_EQ(registry.WriteDword(kSettingsSubkey, u"logwps", 1, true), ERROR_SUCCESS);
+  PeerProcess server;
+  const std::string fixtures = std::string(MARLIX_SOURCE_DIR) + "/shell/settings_dialogs/tests/fixtures";
+  ASSERT_TRUE(server.StartServer({Python(), PeerScript("tasks_peer.py"), fixtures, device.Root() + "/requests.log"}))
+      << server.Error();
+  const std::string work = MakeTempDir();
+  ASSERT_FALSE(work.empty());
+  BrowserProgram browser(kProgram, device);
+  std::string output;
+  EXPECT_EQ(browser.Run({"settle", "quit"}, {"http://127.0.0.1:" + std::to_string(server.Port()) + "/start.wml"},
+                        &output, work),
+            0)
+      << output;
+  EXPECT_FALSE(std::filesystem::exists(work + "/marlix.log")) << "the log went into the working folder";
+  EXPECT_NE(device.ReadHost("\\marlix.log").find("WAP Stack version"), std::string::npos);
+  RemoveTree(work);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HOST = "127.0.0.1"
@@ -161,6 +162,24 @@ class MxPushSenderTest(unittest.TestCase):
         for name, body, expected in steps:
             with self.subTest(name):
                 self.assertEqual(self.exchange([(self.sender, push_pdu(SIC, body))]), expected)
+
+
+class MxPushSecondsTest(unittest.TestCase):
+    def test_ends_within_its_time(self):
+        """--seconds bounds the whole run, also while no push comes."""
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer:
+            peer.bind((HOST, 0))
+            process = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{peer.getsockname()[1]}", "--seconds", "2"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            try:
+                self.assertTrue(process.stdout.readline().startswith("READY"))
+                started = time.monotonic()
+                self.assertEqual(process.wait(timeout=30), 0)
+                self.assertLess(time.monotonic() - started, 3.5)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                process.communicate()
 
 
 if __name__ == "__main__":

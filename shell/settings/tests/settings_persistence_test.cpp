@@ -80,6 +80,8 @@ TEST_F(SettingsPersistenceTest, SavedSettingsComeBackAtTheNextStart) {
   settings_.SetBool(kSettingCacheEnabled, false);
   settings_.SetInt(kSettingUpdatePeriodDays, 0);
   settings_.SetString(kSettingUpdateDate, "2026.3.14");
+  settings_.SetString(kSettingUpdateAddress, "http://updates.example/update.php");
+  settings_.SetString(kSettingUpdatePublisher, "\\Program Files\\Marlix\\keys\\publisher.pem");
   SaveAllSettings(registry_);
 
   settings_.LoadDefaults();
@@ -94,6 +96,8 @@ TEST_F(SettingsPersistenceTest, SavedSettingsComeBackAtTheNextStart) {
   EXPECT_FALSE(settings_.GetBool(kSettingCacheEnabled));
   EXPECT_EQ(settings_.GetInt(kSettingUpdatePeriodDays), 0);
   EXPECT_EQ(Text(kSettingUpdateDate), "2026.3.14");
+  EXPECT_EQ(Text(kSettingUpdateAddress), "http://updates.example/update.php");
+  EXPECT_EQ(Text(kSettingUpdatePublisher), "\\Program Files\\Marlix\\keys\\publisher.pem");
 }
 
 TEST_F(SettingsPersistenceTest, OnlyKnownModesAreTaken) {

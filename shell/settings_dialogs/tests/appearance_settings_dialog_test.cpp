@@ -52,25 +52,34 @@ TEST_F(SettingsFrameTest, FontListIsTheDevicesFamiliesAndSizesSortAsText) {
   EnumFontFamiliesExW(m_frame->Host().GetView()->GetMemoryDC(), &all, CollectFamily,
                       reinterpret_cast<LPARAM>(&families), 0);
   if (families.size() > A::kMaxFonts) families.resize(A::kMaxFonts);
-  const std::multiset<std::string> expected(families.begin(), families.end());
+  std::multiset<std::string> expected(families.begin(), families.end());
   ASSERT_FALSE(expected.empty());
+  // The stored face is listed too when no family carries its name, so that
+  // the box shows what the pages ask for.
+  const std::string stored = SettingsStore::Instance().GetString(kSettingFont);
+  if (expected.count(stored) == 0) expected.insert(stored);
 
   SettingsStore::Instance().SetInt(kSettingFontSize, 11);
   for (int opening = 0; opening < 2; ++opening) {
     std::vector<std::string> fonts;
     std::vector<std::string> sizes;
     int sizeRow = 0;
+    std::string shownFont;
     DialogSteps steps(u"Appearance Settings");
     steps
         .Then([&](HWND dialog) {
           fonts = Rows(dialog, A::kFontId);
           sizes = Rows(dialog, A::kFontSizeId);
           sizeRow = Selected(dialog, A::kFontSizeId);
+          const int fontRow = Selected(dialog, A::kFontId);
+          if (fontRow >= 0) shownFont = Rows(dialog, A::kFontId)[static_cast<std::size_t>(fontRow)];
         })
         .Key(VK_TSOFT1);
     Command(kCommandAppearanceSettings);
     EXPECT_EQ(std::multiset<std::string>(fonts.begin(), fonts.end()), expected) << "opening " << opening;
     EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end()));
+    EXPECT_EQ(shownFont, stored) << "the font box does not show the stored face";
+    EXPECT_EQ(RegistryText(u"user/font"), stored);
     EXPECT_EQ(sizes, (std::vector<std::string>{"10", "12", "14", "16", "18", "20", "22", "24", "26", "28", "30", "32",
                                                "34", "36", "38", "40", "8"}));
     // A stored size that is not listed shows no row and is stored back.

@@ -128,7 +128,7 @@ TEST_F(NetworkDialogTest, AnotherDestinationLoadsItsValues) {
   unsigned proxyChecked = 0;
   DialogSteps steps(u"Network Settings");
   steps.Then([&](HWND dialog) { destination = platform::ToUtf8(ReadTextField(dialog, N::kConnectionId)); });
-  steps.Focus(N::kConnectionId).Key(VK_DOWN).Then([&](HWND dialog) {
+  steps.Focus(N::kConnectionId).Key(VK_RIGHT).Then([&](HWND dialog) {
     address = platform::ToUtf8(ReadTextField(dialog, N::kAddressId));
     port = platform::ToUtf8(ReadTextField(dialog, N::kPortId));
     user = platform::ToUtf8(ReadTextField(dialog, N::kUserId));
@@ -174,6 +174,52 @@ TEST_F(NetworkDialogTest, ConnectedGatewayFromTheCheckBox) {
   Command(kCommandNetworkSettings);
   EXPECT_EQ(RegistryNumber(u"net/mode", Subkey(kInternet)), 4);
 }
+
+// The gateway's port follows the way the user picks when it is the other
+// WAP mode's well-known port (9200 connectionless, 9201 connection-
+// oriented); another port, or a mode left as it was, keeps its port.
+struct GatewayPortCase {
+  const char* name;
+  int storedMode;
+  int storedPort;
+  std::vector<int> clicks;
+  int mode;
+  int port;
+  std::string shown;  // the port field after the clicks
+};
+
+class NetworkGatewayPortTest : public NetworkDialogTest, public ::testing::WithParamInterface<GatewayPortCase> {
+ protected:
+  void BeforeFrame() override {
+    m_storedMode = GetParam().storedMode;
+    m_storedGatewayPort = GetParam().storedPort;
+    NetworkDialogTest::BeforeFrame();
+  }
+};
+
+TEST_P(NetworkGatewayPortTest, FollowsTheWayChosen) {
+  const GatewayPortCase& c = GetParam();
+  std::string shown;
+  DialogSteps steps(u"Network Settings");
+  for (int id : c.clicks) steps.Click(id);
+  steps.Then([&](HWND dialog) { shown = platform::ToUtf8(ReadTextField(dialog, N::kPortId)); }).Key(VK_TSOFT1);
+  Command(kCommandNetworkSettings);
+  EXPECT_EQ(shown, c.shown);
+  EXPECT_EQ(RegistryNumber(u"net/mode", Subkey(kInternet)), c.mode);
+  EXPECT_EQ(RegistryNumber(u"net/gw-port", Subkey(kInternet)), c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, NetworkGatewayPortTest,
+    ::testing::Values(
+        GatewayPortCase{"ProxyToConnectionless", 1, 9201, {N::kGatewayId, N::kConnectionlessId}, 3, 9200, "9201"},
+        GatewayPortCase{"ProxyToConnectionOriented", 1, 9201, {N::kGatewayId}, 4, 9201, "9201"},
+        GatewayPortCase{"ConnectionlessToConnectionOriented", 3, 9200, {N::kConnectionlessId}, 4, 9201, "9200"},
+        GatewayPortCase{"ConnectionlessByTheRadioButton", 4, 9201, {N::kConnectionlessId, N::kGatewayId}, 3, 9200,
+                        "9200"},
+        GatewayPortCase{"OwnPortStays", 4, 9999, {N::kConnectionlessId}, 3, 9999, "9999"},
+        GatewayPortCase{"UnchangedModeKeepsItsPort", 3, 9201, {}, 3, 9201, "9201"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PortCase {
   const char* name;

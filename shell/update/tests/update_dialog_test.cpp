@@ -99,19 +99,6 @@ DialogDriver::Step PressUpdateThen(DialogDriver::Step then = [](HWND, const std:
   };
 }
 
-std::string Byte(int value) { return std::string(1, static_cast<char>(value)); }
-
-// A load reply: flags 0, the exit code, the entries, the note, the package.
-std::string LoadReply(std::uint32_t exitCode, const std::vector<std::pair<int, std::string>>& entries,
-                      const std::string& package) {
-  std::string reply = "\x5E\xFC\x74";
-  reply += Byte(0);
-  for (int shift = 24; shift >= 0; shift -= 8) reply += Byte(static_cast<int>((exitCode >> shift) & 0xFF));
-  reply += Byte(static_cast<int>(entries.size()));
-  for (const auto& [flags, path] : entries) reply += Byte(flags) + path + Byte(0);
-  return reply + "note" + Byte(0) + package;
-}
-
 class UpdateDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -137,7 +124,7 @@ class UpdateDialogTest : public ::testing::Test {
     return address;
   }
   std::string GoodReply() {
-    return LoadReply(0, {{3, "marlix.exe"}, {1, "data\\new.txt"}},
+    return MakeLoadReply(0, {{3, "marlix.exe"}, {1, "data\\new.txt"}},
                      MakeUpdatePackage("4.1.8.228", {{"marlix.exe", "new program"}, {"data\\new.txt", "new data"}}));
   }
   int Run(const std::string& address) { return RunOnlineUpdate(nullptr, nullptr, address, u"4.1.8.227"); }
@@ -273,9 +260,9 @@ TEST_F(UpdateDialogTest, RepliesThatEndTheDialog) {
   const Case cases[] = {
       {"nothing to load", "\x5E\xFC\x74\x01", kUpdateClosed},
       {"malformed", "\x5E\xFC\x75\x00" + std::string(20, 'x'), kUpdateRunFailed},
-      {"path outside", LoadReply(0, {{3, "..\\marlix.exe"}}, package), kUpdateRunFailed},
-      {"exit code", LoadReply(9, {{3, "marlix.exe"}}, package), kUpdateRunFailed},
-      {"other publisher", LoadReply(0, {{3, "marlix.exe"}}, MakeUpdatePackage("4.1.8.228", {{"marlix.exe", "x"}}, "other")),
+      {"path outside", MakeLoadReply(0, {{3, "..\\marlix.exe"}}, package), kUpdateRunFailed},
+      {"exit code", MakeLoadReply(9, {{3, "marlix.exe"}}, package), kUpdateRunFailed},
+      {"other publisher", MakeLoadReply(0, {{3, "marlix.exe"}}, MakeUpdatePackage("4.1.8.228", {{"marlix.exe", "x"}}, "other")),
        kUpdateRunFailed},
   };
   for (const Case& c : cases) {

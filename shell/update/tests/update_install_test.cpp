@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/settings/settings_store.h"
+#include "platform/services/package_installer.h"
 #include "platform/sys/files.h"
 #include "platform/sys/threads.h"
 #include "shell/dialogs/shell_dialogs.h"
@@ -79,7 +81,7 @@ struct CommitCase {
 
 const CommitCase kCommitCases[] = {
     {"InstallNew", kEntryInstall, true, false, "new", "<none>"},
-    {"BackUpOnly", kEntryBackup, false, true, "<none>", "old"},
+    {"BackUpOnly", kEntryBackup, true, true, "<none>", "old"},
     {"Replace", kEntryInstall | kEntryBackup, true, true, "new", "old"},
     {"CopiedThenReplaced", kEntryInstall | kEntryBackup | kEntryCopyFirst, true, true, "new", "old"},
     {"CopiedKeptAsItWas", kEntryInstall | kEntryBackup | kEntryCopyFirst, false, true, "old", "old"},
@@ -101,6 +103,70 @@ TEST_P(UpdateCommitTest, MovesEachEntryByItsFlags) {
 
 INSTANTIATE_TEST_SUITE_P(Flags, UpdateCommitTest, ::testing::ValuesIn(kCommitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The reply's entries are not signed: they may move only what the signed
+// package installs (or what an entry copied aside itself), and never the
+// publisher's certificate. A refused entry rolls back the moves before it.
+struct RefusedCase {
+  const char* name;
+  std::vector<std::pair<std::uint8_t, std::string>> entries;
+  PackageFiles files;
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"BackUpWhatThePackageDoesNotInstall", {{kEntryBackup, "a.txt"}}, {{"other.dll", "x"}}},
+    {"InstallWhatThePackageDoesNotCarry", {{kEntryInstall, "a.txt"}}, {{"other.dll", "x"}}},
+    {"ReplaceThePublisherCertificate", {{kEntryInstall | kEntryBackup, "publisher.pem"}}, {{"publisher.pem", "forged"}}},
+    {"BackUpThePublisherCertificateInOtherLetters", {{kEntryBackup, "PUBLISHER.PEM"}}, {{"publisher.pem", "forged"}}},
+    {"AfterAnAcceptedEntry", {{kEntryInstall | kEntryBackup, "a.txt"}, {kEntryBackup, "publisher.pem"}},
+     {{"a.txt", "new"}, {"publisher.pem", "forged"}}},
+};
+
+class UpdateRefusedEntryTest : public UpdateInstallTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(UpdateRefusedEntryTest, MovesNothing) {
+  const RefusedCase& c = GetParam();
+  const std::string certificate = Read(kPublisher);
+  m_device.WriteHost(InProgram("a.txt"), "old");
+  WritePackage(MakeUpdatePackage("4.1.8.228", c.files));
+  for (const auto& [flags, path] : c.entries) AddEntry(flags, path);
+  EXPECT_EQ(Install(), kTextNotUsable);
+  EXPECT_EQ(Read(InProgram("a.txt")), "old");
+  EXPECT_EQ(Read(kPublisher), certificate);
+  EXPECT_EQ(Read(InProgram("BACKUP\\a.txt")), "<none>");
+  EXPECT_EQ(Read(InProgram("BACKUP\\publisher.pem")), "<none>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, UpdateRefusedEntryTest, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateInstallTest, FolderHoldingThePublisherCertificateIsNeverMoved) {
+  const std::string publisher = InProgram("keys\\publisher.pem");
+  SettingsStore::Instance().SetString(kSettingUpdatePublisher, publisher.c_str());
+  WritePackage(MakeUpdatePackage("4.1.8.228", {{"keys", "a file in its place"}}));
+  m_device.WriteHost(publisher, ReadFileText(TestPublishers::Get().Certificate("publisher")));
+  AddEntry(kEntryInstall | kEntryBackup, "keys");
+  EXPECT_EQ(Install(), kTextNotUsable);
+  EXPECT_EQ(Read(publisher), ReadFileText(TestPublishers::Get().Certificate("publisher")));
+}
+
+TEST_F(UpdateInstallTest, PackageNotNewerThanTheProgramIsNotRun) {
+  m_device.WriteHost(InProgram("a.txt"), "old");
+  AddEntry(kEntryInstall | kEntryBackup | kEntryCopyFirst, "a.txt");
+  for (const char* version : {"4.1.8.227", "4.1.8.100", "4.0.9.999", "3.9.9.999"}) {
+    WritePackage(MakeUpdatePackage(version, {{"a.txt", "older"}}));
+    try {
+      InstallPackage(m_job);
+      ADD_FAILURE() << version << ": installed";
+    } catch (const Autoupdt::Exception& error) {
+      EXPECT_EQ(error.kind, kUpdateFailed);
+      EXPECT_EQ(error.messageId, kTextNotUsable);
+    }
+    EXPECT_FALSE(m_job.Has(kJobInstallerRunning)) << version;
+    EXPECT_EQ(Read(InProgram("UPDATE\\a.txt")), "<none>") << version;
+    EXPECT_EQ(Read(InProgram("a.txt")), "old") << version;
+  }
+}
 
 TEST_F(UpdateInstallTest, MissingStagedFileRollsBackEveryMove) {
   WritePackage(MakeUpdatePackage("4.1.8.228", {{"a.txt", "new a"}, {"b.txt", "new b"}}));
@@ -153,6 +219,50 @@ TEST_F(UpdateInstallTest, UnverifiedPackageIsNeitherCopiedForNorRun) {
     EXPECT_EQ(Read(InProgram("UPDATE\\a.txt")), "<none>") << signer;
   }
 }
+
+// The installer (mx-install) writes only below the folder it is given: a
+// symbolic link met there, to a folder or a file elsewhere, or the folder
+// itself a link, is never followed, and the installation fails.
+struct LinkCase {
+  const char* name;
+  const char* link;         // below the program folder
+  const char* target;       // below the outside folder
+  const char* packagePath;  // the file the package carries
+};
+
+const LinkCase kLinkCases[] = {
+    {"FolderInTheUpdateFolder", "UPDATE\\sub", "", "sub\\x.txt"},
+    {"FileInTheUpdateFolder", "UPDATE\\x.txt", "kept.txt", "x.txt"},
+    {"TheUpdateFolderItself", "UPDATE", "", "x.txt"},
+};
+
+class InstallerLinkTest : public UpdateInstallTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(InstallerLinkTest, IsNeverFollowed) {
+  const LinkCase& c = GetParam();
+  const std::string outside = MakeTempDir();
+  ASSERT_FALSE(outside.empty());
+  std::ofstream(outside + "/kept.txt") << "kept";
+  const std::filesystem::path link = m_device.Host(InProgram(c.link));
+  std::filesystem::remove_all(link);
+  std::filesystem::create_symlink(outside + "/" + c.target, link);
+  m_device.WriteHost("\\pkg.cab", MakeUpdatePackage("4.1.8.228", {{c.packagePath, "written"}}));
+  HANDLE installer = StartPackageInstaller(u"\\pkg.cab", platform::ToWide(kPublisher), GetUpdateFolder());
+  ASSERT_NE(installer, nullptr);
+  ASSERT_EQ(WaitForSingleObject(installer, 20000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(installer, &code));
+  CloseHandle(installer);
+  EXPECT_EQ(code, DWORD{kInstallerWriteFailed});
+  EXPECT_EQ(ReadFileText(outside + "/kept.txt"), "kept");
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(outside)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u) << "the installer wrote outside its folder";
+  RemoveTree(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, InstallerLinkTest, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateInstallTest, StaleUpdateGoesUnlessNewer) {
   struct Case {

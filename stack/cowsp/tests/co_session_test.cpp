@@ -91,6 +91,7 @@ TEST_F(CoSession, AcknowledgedRequestWithoutResultEndsWithTimeout) {
   TestResult result;
   ASSERT_TRUE(client.WaitResult(request, &result, 6000));
   EXPECT_EQ(result.status, 0x48u);
+  EXPECT_EQ(result.error, kWpsErrorGatewayTimeout);
   EXPECT_EQ(result.body, "");
   EXPECT_EQ(result.contentType, "text/plain");
   EXPECT_EQ(gateway.MethodsSeen(), 1);

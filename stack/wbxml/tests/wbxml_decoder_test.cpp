@@ -43,6 +43,14 @@ Bytes WithTable(uint8_t publicId, const std::string& table, const Bytes& body) {
   return doc;
 }
 
+// <wml> holding one OPAQUE of `length` bytes 'x', its length an mb_u_int32.
+Bytes LongOpaque(uint32_t length) {
+  Bytes body = {0x7F, 0xC3, static_cast<uint8_t>(0x80 | (length >> 7)), static_cast<uint8_t>(length & 0x7F)};
+  body.insert(body.end(), length, 'x');
+  body.push_back(0x01);
+  return body;
+}
+
 struct Case {
   const char* name;
   Bytes input;
@@ -144,8 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PreformattedTag", Wml({0x7F, 0x5B, 0x03, 'a', ' ', ' ', 'b', 0x00, 0x01, 0x01}), kWbxmlOk,
              kWml11Doctype + "<wml><pre>a  b</pre></wml>"},
         Case{"ControlTokenAsRoot", Wml({0x01}), kWbxmlBadTag, kWml11Doctype + "<"},
-        Case{"OpaqueInContent", Wml({0x7F, 0xC3, 0x01, 0x00, 0x01}), kWbxmlBadTag,
-             kWml11Doctype + "<wml>"},
+        // Opaque data in content is the text of a CDATA section: markup
+        // characters become entities, a dollar stays as the section had it,
+        // and a 0 byte, which no text holds, is left out.
+        Case{"OpaqueInContent", Wml({0x7F, 0xC3, 0x05, 'a', '<', 0x00, '$', '&', 0x01}), kWbxmlOk,
+             kWml11Doctype + "<wml>a&lt;$&amp;</wml>"},
+        Case{"OpaqueLengthOfTwoBytes", Wml(LongOpaque(130)), kWbxmlOk,
+             kWml11Doctype + "<wml>" + std::string(130, 'x') + "</wml>"},
+        Case{"TruncatedOpaqueInContent", Wml({0x7F, 0xC3, 0x05, 'a'}), kWbxmlTruncated, kWml11Doctype + "<wml>"},
+        Case{"OpaqueAfterRoot", Wml({0x3F, 0xC3, 0x01, 'a'}), kWbxmlBadTag, kWml11Doctype + "<wml/>"},
         Case{"SwitchPageInContent", Wml({0x7F, 0x00, 0x01, 0x01}), kWbxmlBadTag,
              kWml11Doctype + "<wml><"},
         Case{"SwitchPageInAttributes", Wml({0xBF, 0x00, 0x01, 0x01}), kWbxmlBadAttributeStart,

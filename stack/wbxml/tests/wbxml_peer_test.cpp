@@ -114,7 +114,8 @@ TEST_P(LibwbxmlDocuments, DecodeLikeWbxml2xml) {
 
 std::vector<Compiled> AllCompiled() {
   std::vector<Compiled> cases;
-  for (const char* fixture : {"deck11.wml", "deck12.wml", "deck13.wml", "pre13.wml", "indication.si", "load.sl"}) {
+  for (const char* fixture :
+       {"deck11.wml", "deck12.wml", "deck13.wml", "pre13.wml", "cdata13.wml", "indication.si", "load.sl"}) {
     for (const char* version : {"1.1", "1.2", "1.3"}) {
       for (bool table : {true, false}) cases.push_back({fixture, version, table});
     }
@@ -131,6 +132,20 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LibwbxmlDocuments, ::testing::ValuesIn(AllCom
                            }
                            return name;
                          });
+
+// xml2wbxml writes a CDATA section as OPAQUE in the element's content,
+// with a length of two bytes once the section passes 127 bytes.
+TEST_F(PeerTools, CdataBecomesOpaqueContent) {
+  fs::path wbxml = dir_ / "doc.wbxml";
+  ASSERT_TRUE(RunCommand("xml2wbxml -v 1.3 -o " + Quote(wbxml) + " " + Quote(kFixtures / "cdata13.wml") +
+                      " >/dev/null 2>&1",
+                  nullptr));
+  const std::string bytes = ReadFile(wbxml);
+  EXPECT_NE(bytes.find("\xC3\x81"), std::string::npos);
+  std::string ours;
+  ASSERT_TRUE(DecodeOurs(wbxml, &ours));
+  EXPECT_NE(ours.find("x &lt; y &amp; \"quoted\" $$"), std::string::npos) << ours;
+}
 
 // The WML decks really use string tables when allowed to.
 TEST_F(PeerTools, WmlDecksGetStringTables) {

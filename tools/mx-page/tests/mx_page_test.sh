@@ -1,7 +1,7 @@
 #!/bin/sh
 # mx-page on a deck (the whole output against its expected text), on a page
 # with a style sheet as a file under the device root and over HTTP through
-# the engine's fetcher, and its exit codes.
+# the engine's fetcher, on a form below a picture, and its exit codes.
 set -u
 page=$1
 here=$2
@@ -21,7 +21,7 @@ diff -u "$here/deck.expected" "$work/deck.out" || fail "deck output differs"
 "$page" --no-times --card two "$here/deck.wml" | grep -q '^  \* wml:card id="two"' || fail "--card two"
 "$page" --no-times --boxes "$here/deck.wml" | grep -q '^RootBox wml:card \[' || fail "--boxes prints no box tree"
 "$page" --no-times --png "$work/deck.png" --width 320 "$here/deck.wml" >/dev/null || fail "--png failed"
-# The picture is 320 wide, a handset screen high, and shows dark text on white.
+# The picture is the page area of a handset on its side, 320 x 190, and shows dark text on white.
 "$python" - "$work/deck.png" <<'PY' || fail "--png wrote no page picture"
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
@@ -33,7 +33,7 @@ while pos < len(data):
     if kind == b"IDAT": idat += data[pos + 8:pos + 8 + n]
     pos += n + 12
 width, height, depth, colour = head
-assert (width, height, depth, colour) == (320, 320, 8, 2), head
+assert (width, height, depth, colour) == (320, 190, 8, 2), head
 raw = zlib.decompress(idat)
 assert len(raw) == height * (1 + 3 * width)
 dark = sum(1 for i, b in enumerate(raw) if i % (1 + 3 * width) and b < 64)
@@ -57,7 +57,7 @@ check_page() {
   grep -q '^    p class="gone" {display: none}$' "$1" || fail "$2: the sheet after the long comment was not applied"
   grep -q '^      a href="" {display: inline}$' "$1" || fail "$2: the link with an empty href"
   grep -q '^        "empty"$' "$1" || fail "$2: the link text"
-  grep -q '^  style sheets ' "$1" || fail "$2: no time for the style sheets"
+  grep -q '^  style sheets and pictures ' "$1" || fail "$2: no time for the style sheets"
 }
 "$page" "$MARLIX_ROOT/site/page.xhtml" > "$work/file.out" || fail "file page exited $?"
 check_page "$work/file.out" "file"
@@ -73,6 +73,57 @@ check_page "$work/http.out" "HTTP"
 "$page" --no-times --boxes "http://127.0.0.1:$port/page.xhtml" > "$work/boxes.out" || fail "HTTP boxes exited $?"
 grep -q 'BlockBox p \[' "$work/boxes.out" || fail "the shown paragraph has no box"
 sed -n '/^RootBox/,$p' "$work/boxes.out" | grep -q '"hidden"' && fail "the hidden paragraph has a box"
+
+# A form below a picture: the controls get boxes of their size and windows on the screen,
+# the picture its own size and pixels.
+ppmmake rgb:00/80/00 100 40 | pnmtopng > "$MARLIX_ROOT/site/green.png" || fail "netpbm is missing"
+cat > "$MARLIX_ROOT/site/form.xhtml" <<'PAGE'
+<?xml version="1.0"?>
+<html><head><title>Form</title></head>
+<body><p><img src="green.png" alt="green"/></p>
+<form action="/send"><p><input type="text" name="q" value="query"/></p><p><input type="submit" value="Go"/></p></form></body></html>
+PAGE
+"$page" --no-times --boxes --png "$work/form.png" "$MARLIX_ROOT/site/form.xhtml" > "$work/form.out" || fail "form page exited $?"
+grep -q '^    ImageBox img \[0,0 100x40\]' "$work/form.out" || fail "the picture has no box of its size"
+[ "$(grep -c '^      ControlBox input \[0,0 [0-9]*x1[0-9]\]' "$work/form.out")" -eq 2 ] || fail "the inputs have no boxes"
+"$python" - "$work/form.png" <<'PY' || fail "--png shows no picture or no controls"
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+pos, idat, head = 8, b"", None
+while pos < len(data):
+    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    if kind == b"IHDR": head = struct.unpack(">IIBB", data[pos + 8:pos + 18])
+    if kind == b"IDAT": idat += data[pos + 8:pos + 8 + n]
+    pos += n + 12
+width, height = head[0], head[1]
+assert (width, height) == (240, 270), head
+raw = zlib.decompress(idat)
+# Undo the rows' filters (RGB, 3 bytes a pixel).
+rows, prior, at = [], bytearray(3 * width), 0
+for _ in range(height):
+    kind, line = raw[at], bytearray(raw[at + 1:at + 1 + 3 * width])
+    at += 1 + 3 * width
+    for i in range(len(line)):
+        a = line[i - 3] if i >= 3 else 0
+        b = prior[i]
+        c = prior[i - 3] if i >= 3 else 0
+        if kind == 1: line[i] = (line[i] + a) & 255
+        elif kind == 2: line[i] = (line[i] + b) & 255
+        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(bytes(line))
+    prior = line
+pixel = lambda x, y: rows[y][3 * x:3 * x + 3]
+green = sum(1 for y in range(height) for x in range(width) if pixel(x, y) == b"\x00\x80\x00")
+assert green == 100 * 40, green
+# Below the picture only the controls draw dark pixels: borders and their texts.
+dark = sum(1 for y in range(60, height) for x in range(width) if max(pixel(x, y)) < 64)
+assert dark > 200, dark
+PY
+"$page" --help | grep -q -- '--png FILE' || fail "--help does not say what --png shows"
 
 "$page" "$work/missing.wml" 2>/dev/null; [ $? -eq 1 ] || fail "a missing file exits 1"
 "$page" 2>/dev/null; [ $? -eq 2 ] || fail "no page exits 2"

@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "base/text/text_conversion.h"
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
 #include "engine/page_loader/tests/loader_harness.h"
 #include "engine/settings/settings_store.h"
+#include "markup/document/document.h"
 #include "testing/gateway_peer.h"
 #include "testing/peer_suite.h"
 #include "testing/temp_device.h"
@@ -80,6 +82,23 @@ TEST_P(PageLoaderGatewayTest, DeckCompiledByTheGatewayIsDecodedAndShown) {
   EXPECT_EQ(std::string(response->ContentType()).rfind("application/vnd.wap.wmlc", 0), 0u) << response->ContentType();
   EXPECT_EQ(log.Count(kEventLoadFailed), 0);
   EXPECT_NE(TreeOf(log).find("'Compiled by the gateway'"), std::string::npos) << TreeOf(log);
+}
+
+// An ISO-8859-1 deck through the gateway: the document keeps the charset
+// its text is in, so that its title and its source read as the page does.
+TEST_P(PageLoaderGatewayTest, ALatin1DeckKeepsItsCharset) {
+  EventLog log = Open("/latin1.wml");
+  auto* parsed = log.Object<ParsedDocument>(kEventParsedDocument);
+  ASSERT_NE(parsed, nullptr);
+  ASSERT_NE(parsed->tree, nullptr);
+  Document document(nullptr);
+  document.Load(std::move(parsed->tree));
+  const UINT codePage = document.GetEffectiveCodePage();
+  const Element* card = document.GetParseTree()->FindCard(nullptr);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(NarrowToWide(card->GetAttribute(AttrTitle, ""), codePage, true), u"Caf\u00e9 cr\u00e8me");
+  const WideString source = NarrowToWide(log.Bytes(kEventPageSource), codePage);
+  EXPECT_NE(source.find(u"Caf\u00e9 cr\u00e8me, na\u00efve."), WideString::npos) << platform::ToUtf8(source);
 }
 
 TEST_P(PageLoaderGatewayTest, MissingPageShowsTheHttpErrorPage) {

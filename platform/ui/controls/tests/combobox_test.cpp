@@ -69,13 +69,14 @@ TEST_P(ClosedComboKeys, StepTheRowAndConfirmEachStep) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClosedComboKeys,
     ::testing::Values(
-        ClosedKeyCase{"Down", 0, {VK_DOWN}, 1, {CBN_SELENDOK, CBN_SELCHANGE}},
+        // Up and Down leave a closed field to the dialog, which moves the focus.
+        ClosedKeyCase{"UpAndDownArePassedOn", 2, {VK_DOWN, VK_UP}, 2, {}},
         ClosedKeyCase{"RightSteps", 1, {VK_RIGHT, VK_RIGHT}, 3,
                       {CBN_SELENDOK, CBN_SELCHANGE, CBN_SELENDOK, CBN_SELCHANGE}},
         ClosedKeyCase{"LeftSteps", 2, {VK_LEFT}, 1, {CBN_SELENDOK, CBN_SELCHANGE}},
-        ClosedKeyCase{"NothingSelectedFirstStepTakesTheFirstRow", -1, {VK_DOWN}, 0, {CBN_SELENDOK, CBN_SELCHANGE}},
-        ClosedKeyCase{"UpAtTheTopIsQuiet", 0, {VK_UP}, 0, {}},
-        ClosedKeyCase{"DownAtTheEndIsQuiet", 4, {VK_DOWN}, 4, {}},
+        ClosedKeyCase{"NothingSelectedFirstStepTakesTheFirstRow", -1, {VK_RIGHT}, 0, {CBN_SELENDOK, CBN_SELCHANGE}},
+        ClosedKeyCase{"LeftAtTheTopIsQuiet", 0, {VK_LEFT}, 0, {}},
+        ClosedKeyCase{"RightAtTheEndIsQuiet", 4, {VK_RIGHT}, 4, {}},
         ClosedKeyCase{"EndJumps", 0, {VK_END}, 4, {CBN_SELENDOK, CBN_SELCHANGE}},
         ClosedKeyCase{"BackDoesNothingWhileClosed", 2, {VK_ESCAPE}, 2, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -225,12 +226,21 @@ TEST(ComboBox, TellsADialogWhichKeysItWants) {
   Combo combo;
   MSG action{combo.hwnd, WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
   MSG back{combo.hwnd, WM_KEYDOWN, VK_ESCAPE, 1, 0, {0, 0}};
-  const LRESULT base = DLGC_WANTARROWS | DLGC_WANTCHARS;
-  EXPECT_EQ(combo.Send(WM_GETDLGCODE), base);
-  EXPECT_EQ(combo.Send(WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&action)), base | DLGC_WANTMESSAGE);
-  EXPECT_EQ(combo.Send(WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&back)), base);  // Back leaves a closed field
+  MSG right{combo.hwnd, WM_KEYDOWN, VK_RIGHT, 1, 0, {0, 0}};
+  MSG down{combo.hwnd, WM_KEYDOWN, VK_DOWN, 1, 0, {0, 0}};
+  auto code = [&](const MSG* msg) { return combo.Send(WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)); };
+  // Closed: Left and Right choose the row; Up and Down (and Back) are the dialog's.
+  EXPECT_EQ(code(nullptr), DLGC_WANTCHARS);
+  EXPECT_EQ(code(&action), DLGC_WANTCHARS | DLGC_WANTMESSAGE);
+  EXPECT_EQ(code(&right), DLGC_WANTCHARS | DLGC_WANTMESSAGE);
+  EXPECT_EQ(code(&down), DLGC_WANTCHARS);
+  EXPECT_EQ(code(&back), DLGC_WANTCHARS);
+  // Open: the list keeps every arrow, and Back closes it.
   combo.Send(CB_SHOWDROPDOWN, TRUE);
-  EXPECT_EQ(combo.Send(WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&back)), base | DLGC_WANTMESSAGE);
+  const LRESULT open = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  EXPECT_EQ(code(nullptr), open);
+  EXPECT_EQ(code(&down), open);
+  EXPECT_EQ(code(&back), open | DLGC_WANTMESSAGE);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ TEST_P(DestroyedByParent, WhileNotifying) {
 void Space(HWND w) { Key(w, VK_SPACE); }
 void Action(HWND w) { Key(w, VK_RETURN); }
 void Down(HWND w) { Key(w, VK_DOWN); }
+void Right(HWND w) { Key(w, VK_RIGHT); }
 void TapCorner(HWND w) { Tap(w, 3, 3); }
 void DoubleTap(HWND w) {
   SendMessageW(w, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DestroyCase{"ListByKey", u"LISTBOX", LBS_NOTIFY, LBN_SELCHANGE, Down},
                       DestroyCase{"ListByTap", u"LISTBOX", LBS_NOTIFY, LBN_SELCHANGE, TapCorner},
                       DestroyCase{"ListByDoubleTap", u"LISTBOX", LBS_NOTIFY, LBN_DBLCLK, DoubleTap},
-                      DestroyCase{"ComboOnConfirm", u"COMBOBOX", CBS_DROPDOWNLIST, CBN_SELENDOK, Down},
+                      DestroyCase{"ComboOnConfirm", u"COMBOBOX", CBS_DROPDOWNLIST, CBN_SELENDOK, Right},
                       DestroyCase{"ComboOnDropDown", u"COMBOBOX", CBS_DROPDOWNLIST, CBN_DROPDOWN, Action},
                       DestroyCase{"ComboOnRowTapped", u"COMBOBOX", CBS_DROPDOWNLIST, CBN_SELCHANGE, OpenAndTapRow},
                       DestroyCase{"ComboOnClose", u"COMBOBOX", CBS_DROPDOWNLIST, CBN_CLOSEUP, OpenAndTapRow}),

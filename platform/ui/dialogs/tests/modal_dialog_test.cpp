@@ -4,9 +4,12 @@
 #include <future>
 #include <thread>
 
+#include "platform/screen/screen.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/dialogs/tests/dialog_test_support.h"
+#include "platform/ui/controls/combobox.h"
 #include "testing/case_names.h"
+#include "testing/message_pump.h"
 #include "testing/test_window.h"
 
 using namespace dialog_test;
@@ -92,6 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"key BACK"}, IDCANCEL, {"init first 101", "select 101", "command 2"}}),
     [](const auto& info) { return CaseName(info.index, info.param.script); });
 
+// Keys typed ahead, without waiting for the program between them, each go
+// to the window that has the focus once the keys before have been taken.
+TEST_F(ModalDialog, KeysTypedAheadFollowTheFocusTheyMove) {
+  platform::ScreenOptions options;
+  options.script = {"key DOWN", "key DOWN", "key DOWN", "key ENTER"};
+  std::string error;
+  auto typed = platform::CreateHeadlessScreen(options, &error);
+  ASSERT_TRUE(typed) << error;
+  platform::AttachScreen(std::move(typed));
+  StartWatchdog();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), nullptr, LoggingProc, 0), IDCANCEL);
+  platform::DetachScreen();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"init first 101", "select 101", "select 102", "command 2"}));
+}
+
 TEST_F(ModalDialog, EndDialogValuesComeBackUnchanged) {
   for (INT_PTR value : {INT_PTR(0), INT_PTR(-5), INT_PTR(7), INT_PTR(123456789)}) {
     StartWatchdog();
@@ -155,6 +173,75 @@ TEST_F(ModalDialog, TheOwnerIsDisabledWhileTheDialogRuns) {
   EXPECT_EQ(GetActiveWindow(), owner.hwnd);
   EXPECT_EQ(GetFocus(), ownerField);
 }
+
+// A dialog without an owner hands the activation and the focus back to the
+// window that had them, as the handset does: the keys reach it again.
+TEST_F(ModalDialog, WithoutAnOwnerTheWindowActiveBeforeTakesTheKeysAgain) {
+  ui_test::TestWindow window([](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); });
+  HWND field = CreateWindowExW(0, u"TestField", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 20, window.hwnd,
+                               reinterpret_cast<HMENU>(std::intptr_t{5}), nullptr, nullptr);
+  ShowWindow(window.hwnd, SW_SHOW);
+  SetFocus(field);
+  ScriptedScreen screen({"key ACTION", "key DOWN"});
+  StartWatchdog();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), nullptr, LoggingProc, 0), IDOK);
+  EXPECT_EQ(GetActiveWindow(), window.hwnd);
+  EXPECT_EQ(GetFocus(), field);
+  EXPECT_TRUE(PumpUntil([] { return !Log().empty() && Log().back() == "key 40 at 5"; }, 5000));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"init first 101", "select 101", "command 1", "key 40 at 5"}));
+}
+
+const std::string kComboDialog = R"(caption "Combo"
+size 200 120
+control COMBOBOX "" 101 8 8 180 80 WS_TABSTOP | CBS_DROPDOWNLIST
+control "TestField" "" 102 8 32 180 20 WS_TABSTOP
+control "TestPush" "OK" 1 8 80 80 24 WS_TABSTOP | 1
+)";
+
+// Fills the combo box with three rows and notes, at OK, its row and where
+// the focus was.
+INT_PTR ComboProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    for (const char16_t* row : {u"one", u"two", u"three"})
+      SendDlgItemMessageW(dialog, 101, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    SendDlgItemMessageW(dialog, 101, CB_SETCURSEL, 0, 0);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    Log().push_back("row " + std::to_string(SendDlgItemMessageW(dialog, 101, CB_GETCURSEL, 0, 0)) + " focus " +
+                    IdOf(GetFocus()));
+    EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+struct ComboKeyCase {
+  std::vector<std::string> script;
+  std::string outcome;
+};
+
+class ComboInDialog : public ModalDialog, public testing::WithParamInterface<ComboKeyCase> {};
+
+TEST_P(ComboInDialog, UpAndDownLeaveAClosedListLeftAndRightChooseAnOpenListKeepsAll) {
+  ScriptedScreen screen(GetParam().script);
+  StartWatchdog();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kComboDialog), nullptr, ComboProc, 0), IDOK);
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log().back(), GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ComboInDialog,
+    testing::Values(
+        // Right and Left step the closed list's row; Down goes on to the field.
+        ComboKeyCase{{"key RIGHT", "key RIGHT", "key LEFT", "key DOWN", "key ACTION"}, "row 1 focus 102"},
+        // Up from the field comes back to the list, Down leaves it again.
+        ComboKeyCase{{"key DOWN", "key UP", "key RIGHT", "key DOWN", "key ACTION"}, "row 1 focus 102"},
+        // The open list keeps Down and Up; the action key takes its row.
+        ComboKeyCase{{"key ACTION", "key DOWN", "key DOWN", "key UP", "key ACTION", "key DOWN", "key ACTION"},
+                     "row 1 focus 102"}),
+    [](const auto& info) { return CaseName(info.index, info.param.script); });
 
 // A message box over a dialog hands the focus back to the control that had it.
 TEST_F(ModalDialog, AMessageBoxOverTheDialogGivesTheFocusBack) {

@@ -1,14 +1,19 @@
 // The WAP gateway chosen in the Network Settings dialog carries the next
-// page, in both gateway modes, through Kannel on 127.0.0.1.
+// page, in both gateway modes, through Kannel on 127.0.0.1; and in the
+// program, a gateway set with the keypad alone carries the page a link
+// leads to.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/sys/registry.h"
 #include "shell/settings_dialogs/network_settings_dialog.h"
 #include "shell/settings_dialogs/tests/dialog_steps.h"
 #include "shell/settings_dialogs/tests/settings_frame_fixture.h"
+#include "testing/browser_program.h"
 #include "testing/gateway_peer.h"
 #include "testing/peer_suite.h"
+#include "testing/snapshot_pixels.h"
 
 namespace {
 
@@ -44,6 +49,65 @@ TEST_F(SettingsGatewayTest, ConnectionlessGatewayCarriesThePage) {
 
 TEST_F(SettingsGatewayTest, ConnectionOrientedGatewayCarriesThePage) {
   EXPECT_EQ(OpenThroughGateway(false, u"9201"), "Gateway deck");
+}
+
+class KeypadGatewayTest : public PeerSuite<GatewayPeer> {
+ protected:
+  static void SetUpTestSuite() { StartSuitePeer(); }
+
+  // The program's title bar over a deck of its own with that title.
+  std::vector<std::uint32_t> TitleBarOf(const std::string& title) {
+    TempDevice device;
+    device.WriteHost("\\deck.wml", "<?xml version=\"1.0\"?><wml><card id=\"c\" title=\"" + title +
+                                      "\"><p>" + title + "</p></card></wml>");
+    BrowserProgram browser(MARLIX_PROGRAM, device);
+    const std::string shot = device.Root() + "/title.png";
+    EXPECT_EQ(browser.Run({"settle", "snapshot " + shot, "quit"}, {"file:///deck.wml"}), 0);
+    platform::Picture picture;
+    if (!ReadSnapshot(shot, picture)) return {};
+    return SnapshotRegion(picture, RECT{0, 0, 240, 24});
+  }
+};
+
+// Menu > Options > Network, then only keys: Down past the destination list
+// and the ways to "WAP Gateway", the action key on it and on "Connection
+// less", Down to the address, typed, OK. The gateway's port follows the
+// connectionless way, and the link on the page then comes through Kannel.
+TEST_F(KeypadGatewayTest, GatewaySetWithTheKeypadCarriesThePage) {
+  const std::vector<std::uint32_t> expected = TitleBarOf("Gateway deck");
+  ASSERT_FALSE(expected.empty());
+  TempDevice device;
+  device.WriteHost("\\start.wml", "<?xml version=\"1.0\"?><wml><card id=\"s\" title=\"Start\"><p><a href=\"" +
+                                       SuitePeer().Url("/deck.wml") + "\">Deck</a></p></card></wml>");
+  BrowserProgram browser(MARLIX_PROGRAM, device);
+  const std::string shot = device.Root() + "/deck.png";
+  std::vector<std::string> steps{"settle"};
+  const std::vector<std::string> menu = BrowserProgram::MenuSteps(6, 1);
+  steps.insert(steps.end(), menu.begin(), menu.end());
+  steps.insert(steps.end(), {"key DOWN", "key DOWN", "key DOWN", "key ENTER", "key DOWN", "key ENTER", "key DOWN",
+                             "text 127.0.0.1", "key SOFT1", "settle", "key DOWN", "key ENTER", "settle 60000", "snapshot " + shot,
+                             "quit"});
+  std::string output;
+  EXPECT_EQ(browser.Run(steps, {"file:///start.wml"}, &output), 0) << output;
+
+  platform::ReloadRegistry();
+  RegistryStore registry;
+  WideString destination;
+  ASSERT_EQ(registry.ReadString(kSettingsSubkey, u"net/net", destination, 64), ERROR_SUCCESS);
+  const WideString subkey = WideString(kSettingsSubkey) + u"\\" + destination;
+  WideString host;
+  DWORD mode = 0;
+  DWORD port = 0;
+  EXPECT_EQ(registry.ReadValue(subkey, u"net/mode", mode), ERROR_SUCCESS);
+  EXPECT_EQ(registry.ReadValue(subkey, u"net/gw-port", port), ERROR_SUCCESS);
+  EXPECT_EQ(registry.ReadString(subkey, u"net/gw-host", host, 64), ERROR_SUCCESS);
+  EXPECT_EQ(mode, 3u);
+  EXPECT_EQ(port, 9200u);
+  EXPECT_EQ(platform::ToUtf8(host), "127.0.0.1");
+
+  platform::Picture picture;
+  ASSERT_TRUE(ReadSnapshot(shot, picture)) << output;
+  EXPECT_EQ(SnapshotRegion(picture, RECT{0, 0, 240, 24}), expected) << "the gateway's deck is not shown";
 }
 
 }  // namespace

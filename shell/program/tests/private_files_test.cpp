@@ -1,0 +1,61 @@
+// What the browser leaves below its device root is its user's alone: a run
+// against a server, on a root that others may read, leaves every file it
+// wrote (cache entries, index and lock, cookies, history, registry)
+// readable by its owner only and every folder it made closed to others.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testing/peer_process.h"
+
+namespace {
+
+TEST(PrivateFilesTest, EverythingBelowAnOpenRootIsTheUsersAlone) {
+  const std::string folder = MakeTempDir();
+  ASSERT_FALSE(folder.empty());
+  const std::string root = folder + "/device";
+  const std::string runtime = folder + "/runtime";
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+  setenv("MARLIX_ROOT", root.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const mode_t umaskBefore = umask(022);
+
+  PeerProcess server;
+  ASSERT_TRUE(server.StartServer({Python(), PeerScript("http_peer.py")})) << server.Error();
+  // A cacheable deck: its entry, the cache index and the history are written.
+  const std::string deck = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.wml";
+  EXPECT_EQ(RunCommand({MARLIX_PROGRAM, "--headless", "--input=settle;quit", deck}), 0);
+  server.Stop();
+  umask(umaskBefore);
+
+  int files = 0;
+  bool cacheEntry = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat info {};
+    ASSERT_EQ(lstat(entry.path().c_str(), &info), 0);
+    const mode_t mode = info.st_mode & 07777;
+    if (S_ISDIR(info.st_mode)) {
+      EXPECT_EQ(mode, 0700u) << entry.path();
+    } else {
+      EXPECT_EQ(mode & 077, 0u) << entry.path() << " has mode " << std::oct << mode;
+      ++files;
+      cacheEntry = cacheEntry || entry.path().extension() == ".dat";
+    }
+  }
+  for (const char* name : {"cache.idx", "cache.lock", "History.lst", "Cookies.lst"}) {
+    bool found = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      found = found || entry.path().filename() == name;
+    EXPECT_TRUE(found) << name;
+  }
+  EXPECT_TRUE(cacheEntry);
+  EXPECT_GE(files, 6);
+  unsetenv("XDG_RUNTIME_DIR");
+  RemoveTree(folder);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The online update from the program's start, against the update server
+// (peers/update_peer.py), with the server's address and the publisher's
+// certificate as the device's registry holds them: the due check after the
+// first connection and its notice balloon; Menu > Online update with the
+// download, the installer and the commit, the next start clearing the
+// backup; and a reply that asks to move the publisher's certificate, which
+// is refused and rolled back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/sys/registry.h"
+#include "shell/settings/registry_store.h"
+#include "shell/settings/settings_persistence.h"
+#include "testing/browser_program.h"
+#include "testing/snapshot_pixels.h"
+#include "testing/update_packages.h"
+
+namespace {
+
+constexpr char kProgram[] = "\\Program Files\\Marlix\\";
+constexpr char kPublisher[] = "\\Program Files\\Marlix\\publisher.pem";
+// Menu > Online update is the eighth entry of the frame's menu.
+constexpr int kOnlineUpdateEntry = 7;
+// The balloon's background, RGB(255, 255, 128).
+constexpr std::uint32_t kBalloonColour = 0x80FFFF;
+
+std::string InProgram(const std::string& path) { return kProgram + path; }
+
+class UpdateProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(TestPublishers::Get().Made());
+    ASSERT_TRUE(m_server.StartServer({Python(), PeerScript("update_peer.py")})) << m_server.Error();
+    m_publisher = ReadFileText(TestPublishers::Get().Certificate("publisher"));
+    m_device.WriteHost(kPublisher, m_publisher);
+    m_device.WriteHost(InProgram("marlix.exe"), "old program");
+  }
+
+  std::string Address(const std::string& query) const {
+    return "http://127.0.0.1:" + std::to_string(m_server.Port()) + "/update.php?" + query;
+  }
+  // The server answers both queries with these bytes.
+  std::string ServeReply(const std::string& reply) const {
+    const std::string path = m_device.Host("\\reply.bin").string();
+    std::ofstream(path, std::ios::binary) << reply;
+    return Address("case=file&path=" + path);
+  }
+  // The update settings as the device keeps them; a period of 0 days
+  // never makes the start-up check due.
+  void StoreUpdateSettings(const std::string& address, DWORD period, const std::string& date) {
+    ASSERT_EQ(m_registry.WriteString(kSettingsSubkey, u"update/address", platform::ToWide(address), true), 0);
+    ASSERT_EQ(m_registry.WriteDword(kSettingsSubkey, u"update/period", period, true), 0);
+    ASSERT_EQ(m_registry.WriteString(kSettingsSubkey, u"update/date", platform::ToWide(date), true), 0);
+  }
+  // Menu > Online update, Update, and the message box at the end answered.
+  std::vector<std::string> UpdateSteps() const {
+    std::vector<std::string> steps{"settle"};
+    const std::vector<std::string> menu = BrowserProgram::MenuSteps(kOnlineUpdateEntry);
+    steps.insert(steps.end(), menu.begin(), menu.end());
+    steps.insert(steps.end(), {"key SOFT1", "settle", "snapshot " + Shot("box"), "key ENTER", "settle", "quit"});
+    return steps;
+  }
+  std::string Shot(const std::string& name) const { return m_device.Root() + "/" + name + ".png"; }
+  bool Exists(const std::string& devicePath) const { return std::filesystem::exists(m_device.Host(devicePath)); }
+  std::string Read(const std::string& devicePath) const {
+    return Exists(devicePath) ? m_device.ReadHost(devicePath) : "<none>";
+  }
+
+  TempDevice m_device;
+  RegistryStore m_registry;
+  PeerProcess m_server;
+  std::string m_publisher;
+};
+
+TEST_F(UpdateProgramTest, DueCheckAfterTheFirstConnectionShowsTheBalloon) {
+  StoreUpdateSettings(Address("case=update"), 1, "0.0.0");
+  BrowserProgram browser(MARLIX_PROGRAM, m_device);
+  // Any page on the network brings up the first connection.
+  std::string output;
+  EXPECT_EQ(browser.Run({"settle", "settle", "snapshot " + Shot("balloon"), "tap 10 100", "settle", "quit"},
+                        {Address("")}, &output),
+            0)
+      << output;
+  EXPECT_NE(m_server.WaitForLine("REQUEST", 3000).find(" check ok"), std::string::npos)
+      << "the start-up check never reached the server";
+  // The balloon sits in the bottom-right corner of the page view.
+  EXPECT_GT(CountSnapshotPixelsIn(Shot("balloon"), kBalloonColour, RECT{120, 200, 240, 294}), 200u);
+  // The check is stored as done today: the next start does not check again.
+  platform::ReloadRegistry();
+  WideString date;
+  ASSERT_EQ(m_registry.ReadString(kSettingsSubkey, u"update/date", date, 64), 0);
+  EXPECT_NE(platform::ToUtf8(date), "0.0.0");
+}
+
+TEST_F(UpdateProgramTest, MenuUpdateInstallsAndTheNextStartClearsTheBackup) {
+  StoreUpdateSettings(ServeReply(MakeLoadReply(0, {{3, "marlix.exe"}, {1, "data\\new.txt"}},
+                                               MakeUpdatePackage("4.1.8.228", {{"marlix.exe", "new program"},
+                                                                               {"data\\new.txt", "new data"}}))),
+                      0, "");
+  {
+    BrowserProgram browser(MARLIX_PROGRAM, m_device);
+    std::string output;
+    EXPECT_EQ(browser.Run(UpdateSteps(), {}, &output), 0) << output;
+  }
+  EXPECT_NE(m_server.WaitForLine("REQUEST", 3000).find(" load ok"), std::string::npos);
+  EXPECT_EQ(Read(InProgram("marlix.exe")), "new program");
+  EXPECT_EQ(Read(InProgram("data\\new.txt")), "new data");
+  EXPECT_EQ(Read(InProgram("BACKUP\\marlix.exe")), "old program");
+  EXPECT_FALSE(Exists(InProgram("UPDATE")));
+  {
+    BrowserProgram browser(MARLIX_PROGRAM, m_device);
+    EXPECT_EQ(browser.Run({"settle", "quit"}), 0);
+  }
+  EXPECT_FALSE(Exists(InProgram("BACKUP")));
+  EXPECT_EQ(Read(InProgram("marlix.exe")), "new program");
+}
+
+TEST_F(UpdateProgramTest, ReplyThatMovesThePublisherCertificateIsRolledBack) {
+  // The package is sound and signed; only the reply's unsigned entries
+  // ask for the certificate to go into the backup (removed at the next start).
+  StoreUpdateSettings(ServeReply(MakeLoadReply(0, {{3, "marlix.exe"}, {3, "publisher.pem"}},
+                                               MakeUpdatePackage("4.1.8.228", {{"marlix.exe", "new program"},
+                                                                               {"publisher.pem", "forged"}}))),
+                      0, "");
+  BrowserProgram browser(MARLIX_PROGRAM, m_device);
+  std::string output;
+  EXPECT_EQ(browser.Run(UpdateSteps(), {}, &output), 0) << output;
+  EXPECT_NE(m_server.WaitForLine("REQUEST", 3000).find(" load ok"), std::string::npos);
+  EXPECT_EQ(Read(kPublisher), m_publisher);
+  EXPECT_EQ(Read(InProgram("marlix.exe")), "old program");
+  EXPECT_FALSE(Exists(InProgram("BACKUP")));
+  EXPECT_FALSE(Exists(InProgram("UPDATE")));
+}
+
+}  // namespace
