@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/memory/tree_memory.h"
 #include "markup/tree/element.h"
 #include "platform/sys/wide_string.h"
 #include "style/style_node.h"
@@ -14,7 +15,7 @@ class ComputedStyle;
 class Document;
 class RenderBoxLink;
 
-class Node : public StyleNode {
+class Node : public StyleNode, public TreeMemoryObject {
  public:
   Node(Document* document, Element* element);
   // Tears the subtree down without recursion, however deep it is.
