@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "base/memory/tree_memory.h"
 #include "markup/dom/node.h"
 #include "markup/view/view_links.h"
 #include "platform/gdi/geometry.h"
@@ -33,7 +34,7 @@ struct TextCollection {
   TextSink& sink;
 };
 
-class RenderBox : public RenderBoxLink {
+class RenderBox : public RenderBoxLink, public TreeMemoryObject {
  public:
   RenderBox(DocumentView& view, Node& node);
   ~RenderBox() override = default;

@@ -122,7 +122,8 @@ const CssValue* PropertyValueSet::Current(CssPropertyId id) const {
 }
 
 PropertyValueSet::Layer& PropertyValueSet::MutableBase() {
-  if (!m_mutableBase) {
+  // A layer that a copy of this style shares is copied first.
+  if (!m_mutableBase || m_base.use_count() > 1) {
     std::shared_ptr<Layer> own = std::move(t_spareLayer);
     if (own) *own = *m_base;
     else own = std::make_shared<Layer>(*m_base);
@@ -159,12 +160,13 @@ void PropertyValueSet::StampContent() {
   m_contentId = ++lastId;
 }
 
-void PropertyValueSet::CopyValuesFrom(const PropertyValueSet& other) {
+void PropertyValueSet::CopyFrom(const PropertyValueSet& other) {
   m_base = other.m_base;
   m_mutableBase = nullptr;
   m_computed = other.m_computed;
-  m_current.reset();
-  m_activeMask = 0;
+  m_current = other.m_current ? std::make_unique<Layer>(*other.m_current) : nullptr;
+  m_ownedBlocks = other.m_ownedBlocks;
+  m_activeMask = other.m_activeMask;
   m_contentId = other.m_contentId;
 }
 
@@ -246,6 +248,13 @@ void PropertyValueSet::AdoptDeclarationBlocks(std::vector<std::unique_ptr<Declar
 }
 
 ComputedStyle::~ComputedStyle() = default;
+
+std::shared_ptr<ComputedStyle> ComputedStyle::Copy() const {
+  auto copy = std::make_shared<ComputedStyle>();
+  copy->CopyFrom(*this);
+  copy->SetCursor(GetCursor());
+  return copy;
+}
 
 int ComputedStyle::GetBackgroundKind() const {
   const CssValue* image = GetValue(kBackgroundImage);

@@ -65,10 +65,11 @@ class PropertyValueSet {
   // takes the id away (0: unstamped).
   void StampContent();
   std::uint64_t GetContentId() const { return m_contentId; }
-  // Makes this style's layers and values those of `other`, content id
-  // included. `other` is complete, with no state active and no
-  // declaration block of its own.
-  void CopyValuesFrom(const PropertyValueSet& other);
+
+ protected:
+  // Makes this set's layers, values, states and kept blocks those of
+  // `other`, content id included; the two share what neither changes.
+  void CopyFrom(const PropertyValueSet& other);
 
  private:
   // A state layer holds few values of its own: most of what it records is
@@ -111,7 +112,7 @@ class PropertyValueSet {
   // Only while a state layer applies; the base layer is current otherwise,
   // which keeps the style of most nodes to one layer.
   std::unique_ptr<Layer> m_current;
-  std::vector<std::unique_ptr<DeclarationBlock>> m_ownedBlocks;
+  std::vector<std::shared_ptr<const DeclarationBlock>> m_ownedBlocks;
   std::uint32_t m_activeMask = 0;
   std::uint64_t m_contentId = 0;
 };
@@ -123,13 +124,21 @@ class FontObjectLink {
   virtual ~FontObjectLink() = default;
 };
 
+// Nodes styled alike share one style, which then stays as computed: a node
+// that changes its style's states or cursor changes a copy of its own.
 class ComputedStyle : public StyleCursor, public PropertyValueSet {
  public:
   ComputedStyle() = default;
   ~ComputedStyle() override;
 
-  // Stores the font the view made for this style, replacing the previous one.
-  void SetFontObject(std::unique_ptr<FontObjectLink> font) { m_font = std::move(font); }
+  // This style's values, states and cursor in a style of its own, without
+  // a font.
+  std::shared_ptr<ComputedStyle> Copy() const;
+
+  // Stores the font the view made for this style, replacing the previous
+  // one. The font follows from the values alone, so the styles shared by
+  // many nodes take it too.
+  void SetFontObject(std::unique_ptr<FontObjectLink> font) const { m_font = std::move(font); }
   FontObjectLink* GetFontObject() const { return m_font.get(); }
 
   // 0 when background-image is a URI, 1 when the background is
@@ -140,5 +149,5 @@ class ComputedStyle : public StyleCursor, public PropertyValueSet {
   std::uint32_t GetBackgroundColor() const;
 
  private:
-  std::unique_ptr<FontObjectLink> m_font;
+  mutable std::unique_ptr<FontObjectLink> m_font;
 };

@@ -14,7 +14,7 @@ std::size_t ComputedStyleCache::KeyHash::operator()(const std::vector<std::uint6
   return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
-std::unique_ptr<ComputedStyle> ComputedStyleCache::Compute(const CascadeTable& table, const StyleNode& node) {
+std::shared_ptr<const ComputedStyle> ComputedStyleCache::Compute(const CascadeTable& table, const StyleNode& node) {
   const StyleNode* parent = node.GetParent();
   const ComputedStyle* parentStyle = parent ? parent->GetComputedStyle() : nullptr;
   // A parent style without content id may have been changed by hand: only
@@ -26,17 +26,26 @@ std::unique_ptr<ComputedStyle> ComputedStyleCache::Compute(const CascadeTable& t
   m_key.push_back(std::uint64_t{parentStyle ? parentStyle->GetActiveMask() : 0} << 32 |
                   std::uint64_t{static_cast<std::uint32_t>(GetCssDpi())} << 1 | (sameElement ? 1 : 0));
   table.AppendWinners(m_key);
-  if (auto it = m_entries.find(m_key); it != m_entries.end()) {
-    auto style = std::make_unique<ComputedStyle>();
-    style->CopyValuesFrom(*it->second);
-    return style;
-  }
-  std::unique_ptr<ComputedStyle> style = table.ComputeStyle(node);
+  if (auto it = m_entries.find(m_key); it != m_entries.end()) return it->second;
+  std::shared_ptr<const ComputedStyle> style = table.ComputeStyle(node);
   if (m_entries.size() >= kMaxEntries) m_entries.clear();
-  auto kept = std::make_unique<ComputedStyle>();
-  kept->CopyValuesFrom(*style);
-  m_entries.emplace(m_key, std::move(kept));
+  m_entries.emplace(m_key, style);
   return style;
 }
 
-void ComputedStyleCache::Clear() { m_entries.clear(); }
+std::shared_ptr<const ComputedStyle> ComputedStyleCache::WithState(const std::shared_ptr<const ComputedStyle>& style,
+                                                                   std::uint32_t bit, bool add) {
+  const auto key = std::make_pair(style.get(), add ? bit : bit | 0x80000000u);
+  if (auto it = m_variants.find(key); it != m_variants.end()) return it->second.style;
+  std::shared_ptr<ComputedStyle> variant = style->Copy();
+  if (add) variant->AddState(bit);
+  else variant->RemoveState(bit);
+  if (m_variants.size() >= kMaxEntries) m_variants.clear();
+  m_variants.emplace(key, Variant{style, variant});
+  return variant;
+}
+
+void ComputedStyleCache::Clear() {
+  m_entries.clear();
+  m_variants.clear();
+}

@@ -1,12 +1,12 @@
 // Styles computed before, found again by everything a computation reads:
 // the winning declarations of the cascade, the parent's style (its content
 // id and active states), whether the parent is the same element, and the
-// CSS resolution. Most elements of a page are styled like many others, and
-// a copy of an earlier result costs far less than running the properties
-// again.
+// CSS resolution. Most elements of a page are styled like many others: they
+// share the style computed for the first of them, and its font.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -22,10 +22,14 @@ class ComputedStyleCache {
   ComputedStyleCache(const ComputedStyleCache&) = delete;
   ComputedStyleCache& operator=(const ComputedStyleCache&) = delete;
 
-  // The style of `node` from `table`: a copy of the equal one computed
-  // before, else computed now and remembered. The table's values must stay
-  // alive and unchanged until Clear.
-  std::unique_ptr<ComputedStyle> Compute(const CascadeTable& table, const StyleNode& node);
+  // The style of `node` from `table`: the equal one computed before, else
+  // computed now and remembered. The table's values must stay alive and
+  // unchanged until Clear and while a style found here is in use.
+  std::shared_ptr<const ComputedStyle> Compute(const CascadeTable& table, const StyleNode& node);
+  // `style` with the state `bit` added or removed: the one made before
+  // for this style and change, else made now and remembered.
+  std::shared_ptr<const ComputedStyle> WithState(const std::shared_ptr<const ComputedStyle>& style,
+                                                 std::uint32_t bit, bool add);
   // Forgets every style; due whenever a value a table points at may go.
   void Clear();
 
@@ -36,6 +40,11 @@ class ComputedStyleCache {
   // Bounds the memory a page of ever different styles can take here.
   static constexpr std::size_t kMaxEntries = 4096;
 
-  std::unordered_map<std::vector<std::uint64_t>, std::unique_ptr<ComputedStyle>, KeyHash> m_entries;
+  std::unordered_map<std::vector<std::uint64_t>, std::shared_ptr<const ComputedStyle>, KeyHash> m_entries;
+  struct Variant {
+    std::shared_ptr<const ComputedStyle> from;  // keeps the key's style alive, so its address stays its own
+    std::shared_ptr<const ComputedStyle> style;
+  };
+  std::map<std::pair<const ComputedStyle*, std::uint32_t>, Variant> m_variants;
   std::vector<std::uint64_t> m_key;  // the key being looked up, kept to reuse its memory
 };

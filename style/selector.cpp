@@ -90,6 +90,10 @@ Selector::~Selector() {
 }
 
 bool MatchSelector(const SimpleSelector& chain, const StyleNode& node, bool caseInsensitive) {
+  // Most selectors tried fail at their subject, and most have no compound
+  // besides it: only the others need the matcher and its memory.
+  if (!MatchCompound(chain, node, caseInsensitive)) return false;
+  if (!chain.m_next) return true;
   ChainMatcher matcher(caseInsensitive);
   return matcher.Match(chain, node);
 }

@@ -2,7 +2,7 @@
 // node implements it; nothing here owns a node.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "base/tables/element_tables.h"
 #include "platform/sys/wide_string.h"
@@ -15,8 +15,9 @@ class StyleNode {
   virtual ~StyleNode() = default;
   // The id of the node's parse-tree element; ElemText for a text node.
   virtual ElementId GetElementId() const = 0;
-  // The element's attribute text (narrow), empty when absent.
-  virtual std::string GetElementAttribute(AttributeId id) const = 0;
+  // The element's attribute text (narrow), empty when absent; it lives as
+  // long as the node.
+  virtual std::string_view GetElementAttribute(AttributeId id) const = 0;
   virtual WideStringView GetIdText() const = 0;
   virtual WideStringView GetClassText() const = 0;
   virtual StyleNode* GetParent() const = 0;
@@ -24,7 +25,7 @@ class StyleNode {
   // it that is not a text node, or none.
   virtual StyleNode* GetPreviousElementSibling(const StyleNode* child) const = 0;
   // The node's own style, or the nearest ancestor's when it has none.
-  virtual ComputedStyle* GetComputedStyle() const = 0;
+  virtual const ComputedStyle* GetComputedStyle() const = 0;
   // The document's URL, the base of the style attribute.
   virtual const Url& GetDocumentUrl() const = 0;
 };

@@ -28,7 +28,11 @@ void AddBucket(const Buckets& buckets, std::u16string_view key, std::vector<std:
 const DeclarationBlock* StyleRule::Match(std::uint32_t medium, const StyleNode& node, bool caseInsensitive,
                                          StateSpecificities& map) const {
   if (!(m_mediaMask & medium)) return nullptr;
+  const int element = node.GetElementId();
   for (const Selector* selector = m_selectors.get(); selector; selector = selector->m_next.get()) {
+    // Most selectors of a long group name another element: the cheapest test first.
+    const int subject = selector->m_chain->m_element;
+    if (subject != kAnyElement && subject != element) continue;
     if (!MatchSelector(*selector->m_chain, node, caseInsensitive)) continue;
     std::uint32_t mask = selector->m_chain->m_stateMask;
     auto it = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first >= mask; });
@@ -48,9 +52,11 @@ void StyleSheet::AddRule(std::unique_ptr<StyleRule> rule) {
 const StyleSheet::RuleIndex& StyleSheet::Index() const {
   if (m_index) return *m_index;
   m_index = std::make_unique<RuleIndex>();
+  m_index->contextual.assign(m_rules.size(), false);
   for (std::uint32_t r = 0; r < m_rules.size(); ++r) {
     for (const Selector* selector = m_rules[r]->m_selectors.get(); selector; selector = selector->m_next.get()) {
       const SimpleSelector& subject = *selector->m_chain;
+      if (subject.m_next) m_index->contextual[r] = true;
       if (!subject.m_ids.empty()) AddOnce(m_index->byId[LowerKey(subject.m_ids.front())], r);
       else if (!subject.m_classes.empty()) AddOnce(m_index->byClass[std::u16string(subject.m_classes.front())], r);
       else if (subject.m_element >= 0 && subject.m_element < kElementCount) AddOnce(m_index->byElement[subject.m_element], r);
@@ -80,14 +86,16 @@ void StyleSheet::Candidates(const StyleNode& node, std::vector<std::uint32_t>& r
   rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
 }
 
-void StyleSheet::Apply(std::uint32_t medium, const StyleNode& node, bool caseInsensitive,
-                       CascadeTable& table) const {
+void StyleSheet::Apply(std::uint32_t medium, const StyleNode& node, bool caseInsensitive, CascadeTable& table,
+                       bool& contextual) const {
   // Kept from call to call: styling a page applies every sheet to every
   // element, and matching never comes back here before it returns.
   thread_local std::vector<std::uint32_t> candidates;
   thread_local StateSpecificities map;
   Candidates(node, candidates);
+  const std::vector<bool>& contextualRules = Index().contextual;
   for (std::uint32_t r : candidates) {
+    if (contextualRules[r]) contextual = true;
     map.clear();
     const DeclarationBlock* block = m_rules[r]->Match(medium, node, caseInsensitive, map);
     if (!block) continue;

@@ -52,8 +52,11 @@ class StyleSheet {
   ~StyleSheet();
 
   void AddRule(std::unique_ptr<StyleRule> rule);
-  // Adds the declarations of every rule that applies to the node.
-  void Apply(std::uint32_t medium, const StyleNode& node, bool caseInsensitive, CascadeTable& table) const;
+  // Adds the declarations of every rule that applies to the node. Sets
+  // `contextual` when a rule tried looks at more than the node's own type,
+  // id and class (its ancestors or siblings).
+  void Apply(std::uint32_t medium, const StyleNode& node, bool caseInsensitive, CascadeTable& table,
+             bool& contextual) const;
   // Appends the URL of every declaration whose first value is a URI.
   void CollectUrls(std::vector<WideString>& urls) const;
 
@@ -74,6 +77,8 @@ class StyleSheet {
     Buckets byClass;
     std::vector<std::vector<std::uint32_t>> byElement = std::vector<std::vector<std::uint32_t>>(kElementCount);
     std::vector<std::uint32_t> any;
+    // Per rule: a selector of its group has a combinator.
+    std::vector<bool> contextual;
   };
   const RuleIndex& Index() const;
   void Candidates(const StyleNode& node, std::vector<std::uint32_t>& rules) const;

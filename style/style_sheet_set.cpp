@@ -38,6 +38,7 @@ const StyleSheet* StyleSheetSet::DefaultSheet() { return g_defaultSheet.get(); }
 
 void StyleSheetSet::Add(std::unique_ptr<StyleSheet> sheet) {
   if (!sheet) return;
+  m_matches.Clear();
   auto at = std::find_if(m_sheets.begin(), m_sheets.end(),
                          [&](const auto& existing) { return existing->Order() >= sheet->Order(); });
   m_sheets.insert(at, std::move(sheet));
@@ -45,20 +46,51 @@ void StyleSheetSet::Add(std::unique_ptr<StyleSheet> sheet) {
 
 void StyleSheetSet::Clear() {
   m_cache.Clear();
+  m_matches.Clear();
   m_sheets.clear();
 }
 
 void StyleSheetSet::SetUserSheet(std::unique_ptr<StyleSheet> sheet) {
   m_cache.Clear();
+  m_matches.Clear();
   m_userSheet = std::move(sheet);
 }
 
-std::unique_ptr<ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
+void StyleSheetSet::ApplySheets(const StyleNode& node, std::uint32_t medium, CascadeTable& table,
+                                bool& contextual) const {
+  if (g_defaultSheet) g_defaultSheet->Apply(medium, node, m_caseInsensitive, table, contextual);
+  if (m_userSheet) m_userSheet->Apply(medium, node, m_caseInsensitive, table, contextual);
+  for (const auto& sheet : m_sheets) sheet->Apply(medium, node, m_caseInsensitive, table, contextual);
+}
+
+std::shared_ptr<const ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
   if (node.GetElementId() == ElemText) return nullptr;
+  const std::string_view style = node.GetElementAttribute(AttrStyle);
+  bool ownDeclarations = !style.empty();
+  for (const PresentationalAttribute& hint : kPresentational) {
+    ownDeclarations = ownDeclarations || !node.GetElementAttribute(hint.attribute).empty();
+  }
+  bool contextual = false;
+  // Ids are the document's own for one element each: no other is found by one.
+  if (!ownDeclarations && node.GetIdText().empty()) {
+    bool made = false;
+    MatchMemo::Entry& memo = m_matches.Find(node, m_caseInsensitive, medium, made);
+    if (!made && !memo.contextual) return m_cache.Compute(memo.table, node);
+    // A new entry serves others only once its table is whole.
+    if (made) memo.contextual = true;
+    CascadeTable table;
+    ApplySheets(node, medium, table, contextual);
+    if (made && !contextual) {
+      memo.table = table;
+      memo.contextual = false;
+    }
+    return m_cache.Compute(table, node);
+  }
+
   CascadeTable table;
   std::vector<std::unique_ptr<DeclarationBlock>> blocks;
   for (const PresentationalAttribute& hint : kPresentational) {
-    std::string text = node.GetElementAttribute(hint.attribute);
+    const std::string_view text = node.GetElementAttribute(hint.attribute);
     if (text.empty()) continue;
     CssParser parser;
     if (auto block = parser.ParsePropertyValue(hint.property, NarrowToWide(text))) {
@@ -66,10 +98,7 @@ std::unique_ptr<ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node
       blocks.push_back(std::move(block));
     }
   }
-  if (g_defaultSheet) g_defaultSheet->Apply(medium, node, m_caseInsensitive, table);
-  if (m_userSheet) m_userSheet->Apply(medium, node, m_caseInsensitive, table);
-  for (const auto& sheet : m_sheets) sheet->Apply(medium, node, m_caseInsensitive, table);
-  std::string style = node.GetElementAttribute(AttrStyle);
+  ApplySheets(node, medium, table, contextual);
   if (!style.empty()) {
     WideString text = NarrowToWide(style);
     WideTextStream stream(text);

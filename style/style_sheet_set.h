@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "style/computed_style_cache.h"
+#include "style/match_memo.h"
 #include "style/style_sheet.h"
 
+class CascadeTable;
 class ComputedStyle;
 class StyleNode;
 
@@ -31,8 +33,17 @@ class StyleSheetSet {
   void SetCssCaseInsensitive(bool on) { m_caseInsensitive = on; }
   bool IsCssCaseInsensitive() const { return m_caseInsensitive; }
 
-  // A new style for the node (none for a text node), computed for `medium`.
-  std::unique_ptr<ComputedStyle> ComputeStyle(const StyleNode& node, std::uint32_t medium) const;
+  // The node's style (none for a text node), computed for `medium`; nodes
+  // styled alike get one style to share.
+  std::shared_ptr<const ComputedStyle> ComputeStyle(const StyleNode& node, std::uint32_t medium) const;
+  // The style with a state added or removed, shared as the style was.
+  std::shared_ptr<const ComputedStyle> WithState(const std::shared_ptr<const ComputedStyle>& style,
+                                                 std::uint32_t bit, bool add) const {
+    return m_cache.WithState(style, bit, add);
+  }
+  // Styles computed from here on are new ones: due when what the fonts of
+  // shared styles were made for (the document's character set) changes.
+  void ForgetComputedStyles() { m_cache.Clear(); }
 
   const std::list<std::unique_ptr<StyleSheet>>& Sheets() const { return m_sheets; }
   const StyleSheet* UserSheet() const { return m_userSheet.get(); }
@@ -40,11 +51,15 @@ class StyleSheetSet {
   static const StyleSheet* DefaultSheet();
 
  private:
+  // The default, user and author sheets in cascade order.
+  void ApplySheets(const StyleNode& node, std::uint32_t medium, CascadeTable& table, bool& contextual) const;
+
   std::list<std::unique_ptr<StyleSheet>> m_sheets;
   std::unique_ptr<StyleSheet> m_userSheet;
   bool m_caseInsensitive = false;
-  // Refers to the sheets' values: cleared whenever a sheet goes.
+  // Both refer to the sheets' values: cleared whenever a sheet goes.
   mutable ComputedStyleCache m_cache;
+  mutable MatchMemo m_matches;
 };
 
 // Parses the program's default style sheet resource; none when it is missing.

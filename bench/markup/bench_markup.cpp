@@ -296,7 +296,8 @@ bool MeasurePath(const char* label, const std::string& page, const std::string& 
   }
   const double peak = PeakBytes(file);
   const double speed = megabytes / best.Total();
-  std::printf("%-22s whole path %8.1f MB/s (parse %.3f s, load %.3f s, node tree and styles %.3f s; %zu nodes)\n",
+  std::printf("%-22s whole path %8.1f MB/s timed inside the process, best run (parse %.3f s, load %.3f s, node tree "
+              "and styles %.3f s; %zu nodes)\n",
               label, speed, best.parse, best.load, best.nodes, nodes);
   if (peak >= 0) std::printf("  peak memory %.1f MB, %.1f times the page\n", peak / 1e6, peak / page.size());
   else std::printf("  peak memory could not be measured\n");
@@ -305,7 +306,8 @@ bool MeasurePath(const char* label, const std::string& page, const std::string& 
     if (links.seconds < 0) {
       std::printf("  links2 -dump failed or is missing (links2)\n");
     } else {
-      std::printf("  links2 -dump   %8.1f MB/s whole process, peak %.1f MB; ours/links2 time %.2f, memory %.2f\n",
+      std::printf("  links2 -dump   %8.1f MB/s whole process, peak %.1f MB; ours (inside the process)/links2 (whole "
+                  "process) time %.2f, memory %.2f\n",
                   megabytes / links.seconds, links.peakBytes / 1e6, best.Total() / links.seconds,
                   peak / links.peakBytes);
     }

@@ -1,12 +1,19 @@
-// A generated ~2 MB XHTML page from parse to its first painted screen at
-// 240 pixels, a repaint of every screen, a relayout at 320 and a find of
-// the word at its end, beside links2 -dump -width 40 and w3m -dump -cols 40
-// on the same file (each of which parses and lays out the whole page). The
-// same page with 200 pictures (PNG, GIF and WBMP from file: URLs, made by
-// ImageMagick and netpbm) to its first screen, and a 100-frame GIF decoded
-// beside netpbm's giftopnm on the same file. Prints the times, the ratios
-// and the peak memory of each; the goal is at least links2's speed with
-// memory within 3 times its.
+// Bytes to the painted first screen of generated 1 MB and 5 MB XHTML MP
+// pages, timed as whole processes on both sides: the browser itself
+// (headless, the page from a file: URL, quit once idle) and the page path
+// alone (parse to first paint at 240 pixels, stages timed inside), beside
+// links2 -dump of the same file; medians of three runs with the peak memory
+// of each. The goal is at least links2's speed with memory within 3 times
+// its.
+//
+// Then a ~2 MB page in detail: parse to its first painted screen, a repaint
+// of every screen, a relayout at 320 and a find of the word at its end,
+// timed inside the process (best of three), beside links2 -dump -width 40
+// and w3m -dump -cols 40 timed as whole processes (each of which parses and
+// lays out the whole page). The same page with 200 pictures (PNG, GIF and
+// WBMP from file: URLs, made by ImageMagick and netpbm) to its first
+// screen, and a 100-frame GIF decoded beside netpbm's giftopnm on the same
+// file.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -106,7 +113,8 @@ long PeakMb() {
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The child's work: one page through the whole pipeline; prints the times.
-int RunOurs(const std::string& file, const std::string& url) {
+// With `firstScreenOnly` it ends once the first screen is painted.
+int RunOurs(const std::string& file, const std::string& url, bool firstScreenOnly) {
   platform::SetDeviceRoot(std::filesystem::path(file).parent_path().string());
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
@@ -140,6 +148,11 @@ int RunOurs(const std::string& file, const std::string& url) {
   view->Redraw();
   stage("painted");
   const double firstScreen = Since(start);
+  if (firstScreenOnly) {
+    std::printf("%f %d\n%s\n", firstScreen, view->GetContentHeight(), stages.c_str());
+    document.SetView(nullptr);
+    return 0;
+  }
 
   auto repaint = Clock::now();
   const std::int32_t height = view->GetContentHeight();
@@ -203,6 +216,19 @@ Run Execute(const std::vector<std::string>& argv, bool keepOutput) {
   return run;
 }
 
+// The run of the median time of `runs`, with the largest peak of them all.
+Run Median(const std::vector<std::string>& argv, bool keepOutput, int runs = 3) {
+  std::vector<Run> all;
+  for (int i = 0; i < runs; ++i) {
+    all.push_back(Execute(argv, keepOutput));
+    if (!all.back().ok) return all.back();
+  }
+  std::sort(all.begin(), all.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  Run median = all[all.size() / 2];
+  for (const Run& run : all) median.peakKb = std::max(median.peakKb, run.peakKb);
+  return median;
+}
+
 // Best time of three runs, largest peak.
 Run Best(const std::vector<std::string>& argv, bool keepOutput) {
   Run best;
@@ -262,10 +288,60 @@ double DecodeAnimation(const std::string& file, std::size_t& frames) {
   return best;
 }
 
+void PrintSide(const char* name, const Run& run, const Run& links) {
+  if (!run.ok) {
+    std::printf("  %-58s failed\n", name);
+    return;
+  }
+  std::printf("  %-58s %7.3f s, peak %6ld MB", name, run.seconds, run.peakKb / 1024);
+  if (links.ok && &run != &links) {
+    std::printf("; /links2: time %.2f, memory %.2f", run.seconds / links.seconds,
+                double(run.peakKb) / double(std::max(1L, links.peakKb)));
+  }
+  std::printf("\n");
+}
+
+bool MeetsGoal(const Run& run, const Run& links) {
+  return run.ok && links.ok && run.seconds <= links.seconds && run.peakKb <= 3 * links.peakKb;
+}
+
+// Bytes to the painted first screen of a page of `size` bytes, every side a
+// whole process; true when both of ours meet the goal.
+bool FirstScreen(const std::string& folder, std::size_t size) {
+  const std::string name = "page" + std::to_string(size >> 20) + ".xhtml";
+  const std::string file = folder + "/device/" + name;
+  const std::string page = MakePage(size);
+  std::ofstream(file, std::ios::binary) << page;
+  const Run browser = Median({MARLIX_PROGRAM, "--headless", "--input=settle;quit", "file:///" + name}, false);
+  const Run path = Median({"/proc/self/exe", "--first-screen", file, "http://bench.test/" + name}, true);
+  const Run links = Median({"links2", "-dump", "-width", "40", file}, false);
+  int height = 0;
+  double inside = 0;
+  const bool pathOk = path.ok && std::sscanf(path.output.c_str(), "%lf %d", &inside, &height) == 2;
+  std::printf("first screen of a %.2f MB page (%d px high at 240), whole processes, medians of 3:\n", page.size() / 1e6,
+              height);
+  PrintSide("marlix (the browser, file: URL, headless, quits when idle)", browser, links);
+  PrintSide("page path (parse to first paint at 240)", path, links);
+  if (pathOk) {
+    std::printf("    %.3f s of it inside the process; stages:%s", inside,
+                path.output.substr(path.output.find('\n') + 1).c_str());
+  }
+  PrintSide("links2 -dump -width 40", links, links);
+  if (!links.ok) {
+    std::printf("  links2 failed or is missing\n");
+    return false;
+  }
+  const bool met = MeetsGoal(browser, links) && MeetsGoal(path, links);
+  std::printf("  goal (links2's speed, memory within 3 times its): browser %s, page path %s\n",
+              MeetsGoal(browser, links) ? "met" : "NOT met", MeetsGoal(path, links) ? "met" : "NOT met");
+  return met && pathOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2], argv[3], false);
+  if (argc == 4 && std::strcmp(argv[1], "--first-screen") == 0) return RunOurs(argv[2], argv[3], true);
   // The page alone, to look at or to profile with.
   if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
     std::ofstream(argv[2], std::ios::binary) << MakePage(2 * 1024 * 1024);
@@ -273,6 +349,13 @@ int main(int argc, char** argv) {
   }
   char folder[] = "/tmp/bench-render-XXXXXX";
   if (!mkdtemp(folder)) return 1;
+  // The browser's device and runtime folder, for it alone.
+  std::filesystem::create_directories(std::string(folder) + "/device");
+  setenv("MARLIX_ROOT", (std::string(folder) + "/device").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", folder, 1);
+  bool firstScreens = FirstScreen(folder, 1024 * 1024);
+  firstScreens = FirstScreen(folder, 5 * 1024 * 1024) && firstScreens;
+
   const std::string page = MakePage(2 * 1024 * 1024);
   const std::string file = std::string(folder) + "/page.html";
   std::ofstream(file, std::ios::binary) << page;
@@ -291,7 +374,9 @@ int main(int argc, char** argv) {
   const Run w3m = Best({"w3m", "-dump", "-cols", "40", file}, false);
   std::filesystem::remove_all(folder);
 
-  std::printf("page %.2f MB, %d px high at 240 (%d screens)\n", page.size() / 1e6, ours.height, ours.screens);
+  std::printf("page %.2f MB, %d px high at 240 (%d screens); ours timed inside its process, best of 3, the dumps "
+              "as whole processes\n",
+              page.size() / 1e6, ours.height, ours.screens);
   if (!ours.ok) {
     std::printf("ours failed\n");
     return 1;
@@ -302,7 +387,7 @@ int main(int argc, char** argv) {
               firstScreen, ours.everyScreen, ours.relayout, oursPeak / 1024);
   std::printf("  stages of the best run:%s", ours.stages.c_str());
   std::printf("ours    find of the last word %7.3f s (%s)\n", ours.find, ours.found ? "found" : "NOT found");
-  bool met = ours.found != 0;
+  bool met = firstScreens && ours.found != 0;
   if (pictures.ok) {
     std::printf("ours    with %d pictures: first screen %7.3f s (%.2f of the plain page's), peak %6ld MB\n", kPictures,
                 pictures.firstScreen, pictures.firstScreen / firstScreen, pictures.peakKb / 1024);
@@ -324,7 +409,8 @@ int main(int argc, char** argv) {
       met = false;
       continue;
     }
-    std::printf("%-7s dump %7.3f s, peak %6ld MB; ours/theirs: time %.2f, memory %.2f\n", name, run.seconds,
+    std::printf("%-7s dump %7.3f s (whole process), peak %6ld MB; ours/theirs: time %.2f, memory %.2f\n", name,
+                run.seconds,
                 run.peakKb / 1024, firstScreen / run.seconds, double(oursPeak) / double(std::max(1L, run.peakKb)));
   }
   if (links.ok) {

@@ -34,7 +34,7 @@ class BenchNode : public StyleNode {
     m_class = NarrowToWide(element.GetAttribute(AttrClass, ""));
   }
   ElementId GetElementId() const override { return m_element.Id(); }
-  std::string GetElementAttribute(AttributeId id) const override { return m_element.GetAttribute(id, ""); }
+  std::string_view GetElementAttribute(AttributeId id) const override { return m_element.GetAttribute(id, ""); }
   WideStringView GetIdText() const override { return m_id; }
   WideStringView GetClassText() const override { return m_class; }
   StyleNode* GetParent() const override { return m_parent; }
@@ -46,13 +46,13 @@ class BenchNode : public StyleNode {
     }
     return nullptr;
   }
-  ComputedStyle* GetComputedStyle() const override {
+  const ComputedStyle* GetComputedStyle() const override {
     return m_style ? m_style.get() : m_parent ? m_parent->GetComputedStyle() : nullptr;
   }
   const Url& GetDocumentUrl() const override { return m_url; }
 
   std::vector<BenchNode*> m_children;
-  std::unique_ptr<ComputedStyle> m_style;
+  std::shared_ptr<const ComputedStyle> m_style;
 
  private:
   const Element& m_element;

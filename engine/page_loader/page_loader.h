@@ -63,8 +63,11 @@ class PageLoader {
  public:
   static constexpr std::uint32_t kPostLimit = 0x100000;
   static constexpr int kMaxAuthenticationAttempts = 3;
-  static constexpr std::uint32_t kWmlcInputLimit = 0x80000;
-  static constexpr std::uint32_t kWmlcOutputLimit = 0x100000;
+  // A compiled deck is no larger than its text, and its decoded text about
+  // as large: any deck that loads as text loads compiled within the body's
+  // bound, and a small body that expands further ends at it.
+  static constexpr std::uint32_t kWmlcInputLimit = Fetcher::kBodyLimit;
+  static constexpr std::uint32_t kWmlcOutputLimit = Fetcher::kBodyLimit;
 
   explicit PageLoader(PageLoaderListener& listener);
   PageLoader(PageLoaderListener& listener, CookieJar& cookies, DiskCache& cache);

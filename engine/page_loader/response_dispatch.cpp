@@ -2,6 +2,7 @@
 // retries, the download decision, the history, cookies, and delivery by
 // content type as a document, script, style sheet, picture or plain text,
 // or the built-in error page.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -199,7 +200,7 @@ void PageLoader::DeliverCompiledWml(const std::uint8_t* body, std::uint32_t leng
   std::int32_t charset = 0;
   WbxmlResult result = kWbxmlTruncated;
   if (body != nullptr && length > 0 && length <= kWmlcInputLimit) {
-    std::uint32_t capacity = length * 2;
+    std::uint32_t capacity = std::min(length, kWmlcOutputLimit / 2) * 2;
     for (;;) {
       text.resize(capacity);
       size = capacity;

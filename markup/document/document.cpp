@@ -229,6 +229,8 @@ void Document::BuildNodeTree(const char* cardName, bool entering) {
 
 void Document::Clear() {
   m_nodeTree = std::make_unique<NodeTree>();
+  // No node is left to share a computed style (nor its font).
+  m_styleSheets.ForgetComputedStyles();
   m_focus.Reset();
   m_imageWaiters.clear();
   m_imageMaps.clear();
@@ -256,6 +258,8 @@ void Document::SetEncoding(std::int32_t mibEnum) {
   m_forcedMibEnum = mibEnum;
   m_forcedCodePage = MibEnumToCodePage(mibEnum);
   m_forcedGdiCharset = CodePageToCharset(m_forcedCodePage);
+  // Fonts follow the character set: the styles shared so far keep theirs.
+  m_styleSheets.ForgetComputedStyles();
   RefreshForEncoding();
 }
 
@@ -269,8 +273,9 @@ void Document::RefreshForEncoding() {
   m_focus.SortByTabIndex();
 }
 
-void Document::CreateFont(ComputedStyle& style) {
-  if (m_view) m_view->CreateFont(style);
+void Document::CreateFont(const ComputedStyle& style) {
+  // The view only gives the style its font, which a shared style takes too.
+  if (m_view) m_view->CreateFont(const_cast<ComputedStyle&>(style));
 }
 
 WideString Document::ResolveUrl(WideStringView reference, bool fileOnly) const {

@@ -84,7 +84,7 @@ class Document : public CascadeOrder {
   FormNodeFactory* GetFormNodeFactory() const { return m_formNodeFactory; }
 
   // Gives the style a font from the view; nothing without a view.
-  void CreateFont(ComputedStyle& style);
+  void CreateFont(const ComputedStyle& style);
   // The reference resolved against the document URL, without fragment;
   // with `fileOnly` "" unless both are file: URLs.
   WideString ResolveUrl(WideStringView reference, bool fileOnly) const;

@@ -24,7 +24,7 @@ void AnchorNode::UpdateStyle() {
   ReadHref();
   ComputeOwnStyle();
   AddStyleState(IsVisited() ? StyleState::kVisited : StyleState::kLink);
-  if (!IsLink() && m_style) m_style->SetCursor(kTextCursor);
+  if (!IsLink()) SetStyleCursor(kTextCursor);
 }
 
 void AnchorNode::Load() {
@@ -61,7 +61,7 @@ bool AnchorNode::Activate() {
 void AreaNode::UpdateStyle() {
   ReadHref();
   ComputeOwnStyle();
-  if (!IsLink() && m_style) m_style->SetCursor(0);
+  if (!IsLink()) SetStyleCursor(0);
 }
 
 void AreaNode::ReadHref() {

@@ -29,8 +29,8 @@ Node::~Node() {
 
 ElementId Node::GetElementId() const { return m_element ? m_element->Id() : ElemText; }
 
-std::string Node::GetElementAttribute(AttributeId id) const {
-  return m_element ? std::string(m_element->GetAttribute(id, "")) : std::string();
+std::string_view Node::GetElementAttribute(AttributeId id) const {
+  return m_element ? std::string_view(m_element->GetAttribute(id, "")) : std::string_view();
 }
 
 StyleNode* Node::GetPreviousElementSibling(const StyleNode* child) const {
@@ -38,7 +38,7 @@ StyleNode* Node::GetPreviousElementSibling(const StyleNode* child) const {
   return node && node->m_parent == this ? node->m_previousElement : nullptr;
 }
 
-ComputedStyle* Node::GetComputedStyle() const {
+const ComputedStyle* Node::GetComputedStyle() const {
   for (const Node* node = this; node; node = node->m_parent) {
     if (node->m_style) return node->m_style.get();
   }
@@ -52,10 +52,33 @@ void Node::UpdateStyle() {
   RenewFont();
 }
 
-void Node::ReplaceStyle(std::unique_ptr<ComputedStyle> style) { m_style = std::move(style); }
+void Node::ReplaceStyle(std::shared_ptr<const ComputedStyle> style) {
+  m_style = std::move(style);
+  m_ownStyle = 0;
+}
 
 void Node::RenewFont() {
-  if (m_style) m_document->CreateFont(*m_style);
+  // A shared style's font was made for its values by the node that got it
+  // first; the document forgets shared styles when what fonts are made for
+  // changes.
+  if (!m_style || (!m_ownStyle && m_style->GetFontObject())) return;
+  m_document->CreateFont(*m_style);
+}
+
+ComputedStyle& Node::OwnStyle() {
+  if (!m_ownStyle) {
+    const bool hadFont = m_style->GetFontObject() != nullptr;
+    m_style = m_style->Copy();
+    m_ownStyle = 1;
+    // The copy has the values, not the font.
+    if (hadFont) RenewFont();
+  }
+  // The copy was made as a changeable style, for this node alone.
+  return const_cast<ComputedStyle&>(*m_style);
+}
+
+void Node::SetStyleCursor(int cursor) {
+  if (m_style && m_style->GetCursor() != cursor) OwnStyle().SetCursor(cursor);
 }
 
 void Node::SetBox(std::unique_ptr<RenderBoxLink> box) { m_box = std::move(box); }
@@ -94,6 +117,11 @@ void Node::InsertFirstChild(std::unique_ptr<Node> child) {
 }
 
 void Node::ReadIdentity() {
+  // Most nodes (every text node) have neither: no conversion for them.
+  if (!m_element || (!m_element->FindAttribute(AttrId) && !m_element->FindAttribute(AttrClass))) {
+    m_identity.reset();
+    return;
+  }
   WideString id = ReadText(AttrId);
   WideString className = ReadText(AttrClass);
   if (id.empty() && className.empty()) {
@@ -155,8 +183,15 @@ void Node::RemoveStyleState(std::uint32_t bit) { ChangeStyleState(bit, false); }
 
 void Node::ChangeStyleState(std::uint32_t bit, bool add) {
   if (!m_style) return;
-  if (add) m_style->AddState(bit);
-  else m_style->RemoveState(bit);
+  if (add == ((m_style->GetActiveMask() & bit) != 0)) return;
+  if (m_ownStyle) {
+    ComputedStyle& style = OwnStyle();
+    if (add) style.AddState(bit);
+    else style.RemoveState(bit);
+  } else {
+    // Nodes whose shared style changes state alike share the result too.
+    m_style = m_document->GetStyleSheetSet()->WithState(m_style, bit, add);
+  }
   RenewFont();
   if (m_box) m_box->ComputeBoxModel();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/memory/tree_memory.h"
 #include "markup/tree/element.h"
 #include "platform/sys/wide_string.h"
 #include "style/style_node.h"
@@ -14,7 +15,7 @@ class ComputedStyle;
 class Document;
 class RenderBoxLink;
 
-class Node : public StyleNode {
+class Node : public StyleNode, public TreeMemoryObject {
  public:
   Node(Document* document, Element* element);
   // Tears the subtree down without recursion, however deep it is.
@@ -32,12 +33,12 @@ class Node : public StyleNode {
 
   // StyleNode
   ElementId GetElementId() const override;
-  std::string GetElementAttribute(AttributeId id) const override;
+  std::string_view GetElementAttribute(AttributeId id) const override;
   WideStringView GetIdText() const override { return GetId(); }
   WideStringView GetClassText() const override { return GetClass(); }
   StyleNode* GetParent() const override { return m_parent; }
   StyleNode* GetPreviousElementSibling(const StyleNode* child) const override;
-  ComputedStyle* GetComputedStyle() const override;
+  const ComputedStyle* GetComputedStyle() const override;
   const Url& GetDocumentUrl() const override;
 
   Document* GetDocument() const { return m_document; }
@@ -45,7 +46,7 @@ class Node : public StyleNode {
   Node* GetParentNode() const { return m_parent; }
   const std::vector<std::unique_ptr<Node>>& Children() const { return m_children; }
   RenderBoxLink* GetBox() const { return m_box.get(); }
-  ComputedStyle* GetOwnStyle() const { return m_style.get(); }
+  const ComputedStyle* GetOwnStyle() const { return m_style.get(); }
   const WideString& GetId() const;
   const WideString& GetClass() const;
   bool IsFocused() const { return m_focused != 0; }
@@ -76,14 +77,20 @@ class Node : public StyleNode {
   // Attribute text in the system code page, references kept.
   WideString ReadSystemText(AttributeId id) const;
   int ReadInt(AttributeId id, int defaultValue) const;
-  void ReplaceStyle(std::unique_ptr<ComputedStyle> style);
-  // Replaces the style's font with one the view makes for it.
+  void ReplaceStyle(std::shared_ptr<const ComputedStyle> style);
+  // Gives the style a font the view makes for it, unless it is a shared
+  // style that has one already.
   void RenewFont();
   void ChangeStyleState(std::uint32_t bit, bool add);
+  // The node's style to change: a copy of its own, made first when the
+  // style may be shared.
+  ComputedStyle& OwnStyle();
+  void SetStyleCursor(int cursor);
 
   Document* m_document;
   std::unique_ptr<RenderBoxLink> m_box;
-  std::unique_ptr<ComputedStyle> m_style;
+  // Shared with the nodes styled alike until this node changes it.
+  std::shared_ptr<const ComputedStyle> m_style;
   Element* m_element;
   Node* m_parent = nullptr;
   // The nearest sibling before this node that is not a text node, kept as
@@ -98,4 +105,5 @@ class Node : public StyleNode {
   };
   std::unique_ptr<Identity> m_identity;
   std::uint8_t m_focused = 0;
+  std::uint8_t m_ownStyle = 0;  // m_style is this node's own copy
 };

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/memory/tree_memory.h"
 #include "base/tables/element_tables.h"
 
 class CharSource;
@@ -21,7 +22,7 @@ struct ElementAttribute {
 
 enum class CreateStatus { kCreated, kUnknown, kRefused, kFailed };
 
-class Element {
+class Element : public TreeMemoryObject {
  public:
   Element(ElementId id, Element* parent);
   // Deletes the whole subtree without recursion, however deep it is.

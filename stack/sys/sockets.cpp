@@ -51,12 +51,22 @@ SOCKET SocketOpen(const char* localAddress, std::uint16_t* port, bool datagram) 
     closesocket(s);
     return INVALID_SOCKET;
   }
-  if (port != nullptr) {
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    if (getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) == 0) *port = ntohs(bound.sin_port);
-  }
+  if (port != nullptr) *port = SocketLocalPort(s);
   return s;
+}
+
+SOCKET SocketOpenClient(const char* localAddress) {
+  // Binding to port 0 first would make the system search its whole port
+  // range for one no socket holds, TIME_WAIT ones included, at every
+  // request; connect picks a port per destination instead.
+  if (localAddress != nullptr && localAddress[0] != '\0') return SocketOpen(localAddress, nullptr, false);
+  return socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+}
+
+std::uint16_t SocketLocalPort(SOCKET s) {
+  sockaddr_in bound{};
+  socklen_t length = sizeof bound;
+  return getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) == 0 ? ntohs(bound.sin_port) : 0;
 }
 
 int ResolveHost(const char* name, char* dotted) {

@@ -15,6 +15,12 @@ bool SocketLibraryStarted();
 // address (any when null or empty) and port (any when null or 0); the bound
 // port is stored back. INVALID_SOCKET on failure.
 SOCKET SocketOpen(const char* localAddress, std::uint16_t* port, bool datagram);
+// An IPv4 TCP socket to connect out with: bound to the dotted address (any
+// port) when one is given, else left for connect to bind. INVALID_SOCKET on
+// failure.
+SOCKET SocketOpenClient(const char* localAddress);
+// The port the socket is bound to; 0 while it is not bound.
+std::uint16_t SocketLocalPort(SOCKET s);
 // The first IPv4 address of the name as dotted text (room for 16 characters).
 int ResolveHost(const char* name, char* dotted);
 int WaitSocket(SOCKET s, bool forWriting, DWORD milliseconds);

@@ -182,6 +182,22 @@ TEST_F(HttpPeerTest, AbortedRequestGetsNoCallbackAndIsUnknownAfterwards) {
   EXPECT_EQ(m_client.ResultCount(request), 0);
 }
 
+// Without a local address the system picks the port of a request's socket
+// when it connects; the request answers it from then on.
+TEST_F(HttpPeerTest, LiveRequestAnswersTheLocalPortOfItsConnection) {
+  ASSERT_EQ(wps_bind(m_client.Handle(), "", 0), 0u);
+  hreq request = m_client.Get(m_base + "/never");
+  ASSERT_NE(request, nullptr);
+  std::uint32_t port = 0;
+  for (int i = 0; i < 500 && port == 0; ++i) {
+    ASSERT_EQ(wps_get_req_prm(request, 0, &port), 0u);
+    if (port == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(port, 0u);
+  EXPECT_NE(port, static_cast<std::uint32_t>(m_server.Port()));
+  EXPECT_EQ(wps_abort(request), 0u);
+}
+
 TEST_F(HttpPeerTest, FinishedRequestIsRaisedOnceAndThenUnknown) {
   hreq request = m_client.Get(m_base + "/plain");
   ResultRecord r;

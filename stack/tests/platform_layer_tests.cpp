@@ -217,4 +217,37 @@ TEST(Sockets, WaitWithZeroPollsAndBudgetZeroNeverRunsOut) {
   EXPECT_STREQ(dotted, "127.0.0.1");
 }
 
+// A client socket is bound at once only to a local address asked for;
+// otherwise connecting binds it, to the port the server then sees.
+TEST(Sockets, ClientSocketIsBoundAtOnceOnlyToAnAddressAskedFor) {
+  struct Case {
+    const char* localAddress;
+    bool boundAtOnce;
+  };
+  std::uint16_t serverPort = 0;
+  const SOCKET server = SocketOpen("127.0.0.1", &serverPort, false);
+  ASSERT_NE(server, INVALID_SOCKET);
+  ASSERT_EQ(listen(server, 4), 0);
+  for (const Case& c : {Case{nullptr, false}, Case{"", false}, Case{"127.0.0.1", true}}) {
+    SCOPED_TRACE(c.localAddress != nullptr ? c.localAddress : "(none)");
+    const SOCKET client = SocketOpenClient(c.localAddress);
+    ASSERT_NE(client, INVALID_SOCKET);
+    EXPECT_EQ(SocketLocalPort(client) != 0, c.boundAtOnce);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(serverPort);
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const SOCKET accepted = accept(server, reinterpret_cast<sockaddr*>(&peer), &length);
+    ASSERT_NE(accepted, INVALID_SOCKET);
+    EXPECT_EQ(SocketLocalPort(client), ntohs(peer.sin_port));
+    closesocket(accepted);
+    closesocket(client);
+  }
+  closesocket(server);
+  EXPECT_EQ(SocketOpenClient("300.1.1.1"), INVALID_SOCKET);
+}
+
 }  // namespace

@@ -35,8 +35,8 @@ HTTPRequestBasic::~HTTPRequestBasic() {
 bool HTTPRequestBasic::Prepare(const char* localAddress) {
   m_data = ByteBuffer::Create(1024);
   if (m_data == nullptr) return false;
-  m_connection.localPort = 0;
-  m_connection.socket = SocketOpen(localAddress, &m_connection.localPort, false);
+  m_connection.socket = SocketOpenClient(localAddress);
+  m_connection.localPort = m_connection.socket != INVALID_SOCKET ? SocketLocalPort(m_connection.socket) : 0;
   // Never blocking: no socket call may hold up the registry lock.
   if (m_connection.socket != INVALID_SOCKET && SetNonBlocking(m_connection.socket, true) != 0) {
     closesocket(m_connection.socket);
@@ -112,10 +112,16 @@ int HTTPRequestBasic::StartConnect() {
   address.sin_port = htons(m_connection.remotePort);
   if (inet_pton(AF_INET, m_connection.remoteAddress, &address.sin_addr) != 1) return WSAEINVAL;
   m_phase = RequestPhase::kConnecting;
-  if (connect(m_connection.socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return 0;
-  const int error = WSAGetLastError();
-  if (error == WSAEWOULDBLOCK || error == WSAEINPROGRESS || error == WSAEALREADY || error == WSAEISCONN) return 0;
-  return error;
+  const int error = connect(m_connection.socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                        ? 0
+                        : WSAGetLastError();
+  if (error != 0 && error != WSAEWOULDBLOCK && error != WSAEINPROGRESS && error != WSAEALREADY &&
+      error != WSAEISCONN) {
+    return error;
+  }
+  // An unbound socket gets its port from the connect, even one in progress.
+  m_connection.localPort = SocketLocalPort(m_connection.socket);
+  return 0;
 }
 
 bool HTTPRequestBasic::WantsRead() const { return m_phase == RequestPhase::kReceiving; }

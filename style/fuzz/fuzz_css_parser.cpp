@@ -16,20 +16,20 @@ class FuzzNode : public StyleNode {
  public:
   FuzzNode(ElementId element, FuzzNode* parent, const Url& url) : m_element(element), m_parent(parent), m_url(url) {}
   ElementId GetElementId() const override { return m_element; }
-  std::string GetElementAttribute(AttributeId id) const override {
-    return id == AttrStyle ? m_style : id == AttrWidth ? "50%" : "";
+  std::string_view GetElementAttribute(AttributeId id) const override {
+    return id == AttrStyle ? std::string_view(m_style) : id == AttrWidth ? "50%" : "";
   }
   WideStringView GetIdText() const override { return u"x"; }
   WideStringView GetClassText() const override { return u"a b"; }
   StyleNode* GetParent() const override { return m_parent; }
   StyleNode* GetPreviousElementSibling(const StyleNode*) const override { return nullptr; }
-  ComputedStyle* GetComputedStyle() const override {
+  const ComputedStyle* GetComputedStyle() const override {
     return m_ownStyle ? m_ownStyle.get() : m_parent ? m_parent->GetComputedStyle() : nullptr;
   }
   const Url& GetDocumentUrl() const override { return m_url; }
 
   std::string m_style;
-  std::unique_ptr<ComputedStyle> m_ownStyle;
+  std::shared_ptr<const ComputedStyle> m_ownStyle;
 
  private:
   ElementId m_element;
@@ -59,9 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzNode p(ElemP, &body, base);
   p.m_style = std::string(reinterpret_cast<const char*>(data), size);
   body.m_ownStyle = set.ComputeStyle(body, CssMedia::kHandheld);
-  p.m_ownStyle = set.ComputeStyle(p, CssMedia::kHandheld);
-  p.m_ownStyle->AddState(StyleState::kLink);
-  p.m_ownStyle->AddState(StyleState::kFocus);
-  p.m_ownStyle->RemoveState(StyleState::kLink);
+  std::shared_ptr<ComputedStyle> own = set.ComputeStyle(p, CssMedia::kHandheld)->Copy();
+  p.m_ownStyle = own;
+  own->AddState(StyleState::kLink);
+  own->AddState(StyleState::kFocus);
+  own->RemoveState(StyleState::kLink);
   return 0;
 }

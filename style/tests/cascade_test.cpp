@@ -41,7 +41,7 @@ TEST_F(Cascade, OnlyTheSubjectsPseudoClassesMakeALayer) {
   EXPECT_EQ(Value(tree.ById("s"), kColor), "color:ff0000");
   EXPECT_EQ(Value(tree.ById("q"), kColor), "color:808000");
   EXPECT_EQ(Value(tree.ById("p"), kColor), "color:000000");
-  tree.ById("p").m_style->AddState(StyleState::kFocus);
+  tree.ById("p").OwnStyle().AddState(StyleState::kFocus);
   EXPECT_EQ(Value(tree.ById("p"), kColor), "color:000000");
   StateSpecificities map;
   set.Sheets().front()->Rules()[2]->Match(CssMedia::kHandheld, tree.ById("q"), false, map);
@@ -156,19 +156,19 @@ TEST_F(Cascade, StateLayersFromDefaultAndAuthorSheets) {
   Style(tree, "a { color: red }");
   FakeNode& link = tree.ById("t");
   EXPECT_EQ(Value(link, kColor), "color:ff0000");
-  link.m_style->AddState(StyleState::kLink);
+  link.OwnStyle().AddState(StyleState::kLink);
   EXPECT_EQ(Value(link, kColor), "color:0000ff");  // any state layer beats the base layer
   EXPECT_EQ(Value(link, kTextDecoration), "kw:1");
-  link.m_style->AddState(StyleState::kFocus);
+  link.OwnStyle().AddState(StyleState::kFocus);
   EXPECT_EQ(Value(link, kColor), "color:ffffff");
   EXPECT_EQ(Value(link, kBackgroundColor), "color:0000ff");
   EXPECT_EQ(Value(link, kTextDecoration), "kw:0");
-  link.m_style->AddState(StyleState::kVisited);
-  link.m_style->RemoveState(StyleState::kFocus);
+  link.OwnStyle().AddState(StyleState::kVisited);
+  link.OwnStyle().RemoveState(StyleState::kFocus);
   EXPECT_EQ(Value(link, kColor), "color:800080");
 
   FakeNode& image = tree.ById("i");
-  image.m_style->AddState(StyleState::kFocus);
+  image.OwnStyle().AddState(StyleState::kFocus);
   for (CssPropertyId id : {kBorderTopStyle, kBorderRightStyle, kBorderBottomStyle, kBorderLeftStyle}) {
     EXPECT_EQ(Value(image, id), "kw:4");
   }
@@ -181,7 +181,7 @@ TEST_F(Cascade, StateLayersFromDefaultAndAuthorSheets) {
 TEST_F(Cascade, AuthorLinkRuleBeatsTheDefaultLinkLayer) {
   FakeTree tree("<body><a id=\"t\" href=\"x\"><span id=\"s\">x</span></a></body>");
   Style(tree, "a:link { color: red }");
-  tree.ById("t").m_style->AddState(StyleState::kLink);
+  tree.ById("t").OwnStyle().AddState(StyleState::kLink);
   EXPECT_EQ(Value(tree.ById("t"), kColor), "color:ff0000");
   // A child of another element inherits the parent's base values into its layers.
   FakeNode& span = tree.ById("s");

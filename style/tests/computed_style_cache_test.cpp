@@ -70,16 +70,52 @@ TEST(ComputedStyleCache, LookAlikesGetTheirOwnStyles) {
   }
 }
 
-TEST(ComputedStyleCache, AlikeElementsShareOneComputation) {
+// Elements of one type, id and class share what the sheets declare for
+// them, unless a rule tried for them looks at their ancestors or siblings.
+TEST(ComputedStyleCache, ElementsAlikeInTypeIdAndClassKeepTheirContext) {
+  struct Case {
+    const char* css;
+    const char* markup;  // elements 2 and 3 are alike; their styles differ
+  };
+  const Case cases[] = {
+      {"div p { color: red }", "<body><div><p class=\"x\"/></div><p class=\"x\"/></body>"},
+      {"div > p.x { color: red }", "<body><div><p class=\"x\"/></div><p class=\"x\"/></body>"},
+      {"h1 + p { color: red }", "<body><h1/><p class=\"x\"/><p class=\"x\"/></body>"},
+      {"p, div .x { color: red }", "<body><div><span class=\"x\"/></div><span class=\"x\"/></body>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    auto set = SetOf(c.css);
+    FakeTree tree(c.markup);
+    tree.StyleAll(*set);
+    std::vector<FakeNode*> alike;
+    for (FakeNode* element : tree.Elements()) {
+      if (element->GetElementId() == ElemP || element->GetElementId() == ElemSpan) alike.push_back(element);
+    }
+    ASSERT_EQ(alike.size(), 2u);
+    EXPECT_EQ(Values(*alike[0]->m_style), Alone(c.css, *alike[0]));
+    EXPECT_EQ(Values(*alike[1]->m_style), Alone(c.css, *alike[1]));
+    EXPECT_NE(Values(*alike[0]->m_style), Values(*alike[1]->m_style));
+  }
+}
+
+TEST(ComputedStyleCache, AlikeElementsShareOneStyle) {
   auto set = SetOf(".item { margin: 1em 0 } h3 { color: #036 }");
   FakeTree tree("<body><div class=\"item\"><h3 id=\"one\"/></div><div class=\"item\"><h3 id=\"two\"/></div></body>");
   tree.StyleAll(*set);
-  const FakeNode& one = tree.ById("one");
+  FakeNode& one = tree.ById("one");
   const FakeNode& two = tree.ById("two");
-  EXPECT_NE(one.m_style, two.m_style);
+  EXPECT_EQ(one.m_style, two.m_style);
   EXPECT_NE(one.m_style->GetContentId(), 0u);
   EXPECT_EQ(one.m_style->GetContentId(), two.m_style->GetContentId());
   EXPECT_EQ(Values(*two.m_style), Alone(".item { margin: 1em 0 } h3 { color: #036 }", two));
+  // A node that changes its style changes a copy: the other keeps the shared one.
+  const std::string shared = Values(*two.m_style);
+  one.OwnStyle().AddState(StyleState::kFocus);
+  EXPECT_NE(one.m_style, two.m_style);
+  EXPECT_EQ(Values(*two.m_style), shared);
+  EXPECT_EQ(two.m_style->GetActiveMask(), 0u);
+  EXPECT_EQ(one.m_style->GetContentId(), two.m_style->GetContentId());
 }
 
 TEST(ComputedStyleCache, ParentStateOrChangedParentIsNotMistakenForTheOldOne) {
@@ -91,7 +127,7 @@ TEST(ComputedStyleCache, ParentStateOrChangedParentIsNotMistakenForTheOldOne) {
   FakeNode& second = *tree.ById("two").m_parent;
   ASSERT_EQ(first.m_style->GetContentId(), second.m_style->GetContentId());
   // The second link shows its link state; its child computes against it.
-  second.m_style->AddState(StyleState::kLink);
+  second.OwnStyle().AddState(StyleState::kLink);
   FakeNode& two = tree.ById("two");
   two.m_style = set->ComputeStyle(two, CssMedia::kHandheld);
   EXPECT_EQ(Values(*two.m_style), Alone(css, two));
@@ -99,7 +135,7 @@ TEST(ComputedStyleCache, ParentStateOrChangedParentIsNotMistakenForTheOldOne) {
 
   // A value set by hand in the first link's style.
   static const CssValue navy = CssValue::Integer(CssKind::kColor, 0x000080);
-  first.m_style->SetLayerValue(kColor, &navy, 0);
+  first.OwnStyle().SetLayerValue(kColor, &navy, 0);
   EXPECT_EQ(first.m_style->GetContentId(), 0u);
   FakeNode& one = tree.ById("one");
   one.m_style = set->ComputeStyle(one, CssMedia::kHandheld);

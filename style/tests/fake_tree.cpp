@@ -15,9 +15,15 @@ StyleNode* FakeNode::GetPreviousElementSibling(const StyleNode* child) const {
   return nullptr;
 }
 
-ComputedStyle* FakeNode::GetComputedStyle() const {
+const ComputedStyle* FakeNode::GetComputedStyle() const {
   if (m_style) return m_style.get();
   return m_parent ? m_parent->GetComputedStyle() : nullptr;
+}
+
+ComputedStyle& FakeNode::OwnStyle() {
+  std::shared_ptr<ComputedStyle> own = m_style->Copy();
+  m_style = own;
+  return *own;
 }
 
 FakeTree::FakeTree(const std::string& markup, const std::string& url) {

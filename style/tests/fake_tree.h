@@ -15,16 +15,19 @@
 class FakeNode : public StyleNode {
  public:
   ElementId GetElementId() const override { return m_element; }
-  std::string GetElementAttribute(AttributeId id) const override {
+  std::string_view GetElementAttribute(AttributeId id) const override {
     auto it = m_attributes.find(id);
-    return it == m_attributes.end() ? std::string() : it->second;
+    return it == m_attributes.end() ? std::string_view() : std::string_view(it->second);
   }
   WideStringView GetIdText() const override { return m_id; }
   WideStringView GetClassText() const override { return m_class; }
   StyleNode* GetParent() const override { return m_parent; }
   StyleNode* GetPreviousElementSibling(const StyleNode* child) const override;
-  ComputedStyle* GetComputedStyle() const override;
+  const ComputedStyle* GetComputedStyle() const override;
   const Url& GetDocumentUrl() const override { return *m_url; }
+  // The node's style to change: a copy of its own first, as a document
+  // node makes one before it changes a style it may share.
+  ComputedStyle& OwnStyle();
 
   ElementId m_element = ElemText;
   std::map<AttributeId, std::string> m_attributes;
@@ -32,7 +35,7 @@ class FakeNode : public StyleNode {
   WideString m_class;
   FakeNode* m_parent = nullptr;
   std::vector<FakeNode*> m_children;
-  std::unique_ptr<ComputedStyle> m_style;
+  std::shared_ptr<const ComputedStyle> m_style;
   const Url* m_url = nullptr;
 };
 

@@ -10,7 +10,7 @@ Paths:
   /broken.wml         WML text that does not parse
   /deck.wmlc          a compiled WML deck; ?size=N pads it to N bytes
   /expand.wmlc        a compiled deck whose text is about five times its size
-  /huge.wmlc          a compiled deck whose text would exceed 1 MB
+  /huge.wmlc          a compiled deck of 42 KB whose text would exceed 20 MB
   /style.css          a style sheet
   /script.wmls        WMLScript source
   /logo.png           a picture
@@ -42,10 +42,20 @@ BROKEN_WML = b'<?xml version="9.9"?><wml><card id="c"><p>Deck</p></card></wml>'
 WMLC = bytes([0x03, 0x0A, 0x6A, 0x00, 0x7F, 0x67, 0x60, 0x03]) + b'Hi\x00' + bytes([0x01, 0x01, 0x01])
 
 
+def mb_u_int32(value):
+    """WBXML's multi-byte integer: seven bits a byte, most significant first."""
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.insert(0, 0x80 | (value & 0x7F))
+        value >>= 7
+    return bytes(out)
+
+
 def expanding_wmlc(word, references):
     """A deck whose one paragraph repeats a string-table entry: small input, large text."""
     table = word + b'\x00'
-    return (bytes([0x03, 0x0A, 0x6A, len(table)]) + table + bytes([0x7F, 0x67, 0x60])
+    return (bytes([0x03, 0x0A, 0x6A]) + mb_u_int32(len(table)) + table + bytes([0x7F, 0x67, 0x60])
             + bytes([0x83, 0x00]) * references + bytes([0x01, 0x01, 0x01]))
 
 
@@ -75,7 +85,7 @@ class Handler(http_peer.Handler):
         elif path == "/expand.wmlc":
             self.reply(200, expanding_wmlc(b"abcdefghij", 200), "application/vnd.wap.wmlc")
         elif path == "/huge.wmlc":
-            self.reply(200, expanding_wmlc(b"y" * 100, 50000), "application/vnd.wap.wmlc")
+            self.reply(200, expanding_wmlc(b"y" * 1000, 21000), "application/vnd.wap.wmlc")
         elif path == "/style.css":
             self.reply(200, b"p { color: red }", "text/css")
         elif path == "/script.wmls":

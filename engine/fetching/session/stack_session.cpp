@@ -64,6 +64,7 @@ void StackSession::ClosePairs(bool closeHandles) {
     if (pair.session != nullptr) wps_disconnect(pair.session);
     pair.session = nullptr;
     if (closeHandles) {
+      if (rootsDue_ == pair.handle) rootsDue_ = nullptr;
       wps_close(pair.handle);
       pair.handle = nullptr;
     }
@@ -71,11 +72,13 @@ void StackSession::ClosePairs(bool closeHandles) {
 }
 
 void StackSession::OpenHandle(hwps& handle, int stackMode) {
-  if (handle == nullptr && wps_open(&handle, client_, stackMode) != kWpsOk) {
+  const bool opened = handle == nullptr;
+  if (opened && wps_open(&handle, client_, stackMode) != kWpsOk) {
     handle = nullptr;
     return;
   }
   if (wps_bind(handle, localAddress_.c_str(), 0) != kWpsOk) {
+    if (rootsDue_ == handle) rootsDue_ = nullptr;
     wps_close(handle);
     handle = nullptr;
     return;
@@ -85,7 +88,9 @@ void StackSession::OpenHandle(hwps& handle, int stackMode) {
   wps_reg_callback_func(handle, kWpsCbResult, &StackCallback, nullptr);
   if (stackMode == kWpsModeHttps) {
     wps_set_prm(handle, kWpsLayerHttp, kWpsHttpBudget, kHttpsBudgetMs);
-    LoadSystemTrustedRoots(handle);
+    // Decoding the system's bundle costs more than the rest of start-up;
+    // most sessions never make an https request.
+    if (opened) rootsDue_ = handle;
     wps_reg_callback_func(handle, kWpsCbCertCheck, &StackCallback, nullptr);
   }
   if (http) {
@@ -265,7 +270,12 @@ StackSession::StartResult StackSession::StartOne(Mutex* callerMutex) {
     copy = requests_[index];
     generation = abortGeneration_;
   }
-  hses session = copy.secure && secureSession_ != nullptr ? secureSession_ : mainSession_;
+  const bool secure = copy.secure && secureSession_ != nullptr;
+  hses session = secure ? secureSession_ : mainSession_;
+  if (rootsDue_ != nullptr && rootsDue_ == (secure ? secureHandle_ : mainHandle_)) {
+    LoadSystemTrustedRoots(rootsDue_);
+    rootsDue_ = nullptr;
+  }
   {
     CallerUnlocked unlocked(callerMutex);
     copy.requester->OnRequestStarted(copy.tag, copy.url.c_str(), copy.body.data(),

@@ -131,6 +131,9 @@ class StackSession {
   hses mainSession_ = nullptr;
   hwps secureHandle_ = nullptr;
   hses secureSession_ = nullptr;
+  // The HTTPS handle that has not yet been given the system's trusted
+  // certificates; they are loaded before its first request starts.
+  hwps rootsDue_ = nullptr;
   std::int32_t maxRequests_ = kDefaultMaxRequests;
   mutable Mutex requestLock_{};
   std::vector<SessionRequest> requests_;

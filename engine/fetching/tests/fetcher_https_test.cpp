@@ -101,6 +101,18 @@ TEST_F(FetcherHttpsTest, TrustedServerForThisHostAsksNothing) {
   EXPECT_TRUE(fetcher_->Certificates().empty());
 }
 
+// Start-up reads no certificates: the bundle is read when the first https
+// request needs it, so one that appears after the configuration is used.
+TEST_F(FetcherHttpsTest, BundleIsReadWhenTheFirstHttpsRequestNeedsIt) {
+  const std::string bundle = dir_ + "/later.pem";
+  setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+  StartServer("local");
+  ASSERT_EQ(RunCommand({"cp", dir_ + "/ca.pem", bundle}), 0);
+  RecordedResponse page = Load(Url());
+  EXPECT_EQ(page.status, 200);
+  EXPECT_TRUE(fetcher_->Certificates().empty());
+}
+
 TEST_F(FetcherHttpsTest, TrustedChainForAnotherHostIsQuestioned) {
   StartServer("other");
   RecordedResponse refused = Load(Url());

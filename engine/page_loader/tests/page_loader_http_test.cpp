@@ -1,6 +1,8 @@
 // A page loader with a fake UI fetching from a real HTTP server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -199,7 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"/own404", 404, "Our own missing page"},
                     FailureCase{"/status?code=408", 408, "Request Timeout"},
                     FailureCase{"/status?code=503", 503, "Service Unavailable"},
-                    FailureCase{"/deck.wmlc?size=600000", -6, "Could not decode retrieved compiled WML source."},
                     FailureCase{"/huge.wmlc", -6, "Could not decode retrieved compiled WML source."},
                     FailureCase{"/to?code=302", kFetchRedirectWithoutLocation,
                                 "The server redirected the request without saying where to."},
@@ -249,6 +250,45 @@ TEST_F(PageLoaderHttpTest, CompiledDeckLargerThanTwiceItsSizeIsDecoded) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "abcdefghij";
   EXPECT_NE(TreeOf(log).find("'" + text + "'"), std::string::npos) << TreeOf(log);
+}
+
+TEST_F(PageLoaderHttpTest, CompiledDeckAboveHalfAMegabyteIsDecoded) {
+  EventLog log = Open("/deck.wmlc?size=600000");
+  EXPECT_EQ(log.Count(kEventLoadFailed), 0);
+  EXPECT_NE(TreeOf(log).find("'Hi" + std::string(600000 - 15, 'x') + "'"), std::string::npos);
+}
+
+// A deck of 1 MB, compiled by libwbxml's xml2wbxml (without a string
+// table, which that tool takes minutes to build for a deck this size), is
+// shown as its text is.
+TEST_F(PageLoaderHttpTest, LargeDeckCompiledByXml2wbxmlIsShownAsItsTextIs) {
+  const std::string folder = MakeTempDir();
+  ASSERT_FALSE(folder.empty());
+  std::string deck =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
+      "\"http://www.wapforum.org/DTD/wml_1.1.xml\">\n<wml>\n";
+  for (int i = 0; deck.size() < 1000000; ++i) {
+    const std::string n = std::to_string(i);
+    deck += "<card id=\"c" + n + "\" title=\"Card " + n + "\"><p>Text of card " + n +
+            " with <b>bold</b> and <i>italic</i> words, and the news of day " + n + ".<br/><a href=\"#c" +
+            std::to_string(i + 1) + "\">Next card</a></p></card>\n";
+  }
+  deck += "<card id=\"last\"><p>The last card ends the deck.</p></card>\n</wml>\n";
+  std::ofstream(folder + "/deck.wml", std::ios::binary) << deck;
+  ASSERT_EQ(RunCommand({"xml2wbxml", "-n", "-o", folder + "/deck.wmlc", folder + "/deck.wml"}), 0)
+      << "xml2wbxml (libwbxml2-utils) is missing or failed";
+  EXPECT_GT(std::filesystem::file_size(folder + "/deck.wmlc"), 600000u);
+  PeerProcess files;
+  ASSERT_TRUE(files.StartServer({Python(), PeerScript("controller_peer.py"), folder})) << files.Error();
+  for (const char* name : {"/deck.wml", "/deck.wmlc"}) {
+    SCOPED_TRACE(name);
+    EventLog log;
+    ASSERT_TRUE(loader_->OpenUrl(("http://127.0.0.1:" + std::to_string(files.Port()) + name).c_str(), false, 0, 0));
+    ASSERT_TRUE(CollectUntil(*loader_, listener_, log, kEventPageSource));
+    EXPECT_EQ(log.Count(kEventLoadFailed), 0);
+    EXPECT_NE(TreeOf(log).find("'The last card ends the deck.'"), std::string::npos);
+  }
+  RemoveTree(folder);
 }
 
 TEST_F(PageLoaderHttpTest, WmlThatFailsToParseIsDeliveredForced) {

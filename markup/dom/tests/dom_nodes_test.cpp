@@ -13,13 +13,20 @@ namespace {
 
 using platform::ToUtf8;
 
+// A font that remembers the character set the document had when it was made.
+struct CharsetFont : FontObjectLink {
+  explicit CharsetFont(std::uint8_t made) : charset(made) {}
+  std::uint8_t charset;
+};
+
 class StyledView : public FakeView {
  public:
   void CreateFont(ComputedStyle& style) override {
     ++fontsMade;
-    style.SetFontObject(std::make_unique<FontObjectLink>());
+    style.SetFontObject(std::make_unique<CharsetFont>(document ? document->GetEffectiveGdiCharset() : 0));
   }
   int fontsMade = 0;
+  const Document* document = nullptr;
 };
 
 class VisitedOwner : public FakeOwner {
@@ -32,6 +39,7 @@ class StyledPage : public ::testing::Test {
  protected:
   void SetUp() override {
     owner.visited.insert("http://example.test/dir/seen");
+    view.document = &doc;
     doc.SetView(&view);
     doc.Clear();
     doc.SetUrl("http://example.test/dir/page");
@@ -72,7 +80,10 @@ TEST_F(StyledPage, LinkStatesCursorAndFonts) {
   EXPECT_EQ(Get(u"new")->GetOwnStyle()->GetCursor(), 0);
   EXPECT_EQ(Get(u"dead")->GetOwnStyle()->GetCursor(), 0);
   EXPECT_EQ(Get(u"dead")->GetOwnStyle()->GetActiveMask() & (StyleState::kLink | StyleState::kVisited), 0u);
-  EXPECT_NE(Get(u"new")->GetOwnStyle()->GetFontObject(), nullptr);
+  // Links, anchors with a cursor of their own and text blocks have a font.
+  for (const char16_t* id : {u"new", u"seen", u"anchor", u"ws"}) {
+    EXPECT_NE(Get(id)->GetOwnStyle()->GetFontObject(), nullptr) << ToUtf8(id);
+  }
   EXPECT_GT(view.fontsMade, 0);
 
   Node* outer = Get(u"outer");
@@ -81,6 +92,34 @@ TEST_F(StyledPage, LinkStatesCursorAndFonts) {
   EXPECT_TRUE(Get(u"inner")->GetOwnStyle()->GetActiveMask() & StyleState::kFocus);
   outer->SetFocused(false);
   EXPECT_FALSE(Get(u"inner")->GetOwnStyle()->GetActiveMask() & StyleState::kFocus);
+}
+
+// Nodes styled alike share one style and its font; a node that changes its
+// state changes a copy of its own, and a forced character set gives every
+// node a font made for it.
+TEST_F(StyledPage, NodesStyledAlikeShareOneStyleAndFont) {
+  const ComputedStyle* shared = Get(u"ws")->GetOwnStyle();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(Get(u"amp")->GetOwnStyle(), shared);
+  const FontObjectLink* font = shared->GetFontObject();
+  ASSERT_NE(font, nullptr);
+
+  const int made = view.fontsMade;
+  Get(u"amp")->SetFocused(true);
+  EXPECT_NE(Get(u"amp")->GetOwnStyle(), shared);
+  EXPECT_TRUE(Get(u"amp")->GetOwnStyle()->GetActiveMask() & StyleState::kFocus);
+  EXPECT_EQ(view.fontsMade, made + 1);
+  EXPECT_EQ(Get(u"ws")->GetOwnStyle(), shared);
+  EXPECT_EQ(shared->GetActiveMask(), 0u);
+  EXPECT_EQ(shared->GetFontObject(), font);
+
+  auto charsetOf = [&](const char16_t* id) {
+    return static_cast<const CharsetFont*>(Get(id)->GetOwnStyle()->GetFontObject())->charset;
+  };
+  const std::uint8_t before = charsetOf(u"ws");
+  doc.SetEncoding(2251);  // windows-1251
+  ASSERT_NE(doc.GetEffectiveGdiCharset(), before);
+  for (const char16_t* id : {u"ws", u"amp", u"pre", u"new"}) EXPECT_EQ(charsetOf(id), doc.GetEffectiveGdiCharset());
 }
 
 TEST_F(StyledPage, LinkAncestorStopsAtNearestAnchor) {

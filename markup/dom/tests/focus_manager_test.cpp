@@ -111,7 +111,7 @@ TEST_P(TabIndex, SortsStably) {
   std::vector<int> order;
   for (int i = 0; focus->GetKeyAt(i); ++i) {
     auto* node = dynamic_cast<Node*>(focus->GetKeyAt(i));
-    order.push_back(std::stoi(node->GetElementAttribute(AttrHref)));
+    order.push_back(std::stoi(std::string(node->GetElementAttribute(AttrHref))));
   }
   EXPECT_EQ(order, GetParam().expectedOrder);
 }

@@ -1,0 +1,139 @@
+#include "base/memory/tree_memory.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// One huge page: blocks are aligned to their size, so an object finds its
+// block by its address.
+constexpr std::size_t kBlockSize = std::size_t{2} << 20;
+constexpr std::size_t kAlignment = alignof(std::max_align_t);
+
+constexpr std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) & ~(unit - 1); }
+
+struct BlockHeader {
+  // The objects in the block, plus one while a thread still fills it.
+  std::atomic<std::size_t> live{1};
+  std::size_t mapped = 0;
+};
+constexpr std::size_t kHeaderSize = RoundUp(sizeof(BlockHeader), kAlignment);
+
+std::atomic<std::size_t> g_blocks{0};
+
+// A block of at least `size` bytes at an address aligned to kBlockSize.
+BlockHeader* MapBlock(std::size_t size) {
+  const std::size_t mapped = RoundUp(size, kBlockSize);
+  const std::size_t reserved = mapped + kBlockSize;
+  void* raw = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = RoundUp(start, kBlockSize);
+  if (aligned > start) munmap(raw, aligned - start);
+  const std::uintptr_t tail = aligned + mapped;
+  if (start + reserved > tail) munmap(reinterpret_cast<void*>(tail), start + reserved - tail);
+  void* block = reinterpret_cast<void*>(aligned);
+  madvise(block, mapped, MADV_HUGEPAGE);
+  auto* header = new (block) BlockHeader;
+  header->mapped = mapped;
+  g_blocks.fetch_add(1, std::memory_order_relaxed);
+  return header;
+}
+
+void Release(BlockHeader* block) {
+  if (block->live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  const std::size_t mapped = block->mapped;
+  block->~BlockHeader();
+  munmap(block, mapped);
+  g_blocks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// The block a thread fills; its own count keeps the block while the thread
+// may still add to it.
+class ThreadBlock {
+ public:
+  ThreadBlock() = default;
+  ThreadBlock(const ThreadBlock&) = delete;
+  ThreadBlock& operator=(const ThreadBlock&) = delete;
+  ~ThreadBlock() {
+    if (m_block != nullptr) Release(m_block);
+  }
+
+  void* Take(std::size_t size) {
+    if (size > kBlockSize - kHeaderSize) return TakeOwnBlock(size);
+    if (m_block == nullptr || static_cast<std::size_t>(m_end - m_next) < size) {
+      BlockHeader* block = MapBlock(kBlockSize);
+      if (block == nullptr) return nullptr;
+      if (m_block != nullptr) Release(m_block);
+      m_block = block;
+      m_next = reinterpret_cast<char*>(block) + kHeaderSize;
+      m_end = reinterpret_cast<char*>(block) + kBlockSize;
+    }
+    m_block->live.fetch_add(1, std::memory_order_relaxed);
+    void* object = m_next;
+    m_next += size;
+    return object;
+  }
+
+ private:
+  // An object bigger than a block gets a block of its own, whose count is
+  // the object's alone.
+  static void* TakeOwnBlock(std::size_t size) {
+    BlockHeader* block = MapBlock(kHeaderSize + size);
+    return block != nullptr ? reinterpret_cast<char*>(block) + kHeaderSize : nullptr;
+  }
+
+  BlockHeader* m_block = nullptr;
+  char* m_next = nullptr;
+  char* m_end = nullptr;
+};
+
+}  // namespace
+
+namespace tree_memory {
+
+void* Allocate(std::size_t size) noexcept {
+  // Under AddressSanitizer every object keeps its own allocation, so that
+  // a use after free is still caught.
+  if (kSanitized) return ::operator new(size, std::nothrow);
+  thread_local ThreadBlock block;
+  return block.Take(RoundUp(size == 0 ? 1 : size, kAlignment));
+}
+
+void Free(void* object) noexcept {
+  if (object == nullptr) return;
+  if (kSanitized) return ::operator delete(object);
+  Release(reinterpret_cast<BlockHeader*>(reinterpret_cast<std::uintptr_t>(object) & ~(kBlockSize - 1)));
+}
+
+std::size_t BlocksHeld() noexcept { return g_blocks.load(std::memory_order_relaxed); }
+
+}  // namespace tree_memory
+
+void* TreeMemoryObject::operator new(std::size_t size) {
+  void* object = tree_memory::Allocate(size);
+  if (object == nullptr) throw std::bad_alloc();
+  return object;
+}
+
+void* TreeMemoryObject::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return tree_memory::Allocate(size);
+}
+
+void TreeMemoryObject::operator delete(void* object) noexcept { tree_memory::Free(object); }
+
+void TreeMemoryObject::operator delete(void* object, const std::nothrow_t&) noexcept { tree_memory::Free(object); }

@@ -1,0 +1,33 @@
+// Memory for the many small objects of document trees (parse-tree elements,
+// nodes, render boxes). A big page has hundreds of thousands of them, made
+// together and freed together: each thread takes them from large blocks by
+// moving a pointer, and a block goes back to the system as soon as the last
+// object in it is freed, so freeing a document frees its blocks in a few
+// steps. The blocks are advised for huge pages, which spares the page
+// faults of touching the memory one small page at a time.
+//
+// Space freed inside a block is not reused until the whole block is free:
+// only objects that come and go in numbers with a document belong here.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace tree_memory {
+
+// Null when the system has no memory left.
+void* Allocate(std::size_t size) noexcept;
+void Free(void* object) noexcept;
+// The blocks this process holds now, for tests and benchmarks.
+std::size_t BlocksHeld() noexcept;
+
+}  // namespace tree_memory
+
+// A base for the classes whose objects live in tree memory.
+class TreeMemoryObject {
+ public:
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* object) noexcept;
+  static void operator delete(void* object, const std::nothrow_t&) noexcept;
+};
