@@ -6,8 +6,8 @@ FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # Seconds each of the 22 fuzz targets runs in `make test`: 45 where four or
-# more run at once, 20 on fewer cores, so that the fuzz stage takes under 4
-# minutes on 2 cores. Longer by hand: make fuzz FUZZ_SECONDS=600
+# more run at once, 20 on fewer cores, so that the runs take about 4 minutes
+# on 2 cores. Longer by hand: make fuzz FUZZ_SECONDS=600
 FUZZ_SECONDS ?= $(if $(filter 1 2 3,$(JOBS)),20,45)
 
 .PHONY: all deps configure build run test fuzz bench sanitize clean
