@@ -267,6 +267,7 @@ StackSession::StartResult StackSession::StartOne(Mutex* callerMutex) {
     ScopedLock lock(&requestLock_);
     if (nextToStart_ >= nextFree_ || requests_[nextToStart_].url.empty()) return StartResult::kNone;
     index = nextToStart_++;
+    ++starting_;
     copy = requests_[index];
     generation = abortGeneration_;
   }
@@ -286,6 +287,7 @@ StackSession::StartResult StackSession::StartOne(Mutex* callerMutex) {
   {
     // The handle goes straight into the record, so a result that arrives at once finds it.
     ScopedLock lock(&requestLock_);
+    --starting_;
     if (generation != abortGeneration_) return StartResult::kNone;
     hreq* out = &requests_[index].request;
     code = copy.post ? wps_post(out, session, copy.url.c_str(), copy.body.data(),
@@ -302,6 +304,7 @@ StackSession::StartResult StackSession::StartOne(Mutex* callerMutex) {
 }
 
 bool StackSession::LastFlagLocked() const {
+  if (starting_ > 0) return false;
   if (nextToStart_ < nextFree_ && !requests_[nextToStart_].url.empty()) return false;
   std::size_t counted = 0;
   for (std::size_t i = nextToStart_; i > 0 && counted < static_cast<std::size_t>(maxRequests_); --i, ++counted) {

@@ -140,6 +140,9 @@ class StackSession {
   std::vector<SessionRequest> detached_;
   std::size_t nextToStart_ = 0;
   std::size_t nextFree_ = 0;
+  // Requests taken from the queue whose handles are not yet in their records:
+  // work in flight, though neither queued nor holding a handle.
+  int starting_ = 0;
   // Counts aborts of every request, so a start in progress can tell it was overtaken.
   std::uint32_t abortGeneration_ = 0;
   std::uint32_t client_ = 0;

@@ -344,6 +344,16 @@ TEST_F(FetcherHttpTest, AtMostTheConfiguredNumberOfRequestsAreInFlight) {
   EXPECT_TRUE(fetcher_->Session()->IsIdle());
 }
 
+// A request being started is work in flight: whoever asks the session in
+// that moment (the frame deciding whether a page still loads) hears busy.
+TEST_F(FetcherHttpTest, ARequestBeingStartedKeepsTheSessionBusy) {
+  current_.GetUrl().Set(Origin() + "/page.wml", false);
+  fetcher_->FetchResources({{Origin() + "/slow?i=1", 1}}, true);
+  ASSERT_EQ(fetcher_->WaitForResponses(1).size(), 1u);
+  EXPECT_EQ(fetcher_->idleAtStart, 0);
+  EXPECT_TRUE(fetcher_->Session()->IsIdle());
+}
+
 TEST_F(FetcherHttpTest, AbortingOneUrlEndsOnlyItsRequest) {
   current_.GetUrl().Set(Origin() + "/page.wml", false);
   const std::string aborted = Origin() + "/slow?i=1";

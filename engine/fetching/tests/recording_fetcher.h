@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/fetching/fetcher/fetcher.h"
+#include "engine/fetching/session/stack_session.h"
 #include "engine/request/page_request.h"
 
 struct RecordedResponse {
@@ -53,6 +54,8 @@ class RecordingFetcher : public Fetcher {
     return redirects_;
   }
 
+  // Requests that found the session idle while they were being started.
+  int idleAtStart = 0;
   bool followRedirects = true;
   bool acceptCertificates = false;
   // Takes every response over for this listener once its head is complete.
@@ -74,7 +77,11 @@ class RecordingFetcher : public Fetcher {
     ++redirects_;
     return followRedirects && request.GetUrl().GetPart(UrlPart::Whole)[0] != 0;
   }
-  void RequestStarted(std::int32_t, const char*, const std::uint8_t*, std::uint32_t) override {}
+  void RequestStarted(std::int32_t, const char*, const std::uint8_t*, std::uint32_t) override {
+    const bool idle = Session() != nullptr && Session()->IsIdle();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (idle) ++idleAtStart;
+  }
   bool ConnectionEvent(std::int32_t, const char*, std::int32_t, const char*) override { return true; }
   bool GatewayRedirect(const char*, std::uint16_t) override { return false; }
   bool CheckCertificate(std::int32_t id, const char*, const std::uint8_t*, std::uint32_t, std::int32_t error,
