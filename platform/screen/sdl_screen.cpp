@@ -1,10 +1,9 @@
 // The SDL2 screen: a window showing the frame scaled by an integer factor;
 // the handset keys and the mouse as input.
-#include <SDL2/SDL.h>
-
 #include <cstring>
 
 #include "platform/screen/screen.h"
+#include "platform/screen/sdl_library.h"
 #include "platform/screen/virtual_keys.h"
 
 namespace platform {
@@ -46,24 +45,27 @@ bool MapKey(SDL_Keycode key, UINT& vk) {
 class SdlScreen : public Screen {
  public:
   ~SdlScreen() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!sdl_) return;
+    if (texture_) sdl_->DestroyTexture(texture_);
+    if (renderer_) sdl_->DestroyRenderer(renderer_);
+    if (window_) sdl_->DestroyWindow(window_);
+    sdl_->QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool Open(const ScreenOptions& options, std::string* error) {
     size_ = options.landscape ? SIZE{320, 240} : SIZE{240, 320};
     scale_ = options.scale < 1 ? 1 : options.scale;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error);
-    window_ = SDL_CreateWindow("Marlix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size_.cx * scale_,
+    sdl_ = LoadSdl(error);
+    if (!sdl_) return false;
+    if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error);
+    window_ = sdl_->CreateWindow("Marlix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size_.cx * scale_,
                                size_.cy * scale_, 0);
     if (!window_) return Fail(error);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return Fail(error);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size_.cx, size_.cy);
+    texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, size_.cx, size_.cy);
     if (!texture_) return Fail(error);
-    SDL_StartTextInput();
+    sdl_->StartTextInput();
     return true;
   }
 
@@ -72,21 +74,21 @@ class SdlScreen : public Screen {
   void Present(const Frame& frame) override {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    if (sdl_->LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
     for (int y = 0; y < size_.cy && y < frame.height; ++y)
       std::memcpy(static_cast<char*>(pixels) + std::ptrdiff_t(y) * pitch, frame.pixels + std::ptrdiff_t(y) * frame.stride,
                   std::size_t(std::min<int>(size_.cx, frame.width)) * 4);
-    SDL_UnlockTexture(texture_);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    sdl_->UnlockTexture(texture_);
+    sdl_->RenderClear(renderer_);
+    sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl_->RenderPresent(renderer_);
   }
 
   bool Capture(std::vector<std::uint32_t>& pixels, SIZE& size) override {
     // Reads what the window shows and takes one pixel of each scaled block.
     const int width = size_.cx * scale_, height = size_.cy * scale_;
     std::vector<std::uint32_t> shown(std::size_t(width) * std::size_t(height));
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), width * 4) != 0) return false;
+    if (sdl_->RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), width * 4) != 0) return false;
     pixels.assign(std::size_t(size_.cx) * std::size_t(size_.cy), 0);
     for (int y = 0; y < size_.cy; ++y)
       for (int x = 0; x < size_.cx; ++x)
@@ -97,7 +99,7 @@ class SdlScreen : public Screen {
 
   bool PollInput(InputEvent& event) override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl_->PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT:
           event.kind = InputEvent::Kind::Quit;
@@ -143,11 +145,12 @@ class SdlScreen : public Screen {
   void Idle(bool) override {}
 
  private:
-  static bool Fail(std::string* error) {
-    if (error) *error = SDL_GetError();
+  bool Fail(std::string* error) const {
+    if (error) *error = sdl_->GetError();
     return false;
   }
 
+  const SdlLibrary* sdl_ = nullptr;
   SIZE size_{240, 320};
   int scale_ = 2;
   SDL_Window* window_ = nullptr;

@@ -1,5 +1,6 @@
 // The screens: the headless script's timing, PNG frames, and the SDL2
 // window under Xvfb showing what it was given.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -246,6 +247,22 @@ class VirtualDisplay {
   std::string display_;
 };
 
+// A run without a display (scripts, tests, benches) starts without loading
+// SDL2 and the libraries it brings.
+TEST(Headless, TheHeadlessScreenLeavesSdlUnloaded) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  ScreenOptions options;
+  std::string error;
+  auto screen = CreateDefaultScreen(options, &error);
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  ASSERT_TRUE(screen) << error;
+  EXPECT_EQ(screen->Size().cx, 240);
+  EXPECT_EQ(dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
+}
+
 TEST(Sdl, WindowUnderXvfbShowsTheFrameScaled) {
   VirtualDisplay xvfb;
   ASSERT_FALSE(xvfb.display().empty()) << "Xvfb (Debian xvfb) is needed";
@@ -256,6 +273,7 @@ TEST(Sdl, WindowUnderXvfbShowsTheFrameScaled) {
   std::string error;
   auto screen = CreateDefaultScreen(options, &error);  // a display is present: SDL2
   ASSERT_TRUE(screen) << error;
+  EXPECT_NE(dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
   SIZE size = screen->Size();
   EXPECT_EQ(size.cx, 240);
   auto pattern = TestPattern(size);
