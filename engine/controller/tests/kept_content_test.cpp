@@ -3,18 +3,14 @@
 // CDATA sections that xml2wbxml compiles to opaque data.
 #include <gtest/gtest.h>
 
-#include "engine/controller/tests/hosted_view.h"
+#include "engine/controller/tests/hosted_view_test.h"
 #include "engine/controller/tests/test_host.h"
 #include "markup/document/document.h"
 
 namespace {
 
-class KeptContentTest : public ControllerTest {
+class KeptContentTest : public HostedViewTest {
  protected:
-  void SetUp() override {
-    ControllerTest::SetUp();
-    host_ = std::make_unique<TestHost>(CreateHostedView);
-  }
   // Opens the device file and waits until the page is shown.
   bool Show(const std::string& name) {
     const int ended = host_->Count("LoadEnded");

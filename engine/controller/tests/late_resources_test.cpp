@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/controller/tests/hosted_view.h"
+#include "engine/controller/tests/hosted_view_test.h"
 #include "engine/controller/tests/test_host.h"
 #include "forms/controls/native_control_base.h"
 #include "forms/nodes/form_control_node.h"
@@ -23,13 +23,8 @@
 
 namespace {
 
-class LateResourcesTest : public ControllerTest {
+class LateResourcesTest : public HostedViewTest {
  protected:
-  void SetUp() override {
-    ControllerTest::SetUp();
-    host_ = std::make_unique<TestHost>(CreateHostedView);
-  }
-  HostedView& View() { return *static_cast<HostedView*>(host_->GetView()); }
   Node* Find(const char* id) { return FindNode(id); }
   NativeControlBase* ControlOf(const char* id) {
     auto* node = dynamic_cast<FormControlNode*>(Find(id));

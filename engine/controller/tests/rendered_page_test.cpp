@@ -3,7 +3,7 @@
 // arrives, and navigated by the keys and by a tap.
 #include <gtest/gtest.h>
 
-#include "engine/controller/tests/hosted_view.h"
+#include "engine/controller/tests/hosted_view_test.h"
 #include "engine/controller/tests/test_host.h"
 #include "markup/dom/node_tree.h"
 #include "platform/screen/virtual_keys.h"
@@ -12,13 +12,8 @@
 
 namespace {
 
-class RenderedPageTest : public ControllerTest {
+class RenderedPageTest : public HostedViewTest {
  protected:
-  void SetUp() override {
-    ControllerTest::SetUp();
-    host_ = std::make_unique<TestHost>(CreateHostedView);
-  }
-  HostedView& View() { return *static_cast<HostedView*>(host_->GetView()); }
   Node* Find(const char* id) {
     NodeTree* tree = host_->GetDocument()->GetNodeTree();
     return tree != nullptr ? tree->FindById(Wide(id)) : nullptr;
