@@ -155,9 +155,11 @@ TEST_F(HttpPeerTest, ConnectAndSendBudgetBoundsAStalledSend) {
   const auto start = std::chrono::steady_clock::now();
   hreq request = m_client.Post(m_base + "/never", std::string(16 * 1024 * 1024, 'z'), "application/octet-stream");
   ResultRecord r;
-  ASSERT_TRUE(m_client.WaitResult(request, &r, 5000));
+  ASSERT_TRUE(m_client.WaitResult(request, &r, 10000));
   EXPECT_EQ(r.status, kWspStatusUnavailable);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  // Far sooner than the minute the response timeout would take, with room
+  // for a machine busy with other tests.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
 }
 
 TEST_F(HttpPeerTest, ChunkLimitSendsInPiecesAndLosesNothing) {

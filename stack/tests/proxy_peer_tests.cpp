@@ -1,11 +1,11 @@
 // Requests through a real proxy (tinyproxy with BasicAuth) started by the test.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "stack/core/callbacks.h"
 #include "stack/tests/stack_client.h"
+#include "testing/login_proxy.h"
 #include "testing/peer_process.h"
 #include "testing/test_certificates.h"
 
@@ -25,14 +25,16 @@ class ProxyPeerTest : public ::testing::Test {
         << m_tlsOrigin.Error();
     m_tlsPort = m_tlsOrigin.Port();
 
-    m_proxyPort = FreeLocalPort();
-    const std::string config = certificates.Path("tinyproxy.conf");
-    std::ofstream out(config);
-    out << "Port " << m_proxyPort << "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\n"
-        << "Allow 127.0.0.1\nBasicAuth testuser s3cret\nLogLevel Critical\nDisableViaHeader Yes\n";
-    out.close();
-    ASSERT_TRUE(m_proxy.Start({"tinyproxy", "-d", "-c", config}));
-    ASSERT_TRUE(WaitForPort(m_proxyPort, 10000)) << "tinyproxy did not start";
+    // Each test's tinyproxy has a folder of its own for its configuration,
+    // and a port it was seen to listen on: tests running at once never
+    // share either.
+    m_proxyFolder = MakeTempDir();
+    ASSERT_FALSE(m_proxyFolder.empty());
+    ASSERT_TRUE(m_proxy.Start(m_proxyFolder, "testuser", "s3cret")) << m_proxy.Error();
+    m_proxyPort = m_proxy.Port();
+  }
+  void TearDown() override {
+    if (!m_proxyFolder.empty()) RemoveTree(m_proxyFolder);
   }
 
   ResultRecord Fetch(StackClient& client, const std::string& url) {
@@ -47,7 +49,8 @@ class ProxyPeerTest : public ::testing::Test {
 
   PeerProcess m_origin;
   PeerProcess m_tlsOrigin;
-  PeerProcess m_proxy;
+  LoginProxy m_proxy;
+  std::string m_proxyFolder;
   int m_originPort = 0;
   int m_tlsPort = 0;
   int m_proxyPort = 0;

@@ -12,6 +12,11 @@ using AutomaticNavigationTest = TaskTest;
 
 bool ShowsLoopError(const std::string& text) { return text.find("keeps reopening itself") != std::string::npos; }
 
+// A chain is twenty round trips to the peer: on a machine busy with other
+// tests they may take far longer than here, and a wait that ends early
+// says nothing about the browser.
+constexpr int kChainWait = 60000;
+
 struct LoopCase {
   const char* name;
   const char* path;
@@ -35,14 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(LoopTest, EndsInTheErrorPageAndAsksNoMore) {
   ASSERT_TRUE(Load(GetParam().path));
-  ASSERT_TRUE(PumpUntil([&] { return host_->Count("LoadFailed") > 0 && ShowsLoopError(ShownText()); }, 10000))
-      << ShownText();
+  ASSERT_TRUE(
+      PumpUntil([&] { return host_->Count("LoadFailed") > 0 && ShowsLoopError(ShownText()); }, kChainWait))
+      << ShownText() << "\n" << testing::PrintToString(RequestLines());
   EXPECT_EQ(host_->Last("LoadFailed")->code, kErrorPageReopensItself);
   EXPECT_EQ(host_->Last("LoadFailed")->text, UrlOf(GetParam().path));
   PumpFor(500);
   EXPECT_FALSE(host_->AnyTimerRunning());
   EXPECT_EQ(host_->Count("LoadFailed"), 1);
-  EXPECT_EQ(static_cast<int>(Requests().size()), GetParam().requests);
+  EXPECT_EQ(static_cast<int>(Requests().size()), GetParam().requests) << testing::PrintToString(RequestLines());
   EXPECT_EQ(CountRequests(std::string("GET ") + GetParam().path), GetParam().requests);
   EXPECT_TRUE(ShowsLoopError(ShownText())) << ShownText();
 }
@@ -52,11 +58,11 @@ TEST_P(LoopTest, EndsInTheErrorPageAndAsksNoMore) {
 TEST_F(AutomaticNavigationTest, EntryEventRunsAfterThePumpReturns) {
   const int ended = host_->Count("LoadEnded");
   host_->OpenUrl(Wide(UrlOf("/tasks/chain.wml#c20")), false, 0);
-  ASSERT_TRUE(PumpUntil([&] { return FindNode("p20") != nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return FindNode("p20") != nullptr; }, kChainWait));
   // Card 20 waits for its entry event: nothing of it was shown yet.
   EXPECT_TRUE(host_->AnyTimerRunning());
   EXPECT_EQ(host_->Count("LoadEnded"), ended);
-  ASSERT_TRUE(WaitForLoadEnded(ended));
+  ASSERT_TRUE(WaitForLoadEnded(ended, kChainWait));
   EXPECT_NE(FindNode("p21"), nullptr);
   EXPECT_EQ(CurrentUrl(), UrlOf("/tasks/chain.wml#c21"));
 }
@@ -65,13 +71,13 @@ TEST_F(AutomaticNavigationTest, EntryEventRunsAfterThePumpReturns) {
 // card; one more is stopped.
 TEST_F(AutomaticNavigationTest, ChainIsBoundedAtTheLimit) {
   ASSERT_TRUE(Load("/tasks/chain.wml#c1"));
-  ASSERT_TRUE(PumpUntil([&] { return FindNode("p21") != nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return FindNode("p21") != nullptr; }, kChainWait)) << ShownText();
   EXPECT_EQ(host_->Count("LoadFailed"), 0);
 
   // The user's own navigation (a jump to the deck's first card) starts a
   // new chain, which is one longer.
   ASSERT_TRUE(Load("/tasks/chain.wml"));
-  ASSERT_TRUE(PumpUntil([&] { return ShowsLoopError(ShownText()); }));
+  ASSERT_TRUE(PumpUntil([&] { return ShowsLoopError(ShownText()); }, kChainWait)) << ShownText();
   EXPECT_EQ(FindNode("p21"), nullptr);
   EXPECT_EQ(CountRequests("GET /tasks/chain.wml"), 1);
 }
@@ -79,19 +85,21 @@ TEST_F(AutomaticNavigationTest, ChainIsBoundedAtTheLimit) {
 TEST_F(AutomaticNavigationTest, ScriptThatGoesOnToItselfIsStopped) {
   ASSERT_TRUE(Load("/tasks/script.wml"));
   ASSERT_TRUE(Activate("hop"));
-  ASSERT_TRUE(PumpUntil([&] { return ShowsLoopError(ShownText()); }, 10000)) << ShownText();
+  ASSERT_TRUE(PumpUntil([&] { return ShowsLoopError(ShownText()); }, kChainWait))
+      << ShownText() << "\n" << testing::PrintToString(RequestLines());
   PumpFor(500);
   // The user's choice and then each of the script's own goes.
-  EXPECT_EQ(CountRequests("GET /tasks/tasks.wmls"), 1 + BrowserController::kMaxAutomaticNavigations);
+  EXPECT_EQ(CountRequests("GET /tasks/tasks.wmls"), 1 + BrowserController::kMaxAutomaticNavigations)
+      << testing::PrintToString(RequestLines());
 }
 
 // Following a link of the error page is the user's: the page gets its full
 // chain again.
 TEST_F(AutomaticNavigationTest, ErrorPageLinkTriesAgain) {
   ASSERT_TRUE(Load("/tasks/own-address.wml"));
-  ASSERT_TRUE(PumpUntil([&] { return ShowsLoopError(ShownText()); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return ShowsLoopError(ShownText()); }, kChainWait)) << ShownText();
   host_->OpenUrl(Wide(UrlOf("/tasks/own-address.wml")), true, 0);
-  ASSERT_TRUE(PumpUntil([&] { return host_->Count("LoadFailed") == 2; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return host_->Count("LoadFailed") == 2; }, kChainWait));
   EXPECT_EQ(CountRequests("GET /tasks/own-address.wml"), 2 * (1 + BrowserController::kMaxAutomaticNavigations));
 }
 
