@@ -281,8 +281,14 @@ constexpr LetterStarts kAttributeStarts = StartsOf(kAttributeCount, AttributeNam
 template <typename NameOf>
 int IndexOfName(const LetterStarts& starts, NameOf nameOf, std::string_view name) {
   const int slot = LetterSlot(name);
-  for (int i = starts[slot]; i < starts[slot + 1]; ++i)
-    if (nameOf(i) == name) return i;
+  for (int i = starts[slot]; i < starts[slot + 1]; ++i) {
+    // The names are short: a loop beats a call of memcmp.
+    const std::string_view candidate = nameOf(i);
+    if (candidate.size() != name.size()) continue;
+    std::size_t k = 0;
+    while (k < name.size() && candidate[k] == name[k]) ++k;
+    if (k == name.size()) return i;
+  }
   return -1;
 }
 static_assert(kAttributes[AttrXmlnsWml] == "xmlns:wml" && kAttributes[AttrWmlAlign] == "wml:align");
@@ -325,6 +331,14 @@ constexpr bool PairsAreSorted(const NamePair (&pairs)[N]) {
   return true;
 }
 static_assert(PairsAreSorted(kWmlElementNames) && PairsAreSorted(kWmlAttributeNames));
+
+constexpr bool WmlElementNamesAreNoElements() {
+  for (const NamePair& pair : kWmlElementNames)
+    for (const ElementInfo& element : kElements)
+      if (element.name == pair.wml1) return false;
+  return true;
+}
+static_assert(WmlElementNamesAreNoElements());
 
 template <std::size_t N>
 std::string_view MapName(const NamePair (&pairs)[N], std::string_view name) {

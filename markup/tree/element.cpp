@@ -82,7 +82,9 @@ Element* Element::Append(ElementId id, CreateStatus* status) {
 }
 
 TagName::TagName(std::string_view lowerName)
-    : name(lowerName), plain(ElementIdFromName(lowerName)), wml(ElementIdFromName(MapWmlElementName(lowerName))) {}
+    : name(lowerName),
+      plain(ElementIdFromName(lowerName)),
+      wml(plain != ElemUnknown ? plain : ElementIdFromName(MapWmlElementName(lowerName))) {}
 
 Element* Element::CreateChild(std::string_view lowerName, CreateStatus* status) {
   return CreateChild(TagName(lowerName), status);
