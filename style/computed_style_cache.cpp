@@ -14,22 +14,33 @@ std::size_t ComputedStyleCache::KeyHash::operator()(const std::vector<std::uint6
   return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
-std::shared_ptr<const ComputedStyle> ComputedStyleCache::Compute(const CascadeTable& table, const StyleNode& node) {
+std::shared_ptr<const ComputedStyle> ComputedStyleCache::Compute(const CascadeTable& table, const StyleNode& node,
+                                                                LastStyle* last) {
   const StyleNode* parent = node.GetParent();
   const ComputedStyle* parentStyle = parent ? parent->GetComputedStyle() : nullptr;
   // A parent style without content id may have been changed by hand: only
   // the full computation reads it right.
   if (parentStyle && parentStyle->GetContentId() == 0) return table.ComputeStyle(node);
   const bool sameElement = parent && parent->GetElementId() == node.GetElementId();
+  const std::uint64_t parentWord = parentStyle ? parentStyle->GetContentId() : 0;
+  const std::uint64_t contextWord = std::uint64_t{parentStyle ? parentStyle->GetActiveMask() : 0} << 32 |
+                                    std::uint64_t{static_cast<std::uint32_t>(GetCssDpi())} << 1 |
+                                    (sameElement ? 1 : 0);
+  // The same table under a parent alike: the key would be the same too.
+  if (last && last->style && last->parent == parentWord && last->context == contextWord) return last->style;
   m_key.clear();
-  m_key.push_back(parentStyle ? parentStyle->GetContentId() : 0);
-  m_key.push_back(std::uint64_t{parentStyle ? parentStyle->GetActiveMask() : 0} << 32 |
-                  std::uint64_t{static_cast<std::uint32_t>(GetCssDpi())} << 1 | (sameElement ? 1 : 0));
+  m_key.push_back(parentWord);
+  m_key.push_back(contextWord);
   table.AppendWinners(m_key);
-  if (auto it = m_entries.find(m_key); it != m_entries.end()) return it->second;
-  std::shared_ptr<const ComputedStyle> style = table.ComputeStyle(node);
-  if (m_entries.size() >= kMaxEntries) m_entries.clear();
-  m_entries.emplace(m_key, style);
+  std::shared_ptr<const ComputedStyle> style;
+  if (auto it = m_entries.find(m_key); it != m_entries.end()) {
+    style = it->second;
+  } else {
+    style = table.ComputeStyle(node);
+    if (m_entries.size() >= kMaxEntries) m_entries.clear();
+    m_entries.emplace(m_key, style);
+  }
+  if (last) *last = LastStyle{parentWord, contextWord, style};
   return style;
 }
 

@@ -22,10 +22,22 @@ class ComputedStyleCache {
   ComputedStyleCache(const ComputedStyleCache&) = delete;
   ComputedStyleCache& operator=(const ComputedStyleCache&) = delete;
 
+  // The style a caller computed last from one table that does not change,
+  // with the parent it was computed under: the next element styled from
+  // that table under a parent alike takes it without building a key.
+  struct LastStyle {
+    std::uint64_t parent = 0;
+    std::uint64_t context = 0;
+    std::shared_ptr<const ComputedStyle> style;
+  };
+
   // The style of `node` from `table`: the equal one computed before, else
   // computed now and remembered. The table's values must stay alive and
-  // unchanged until Clear and while a style found here is in use.
-  std::shared_ptr<const ComputedStyle> Compute(const CascadeTable& table, const StyleNode& node);
+  // unchanged until Clear and while a style found here is in use. With
+  // `last`, `table` is the same table at every call that passes it; the
+  // caller forgets it whenever this cache is cleared.
+  std::shared_ptr<const ComputedStyle> Compute(const CascadeTable& table, const StyleNode& node,
+                                               LastStyle* last = nullptr);
   // `style` with the state `bit` added or removed: the one made before
   // for this style and change, else made now and remembered.
   std::shared_ptr<const ComputedStyle> WithState(const std::shared_ptr<const ComputedStyle>& style,

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "style/cascade_table.h"
+#include "style/computed_style_cache.h"
 
 class StyleNode;
 
@@ -20,6 +21,8 @@ class MatchMemo {
     // siblings: each is matched on its own, and `table` stays empty.
     bool contextual = false;
     CascadeTable table;
+    // The style last computed from `table`.
+    ComputedStyleCache::LastStyle last;
   };
 
   // The entry for the node's type, id and class under the case rule and
@@ -27,6 +30,9 @@ class MatchMemo {
   Entry& Find(const StyleNode& node, bool caseInsensitive, std::uint32_t medium, bool& made);
   // Due whenever a sheet changes or goes: the tables point into the sheets.
   void Clear() { m_entries.clear(); }
+  // Due whenever the computed style cache is cleared: the entries' last
+  // styles go with it.
+  void ForgetStyles();
 
  private:
   // Bounds what a page of ever different classes can take here.

@@ -75,7 +75,7 @@ std::shared_ptr<const ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode
   if (!ownDeclarations && node.GetIdText().empty()) {
     bool made = false;
     MatchMemo::Entry& memo = m_matches.Find(node, m_caseInsensitive, medium, made);
-    if (!made && !memo.contextual) return m_cache.Compute(memo.table, node);
+    if (!made && !memo.contextual) return m_cache.Compute(memo.table, node, &memo.last);
     // A new entry serves others only once its table is whole.
     if (made) memo.contextual = true;
     CascadeTable table;

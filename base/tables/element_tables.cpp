@@ -234,9 +234,63 @@ constexpr bool AttributeTableIsOrdered() {
     if (!(kAttributes[i - 1] < kAttributes[i])) return false;
   return true;
 }
-// The binary searches depend on these.
+// The lookups by name depend on these.
 static_assert(ElementTableIsOrdered(), "element ids must equal their sorted index");
 static_assert(AttributeTableIsOrdered(), "attribute names must be sorted");
+
+// The parser looks a name up for every tag and attribute: instead of a
+// binary search over the whole table, a name is compared only with the
+// few names of its own first letter. Slot 0 holds the names that do not
+// start with a lower-case letter ("" alone), 1 to 26 those of 'a' to 'z'.
+constexpr int kLetterSlots = 27;
+using LetterStarts = std::array<std::uint16_t, kLetterSlots + 1>;
+
+constexpr int LetterSlot(std::string_view name) {
+  return name.empty() || name[0] < 'a' || name[0] > 'z' ? 0 : 1 + (name[0] - 'a');
+}
+
+// Where each slot's names begin in a sorted table of `count` names; the
+// last entry is the table's end.
+template <typename NameOf>
+constexpr LetterStarts StartsOf(int count, NameOf nameOf) {
+  LetterStarts starts{};
+  int i = 0;
+  for (int slot = 0; slot <= kLetterSlots; ++slot) {
+    while (i < count && LetterSlot(nameOf(i)) < slot) ++i;
+    starts[slot] = static_cast<std::uint16_t>(i);
+  }
+  return starts;
+}
+
+// True when the slots of a sorted table run in order, so that each
+// slot's names are together.
+template <typename NameOf>
+constexpr bool SlotsAreTogether(int count, NameOf nameOf) {
+  for (int i = 1; i < count; ++i)
+    if (LetterSlot(nameOf(i - 1)) > LetterSlot(nameOf(i))) return false;
+  return true;
+}
+
+constexpr std::string_view ElementNameAt(int i) { return kElements[i].name; }
+constexpr std::string_view AttributeNameAt(int i) { return kAttributes[i]; }
+static_assert(SlotsAreTogether(kElementCount, ElementNameAt) && SlotsAreTogether(kAttributeCount, AttributeNameAt));
+constexpr LetterStarts kElementStarts = StartsOf(kElementCount, ElementNameAt);
+constexpr LetterStarts kAttributeStarts = StartsOf(kAttributeCount, AttributeNameAt);
+
+// The index of the name in its table, or -1.
+template <typename NameOf>
+int IndexOfName(const LetterStarts& starts, NameOf nameOf, std::string_view name) {
+  const int slot = LetterSlot(name);
+  for (int i = starts[slot]; i < starts[slot + 1]; ++i) {
+    // The names are short: a loop beats a call of memcmp.
+    const std::string_view candidate = nameOf(i);
+    if (candidate.size() != name.size()) continue;
+    std::size_t k = 0;
+    while (k < name.size() && candidate[k] == name[k]) ++k;
+    if (k == name.size()) return i;
+  }
+  return -1;
+}
 static_assert(kAttributes[AttrXmlnsWml] == "xmlns:wml" && kAttributes[AttrWmlAlign] == "wml:align");
 
 // WML 1.x names with their WML 2.0 forms, sorted by the 1.x name.
@@ -278,6 +332,14 @@ constexpr bool PairsAreSorted(const NamePair (&pairs)[N]) {
 }
 static_assert(PairsAreSorted(kWmlElementNames) && PairsAreSorted(kWmlAttributeNames));
 
+constexpr bool WmlElementNamesAreNoElements() {
+  for (const NamePair& pair : kWmlElementNames)
+    for (const ElementInfo& element : kElements)
+      if (element.name == pair.wml1) return false;
+  return true;
+}
+static_assert(WmlElementNamesAreNoElements());
+
 template <std::size_t N>
 std::string_view MapName(const NamePair (&pairs)[N], std::string_view name) {
   auto it = std::lower_bound(std::begin(pairs), std::end(pairs), name,
@@ -290,16 +352,13 @@ bool ValidElement(int id) { return id >= 0 && id < kElementCount; }
 }  // namespace
 
 ElementId ElementIdFromName(std::string_view name) {
-  auto it = std::lower_bound(kElements.begin(), kElements.end(), name,
-                             [](const ElementInfo& e, std::string_view n) { return e.name < n; });
-  if (it == kElements.end() || it->name != name) return ElemUnknown;
-  return static_cast<ElementId>(it->id);
+  const int index = IndexOfName(kElementStarts, ElementNameAt, name);
+  return index < 0 ? ElemUnknown : static_cast<ElementId>(kElements[index].id);
 }
 
 AttributeId AttributeIdFromName(std::string_view name) {
-  auto it = std::lower_bound(kAttributes.begin(), kAttributes.end(), name);
-  if (it == kAttributes.end() || *it != name) return AttrUnknown;
-  return static_cast<AttributeId>(it - kAttributes.begin());
+  const int index = IndexOfName(kAttributeStarts, AttributeNameAt, name);
+  return index < 0 ? AttrUnknown : static_cast<AttributeId>(index);
 }
 
 ElementId ElementIdFromName(const char* name) {

@@ -225,7 +225,8 @@ bool IsEmptyElement(int id);
 bool IsWmlElementId(int id);
 
 // The WML 2.0 form of a WML 1.x element or attribute name ("card" gives
-// "wml:card"), or the name itself.
+// "wml:card"), or the name itself. No WML 1.x element name is the name of
+// an element as it stands: an element name that is known maps to itself.
 std::string_view MapWmlElementName(std::string_view name);
 std::string_view MapWmlAttributeName(std::string_view name);
 

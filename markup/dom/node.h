@@ -54,6 +54,9 @@ class Node : public StyleNode, public TreeMemoryObject {
   void SetBox(std::unique_ptr<RenderBoxLink> box);
   void SetParent(Node* parent) { m_parent = parent; }
   void AppendChild(std::unique_ptr<Node> child);
+  // Room for the children a build is about to append, so that the list is
+  // not grown (and copied) child by child.
+  void ReserveChildren(std::size_t count) { m_children.reserve(count); }
   void InsertFirstChild(std::unique_ptr<Node> child);
   // Takes the child out and destroys it with its subtree; nothing for a node
   // that is not a child of this one.

@@ -67,6 +67,7 @@ class TreeBuilder {
     }
     Node* raw = node.get();
     if (!m_parent) {
+      raw->ReserveChildren(element->Children().size());
       if (!m_root) m_root = std::move(node);
       Descend(element, raw, m_parent);
       return;
@@ -82,6 +83,7 @@ class TreeBuilder {
       m_parent->AppendChild(std::move(node));
     }
     if (element->Id() == ElemTd && !element->InWmlContext()) StartRowAfterCell();
+    raw->ReserveChildren(element->Children().size());
     Descend(element, raw, m_parent);
   }
 

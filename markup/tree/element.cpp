@@ -81,8 +81,17 @@ Element* Element::Append(ElementId id, CreateStatus* status) {
   return result;
 }
 
+TagName::TagName(std::string_view lowerName)
+    : name(lowerName),
+      plain(ElementIdFromName(lowerName)),
+      wml(plain != ElemUnknown ? plain : ElementIdFromName(MapWmlElementName(lowerName))) {}
+
 Element* Element::CreateChild(std::string_view lowerName, CreateStatus* status) {
-  const ElementId id = ElementIdFromName(m_wmlContext ? MapWmlElementName(lowerName) : lowerName);
+  return CreateChild(TagName(lowerName), status);
+}
+
+Element* Element::CreateChild(const TagName& tag, CreateStatus* status) {
+  const ElementId id = tag.In(m_wmlContext != 0);
   if (id == ElemUnknown || IsAllowedChild(m_id, id) < 0) {
     if (status) *status = id == ElemUnknown ? CreateStatus::kUnknown : CreateStatus::kRefused;
     return nullptr;

@@ -22,6 +22,18 @@ struct ElementAttribute {
 
 enum class CreateStatus { kCreated, kUnknown, kRefused, kFailed };
 
+// A lower-case tag name with its element ids, looked up once for all the
+// elements a tag is tried under: its own id, and the one it has inside a
+// WML 1.x deck, whose names are looked up in their WML 2.0 form.
+struct TagName {
+  explicit TagName(std::string_view lowerName);
+  ElementId In(bool wmlContext) const { return wmlContext ? wml : plain; }
+
+  std::string_view name;
+  ElementId plain;
+  ElementId wml;
+};
+
 class Element : public TreeMemoryObject {
  public:
   Element(ElementId id, Element* parent);
@@ -48,6 +60,7 @@ class Element : public TreeMemoryObject {
 
   // Creates a child when the content model allows it (status kCreated),
   // else null with kUnknown, kRefused or kFailed (no memory).
+  Element* CreateChild(const TagName& tag, CreateStatus* status = nullptr);
   Element* CreateChild(std::string_view lowerName, CreateStatus* status = nullptr);
   // Appends a child of the given kind whatever the content model says; the
   // tree builder keeps misplaced forms this way. Null when memory runs out.

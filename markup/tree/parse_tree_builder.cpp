@@ -43,33 +43,31 @@ void ParseTreeBuilder::LowerName(const char* name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
 }
 
-Element* ParseTreeBuilder::CreateRoot(std::string_view name) {
-  const bool wml = name == "wml";
+Element* ParseTreeBuilder::CreateRoot(const TagName& tag) {
+  const bool wml = tag.name == "wml";
   m_root = CreateElement(wml ? ElemWml : ElemHtml, nullptr);
-  if (!m_root || wml || name == "html") return m_root.get();
-  Element* placed = Place(name);
+  if (!m_root || wml || tag.name == "html") return m_root.get();
+  Element* placed = Place(tag);
   return placed ? placed : m_root.get();
 }
 
-Element* ParseTreeBuilder::FindParent(std::string_view name) {
+Element* ParseTreeBuilder::FindParent(const TagName& tag) {
   // The innermost open element that may hold the element; the walk ends at
   // one in whose context the name is unknown.
-  const ElementId plain = ElementIdFromName(name);
-  const ElementId wml = ElementIdFromName(MapWmlElementName(name));
   Element* parent = m_open.Find([&](ElementId id, bool inWml) {
-    const ElementId child = inWml ? wml : plain;
+    const ElementId child = tag.In(inWml);
     if (child == ElemUnknown) return OpenElements::Answer::kStop;
     return IsAllowedChild(id, child) >= 0 ? OpenElements::Answer::kTake : OpenElements::Answer::kSkip;
   });
   if (parent) {
-    if (Element* child = parent->CreateChild(name)) {
+    if (Element* child = parent->CreateChild(tag)) {
       m_open.Open(parent);  // to the front; the elements before it stay open behind it
       return child;
     }
   }
   for (Element* fallback : {m_body, m_head, m_root.get()}) {
     if (!fallback) continue;
-    if (Element* child = fallback->CreateChild(name)) {
+    if (Element* child = fallback->CreateChild(tag)) {
       m_open.CloseAll();
       return child;
     }
@@ -77,13 +75,14 @@ Element* ParseTreeBuilder::FindParent(std::string_view name) {
   return nullptr;
 }
 
-Element* ParseTreeBuilder::Place(std::string_view name) {
+Element* ParseTreeBuilder::Place(const TagName& tag) {
   Element* result = nullptr;
   bool pushForm = false;
+  const std::string_view name = tag.name;
   if (name == "form" && !m_open.Empty()) {
     Element* innermost = m_open.Innermost();
     CreateStatus status;
-    result = innermost->CreateChild(name, &status);
+    result = innermost->CreateChild(tag, &status);
     if (!result && status == CreateStatus::kRefused) result = innermost->AppendChild(ElemForm);
     pushForm = result != nullptr;
   } else if (name == "body" && m_body) {
@@ -91,7 +90,7 @@ Element* ParseTreeBuilder::Place(std::string_view name) {
   } else if (name == "head" && m_head) {
     result = m_head;
   } else {
-    result = FindParent(name);
+    result = FindParent(tag);
   }
   if (!result) return nullptr;
 
@@ -105,7 +104,10 @@ Element* ParseTreeBuilder::Place(std::string_view name) {
   return result;
 }
 
-Element* ParseTreeBuilder::PlaceImpliedBody() { return Place("body"); }
+Element* ParseTreeBuilder::PlaceImpliedBody() {
+  static const TagName kBody("body");
+  return Place(kBody);
+}
 
 void ParseTreeBuilder::StartElement(const char*, const char*, const char* qualifiedName,
                                     const ParseAttributes& attributes) {
@@ -113,15 +115,15 @@ void ParseTreeBuilder::StartElement(const char*, const char*, const char* qualif
   // the innermost element.
   if (!m_open.Empty() && m_open.Innermost()->Depth() >= kMaxDepth) return;
   LowerName(qualifiedName);
-  const std::string_view name = m_name;  // m_name is reused only for the attributes below
-  Element* result = m_root ? Place(name) : CreateRoot(name);
+  const TagName tag(m_name);  // m_name is reused only for the attributes below
+  Element* result = m_root ? Place(tag) : CreateRoot(tag);
   if (!result) {
     // A deck has cards, never a body: an element that fits nowhere in it
     // (a setvar or noop straight in a card) is dropped, and what follows
     // stays in the card that is open.
     if (!m_root || m_body || m_root->Id() == ElemWml) return;
     if (!PlaceImpliedBody()) return;
-    result = Place(name);
+    result = Place(tag);
     if (!result) return;
   }
   for (const ParseAttribute& attribute : attributes) {
@@ -133,8 +135,9 @@ void ParseTreeBuilder::StartElement(const char*, const char*, const char* qualif
 void ParseTreeBuilder::EndElement(const char*, const char*, const char* qualifiedName) {
   if (m_open.Empty()) return;
   LowerName(qualifiedName);
-  const ElementId id = ElementIdFromName(m_name);
-  const ElementId wmlId = ElementIdFromName(MapWmlElementName(m_name));
+  const TagName tag(m_name);
+  const ElementId id = tag.plain;
+  const ElementId wmlId = tag.wml;
   if (id == ElemUnknown && wmlId == ElemUnknown) return;
   if (id == ElemForm) {
     // The form stays open: later content still lands in it where allowed.

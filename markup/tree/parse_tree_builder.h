@@ -58,9 +58,9 @@ class ParseTreeBuilder : public ParseEventHandler, public HandlerBase {
 
  private:
   void LowerName(const char* name);
-  Element* CreateRoot(std::string_view name);
-  Element* Place(std::string_view name);
-  Element* FindParent(std::string_view name);
+  Element* CreateRoot(const TagName& tag);
+  Element* Place(const TagName& tag);
+  Element* FindParent(const TagName& tag);
   Element* PlaceImpliedBody();
   void Close(Element* element);
 

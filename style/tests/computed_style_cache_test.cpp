@@ -142,6 +142,26 @@ TEST(ComputedStyleCache, ParentStateOrChangedParentIsNotMistakenForTheOldOne) {
   EXPECT_EQ(Dump(one.m_style->GetValue(kColor)), "color:000080");
 }
 
+// Fonts are made for the styles a document shares (for its character set):
+// once it forgets them, no element gets one of them again.
+TEST(ComputedStyleCache, ForgottenStylesAreNotFoundAgain) {
+  auto set = SetOf(".item { margin: 1em 0 } p { color: #036 }");
+  FakeTree tree("<body><div class=\"item\"><p/><p/></div><div class=\"item\"><p/></div></body>");
+  // Twice, so that every element is styled from what the set remembers.
+  tree.StyleAll(*set);
+  tree.StyleAll(*set);
+  std::vector<std::shared_ptr<const ComputedStyle>> before;
+  for (FakeNode* element : tree.Elements()) before.push_back(element->m_style);
+  set->ForgetComputedStyles();
+  tree.StyleAll(*set);
+  const std::vector<FakeNode*> elements = tree.Elements();
+  ASSERT_EQ(elements.size(), before.size());
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    EXPECT_NE(elements[i]->m_style, before[i]) << i;
+    EXPECT_EQ(Values(*elements[i]->m_style), Values(*before[i])) << i;
+  }
+}
+
 TEST(ComputedStyleCache, ANewResolutionComputesAgain) {
   const std::string css = ".a { font-size: 16px } p { font-size: larger }";
   auto set = SetOf(css);
