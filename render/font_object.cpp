@@ -62,6 +62,11 @@ bool FontObject::TakeFont(HDC dc, bool mustExist) {
   return m_handle != nullptr;
 }
 
+SIZE FontObject::Measure(HDC dc, const char16_t* text, int length) const {
+  if (m_metrics == nullptr) m_metrics = std::make_unique<FontMetrics>(m_handle);
+  return m_metrics->Measure(dc, text, length);
+}
+
 FontObject::~FontObject() {
   if (m_handle != nullptr) FontCache::Instance().Release(m_description);
 }

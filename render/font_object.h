@@ -3,7 +3,10 @@
 // description share one system font through the FontCache.
 #pragma once
 
+#include <memory>
+
 #include "platform/gdi/gdi.h"
+#include "render/font_metrics.h"
 #include "style/computed_style.h"
 
 class DocumentView;
@@ -21,6 +24,9 @@ class FontObject : public FontObjectLink {
 
   HFONT GetHandle() const { return m_handle; }
   const LOGFONTW& GetDescription() const { return m_description; }
+  // The run's width and the font's height; the widths are kept from the
+  // first time each character is measured.
+  SIZE Measure(HDC dc, const char16_t* text, int length) const;
 
   // Font pixel sizes are kept within these.
   static constexpr int kMinPixels = 1;
@@ -33,4 +39,6 @@ class FontObject : public FontObjectLink {
 
   HFONT m_handle = nullptr;
   LOGFONTW m_description{};
+  // Made at the first measuring: most styles never measure text.
+  mutable std::unique_ptr<FontMetrics> m_metrics;
 };
