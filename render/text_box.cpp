@@ -1,6 +1,7 @@
 #include "render/text_box.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "markup/dom/text_node.h"
 #include "render/block_box.h"
@@ -22,17 +23,23 @@ bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || 
 
 TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node), m_textNode(node) {}
 
+WideStringView TextBox::GetText() const {
+  const WideString& text = m_textNode.GetText();
+  return text.size() == std::size_t(m_length) ? WideStringView(text) : WideStringView();
+}
+
 void TextBox::Split() {
   m_fragments.clear();
-  const auto length = static_cast<std::int32_t>(m_text.size());
+  const WideStringView text = GetText();
+  const auto length = static_cast<std::int32_t>(text.size());
   const int mode = Keyword(kWhiteSpace, kWhiteSpaceNormal);
   // Pages hold hundreds of thousands of text boxes: each takes room for
   // exactly its fragments.
   std::size_t count = 1;
   if (mode == kWhiteSpacePre) {
-    count += std::size_t(std::count(m_text.begin(), m_text.end(), u'\n'));
+    count += std::size_t(std::count(text.begin(), text.end(), u'\n'));
   } else if (mode == kWhiteSpaceNormal) {
-    count = std::size_t(std::count(m_text.begin(), m_text.end(), u' ')) + (m_text.empty() || EndsWithSpace() ? 0 : 1);
+    count = std::size_t(std::count(text.begin(), text.end(), u' ')) + (text.empty() || EndsWithSpace() ? 0 : 1);
   }
   m_fragments.reserve(count);
   auto add = [&](std::int32_t start, std::int32_t end) {
@@ -41,7 +48,7 @@ void TextBox::Split() {
   if (mode == kWhiteSpacePre) {
     std::int32_t start = 0;
     for (std::int32_t i = 0; i < length; ++i) {
-      if (m_text[i] == u'\n') {
+      if (text[std::size_t(i)] == u'\n') {
         add(start, i);
         start = i + 1;
       }
@@ -50,7 +57,7 @@ void TextBox::Split() {
   } else if (mode == kWhiteSpaceNormal) {
     std::int32_t start = 0;
     for (std::int32_t i = 0; i < length; ++i) {
-      if (m_text[i] == u' ') {
+      if (text[std::size_t(i)] == u' ') {
         add(start, i + 1);
         start = i + 1;
       }
@@ -62,9 +69,10 @@ void TextBox::Split() {
 }
 
 std::vector<std::int32_t> TextBox::Positions() const {
-  std::vector<std::int32_t> positions(m_text.size(), 0);
+  const WideStringView text = GetText();
+  std::vector<std::int32_t> positions(text.size(), 0);
   if (const ComputedStyle* style = GetStyle()) {
-    GetCharacterPositions(*m_view, m_text.data(), static_cast<int>(m_text.size()), *style, positions.data());
+    GetCharacterPositions(*m_view, text.data(), static_cast<int>(text.size()), *style, positions.data());
   }
   return positions;
 }
@@ -80,7 +88,7 @@ void TextBox::Measure() {
   m_spaceWidth = 0;
   // Fragments never split a character pair: each measures alone as it
   // does within the whole text.
-  const WideStringView text(m_text);
+  const WideStringView text = GetText();
   for (TextFragment& fragment : m_fragments) {
     fragment.width = style == nullptr ? 0
                                       : GetTextWidth(*m_view, text.substr(std::size_t(fragment.start),
@@ -93,11 +101,11 @@ void TextBox::Measure() {
 }
 
 void TextBox::Prepare(FloatContext&) {
-  m_text = m_textNode.GetText();
-  if (m_selectionEnd > static_cast<std::int32_t>(m_text.size())) m_selectionStart = m_selectionEnd = -1;
+  m_length = static_cast<std::int32_t>(std::min<std::size_t>(m_textNode.GetText().size(), INT32_MAX));
+  if (m_selectionEnd > m_length) m_selectionStart = m_selectionEnd = -1;
   Split();
   Measure();
-  if (m_fragments.empty() || m_text.empty() || m_containingBlock == nullptr) return;
+  if (m_fragments.empty() || GetText().empty() || m_containingBlock == nullptr) return;
   BlockBox& block = *m_containingBlock;
   m_carry = 0;
   block.m_lastText = this;
@@ -120,7 +128,7 @@ void TextBox::Prepare(FloatContext&) {
 void TextBox::Layout(FloatContext& floats) {
   for (TextFragment& fragment : m_fragments) fragment.line = -1;
   m_firstLine = m_lastLine = -1;
-  if (m_fragments.empty() || m_text.empty() || m_containingBlock == nullptr) return;
+  if (m_fragments.empty() || GetText().empty() || m_containingBlock == nullptr) return;
   BlockBox& block = *m_containingBlock;
   LineList& lines = block.Lines();
   const bool pre = Keyword(kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre;
@@ -165,7 +173,7 @@ void TextBox::Layout(FloatContext& floats) {
   if (lines.Current() != nullptr && lines.Current()->GetUsedWidth() > 0) BlockBox::EndMarginCollapse(floats);
 
   const TextFragment& last = m_fragments.back();
-  block.m_afterSpace = last.length > 0 && m_text[last.start + last.length - 1] == u' ';
+  block.m_afterSpace = last.length > 0 && GetText()[std::size_t(last.start + last.length - 1)] == u' ';
   TextBox* glue = BeginsWithSpace() ? nullptr : block.m_glueText;
   if (EndsWithSpace()) {
     block.m_glueText = nullptr;
@@ -177,7 +185,8 @@ void TextBox::Layout(FloatContext& floats) {
 
 std::vector<TextBox::Piece> TextBox::Pieces() const {
   std::vector<Piece> pieces;
-  if (m_containingBlock == nullptr) return pieces;
+  const WideStringView text = GetText();
+  if (m_containingBlock == nullptr || text.empty()) return pieces;
   const LineList& lines = m_containingBlock->Lines();
   bool firstPiece = true;
   for (std::size_t i = 0; i < m_fragments.size();) {
@@ -192,7 +201,7 @@ std::vector<TextBox::Piece> TextBox::Pieces() const {
         if (piece.first == 0 && !m_keepLeading) {
           piece.first = 1;
         } else if (piece.first == 0 && Keyword(kTextDecoration, 0) == kDecorationUnderline &&
-                   IsWhiteSpace(m_text[0])) {
+                   IsWhiteSpace(text[0])) {
           // The underline does not run under a leading space.
           piece.first = 1;
           piece.x = layout::Add(piece.x, m_spaceWidth);
@@ -220,7 +229,7 @@ void TextBox::Paint() {
     const LineBox* line = lines.At(piece.line);
     if (piece.end <= piece.first || line->bottom <= visible.top || line->top >= visible.bottom) continue;
     const RECT rect{piece.x, line->top, layout::Add(piece.x, line->GetUsedWidth()), line->bottom};
-    DrawStyledText(*m_view, m_text.data() + piece.first, piece.end - piece.first, *style, rect, singleLine);
+    DrawStyledText(*m_view, GetText().data() + piece.first, piece.end - piece.first, *style, rect, singleLine);
   }
   PaintSelection(false);
 }
@@ -327,7 +336,7 @@ void TextBox::PaintSelection(bool invalidate) {
     if (first >= end) continue;
     const LineBox* line = lines.At(piece.line);
     const RECT rect{XOf(piece, first, positions), line->top, XOf(piece, end, positions), line->bottom};
-    DrawSelectedText(*m_view, m_text.data() + first, end - first, *style, rect, singleLine);
+    DrawSelectedText(*m_view, GetText().data() + first, end - first, *style, rect, singleLine);
     if (invalidate) m_view->InvalidateRect(rect);
   }
 }
@@ -335,8 +344,11 @@ void TextBox::PaintSelection(bool invalidate) {
 bool TextBox::HasSelection() { return m_selectionStart >= 0 && m_selectionEnd > m_selectionStart; }
 
 WideString TextBox::GetSelectedText() const {
-  if (m_selectionStart < 0 || m_selectionEnd <= m_selectionStart) return WideString();
-  return m_text.substr(std::size_t(m_selectionStart), std::size_t(m_selectionEnd - m_selectionStart));
+  const WideStringView text = GetText();
+  if (m_selectionStart < 0 || m_selectionEnd <= m_selectionStart || std::size_t(m_selectionEnd) > text.size()) {
+    return WideString();
+  }
+  return WideString(text.substr(std::size_t(m_selectionStart), std::size_t(m_selectionEnd - m_selectionStart)));
 }
 
 void TextBox::CollectText(TextCollection& request) {

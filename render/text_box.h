@@ -59,7 +59,10 @@ class TextBox : public InlineBox {
   // that follows without a break).
   void GrowCarry(std::int32_t width) { m_carry += width; }
 
-  const WideString& GetText() const { return m_text; }
+  // The node's text as the last layout measured it; empty before the
+  // first layout and while the node's text has changed length since (the
+  // fragments point into the text the layout saw).
+  WideStringView GetText() const;
   const std::vector<TextFragment>& GetFragments() const { return m_fragments; }
   std::int32_t GetCarry() const { return m_carry; }
   // Selected characters [start, end); start -1 for none.
@@ -83,8 +86,8 @@ class TextBox : public InlineBox {
   std::vector<std::int32_t> Positions() const;
   // The width of the text's first `count` characters.
   static std::int32_t Advance(const std::vector<std::int32_t>& positions, std::int32_t count);
-  bool BeginsWithSpace() const { return !m_text.empty() && m_text.front() == u' '; }
-  bool EndsWithSpace() const { return !m_text.empty() && m_text.back() == u' '; }
+  bool BeginsWithSpace() const { return !GetText().empty() && GetText().front() == u' '; }
+  bool EndsWithSpace() const { return !GetText().empty() && GetText().back() == u' '; }
   std::vector<Piece> Pieces() const;
   // The character whose cell holds page x on the piece; left of it the
   // piece's first character, right of it the piece's end.
@@ -99,7 +102,9 @@ class TextBox : public InlineBox {
   void PaintSelection(bool invalidate);
 
   TextNode& m_textNode;
-  WideString m_text;
+  // The length of the node's text at the last layout. The box reads the
+  // node's text rather than keeping a copy: a page holds all its text once.
+  std::int32_t m_length = 0;
   std::vector<TextFragment> m_fragments;
   std::int32_t m_selectionStart = -1;
   std::int32_t m_selectionEnd = -1;

@@ -21,10 +21,10 @@ bool Matches(WideStringView text, WideStringView pattern, bool matchCase) {
 }  // namespace
 
 bool TextBox::FindInText(TextSearch& search) const {
-  const auto n = static_cast<std::int64_t>(m_text.size());
+  const WideStringView text = GetText();
+  const auto n = static_cast<std::int64_t>(text.size());
   const auto p = static_cast<std::int64_t>(search.pattern.size());
   if (p == 0 || n == 0) return false;
-  const WideStringView text(m_text);
   const bool continuation = search.length != 0;
   auto wordAt = [&](std::int64_t i) { return i >= 0 && i < n && platform::IsAlnum16(text[std::size_t(i)]); };
   std::int64_t first = 0;
