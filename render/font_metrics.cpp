@@ -36,7 +36,8 @@ SIZE FontMetrics::Measure(HDC dc, const char16_t* text, int length) {
       m_height = size.cy;
       return size;
     }
-    width += AdvanceOf(dc, text[i]);
+    const char16_t c = text[i];
+    width += c < m_latin.size() && m_latin[c] != kUnknown ? m_latin[c] : AdvanceOf(dc, c);
   }
   if (m_height == kUnknown) {
     SelectObject(dc, m_font);
