@@ -19,7 +19,7 @@ std::int32_t FontMetrics::AdvanceOf(HDC dc, char16_t c) {
   GetTextExtentPoint32W(dc, &c, 1, &size);
   m_height = size.cy;
   if (known != nullptr) return *known = size.cx;
-  m_others.emplace(c, size.cx);
+  if (m_others.size() < kMaxOthers) m_others.emplace(c, size.cx);
   return size.cx;
 }
 

@@ -23,6 +23,10 @@ class FontMetrics {
 
   std::int32_t AdvanceOf(HDC dc, char16_t c);
 
+  // Past this many other characters a font measures them each time: the
+  // widths of one font stay small whatever a page writes in it.
+  static constexpr std::size_t kMaxOthers = 4096;
+
   HFONT m_font;
   std::int32_t m_height = kUnknown;
   std::array<std::int32_t, 256> m_latin;

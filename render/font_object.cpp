@@ -62,9 +62,11 @@ bool FontObject::TakeFont(HDC dc, bool mustExist) {
   return m_handle != nullptr;
 }
 
-SIZE FontObject::Measure(HDC dc, const char16_t* text, int length) const {
-  if (m_metrics == nullptr) m_metrics = std::make_unique<FontMetrics>(m_handle);
-  return m_metrics->Measure(dc, text, length);
+bool FontObject::Measure(HDC dc, const char16_t* text, int length, SIZE& extent) const {
+  if (m_metrics == nullptr && m_handle != nullptr) m_metrics = FontCache::Instance().Metrics(m_description);
+  if (m_metrics == nullptr) return false;
+  extent = m_metrics->Measure(dc, text, length);
+  return true;
 }
 
 FontObject::~FontObject() {

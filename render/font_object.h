@@ -3,8 +3,6 @@
 // description share one system font through the FontCache.
 #pragma once
 
-#include <memory>
-
 #include "platform/gdi/gdi.h"
 #include "render/font_metrics.h"
 #include "style/computed_style.h"
@@ -24,9 +22,10 @@ class FontObject : public FontObjectLink {
 
   HFONT GetHandle() const { return m_handle; }
   const LOGFONTW& GetDescription() const { return m_description; }
-  // The run's width and the font's height; the widths are kept from the
-  // first time each character is measured.
-  SIZE Measure(HDC dc, const char16_t* text, int length) const;
+  // The run's width and the font's height; the widths are kept, for every
+  // object of the description, from the first time each character is
+  // measured. False (and nothing measured) when the font could not be made.
+  bool Measure(HDC dc, const char16_t* text, int length, SIZE& extent) const;
 
   // Font pixel sizes are kept within these.
   static constexpr int kMinPixels = 1;
@@ -39,6 +38,6 @@ class FontObject : public FontObjectLink {
 
   HFONT m_handle = nullptr;
   LOGFONTW m_description{};
-  // Made at the first measuring: most styles never measure text.
-  mutable std::unique_ptr<FontMetrics> m_metrics;
+  // The cache's, taken at the first measuring.
+  mutable FontMetrics* m_metrics = nullptr;
 };

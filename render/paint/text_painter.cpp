@@ -126,7 +126,8 @@ SIZE GetTextExtentInStyle(HDC dc, const char16_t* text, int length, const Comput
 SIZE MeasureText(DocumentView& view, WideStringView text, const ComputedStyle& style) {
   const auto* font = static_cast<const FontObject*>(style.GetFontObject());
   const int length = static_cast<int>(text.size());
-  if (font != nullptr && font->GetHandle() != nullptr) return font->Measure(view.GetMemoryDC(), text.data(), length);
+  SIZE extent{0, 0};
+  if (font != nullptr && font->Measure(view.GetMemoryDC(), text.data(), length, extent)) return extent;
   return GetTextExtentInStyle(view.GetMemoryDC(), text.data(), length, style);
 }
 
