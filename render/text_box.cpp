@@ -21,10 +21,12 @@ bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || 
 
 }  // namespace
 
-TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node), m_textNode(node) {}
+TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node) {}
+
+const WideString& TextBox::NodeText() const { return static_cast<const TextNode&>(*m_node).GetText(); }
 
 WideStringView TextBox::GetText() const {
-  const WideString& text = m_textNode.GetText();
+  const WideString& text = NodeText();
   return text.size() == std::size_t(m_length) ? WideStringView(text) : WideStringView();
 }
 
@@ -101,7 +103,7 @@ void TextBox::Measure() {
 }
 
 void TextBox::Prepare(FloatContext&) {
-  m_length = static_cast<std::int32_t>(std::min<std::size_t>(m_textNode.GetText().size(), INT32_MAX));
+  m_length = static_cast<std::int32_t>(std::min<std::size_t>(NodeText().size(), INT32_MAX));
   if (m_selectionEnd > m_length) m_selectionStart = m_selectionEnd = -1;
   Split();
   Measure();

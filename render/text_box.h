@@ -79,6 +79,8 @@ class TextBox : public InlineBox {
     std::int32_t x = 0;
   };
 
+  // The box's node is the text node it was made for.
+  const WideString& NodeText() const;
   void Split();
   void Measure();
   // The width of the text up to and with each character; selections alone
@@ -101,11 +103,10 @@ class TextBox : public InlineBox {
   // Draws the selected part of each piece highlighted.
   void PaintSelection(bool invalidate);
 
-  TextNode& m_textNode;
+  std::vector<TextFragment> m_fragments;
   // The length of the node's text at the last layout. The box reads the
   // node's text rather than keeping a copy: a page holds all its text once.
   std::int32_t m_length = 0;
-  std::vector<TextFragment> m_fragments;
   std::int32_t m_selectionStart = -1;
   std::int32_t m_selectionEnd = -1;
   std::int32_t m_carry = 0;
