@@ -73,7 +73,7 @@ TEST(Hostile, NestedSpanningTables) {
 // page (a new character set) is neither painted, copied nor dumped from the
 // old fragments until the next layout measures it.
 TEST(Hostile, TextThatShrinksUnderItsBoxIsNotReadPastItsEnd) {
-  RenderedPage page("<html><body><p>caf\xC3\xA9 ol\xC3\xA9 caf\xC3\xA9 ol\xC3\xA9</p></body></html>");
+  RenderedPage page("<html><body><p>" + Repeat("caf\xC3\xA9 ol\xC3\xA9 ", 40) + "</p></body></html>");
   constexpr std::int32_t kLatin1 = 4;
   constexpr std::int32_t kUtf8 = 106;
   page.document.SetEncoding(kLatin1);
@@ -81,9 +81,10 @@ TEST(Hostile, TextThatShrinksUnderItsBoxIsNotReadPastItsEnd) {
   EXPECT_NE(page.Dump().find("\"ol\xC3\x83\xC2\xA9 \""), std::string::npos) << page.Dump();
   page.view->SelectAll();
   page.document.SetEncoding(kUtf8);
-  page.window->PaintNow();
+  page.view->Redraw();
   page.view->CopyPageText();
-  page.Dump();
+  // No fragment of the old layout is read against the new text.
+  EXPECT_EQ(page.Dump().find("ol\xC3\xA9"), std::string::npos) << page.Dump();
   page.Show();
   EXPECT_NE(page.Dump().find("\"ol\xC3\xA9 \""), std::string::npos) << page.Dump();
 }
