@@ -44,9 +44,9 @@ class BlockBox : public RenderBox {
   int GetParentLine() const { return m_parentLine; }
 
   // Text flow state carried from one text box to the next (see TextBox).
-  bool m_afterSpace = false;
   TextBox* m_glueText = nullptr;
   TextBox* m_lastText = nullptr;
+  bool m_afterSpace = false;
 
  protected:
   // Moves the content rectangle and the lines, not the children.
@@ -59,8 +59,9 @@ class BlockBox : public RenderBox {
   void PaintDecorations(bool backgroundOverBorderBox);
   bool OverlapsPaintRect(const RECT& rect) const;
 
-  LineList m_lines;
+  // Beside the flag above rather than after the lines: 8 bytes less a box.
   int m_parentLine = -1;
+  LineList m_lines;
 };
 
 class RootBox : public BlockBox {

@@ -1,5 +1,7 @@
 #include "render/box_dump.h"
 
+#include <algorithm>
+
 #include "base/tables/element_tables.h"
 #include "render/anonymous_block_box.h"
 #include "render/block_box.h"
@@ -84,8 +86,9 @@ class Dumper {
   }
 
   void Fragments(TextBox& box, int depth) {
+    const WideStringView text = box.GetText();
     for (const TextFragment& fragment : box.GetFragments()) {
-      const WideString piece = box.GetText().substr(std::size_t(fragment.start), std::size_t(fragment.length));
+      const WideString piece(text.substr(std::min(std::size_t(fragment.start), text.size()), std::size_t(fragment.length)));
       Line(depth, "\"" + platform::ToUtf8(piece) + "\" line " + std::to_string(fragment.line) + " w " +
                       std::to_string(fragment.width));
     }

@@ -24,7 +24,7 @@ HFONT FontCache::Find(const LOGFONTW& description) {
 
 HFONT FontCache::Add(const LOGFONTW& description) {
   HFONT font = CreateFontIndirectW(&description);
-  if (font != nullptr) m_entries[KeyOf(description)] = Entry{1, font};
+  if (font != nullptr) m_entries[KeyOf(description)] = Entry{1, font, nullptr};
   return font;
 }
 
@@ -33,6 +33,14 @@ void FontCache::Release(const LOGFONTW& description) {
   if (it == m_entries.end() || --it->second.count > 0) return;
   DeleteObject(it->second.font);
   m_entries.erase(it);
+}
+
+FontMetrics* FontCache::Metrics(const LOGFONTW& description) {
+  auto it = m_entries.find(KeyOf(description));
+  if (it == m_entries.end()) return nullptr;
+  Entry& entry = it->second;
+  if (entry.metrics == nullptr) entry.metrics = std::make_unique<FontMetrics>(entry.font);
+  return entry.metrics.get();
 }
 
 int FontCache::Count(const LOGFONTW& description) const {

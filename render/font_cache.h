@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/gdi/gdi.h"
+#include "render/font_metrics.h"
 
 class FontCache {
  public:
@@ -22,6 +24,9 @@ class FontCache {
   HFONT Add(const LOGFONTW& description);
   // Lowers the count; the font is deleted when it reaches 0.
   void Release(const LOGFONTW& description);
+  // The character widths of a font the cache holds, shared by every
+  // holder of the description and gone with the font; null when absent.
+  FontMetrics* Metrics(const LOGFONTW& description);
   // The count of the description (0 when absent).
   int Count(const LOGFONTW& description) const;
   // Whether the device has a face of the description's name under its
@@ -35,6 +40,7 @@ class FontCache {
   struct Entry {
     int count = 0;
     HFONT font = nullptr;
+    std::unique_ptr<FontMetrics> metrics;
   };
   static Key KeyOf(const LOGFONTW& description);
   static constexpr std::size_t kMaxFaces = 256;

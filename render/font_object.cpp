@@ -62,6 +62,13 @@ bool FontObject::TakeFont(HDC dc, bool mustExist) {
   return m_handle != nullptr;
 }
 
+bool FontObject::Measure(HDC dc, const char16_t* text, int length, SIZE& extent) const {
+  if (m_metrics == nullptr && m_handle != nullptr) m_metrics = FontCache::Instance().Metrics(m_description);
+  if (m_metrics == nullptr) return false;
+  extent = m_metrics->Measure(dc, text, length);
+  return true;
+}
+
 FontObject::~FontObject() {
   if (m_handle != nullptr) FontCache::Instance().Release(m_description);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/gdi/gdi.h"
+#include "render/font_metrics.h"
 #include "style/computed_style.h"
 
 class DocumentView;
@@ -21,6 +22,10 @@ class FontObject : public FontObjectLink {
 
   HFONT GetHandle() const { return m_handle; }
   const LOGFONTW& GetDescription() const { return m_description; }
+  // The run's width and the font's height; the widths are kept, for every
+  // object of the description, from the first time each character is
+  // measured. False (and nothing measured) when the font could not be made.
+  bool Measure(HDC dc, const char16_t* text, int length, SIZE& extent) const;
 
   // Font pixel sizes are kept within these.
   static constexpr int kMinPixels = 1;
@@ -33,4 +38,6 @@ class FontObject : public FontObjectLink {
 
   HFONT m_handle = nullptr;
   LOGFONTW m_description{};
+  // The cache's, taken at the first measuring.
+  mutable FontMetrics* m_metrics = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "render/text_box.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "markup/dom/text_node.h"
 #include "render/block_box.h"
@@ -20,19 +21,36 @@ bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || 
 
 }  // namespace
 
-TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node), m_textNode(node) {}
+TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node) {}
+
+const WideString& TextBox::NodeText() const { return static_cast<const TextNode&>(*m_node).GetText(); }
+
+WideStringView TextBox::GetText() const {
+  const WideString& text = NodeText();
+  return text.size() == std::size_t(m_length) ? WideStringView(text) : WideStringView();
+}
 
 void TextBox::Split() {
   m_fragments.clear();
-  const auto length = static_cast<std::int32_t>(m_text.size());
+  const WideStringView text = GetText();
+  const auto length = static_cast<std::int32_t>(text.size());
   const int mode = Keyword(kWhiteSpace, kWhiteSpaceNormal);
+  // Pages hold hundreds of thousands of text boxes: each takes room for
+  // exactly its fragments.
+  std::size_t count = 1;
+  if (mode == kWhiteSpacePre) {
+    count += std::size_t(std::count(text.begin(), text.end(), u'\n'));
+  } else if (mode == kWhiteSpaceNormal) {
+    count = std::size_t(std::count(text.begin(), text.end(), u' ')) + (text.empty() || EndsWithSpace() ? 0 : 1);
+  }
+  m_fragments.reserve(count);
   auto add = [&](std::int32_t start, std::int32_t end) {
     m_fragments.push_back(TextFragment{start, end - start, 0, -1});
   };
   if (mode == kWhiteSpacePre) {
     std::int32_t start = 0;
     for (std::int32_t i = 0; i < length; ++i) {
-      if (m_text[i] == u'\n') {
+      if (text[std::size_t(i)] == u'\n') {
         add(start, i);
         start = i + 1;
       }
@@ -41,7 +59,7 @@ void TextBox::Split() {
   } else if (mode == kWhiteSpaceNormal) {
     std::int32_t start = 0;
     for (std::int32_t i = 0; i < length; ++i) {
-      if (m_text[i] == u' ') {
+      if (text[std::size_t(i)] == u' ') {
         add(start, i + 1);
         start = i + 1;
       }
@@ -52,34 +70,44 @@ void TextBox::Split() {
   }
 }
 
-std::int32_t TextBox::Advance(std::int32_t count) const {
-  if (count <= 0 || m_widths.empty()) return 0;
-  return m_widths[std::min<std::size_t>(std::size_t(count), m_widths.size()) - 1];
+std::vector<std::int32_t> TextBox::Positions() const {
+  const WideStringView text = GetText();
+  std::vector<std::int32_t> positions(text.size(), 0);
+  if (const ComputedStyle* style = GetStyle()) {
+    GetCharacterPositions(*m_view, text.data(), static_cast<int>(text.size()), *style, positions.data());
+  }
+  return positions;
+}
+
+std::int32_t TextBox::Advance(const std::vector<std::int32_t>& positions, std::int32_t count) {
+  if (count <= 0 || positions.empty()) return 0;
+  return positions[std::min<std::size_t>(std::size_t(count), positions.size()) - 1];
 }
 
 void TextBox::Measure() {
   const ComputedStyle* style = GetStyle();
-  m_widths.assign(m_text.size(), 0);
   m_lineHeight = 0;
   m_spaceWidth = 0;
-  if (style != nullptr) {
-    m_spaceWidth = GetTextWidth(*m_view, u" ", *style);
-    const SIZE extent = GetCharacterPositions(*m_view, m_text.data(), static_cast<int>(m_text.size()), *style,
-                                              m_widths.data());
-    m_lineHeight = extent.cy;
-  }
-  // An empty fragment (preformatted text that starts with a line feed) is 0 wide.
+  // Fragments never split a character pair: each measures alone as it
+  // does within the whole text.
+  const WideStringView text = GetText();
   for (TextFragment& fragment : m_fragments) {
-    fragment.width = layout::Sub(Advance(fragment.start + fragment.length), Advance(fragment.start));
+    fragment.width = style == nullptr ? 0
+                                      : GetTextWidth(*m_view, text.substr(std::size_t(fragment.start),
+                                                                          std::size_t(fragment.length)),
+                                                     *style);
   }
+  if (style == nullptr) return;
+  m_spaceWidth = GetTextWidth(*m_view, u" ", *style);
+  m_lineHeight = MeasureTextHeight(*m_view, WideStringView(), *style);
 }
 
 void TextBox::Prepare(FloatContext&) {
-  m_text = m_textNode.GetText();
-  if (m_selectionEnd > static_cast<std::int32_t>(m_text.size())) m_selectionStart = m_selectionEnd = -1;
+  m_length = static_cast<std::int32_t>(std::min<std::size_t>(NodeText().size(), INT32_MAX));
+  if (m_selectionEnd > m_length) m_selectionStart = m_selectionEnd = -1;
   Split();
   Measure();
-  if (m_fragments.empty() || m_text.empty() || m_containingBlock == nullptr) return;
+  if (m_fragments.empty() || GetText().empty() || m_containingBlock == nullptr) return;
   BlockBox& block = *m_containingBlock;
   m_carry = 0;
   block.m_lastText = this;
@@ -102,7 +130,7 @@ void TextBox::Prepare(FloatContext&) {
 void TextBox::Layout(FloatContext& floats) {
   for (TextFragment& fragment : m_fragments) fragment.line = -1;
   m_firstLine = m_lastLine = -1;
-  if (m_fragments.empty() || m_text.empty() || m_containingBlock == nullptr) return;
+  if (m_fragments.empty() || GetText().empty() || m_containingBlock == nullptr) return;
   BlockBox& block = *m_containingBlock;
   LineList& lines = block.Lines();
   const bool pre = Keyword(kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre;
@@ -147,7 +175,7 @@ void TextBox::Layout(FloatContext& floats) {
   if (lines.Current() != nullptr && lines.Current()->GetUsedWidth() > 0) BlockBox::EndMarginCollapse(floats);
 
   const TextFragment& last = m_fragments.back();
-  block.m_afterSpace = last.length > 0 && m_text[last.start + last.length - 1] == u' ';
+  block.m_afterSpace = last.length > 0 && GetText()[std::size_t(last.start + last.length - 1)] == u' ';
   TextBox* glue = BeginsWithSpace() ? nullptr : block.m_glueText;
   if (EndsWithSpace()) {
     block.m_glueText = nullptr;
@@ -159,7 +187,8 @@ void TextBox::Layout(FloatContext& floats) {
 
 std::vector<TextBox::Piece> TextBox::Pieces() const {
   std::vector<Piece> pieces;
-  if (m_containingBlock == nullptr) return pieces;
+  const WideStringView text = GetText();
+  if (m_containingBlock == nullptr || text.empty()) return pieces;
   const LineList& lines = m_containingBlock->Lines();
   bool firstPiece = true;
   for (std::size_t i = 0; i < m_fragments.size();) {
@@ -174,7 +203,7 @@ std::vector<TextBox::Piece> TextBox::Pieces() const {
         if (piece.first == 0 && !m_keepLeading) {
           piece.first = 1;
         } else if (piece.first == 0 && Keyword(kTextDecoration, 0) == kDecorationUnderline &&
-                   IsWhiteSpace(m_text[0])) {
+                   IsWhiteSpace(text[0])) {
           // The underline does not run under a leading space.
           piece.first = 1;
           piece.x = layout::Add(piece.x, m_spaceWidth);
@@ -202,23 +231,23 @@ void TextBox::Paint() {
     const LineBox* line = lines.At(piece.line);
     if (piece.end <= piece.first || line->bottom <= visible.top || line->top >= visible.bottom) continue;
     const RECT rect{piece.x, line->top, layout::Add(piece.x, line->GetUsedWidth()), line->bottom};
-    DrawStyledText(*m_view, m_text.data() + piece.first, piece.end - piece.first, *style, rect, singleLine);
+    DrawStyledText(*m_view, GetText().data() + piece.first, piece.end - piece.first, *style, rect, singleLine);
   }
   PaintSelection(false);
 }
 
-std::int32_t TextBox::XOf(const Piece& piece, std::int32_t character) const {
-  return layout::Add(piece.x, layout::Sub(Advance(character), Advance(piece.first)));
+std::int32_t TextBox::XOf(const Piece& piece, std::int32_t character, const std::vector<std::int32_t>& positions) {
+  return layout::Add(piece.x, layout::Sub(Advance(positions, character), Advance(positions, piece.first)));
 }
 
-std::int32_t TextBox::CharacterAt(const Piece& piece, std::int32_t x) const {
+std::int32_t TextBox::CharacterAt(const Piece& piece, std::int32_t x, const std::vector<std::int32_t>& positions) {
   if (x < piece.x) return piece.first;
   // The first character whose right edge reaches x + 1.
-  const std::int64_t target = std::int64_t(x) - piece.x + 1 + Advance(piece.first);
-  const auto begin = m_widths.begin() + piece.first;
-  const auto end = m_widths.begin() + piece.end;
+  const std::int64_t target = std::int64_t(x) - piece.x + 1 + Advance(positions, piece.first);
+  const auto begin = positions.begin() + piece.first;
+  const auto end = positions.begin() + piece.end;
   const auto found = std::lower_bound(begin, end, target);
-  return static_cast<std::int32_t>(found - m_widths.begin());
+  return static_cast<std::int32_t>(found - positions.begin());
 }
 
 int TextBox::LineAtY(std::int32_t y, int from) const {
@@ -244,6 +273,7 @@ void TextBox::SelectRange(POINT from, POINT to) {
   const int lastLine = pieces.back().line;
   // Above every line a point lies before the box; below every line, after it.
   if (lineB < firstLine || lineA > lastLine) return ClearSelection();
+  const std::vector<std::int32_t> positions = Positions();
   auto pieceFrom = [&](int line) -> const Piece* {
     for (const Piece& piece : pieces) {
       if (piece.line >= line) return &piece;
@@ -259,7 +289,7 @@ void TextBox::SelectRange(POINT from, POINT to) {
   if (lineA < firstLine) {
     start = pieces.front().first;
   } else if (const Piece* piece = pieceOn(lineA)) {
-    start = CharacterAt(*piece, a.x);
+    start = CharacterAt(*piece, a.x, positions);
     if (start >= piece->end && lineB != lineA) {
       const Piece* next = pieceFrom(lineA + 1);
       start = next != nullptr ? next->first : piece->end;
@@ -271,7 +301,7 @@ void TextBox::SelectRange(POINT from, POINT to) {
   if (lineB > lastLine) {
     end = pieces.back().end;
   } else if (const Piece* piece = pieceOn(lineB)) {
-    end = CharacterAt(*piece, b.x);
+    end = CharacterAt(*piece, b.x, positions);
   } else {
     const Piece* next = pieceFrom(lineB);
     end = next != nullptr ? next->first : pieces.back().end;
@@ -301,13 +331,14 @@ void TextBox::PaintSelection(bool invalidate) {
   if (m_selectionStart < 0 || style == nullptr || m_containingBlock == nullptr) return;
   const LineList& lines = m_containingBlock->Lines();
   const bool singleLine = Keyword(kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpaceNormal;
+  const std::vector<std::int32_t> positions = Positions();
   for (const Piece& piece : Pieces()) {
     const std::int32_t first = std::max(piece.first, m_selectionStart);
     const std::int32_t end = std::min(piece.end, m_selectionEnd);
     if (first >= end) continue;
     const LineBox* line = lines.At(piece.line);
-    const RECT rect{XOf(piece, first), line->top, XOf(piece, end), line->bottom};
-    DrawSelectedText(*m_view, m_text.data() + first, end - first, *style, rect, singleLine);
+    const RECT rect{XOf(piece, first, positions), line->top, XOf(piece, end, positions), line->bottom};
+    DrawSelectedText(*m_view, GetText().data() + first, end - first, *style, rect, singleLine);
     if (invalidate) m_view->InvalidateRect(rect);
   }
 }
@@ -315,8 +346,11 @@ void TextBox::PaintSelection(bool invalidate) {
 bool TextBox::HasSelection() { return m_selectionStart >= 0 && m_selectionEnd > m_selectionStart; }
 
 WideString TextBox::GetSelectedText() const {
-  if (m_selectionStart < 0 || m_selectionEnd <= m_selectionStart) return WideString();
-  return m_text.substr(std::size_t(m_selectionStart), std::size_t(m_selectionEnd - m_selectionStart));
+  const WideStringView text = GetText();
+  if (m_selectionStart < 0 || m_selectionEnd <= m_selectionStart || std::size_t(m_selectionEnd) > text.size()) {
+    return WideString();
+  }
+  return WideString(text.substr(std::size_t(m_selectionStart), std::size_t(m_selectionEnd - m_selectionStart)));
 }
 
 void TextBox::CollectText(TextCollection& request) {
@@ -327,14 +361,15 @@ void TextBox::CollectText(TextCollection& request) {
 void TextBox::SelectAt(POINT point) {
   if (m_containingBlock == nullptr) return;
   const LineList& lines = m_containingBlock->Lines();
+  const std::vector<std::int32_t> positions = Positions();
   for (const Piece& piece : Pieces()) {
     const LineBox* line = lines.At(piece.line);
     if (point.y < line->top || point.y > line->bottom) continue;
     for (const TextFragment& fragment : m_fragments) {
       if (fragment.line != piece.line) continue;
       const std::int32_t first = std::max(fragment.start, piece.first);
-      const std::int32_t left = XOf(piece, first);
-      const std::int32_t right = XOf(piece, fragment.start + fragment.length);
+      const std::int32_t left = XOf(piece, first, positions);
+      const std::int32_t right = XOf(piece, fragment.start + fragment.length, positions);
       if (point.x >= left && point.x <= right) {
         SelectRange(POINT{left + 1, line->top + 1}, POINT{right + 1, line->top + 1});
         return;

@@ -1,6 +1,6 @@
 // The box of a text node: cuts the text into fragments (words with their
 // trailing space, lines of preformatted text, or the whole text), measures
-// every character once, and places the fragments into the lines of the
+// each fragment, and places the fragments into the lines of the
 // containing block, breaking lines only between fragments. A word that runs
 // on into the next text box without a space keeps room for the rest on its
 // line (the carry width). The box also holds the page selection within its
@@ -59,7 +59,10 @@ class TextBox : public InlineBox {
   // that follows without a break).
   void GrowCarry(std::int32_t width) { m_carry += width; }
 
-  const WideString& GetText() const { return m_text; }
+  // The node's text as the last layout measured it; empty before the
+  // first layout and while the node's text has changed length since (the
+  // fragments point into the text the layout saw).
+  WideStringView GetText() const;
   const std::vector<TextFragment>& GetFragments() const { return m_fragments; }
   std::int32_t GetCarry() const { return m_carry; }
   // Selected characters [start, end); start -1 for none.
@@ -76,17 +79,22 @@ class TextBox : public InlineBox {
     std::int32_t x = 0;
   };
 
+  // The box's node is the text node it was made for.
+  const WideString& NodeText() const;
   void Split();
   void Measure();
+  // The width of the text up to and with each character; selections alone
+  // need them, so they are measured when asked for, not kept.
+  std::vector<std::int32_t> Positions() const;
   // The width of the text's first `count` characters.
-  std::int32_t Advance(std::int32_t count) const;
-  bool BeginsWithSpace() const { return !m_text.empty() && m_text.front() == u' '; }
-  bool EndsWithSpace() const { return !m_text.empty() && m_text.back() == u' '; }
+  static std::int32_t Advance(const std::vector<std::int32_t>& positions, std::int32_t count);
+  bool BeginsWithSpace() const { return !GetText().empty() && GetText().front() == u' '; }
+  bool EndsWithSpace() const { return !GetText().empty() && GetText().back() == u' '; }
   std::vector<Piece> Pieces() const;
   // The character whose cell holds page x on the piece; left of it the
   // piece's first character, right of it the piece's end.
-  std::int32_t CharacterAt(const Piece& piece, std::int32_t x) const;
-  std::int32_t XOf(const Piece& piece, std::int32_t character) const;
+  static std::int32_t CharacterAt(const Piece& piece, std::int32_t x, const std::vector<std::int32_t>& positions);
+  static std::int32_t XOf(const Piece& piece, std::int32_t character, const std::vector<std::int32_t>& positions);
   // The first line of the containing block whose span holds y, from line
   // `from` on; the line count below the last line, -1 elsewhere.
   int LineAtY(std::int32_t y, int from) const;
@@ -95,10 +103,10 @@ class TextBox : public InlineBox {
   // Draws the selected part of each piece highlighted.
   void PaintSelection(bool invalidate);
 
-  TextNode& m_textNode;
-  WideString m_text;
-  std::vector<std::int32_t> m_widths;
   std::vector<TextFragment> m_fragments;
+  // The length of the node's text at the last layout. The box reads the
+  // node's text rather than keeping a copy: a page holds all its text once.
+  std::int32_t m_length = 0;
   std::int32_t m_selectionStart = -1;
   std::int32_t m_selectionEnd = -1;
   std::int32_t m_carry = 0;

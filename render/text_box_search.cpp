@@ -21,10 +21,10 @@ bool Matches(WideStringView text, WideStringView pattern, bool matchCase) {
 }  // namespace
 
 bool TextBox::FindInText(TextSearch& search) const {
-  const auto n = static_cast<std::int64_t>(m_text.size());
+  const WideStringView text = GetText();
+  const auto n = static_cast<std::int64_t>(text.size());
   const auto p = static_cast<std::int64_t>(search.pattern.size());
   if (p == 0 || n == 0) return false;
-  const WideStringView text(m_text);
   const bool continuation = search.length != 0;
   auto wordAt = [&](std::int64_t i) { return i >= 0 && i < n && platform::IsAlnum16(text[std::size_t(i)]); };
   std::int64_t first = 0;
@@ -71,15 +71,16 @@ bool TextBox::GetSelectionRect(RECT& rect) const {
   if (m_selectionStart < 0 || m_selectionEnd <= m_selectionStart || m_containingBlock == nullptr) return false;
   const LineList& lines = m_containingBlock->Lines();
   bool started = false;
+  const std::vector<std::int32_t> positions = Positions();
   for (const Piece& piece : Pieces()) {
     const LineBox* line = lines.At(piece.line);
     if (!started && m_selectionStart >= piece.first && m_selectionStart < piece.end) {
-      rect.left = XOf(piece, m_selectionStart);
+      rect.left = XOf(piece, m_selectionStart, positions);
       rect.top = line->top + 1;
       started = true;
     }
     if (started && m_selectionEnd > piece.first && m_selectionEnd <= piece.end) {
-      rect.right = XOf(piece, m_selectionEnd);
+      rect.right = XOf(piece, m_selectionEnd, positions);
       rect.bottom = line->bottom - 1;
       return true;
     }

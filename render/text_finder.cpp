@@ -67,7 +67,7 @@ BoxEvent TextFinder::NextEvent(Node** node) {
 }
 
 char16_t TextFinder::EdgeChar(const TextBox& text, bool leading) const {
-  const WideString& chars = text.GetText();
+  const WideStringView chars = text.GetText();
   if (chars.empty()) return 0;
   return leading != m_backward ? chars.front() : chars.back();
 }

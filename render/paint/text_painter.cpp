@@ -124,7 +124,11 @@ SIZE GetTextExtentInStyle(HDC dc, const char16_t* text, int length, const Comput
 }
 
 SIZE MeasureText(DocumentView& view, WideStringView text, const ComputedStyle& style) {
-  return GetTextExtentInStyle(view.GetMemoryDC(), text.data(), static_cast<int>(text.size()), style);
+  const auto* font = static_cast<const FontObject*>(style.GetFontObject());
+  const int length = static_cast<int>(text.size());
+  SIZE extent{0, 0};
+  if (font != nullptr && font->Measure(view.GetMemoryDC(), text.data(), length, extent)) return extent;
+  return GetTextExtentInStyle(view.GetMemoryDC(), text.data(), length, style);
 }
 
 int MeasureTextHeight(DocumentView& view, WideStringView text, const ComputedStyle& style) {

@@ -51,6 +51,8 @@ void DrawAltText(DocumentView& view, WideStringView text, const ComputedStyle& s
 
 // Selects the style's font into the DC (and leaves it there); the extent.
 SIZE GetTextExtentInStyle(HDC dc, const char16_t* text, int length, const ComputedStyle& style);
+// The extent in the view's DC; a style with a font of its own measures
+// from the widths its font keeps and may leave the DC's font as it was.
 SIZE MeasureText(DocumentView& view, WideStringView text, const ComputedStyle& style);
 int MeasureTextHeight(DocumentView& view, WideStringView text, const ComputedStyle& style);
 int GetTextWidth(DocumentView& view, WideStringView text, const ComputedStyle& style);

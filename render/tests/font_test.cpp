@@ -1,5 +1,6 @@
 // Fonts of computed styles: shared by description, released with the last
-// style, the first family the device has, and face names cut to fit.
+// style, the first family the device has, face names cut to fit, and the
+// widths a font keeps measuring as the device does.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -88,6 +89,38 @@ TEST(Fonts, StyleAndDecorationReachTheFont) {
   EXPECT_FALSE(overline.lfUnderline || overline.lfStrikeOut);
   // 10pt at 96 dpi.
   EXPECT_EQ(FontOfNode(page, "a")->GetDescription().lfHeight, -13);
+}
+
+TEST(Fonts, KeptWidthsMeasureAsTheDeviceDoes) {
+  PageOptions options;
+  options.userSheet = u"";  // the system's face, whose characters differ in width
+  RenderedPage page("<html><body><p id=a>a</p></body></html>", options);
+  const FontObject* font = FontOfNode(page, "a");
+  ASSERT_NE(font, nullptr);
+  HDC dc = page.view->GetMemoryDC();
+  // More characters than a font keeps beyond the first 256.
+  std::u16string many;
+  for (char16_t c = 0x4E00; c < 0x4E00 + 5000; ++c) many += c;
+  const std::u16string cases[] = {
+      u"",
+      u"Words, spaces and digits 0123 of a paragraph.",
+      u"caf\u00E9 \u00FCber na\u00EFve \u00A0",
+      many,
+      u"a \U0001F600 b",
+      u"lone \xD83D",
+      u"\xDE00 lone",
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const std::u16string& text : cases) {
+      SIZE kept{-1, -1};
+      ASSERT_TRUE(font->Measure(dc, text.data(), int(text.size()), kept));
+      SIZE device{0, 0};
+      SelectObject(dc, font->GetHandle());
+      GetTextExtentPoint32W(dc, text.data(), int(text.size()), &device);
+      EXPECT_EQ(kept.cx, device.cx) << platform::ToUtf8(text.substr(0, 12)) << " round " << round;
+      EXPECT_EQ(kept.cy, device.cy) << platform::ToUtf8(text.substr(0, 12)) << " round " << round;
+    }
+  }
 }
 
 }  // namespace

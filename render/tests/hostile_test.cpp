@@ -1,7 +1,8 @@
 // Hostile pages end in a laid-out page, never in a hang, an overflow or a
 // crash: deep nesting, huge lengths and font sizes, and tables of spanning
 // cells nested in one another (each spanning cell is prepared, laid out and
-// painted once, not once per slot it covers).
+// painted once, not once per slot it covers), and text that changes under
+// its laid-out boxes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +67,26 @@ TEST(Hostile, NestedSpanningTables) {
       NestedSpans(40) + "</p></card></wml>");
   EXPECT_NE(page.view->GetRootBox(), nullptr);
   page.window->PaintNow();
+}
+
+// Boxes read their node's text: a text that changes length under a laid-out
+// page (a new character set) is neither painted, copied nor dumped from the
+// old fragments until the next layout measures it.
+TEST(Hostile, TextThatShrinksUnderItsBoxIsNotReadPastItsEnd) {
+  RenderedPage page("<html><body><p>" + Repeat("caf\xC3\xA9 ol\xC3\xA9 ", 40) + "</p></body></html>");
+  constexpr std::int32_t kLatin1 = 4;
+  constexpr std::int32_t kUtf8 = 106;
+  page.document.SetEncoding(kLatin1);
+  page.Show();
+  EXPECT_NE(page.Dump().find("\"ol\xC3\x83\xC2\xA9 \""), std::string::npos) << page.Dump();
+  page.view->SelectAll();
+  page.document.SetEncoding(kUtf8);
+  page.view->Redraw();
+  page.view->CopyPageText();
+  // No fragment of the old layout is read against the new text.
+  EXPECT_EQ(page.Dump().find("ol\xC3\xA9"), std::string::npos) << page.Dump();
+  page.Show();
+  EXPECT_NE(page.Dump().find("\"ol\xC3\xA9 \""), std::string::npos) << page.Dump();
 }
 
 TEST(Hostile, ALongUnbrokenWordAndAHugeText) {

@@ -1,0 +1,48 @@
+#include "render/font_metrics.h"
+
+namespace {
+
+bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
+
+}  // namespace
+
+std::int32_t FontMetrics::AdvanceOf(HDC dc, char16_t c) {
+  std::int32_t* known = c < m_latin.size() ? &m_latin[c] : nullptr;
+  if (known == nullptr) {
+    auto it = m_others.find(c);
+    if (it != m_others.end()) return it->second;
+  } else if (*known != kUnknown) {
+    return *known;
+  }
+  SelectObject(dc, m_font);
+  SIZE size{0, 0};
+  GetTextExtentPoint32W(dc, &c, 1, &size);
+  m_height = size.cy;
+  if (known != nullptr) return *known = size.cx;
+  if (m_others.size() < kMaxOthers) m_others.emplace(c, size.cx);
+  return size.cx;
+}
+
+SIZE FontMetrics::Measure(HDC dc, const char16_t* text, int length) {
+  SIZE size{0, 0};
+  if (dc == nullptr) return size;
+  std::int32_t width = 0;
+  for (int i = 0; i < length; ++i) {
+    // A character outside the basic plane (or half of one) is measured
+    // with its neighbour, as the device pairs them.
+    if (IsSurrogate(text[i])) {
+      SelectObject(dc, m_font);
+      GetTextExtentPoint32W(dc, text, length, &size);
+      m_height = size.cy;
+      return size;
+    }
+    const char16_t c = text[i];
+    width += c < m_latin.size() && m_latin[c] != kUnknown ? m_latin[c] : AdvanceOf(dc, c);
+  }
+  if (m_height == kUnknown) {
+    SelectObject(dc, m_font);
+    GetTextExtentPoint32W(dc, text, 0, &size);
+    m_height = size.cy;
+  }
+  return SIZE{width, m_height};
+}
