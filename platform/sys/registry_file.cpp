@@ -1,5 +1,9 @@
 #include "platform/sys/registry_file.h"
 
+// The digest's own functions, not the one-shot SHA256(), which looks the
+// algorithm up through the library's providers: setting those up cost more
+// than reading the whole registry, on every start.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
 
 #include <cstdio>
@@ -121,7 +125,10 @@ std::u16string Lower(const std::u16string& s) {
 // bit or a cut anywhere in the line changes it.
 std::string CheckOf(std::string_view text) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  SHA256_CTX context;
+  SHA256_Init(&context);
+  SHA256_Update(&context, text.data(), text.size());
+  SHA256_Final(digest, &context);
   char out[kCheckLength + 1];
   std::snprintf(out, sizeof out, "%02x%02x%02x%02x", digest[0], digest[1], digest[2], digest[3]);
   return std::string(out, kCheckLength);

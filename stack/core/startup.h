@@ -1,5 +1,8 @@
 // Process-wide state of the stack library's start-up.
 #pragma once
 
-// Whether wps_startup has initialised the TLS library (HTTPS handles need it).
+// Whether the stack library is started (HTTPS handles need it).
 bool TlsLibraryStarted();
+// Initialises the TLS library; the first TLS context calls it, not the
+// library's start, since most runs never make an https request.
+void StartTlsLibrary();

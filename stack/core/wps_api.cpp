@@ -388,8 +388,15 @@ unsigned wps_init_log(const WpsLogPrm* prm) {
   return code;
 }
 
-unsigned wps_startup() {
+void StartTlsLibrary() {
   OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+}
+
+unsigned wps_startup() {
+  // Only the TLS library's base, which registers its clean-up at exit now,
+  // ahead of the stack's own: the stack's handles are then closed before the
+  // library is cleaned up.
+  OPENSSL_init_crypto(0, nullptr);
   g_tlsStarted = true;
   return SocketLibraryStart() == 0 ? kWpsOk : kWpsSocketLibrary;
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "stack/core/handle_registry.h"
+#include "stack/core/startup.h"
 #include "stack/https/https_request.h"
 #include "stack/https/tls_callbacks.h"
 
@@ -42,21 +43,31 @@ IntRequest* HTTPSSession::MakeRequest(std::int32_t id) {
   return new (std::nothrow) HTTPSRequest(this, id, static_cast<WHTTPS*>(m_owner));
 }
 
-WHTTPS::WHTTPS(std::uint32_t client, WpsHandle* handle) : WHTTPBasic(client, handle, true) {
-  m_context = SSL_CTX_new(TLS_client_method());
-  if (m_context == nullptr) return;
-  // A body ended by the server's close must still arrive.
-  SSL_CTX_set_options(m_context, SSL_OP_IGNORE_UNEXPECTED_EOF);
-  SSL_CTX_set_mode(m_context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-  SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, &TlsVerifyCallback);
-  SSL_CTX_set_client_cert_cb(m_context, &TlsClientCertCallback);
-}
+WHTTPS::WHTTPS(std::uint32_t client, WpsHandle* handle) : WHTTPBasic(client, handle, true) {}
 
 WHTTPS::~WHTTPS() {
   // The requests (and their TLS connections) end with the base's session first.
   ShutDown();
   SSL_CTX_free(m_context);
   X509_free(m_clientCert);
+}
+
+SSL_CTX* WHTTPS::Context() {
+  std::call_once(m_contextMade, [this] {
+    StartTlsLibrary();
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (context == nullptr) {
+      ERR_clear_error();
+      return;
+    }
+    // A body ended by the server's close must still arrive.
+    SSL_CTX_set_options(context, SSL_OP_IGNORE_UNEXPECTED_EOF);
+    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, &TlsVerifyCallback);
+    SSL_CTX_set_client_cert_cb(context, &TlsClientCertCallback);
+    m_context = context;
+  });
+  return m_context;
 }
 
 IntSession* WHTTPS::CreateSession() { return OpenSessionWith(&MakeHttpsSession); }
@@ -112,9 +123,10 @@ unsigned WHTTPS::AddTrustedCertificate(const void* pointer, std::uint32_t size) 
     ERR_clear_error();
     return 3;
   }
+  SSL_CTX* context = Context();
   HandleRegistry* registry = GetHandleRegistry();
   ScopedLock hold(registry != nullptr ? registry->Lock() : nullptr);
-  X509_STORE* store = m_context != nullptr ? SSL_CTX_get_cert_store(m_context) : nullptr;
+  X509_STORE* store = context != nullptr ? SSL_CTX_get_cert_store(context) : nullptr;
   const bool added = store != nullptr && !StoreHolds(store, cert) && X509_STORE_add_cert(store, cert) == 1;
   ERR_clear_error();
   X509_free(cert);
