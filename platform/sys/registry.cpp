@@ -281,6 +281,8 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   return WithKey(key, [&](Registry& r, RegistryKey* node) -> LONG {
     std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
     RegistryValue* value = FindValue(*node, name);
+    // Setting a value to what it holds changes nothing, and the file stays.
+    if (value != nullptr && value->type == type && value->data == bytes) return ERROR_SUCCESS;
     RegistryValue previous;
     bool existed = value != nullptr;
     if (existed) {

@@ -24,6 +24,9 @@ std::string Protect(WideStringView password) {
   return blob;
 }
 
+// The protected form of the longest text is a little longer than the text.
+constexpr DWORD kMaxPasswordBlob = (kSettingTextLimit + 1) * sizeof(char16_t) + 256;
+
 bool Unprotect(const std::string& blob, WideString& password) {
   DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
   DATA_BLOB out{};
@@ -43,15 +46,22 @@ bool Unprotect(const std::string& blob, WideString& password) {
 bool ReadPassword(RegistryStore& registry, WideStringView subkey, WideStringView name, WideString& password) {
   DWORD type = REG_NONE;
   std::string bytes;
-  // The protected form of the longest text is a little longer than the text.
-  constexpr DWORD kMaxBlob = (kSettingTextLimit + 1) * sizeof(char16_t) + 256;
-  if (registry.ReadRaw(subkey, name, type, bytes, kMaxBlob) != ERROR_SUCCESS) return false;
+  if (registry.ReadRaw(subkey, name, type, bytes, kMaxPasswordBlob) != ERROR_SUCCESS) return false;
   if (type == REG_BINARY) return Unprotect(bytes, password);
   return (type == REG_SZ || type == REG_EXPAND_SZ) &&
          registry.ReadString(subkey, name, password, kSettingTextLimit) == ERROR_SUCCESS;
 }
 
 void WritePassword(RegistryStore& registry, WideStringView subkey, WideStringView name, WideStringView password) {
+  // Protecting the same password again gives other bytes: a protected value
+  // that opens to it stays, and the registry file with it.
+  DWORD type = REG_NONE;
+  std::string held;
+  WideString current;
+  if (registry.ReadRaw(subkey, name, type, held, kMaxPasswordBlob) == ERROR_SUCCESS && type == REG_BINARY &&
+      Unprotect(held, current) && current == password) {
+    return;
+  }
   const std::string blob = Protect(password);
   // A password that cannot be protected is not written in the clear.
   if (blob.empty()) return;

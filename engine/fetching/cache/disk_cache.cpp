@@ -145,8 +145,8 @@ void DiskCache::ReleaseFileLock() {
 }
 
 bool DiskCache::WriteIndex(const std::map<std::string, std::uint64_t>& index) {
-  const std::string text = FormatCacheIndex(index);
-  return CommitFileContents(indexPath_.c_str(), text.data(), static_cast<DWORD>(text.size())) != FALSE;
+  // No index file stands for an empty cache: Rebuild finds no entries.
+  return CommitChangedFile(indexPath_, FormatCacheIndex(index), FormatCacheIndex({}));
 }
 
 bool DiskCache::Rebuild(std::uint64_t* highest) {

@@ -52,7 +52,8 @@ class DiskCache {
   bool Lookup(const char* url, std::string& contentType, std::int32_t& codePage, std::string& headers,
               std::vector<std::uint8_t>& body);
   bool Store(const CacheEntry& entry);
-  // Merges what other processes added and writes the index back.
+  // Merges what other processes added and writes the index back when that
+  // changed it.
   bool Flush();
   // Deletes the index and every entry file; true when everything went.
   bool Clear();
@@ -79,6 +80,7 @@ class DiskCache {
   void MergePair(const IndexPair& pair);
   // Rebuilds the index from the entry files and writes it; the highest number found.
   bool Rebuild(std::uint64_t* highest);
+  // Writes the index file unless it already holds this index.
   bool WriteIndex(const std::map<std::string, std::uint64_t>& index);
   std::uint64_t AllocateNumber(const std::string& url);
 

@@ -259,7 +259,7 @@ bool CookieJar::Save(const WideString& path) {
               std::to_string(cookie.version) + '\t' + cookie.name + '\t' + cookie.value + '\n';
     }
   }
-  return CommitFileContents(path.c_str(), text.data(), static_cast<DWORD>(text.size())) != FALSE;
+  return CommitChangedFile(path, text, "");
 }
 
 bool CookieJar::Load(const WideString& path) {

@@ -44,7 +44,8 @@ class CookieJar {
   std::string GetCookieHeader(const char* host, const char* path, bool secure);
   // Writes the persistent cookies (not secure ones: the list has no field
   // for the flag) oldest first, to a file readable by its owner only,
-  // replacing it whole.
+  // replacing it whole; a file that already holds that list (no file for
+  // an empty one) is left alone.
   bool Save(const WideString& path);
   // Replaces the jar by the list, each line newer than the one before. A
   // line that does not fit the format (a last line without its line feed

@@ -1,5 +1,6 @@
 #include "engine/fetching/files/whole_file.h"
 
+#include "platform/sys/file_commit.h"
 #include "platform/sys/files.h"
 
 namespace {
@@ -53,6 +54,18 @@ bool ReadWholeFile(const WideString& path, std::string& out, DWORD* error, std::
 
 bool ReadFileStart(const WideString& path, std::string& out, DWORD* error, std::uint32_t limit) {
   return ReadUpTo(path, out, error, limit, true);
+}
+
+bool CommitChangedFile(const WideString& path, const std::string& text, std::string_view missing) {
+  std::string held;
+  DWORD error = ERROR_SUCCESS;
+  // A file longer than the text fails to read within the limit, and differs.
+  if (ReadWholeFile(path, held, &error, static_cast<std::uint32_t>(text.size()))) {
+    if (held == text) return true;
+  } else if (error == ERROR_FILE_NOT_FOUND && text == missing) {
+    return true;
+  }
+  return CommitFileContents(path.c_str(), text.data(), static_cast<DWORD>(text.size())) != FALSE;
 }
 
 WideString JoinDevicePath(const WideString& directory, std::u16string_view name) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/sys/wide_string.h"
 #include "platform/sys/win_types.h"
@@ -15,6 +16,12 @@ bool ReadWholeFile(const WideString& path, std::string& out, DWORD* error,
 // Reads the first `limit` bytes of a file, or the whole of a smaller one:
 // a store that outgrew its limit still loads what fits.
 bool ReadFileStart(const WideString& path, std::string& out, DWORD* error, std::uint32_t limit);
+
+// Replaces the file whole (CommitFileContents) unless it already holds
+// `text`, so that a store saved without a change leaves its file, and the
+// disk, alone. A missing file counts as holding `missing`: what loading no
+// file gives. False when the file had to be written and could not be.
+bool CommitChangedFile(const WideString& path, const std::string& text, std::string_view missing);
 
 // The directory part of a device path and a name, joined by a backslash.
 WideString JoinDevicePath(const WideString& directory, std::u16string_view name);

@@ -96,5 +96,5 @@ bool VisitedStore::Save(const WideString& path) const {
       for (const auto& [url, value] : generations_[i].urls) text += day + '\t' + url + '\t' + value + '\n';
     }
   }
-  return CommitFileContents(path.c_str(), text.data(), static_cast<DWORD>(text.size())) != FALSE;
+  return CommitChangedFile(path, text, "");
 }

@@ -36,7 +36,8 @@ class VisitedStore {
   // reading and keeps what came before it. First removes what interrupted
   // saves left beside the file.
   bool Load(const WideString& path);
-  // Replaces the file whole; false when it could not be written.
+  // Replaces the file whole, unless it already holds the store (no file
+  // for an empty one); false when it could not be written.
   bool Save(const WideString& path) const;
 
   static std::int32_t TodayStamp();

@@ -26,8 +26,10 @@ TEST(PrivateFilesTest, EverythingBelowAnOpenRootIsTheUsersAlone) {
 
   PeerProcess server;
   ASSERT_TRUE(server.StartServer({Python(), PeerScript("http_peer.py")})) << server.Error();
-  // A cacheable deck: its entry, the cache index and the history are written.
-  const std::string deck = "http://127.0.0.1:" + std::to_string(server.Port()) + "/page.wml";
+  // A cacheable page that sets a lasting cookie: its entry, the cache index,
+  // the cookie list and the history are written.
+  const std::string deck = "http://127.0.0.1:" + std::to_string(server.Port()) +
+                           "/headers?h=Cache-Control:max-age%3D60&h=Set-Cookie:kept%3D1%3B%20Max-Age%3D86400";
   EXPECT_EQ(RunCommand({MARLIX_PROGRAM, "--headless", "--input=settle;quit", deck}), 0);
   server.Stop();
   umask(umaskBefore);

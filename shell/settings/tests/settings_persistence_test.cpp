@@ -11,6 +11,7 @@
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
 #include "shell/settings/user_style_sheet.h"
+#include "testing/file_watch.h"
 #include "testing/temp_device.h"
 
 namespace {
@@ -176,6 +177,36 @@ TEST_F(SettingsPersistenceTest, BooleansAreTrueOnlyForOne) {
   LoadRegistrySettings(registry_, kDestinations);
   EXPECT_FALSE(settings_.GetBool(kSettingLoadImages));
   EXPECT_TRUE(settings_.GetBool(kSettingAllowCookies));
+}
+
+// Saving the settings again writes the registry file only when a value
+// changed. Passwords count too: protecting one again would give other bytes.
+TEST_F(SettingsPersistenceTest, SavingWritesTheRegistryFileOnlyForAChange) {
+  const std::string file = device_.Root() + "/registry.dat";
+  LoadRegistrySettings(registry_, kDestinations);
+  settings_.SetString(kSettingProxyPassword, "proxy secret");
+  SaveAllSettings(registry_);
+  {
+    FileWatch saved(file, file + ".seen");
+    SaveAllSettings(registry_);
+    EXPECT_FALSE(saved.Replaced()) << "nothing changed";
+  }
+  {
+    FileWatch saved(file, file + ".seen");
+    settings_.SetInt(kSettingFontSize, 14);
+    SaveAllSettings(registry_);
+    EXPECT_TRUE(saved.Replaced()) << "the font size changed";
+  }
+  {
+    FileWatch saved(file, file + ".seen");
+    settings_.SetString(kSettingProxyPassword, "another secret");
+    SaveAllSettings(registry_);
+    EXPECT_TRUE(saved.Replaced()) << "the password changed";
+  }
+  settings_.LoadDefaults();
+  LoadRegistrySettings(registry_, kDestinations);
+  EXPECT_EQ(settings_.GetInt(kSettingFontSize), 14);
+  EXPECT_EQ(Text(kSettingProxyPassword), "another secret");
 }
 
 class UserStyleSheetTest : public testing::Test {
