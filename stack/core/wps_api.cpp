@@ -395,8 +395,9 @@ void StartTlsLibrary() {
 unsigned wps_startup() {
   // Only the TLS library's base, which registers its clean-up at exit now,
   // ahead of the stack's own: the stack's handles are then closed before the
-  // library is cleaned up.
-  OPENSSL_init_crypto(0, nullptr);
+  // library is cleaned up. The fork handlers are the cheapest step that
+  // starts it; a call with no step returns at once.
+  OPENSSL_init_crypto(OPENSSL_INIT_ATFORK, nullptr);
   g_tlsStarted = true;
   return SocketLibraryStart() == 0 ? kWpsOk : kWpsSocketLibrary;
 }
