@@ -11,6 +11,7 @@
 #include <mutex>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "platform/gdi/font_face.h"
 #include "platform/sys/wide_string.h"
@@ -246,6 +247,10 @@ const std::string& FirstFallback() {
 }
 
 }  // namespace
+
+void PrepareSystemFonts() {
+  std::thread([] { Config(); }).detach();
+}
 
 std::shared_ptr<FontFace> CreateSystemFontFace(const LOGFONTW& font) {
   auto face = std::make_shared<SystemFontFace>();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/url/url.h"
+#include "platform/gdi/font_face.h"
 #include "platform/screen/screen_arguments.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/wide_string.h"
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::AttachScreen(std::move(created));
+  // Reading the font configuration is the costliest step of a start; the
+  // first page's text needs it only after the settings and stores are read.
+  platform::PrepareSystemFonts();
   std::string commandLine;
   for (const std::string& argument : screen.rest) {
     if (!commandLine.empty()) commandLine += ' ';
