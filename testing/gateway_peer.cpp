@@ -5,7 +5,7 @@
 namespace {
 
 // Kannel's boxes may take long to start on a loaded machine, and to stop.
-constexpr int kStartTimeoutMs = 45000;
+constexpr int kStartTimeoutMs = 200000;  // three tries of the script, each up to a minute
 constexpr int kStopGraceMs = 30000;
 
 }  // namespace

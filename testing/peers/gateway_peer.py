@@ -108,14 +108,15 @@ syslog-level = none
     return path
 
 
-def probe_connectionless(http_port, deadline):
-    """True once a connectionless GET through port 9200 is answered."""
+def probe_connectionless(http_port, deadline, processes=()):
+    """True once a connectionless GET through port 9200 is answered; false
+    at the deadline or once one of `processes` has ended."""
     uri = f"http://{HOST}:{http_port}/hello.txt".encode()
     pdu = bytes([1, 0x40, len(uri)]) + uri
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         s.bind((HOST, 0))
         s.settimeout(1.0)
-        while time.time() < deadline:
+        while time.time() < deadline and all(p.poll() is None for p in processes):
             s.sendto(pdu, (HOST, 9200))
             try:
                 data, _ = s.recvfrom(65536)
@@ -167,6 +168,41 @@ def stop(processes):
             p.wait()
 
 
+# A port chosen free may be taken by another test before the bearerbox
+# listens on it; a start that fails is tried again on new ports.
+ATTEMPTS = 3
+
+
+def log_tail(folder):
+    """The last lines of Kannel's logs, to say why a start failed."""
+    lines = []
+    for name in ("kannel.out", "bearerbox.log", "wapbox.log"):
+        try:
+            with open(os.path.join(folder, name), errors="replace") as f:
+                lines += [f"{name}: {line.strip()}" for line in f.readlines()[-3:]]
+        except OSError:
+            pass
+    return " | ".join(lines)
+
+
+def start_kannel(folder, http_port, processes):
+    """Starts the bearerbox and the wapbox into `processes`; "" once the
+    gateway answers on 9200, else why it does not."""
+    box_port = free_tcp_port()
+    admin_port = free_tcp_port()
+    while admin_port == box_port:
+        admin_port = free_tcp_port()
+    config = write_config(folder, admin_port, box_port)
+    out = open(os.path.join(folder, "kannel.out"), "w")
+    processes.append(subprocess.Popen([KANNEL[0], config], stdout=out, stderr=out, cwd=folder))
+    if not wait_for_tcp(box_port, time.time() + 30) or processes[0].poll() is not None:
+        return f"the bearerbox did not listen on {box_port} within 30 s; {log_tail(folder)}"
+    processes.append(subprocess.Popen([KANNEL[1], config], stdout=out, stderr=out, cwd=folder))
+    if not probe_connectionless(http_port, time.time() + 30, processes):
+        return f"the gateway did not answer on 9200 within 30 s; {log_tail(folder)}"
+    return ""
+
+
 def main():
     folder = sys.argv[1]
     for program in KANNEL:
@@ -181,20 +217,19 @@ def main():
     server = http_peer.Server(Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     http_port = server.server_address[1]
-    box_port = free_tcp_port()
-    config = write_config(folder, free_tcp_port(), box_port)
-    processes = []
     done = threading.Event()
     signal.signal(signal.SIGTERM, lambda *_: done.set())
+    processes = []
     try:
-        out = open(os.path.join(folder, "kannel.out"), "w")
-        processes.append(subprocess.Popen([KANNEL[0], config], stdout=out, stderr=out, cwd=folder))
-        if not wait_for_tcp(box_port, time.time() + 30):
-            print(f"ERROR the bearerbox did not listen on {box_port} within 30 s", flush=True)
-            return 2
-        processes.append(subprocess.Popen([KANNEL[1], config], stdout=out, stderr=out, cwd=folder))
-        if not probe_connectionless(http_port, time.time() + 30):
-            print("ERROR the gateway did not answer on 9200 within 30 s", flush=True)
+        reason = ""
+        for _ in range(ATTEMPTS):
+            reason = start_kannel(folder, http_port, processes)
+            if not reason:
+                break
+            stop(processes)
+            processes.clear()
+        if reason:
+            print(f"ERROR {reason}", flush=True)
             return 2
         relay = Relay()
         relay.start()
