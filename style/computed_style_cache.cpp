@@ -27,7 +27,9 @@ std::shared_ptr<const ComputedStyle> ComputedStyleCache::Compute(const CascadeTa
                                     std::uint64_t{static_cast<std::uint32_t>(GetCssDpi())} << 1 |
                                     (sameElement ? 1 : 0);
   // The same table under a parent alike: the key would be the same too.
-  if (last && last->style && last->parent == parentWord && last->context == contextWord) return last->style;
+  if (last && last->generation == m_generation && last->parent == parentWord && last->context == contextWord) {
+    return last->style;
+  }
   m_key.clear();
   m_key.push_back(parentWord);
   m_key.push_back(contextWord);
@@ -40,7 +42,7 @@ std::shared_ptr<const ComputedStyle> ComputedStyleCache::Compute(const CascadeTa
     if (m_entries.size() >= kMaxEntries) m_entries.clear();
     m_entries.emplace(m_key, style);
   }
-  if (last) *last = LastStyle{parentWord, contextWord, style};
+  if (last) *last = LastStyle{m_generation, parentWord, contextWord, style};
   return style;
 }
 
@@ -57,6 +59,7 @@ std::shared_ptr<const ComputedStyle> ComputedStyleCache::WithState(const std::sh
 }
 
 void ComputedStyleCache::Clear() {
+  ++m_generation;
   m_entries.clear();
   m_variants.clear();
 }

@@ -24,8 +24,10 @@ class ComputedStyleCache {
 
   // The style a caller computed last from one table that does not change,
   // with the parent it was computed under: the next element styled from
-  // that table under a parent alike takes it without building a key.
+  // that table under a parent alike takes it without building a key, until
+  // the cache is cleared.
   struct LastStyle {
+    std::uint64_t generation = 0;
     std::uint64_t parent = 0;
     std::uint64_t context = 0;
     std::shared_ptr<const ComputedStyle> style;
@@ -34,8 +36,7 @@ class ComputedStyleCache {
   // The style of `node` from `table`: the equal one computed before, else
   // computed now and remembered. The table's values must stay alive and
   // unchanged until Clear and while a style found here is in use. With
-  // `last`, `table` is the same table at every call that passes it; the
-  // caller forgets it whenever this cache is cleared.
+  // `last`, `table` is the same table at every call that passes it.
   std::shared_ptr<const ComputedStyle> Compute(const CascadeTable& table, const StyleNode& node,
                                                LastStyle* last = nullptr);
   // `style` with the state `bit` added or removed: the one made before
@@ -58,5 +59,7 @@ class ComputedStyleCache {
     std::shared_ptr<const ComputedStyle> style;
   };
   std::map<std::pair<const ComputedStyle*, std::uint32_t>, Variant> m_variants;
+  // Counts the clears: a last style of an earlier count is not used.
+  std::uint64_t m_generation = 1;
   std::vector<std::uint64_t> m_key;  // the key being looked up, kept to reuse its memory
 };

@@ -21,7 +21,3 @@ MatchMemo::Entry& MatchMemo::Find(const StyleNode& node, bool caseInsensitive, s
   made = true;
   return m_entries[m_key];
 }
-
-void MatchMemo::ForgetStyles() {
-  for (auto& [key, entry] : m_entries) entry.last = {};
-}

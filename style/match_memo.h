@@ -30,9 +30,6 @@ class MatchMemo {
   Entry& Find(const StyleNode& node, bool caseInsensitive, std::uint32_t medium, bool& made);
   // Due whenever a sheet changes or goes: the tables point into the sheets.
   void Clear() { m_entries.clear(); }
-  // Due whenever the computed style cache is cleared: the entries' last
-  // styles go with it.
-  void ForgetStyles();
 
  private:
   // Bounds what a page of ever different classes can take here.

@@ -43,10 +43,7 @@ class StyleSheetSet {
   }
   // Styles computed from here on are new ones: due when what the fonts of
   // shared styles were made for (the document's character set) changes.
-  void ForgetComputedStyles() {
-    m_cache.Clear();
-    m_matches.ForgetStyles();
-  }
+  void ForgetComputedStyles() { m_cache.Clear(); }
 
   const std::list<std::unique_ptr<StyleSheet>>& Sheets() const { return m_sheets; }
   const StyleSheet* UserSheet() const { return m_userSheet.get(); }

@@ -22,7 +22,7 @@ Stack* MakePushCl(std::uint32_t client, WpsHandle* handle) { return new (std::no
 Stack* MakeCo(std::uint32_t client, WpsHandle* handle) { return new (std::nothrow) COWPS(client, handle); }
 
 Stack* MakeHttps(std::uint32_t client, WpsHandle* handle) {
-  return TlsLibraryStarted() ? new (std::nothrow) WHTTPS(client, handle) : nullptr;
+  return StackLibraryStarted() ? new (std::nothrow) WHTTPS(client, handle) : nullptr;
 }
 
 struct ModeRow {

@@ -2,7 +2,7 @@
 #pragma once
 
 // Whether the stack library is started (HTTPS handles need it).
-bool TlsLibraryStarted();
+bool StackLibraryStarted();
 // Initialises the TLS library; the first TLS context calls it, not the
 // library's start, since most runs never make an https request.
 void StartTlsLibrary();

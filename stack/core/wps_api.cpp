@@ -20,7 +20,7 @@ constexpr const char* kDefaultHeaders =
     "User-Agent: WAP-Stack-Client/2.6.71.1";
 constexpr const char* kDefaultPostType = "application/x-www-form-urlencoded";
 
-bool g_tlsStarted = false;
+bool g_stackStarted = false;
 
 // Codes of a stack operation name its arguments without the handle.
 unsigned Forward(unsigned code, unsigned last = 14) { return (code >= 1 && code <= last) ? code + 1 : code; }
@@ -112,7 +112,7 @@ Stack* StackOfRequest(hreq request, unsigned* code) {
 
 }  // namespace
 
-bool TlsLibraryStarted() { return g_tlsStarted; }
+bool StackLibraryStarted() { return g_stackStarted; }
 
 unsigned wps_open(hwps* hwps_out, std::uint32_t client, int mode) {
   if (hwps_out == nullptr) {
@@ -398,13 +398,13 @@ unsigned wps_startup() {
   // library is cleaned up. The fork handlers are the cheapest step that
   // starts it; a call with no step returns at once.
   OPENSSL_init_crypto(OPENSSL_INIT_ATFORK, nullptr);
-  g_tlsStarted = true;
+  g_stackStarted = true;
   return SocketLibraryStart() == 0 ? kWpsOk : kWpsSocketLibrary;
 }
 
 unsigned wps_cleanup() {
   if (HandleRegistry* registry = GetHandleRegistry()) registry->CloseAll();
-  g_tlsStarted = false;
+  g_stackStarted = false;
   return SocketLibraryStop() == 0 ? kWpsOk : kWpsSocketLibrary;
 }
 

@@ -193,11 +193,11 @@ def start_kannel(folder, http_port, processes):
     while admin_port == box_port:
         admin_port = free_tcp_port()
     config = write_config(folder, admin_port, box_port)
-    out = open(os.path.join(folder, "kannel.out"), "w")
-    processes.append(subprocess.Popen([KANNEL[0], config], stdout=out, stderr=out, cwd=folder))
-    if not wait_for_tcp(box_port, time.time() + 30) or processes[0].poll() is not None:
-        return f"the bearerbox did not listen on {box_port} within 30 s; {log_tail(folder)}"
-    processes.append(subprocess.Popen([KANNEL[1], config], stdout=out, stderr=out, cwd=folder))
+    with open(os.path.join(folder, "kannel.out"), "w") as out:
+        processes.append(subprocess.Popen([KANNEL[0], config], stdout=out, stderr=out, cwd=folder))
+        if not wait_for_tcp(box_port, time.time() + 30) or processes[0].poll() is not None:
+            return f"the bearerbox did not listen on {box_port} within 30 s; {log_tail(folder)}"
+        processes.append(subprocess.Popen([KANNEL[1], config], stdout=out, stderr=out, cwd=folder))
     if not probe_connectionless(http_port, time.time() + 30, processes):
         return f"the gateway did not answer on 9200 within 30 s; {log_tail(folder)}"
     return ""
