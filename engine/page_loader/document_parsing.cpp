@@ -2,6 +2,7 @@
 
 #include "base/text/charset_maps.h"
 #include "base/text/text_conversion.h"
+#include "platform/sys/memory_pages.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ ParseTreeBuilder& ParseTreeHolder::Reset(const char* text, std::uint32_t length)
 }
 
 bool ParseDocument(ParseTreeHolder& holder, const char* text, std::uint32_t length, std::int32_t codePage) {
+  platform::PrepareMemoryForDocument(length);
   ParseTreeBuilder& builder = holder.Reset(text, length);
   SetCodePage(builder, codePage);
   MarkupParser& parser = holder.Parser();

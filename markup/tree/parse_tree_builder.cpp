@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "markup/parser/markup_parser.h"
+#include "platform/sys/memory_pages.h"
 
 namespace {
 
@@ -212,6 +213,7 @@ bool ParseTreeBuilder::HasCard(const char* name) const {
 }
 
 std::unique_ptr<ParseTreeBuilder> ParseMarkupText(std::string_view text) {
+  platform::PrepareMemoryForDocument(text.size());
   MemoryCharSource source(text.data(), text.size());
   auto builder = std::make_unique<ParseTreeBuilder>(&source);
   MarkupParser parser;

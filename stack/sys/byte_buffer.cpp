@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -44,7 +45,11 @@ bool ByteBuffer::Reserve(std::uint32_t extra) {
   const std::uint64_t needed = static_cast<std::uint64_t>(m_size) + extra;
   if (needed <= m_capacity) return true;
   if (needed > 0xFFFFE000ULL) return false;
-  const std::uint32_t capacity = CapacityFor(static_cast<std::uint32_t>(needed));
+  // A body read in pieces grows by half of what it holds at least: growing
+  // by a few pages at a time copies the whole body again at each step.
+  const std::uint64_t grown = static_cast<std::uint64_t>(m_capacity) + m_capacity / 2;
+  const std::uint32_t capacity =
+      CapacityFor(static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max(needed, grown), 0xFFFFE000ULL)));
   if (capacity == 0) return false;
   auto* data = static_cast<std::uint8_t*>(std::realloc(m_data, capacity));
   if (data == nullptr) return false;

@@ -36,6 +36,24 @@ INSTANTIATE_TEST_SUITE_P(Hints, ByteBufferCapacity,
                                            CapacityCase{3072, 4096}, CapacityCase{3071, 8192}),
                          [](const auto& info) { return CaseName("hint", info.param.hint); });
 
+// A big body arrives in small pieces: the buffer must not be moved again
+// for every few pages of it.
+TEST(ByteBufferGrowth, ABodyReadInSmallPiecesMovesOnlyAFewTimes) {
+  ByteBuffer* buffer = ByteBuffer::Create(0);
+  ASSERT_NE(buffer, nullptr);
+  const std::vector<std::uint8_t> piece(4096, 'x');
+  int moves = 0;
+  std::uint32_t capacity = buffer->Capacity();
+  while (buffer->Size() < (64u << 20)) {
+    ASSERT_EQ(buffer->Append(piece.data(), static_cast<std::uint32_t>(piece.size())), piece.size());
+    if (buffer->Capacity() != capacity) ++moves;
+    capacity = buffer->Capacity();
+  }
+  EXPECT_LT(moves, 40);
+  EXPECT_GE(capacity, buffer->Size());
+  ByteBuffer::Release(nullptr, buffer);
+}
+
 std::string Text(const ByteBuffer& b) { return std::string(reinterpret_cast<const char*>(b.Data()), b.Size()); }
 
 TEST(ByteBuffer, EditsAtPositionsFromEitherEnd) {
