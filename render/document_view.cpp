@@ -69,15 +69,30 @@ void DocumentView::BuildRenderTree(bool keepBoxes) {
   m_focusManager.SetCurrent(nullptr);
   Node* root = RootNode();
   if (root == nullptr) return;
-  RenderTreeBuilder(BoxFactory::Instance(), *this, keepBoxes).Build(*root);
+  RenderTreeBuilder builder(BoxFactory::Instance(), *this, keepBoxes);
+  builder.Build(*root);
   m_treeBuilt = true;
   m_layoutDue = true;
+  // More boxes than the view could show at one to every 8 by 8 pixels (a
+  // single letter takes more): the new page will scroll.
+  const std::int64_t screenful = std::int64_t{m_viewSize.cx} * m_viewSize.cy / 64;
+  m_expectsScrolling = !keepBoxes && screenful > 0 && static_cast<std::int64_t>(builder.BoxCount()) > screenful;
 }
 
 void DocumentView::Relayout() {
   if (!m_treeBuilt) return SetContentSize(0, 0);
   RenderBox* root = GetRootBox();
   m_layoutDue = false;
+  if (m_expectsScrolling) {
+    m_expectsScrolling = false;
+    // The host hears first that the page scrolls: a scroll bar it shows
+    // then narrows the view before the one layout, instead of after a
+    // layout at the full width that would be thrown away. Narrowing the
+    // view has laid the page out.
+    const std::int32_t width = m_viewSize.cx;
+    SetContentSize(width, m_viewSize.cy * 2);
+    if (m_viewSize.cx != width) return;
+  }
   ++m_layoutCount;
   if (root == nullptr) {
     PlaceWindows();

@@ -162,6 +162,9 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   FocusManager& m_focusManager;
   RECT m_visibleRect{0, 0, 0, 0};
   bool m_treeBuilt = false;
+  // A new tree too big for one screen: its first layout tells the host
+  // beforehand that the page scrolls.
+  bool m_expectsScrolling = false;
   // Set by a rebuild, cleared by the layout that follows it.
   bool m_layoutDue = false;
   std::uint32_t m_layoutCount = 0;

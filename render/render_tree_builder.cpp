@@ -23,6 +23,7 @@ void DropSubtreeBoxes(Node& node) {
 
 void RenderTreeBuilder::Build(Node& root) {
   m_doKeys.clear();
+  m_boxCount = 0;
   // Each node with whether its parent kept its box: below a box that was
   // replaced nothing is kept.
   std::vector<std::pair<Node*, bool>> pending{{&root, m_keepBoxes}};
@@ -49,6 +50,7 @@ bool RenderTreeBuilder::Visit(Node& node, bool keep) {
   if (node.GetElementId() == ElemWmlDo && decision.kind != BoxKind::kNone && !AcceptsDo(node)) {
     decision = BoxDecision{};
   }
+  if (decision.kind != BoxKind::kNone) ++m_boxCount;
   if (keep && BoxFactory::Fits(BoxOf(&node), decision)) return true;
   if (keep) DropSubtreeBoxes(node);
   node.SetBox(decision.kind == BoxKind::kNone ? nullptr : m_factory.CreateBox(m_view, node));

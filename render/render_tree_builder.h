@@ -3,6 +3,7 @@
 // elements with one name, only the first gets a box.
 #pragma once
 
+#include <cstddef>
 #include <set>
 
 #include "platform/sys/wide_string.h"
@@ -21,6 +22,8 @@ class RenderTreeBuilder {
       : m_factory(factory), m_view(view), m_keepBoxes(keepBoxes) {}
 
   void Build(Node& root);
+  // The boxes the last build gave out or kept.
+  std::size_t BoxCount() const { return m_boxCount; }
 
  private:
   // Gives the node its box; true when it kept the one it had.
@@ -32,5 +35,6 @@ class RenderTreeBuilder {
   BoxFactory& m_factory;
   DocumentView& m_view;
   bool m_keepBoxes;
+  std::size_t m_boxCount = 0;
   std::set<WideString> m_doKeys;
 };

@@ -119,6 +119,23 @@ TEST_F(BrowserViewWindowTest, TheScrollBarFollowsThePageAndTheViewTheClientArea)
   EXPECT_EQ(View().View().GetViewWidth(), Client().cx);
 }
 
+// A big page opened where the last one needed no bar: the bar takes its
+// width before the page is laid out, not after a layout at the full width
+// that the narrower view throws away.
+TEST_F(BrowserViewWindowTest, ABigPageIsLaidOutOnceAtTheWidthTheScrollBarLeaves) {
+  ASSERT_TRUE(Open("short.wml", kShortDeck));
+  ASSERT_EQ(GetWindowLongW(Window(), GWL_STYLE) & WS_VSCROLL, 0);
+  std::string deck = "<?xml version=\"1.0\"?><wml><card id=\"c\" title=\"Big\">";
+  for (int i = 0; i < 1000; ++i) deck += "<p>Line <b>" + std::to_string(i) + "</b></p>";
+  deck += "</card></wml>";
+  const std::uint32_t before = View().View().GetLayoutCount();
+  ASSERT_TRUE(Open("big.wml", deck));
+  EXPECT_NE(GetWindowLongW(Window(), GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_EQ(View().View().GetViewWidth(), Client().cx);
+  EXPECT_EQ(View().View().GetLayoutCount() - before, 1u);
+  EXPECT_EQ(View().ResizeBudget(), BrowserViewWindow::kResizeBudget);
+}
+
 // Page Up and Down, Home and End, in one walk down and up the page; the
 // view, the bar and the back/forward entry agree on each offset.
 TEST_F(BrowserViewWindowTest, PageKeysScrollTheLongPage) {
