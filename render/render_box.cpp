@@ -63,10 +63,6 @@ void RenderBox::Offset(std::int32_t dx, std::int32_t dy) {
   ForEachChild([&](RenderBox& child) { child.Offset(dx, dy); });
 }
 
-void RenderBox::AfterLayout() {
-  ForEachChild([](RenderBox& child) { child.AfterLayout(); });
-}
-
 RECT RenderBox::GetOuterRect() {
   return RECT{layout::Sub(m_content.left, LeftSpacing()), layout::Sub(m_content.top, TopSpacing()),
               layout::Add(m_content.right, RightSpacing()), layout::Add(m_content.bottom, BottomSpacing())};

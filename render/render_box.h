@@ -57,7 +57,6 @@ class RenderBox : public RenderBoxLink, public TreeMemoryObject {
   // Selects the word under the point.
   virtual void SelectAt(POINT point);
   virtual void Offset(std::int32_t dx, std::int32_t dy);
-  virtual void AfterLayout();
   // The content rectangle grown by padding, border and margin.
   virtual RECT GetOuterRect();
   // The native control a control box holds; null for other boxes.
