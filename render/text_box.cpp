@@ -23,13 +23,6 @@ bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || 
 
 TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node) {}
 
-const WideString& TextBox::NodeText() const { return static_cast<const TextNode&>(*m_node).GetText(); }
-
-WideStringView TextBox::GetText() const {
-  const WideString& text = NodeText();
-  return text.size() == std::size_t(m_length) ? WideStringView(text) : WideStringView();
-}
-
 void TextBox::Split() {
   const WideStringView text = GetText();
   const auto length = static_cast<std::int32_t>(text.size());

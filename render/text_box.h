@@ -10,10 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "markup/dom/text_node.h"
 #include "render/inline_box.h"
 #include "render/text_fragment_list.h"
-
-class TextNode;
 
 // One step of find in page inside one text box.
 struct TextSearch {
@@ -55,8 +54,12 @@ class TextBox : public InlineBox {
 
   // The node's text as the last layout measured it; empty before the
   // first layout and while the node's text has changed length since (the
-  // fragments point into the text the layout saw).
-  WideStringView GetText() const;
+  // fragments point into the text the layout saw). Defined here: layout
+  // asks for it several times for every box.
+  WideStringView GetText() const {
+    const WideString& text = NodeText();
+    return text.size() == std::size_t(m_length) ? WideStringView(text) : WideStringView();
+  }
   std::span<const TextFragment> GetFragments() const { return m_fragments.All(); }
   std::int32_t GetCarry() const { return m_carry; }
   // Selected characters [start, end); start -1 for none.
@@ -74,7 +77,7 @@ class TextBox : public InlineBox {
   };
 
   // The box's node is the text node it was made for.
-  const WideString& NodeText() const;
+  const WideString& NodeText() const { return static_cast<const TextNode&>(*m_node).GetText(); }
   void Split();
   void Measure();
   // The width of the text up to and with each character; selections alone
