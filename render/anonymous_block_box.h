@@ -21,7 +21,6 @@ class AnonymousBlockBox : public BlockBox {
   bool HasSelection() override { return m_inner->HasSelection(); }
   void CollectText(TextCollection& request) override { m_inner->CollectText(request); }
   void SelectAt(POINT point) override { m_inner->SelectAt(point); }
-  void AfterLayout() override { m_inner->AfterLayout(); }
   FocusItem* GetControl() override { return m_inner->GetControl(); }
   RenderBox& GetContentBox() override { return *m_inner; }
   void Offset(std::int32_t dx, std::int32_t dy) override;

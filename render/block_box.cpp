@@ -26,7 +26,7 @@ void BlockBox::Prepare(FloatContext& floats) {
 }
 
 void BlockBox::BeginLayout(FloatContext& floats) {
-  m_margin.top = std::max(0, m_margin.top - floats.m_pendingBottomMargin);
+  SetTopMargin(std::max(0, GetMargin().top - floats.m_pendingBottomMargin));
   floats.m_pendingBottomMargin = 0;
   m_lines.Clear();
   m_content = RECT{0, 0, 0, 0};
@@ -84,7 +84,7 @@ void BlockBox::PlaceInParent(FloatContext& floats) {
   line->flags |= LineBox::kHoldsBlock;
   const RECT outer = GetOuterRect();
   line->Add(layout::Sub(outer.right, outer.left), layout::Sub(outer.bottom, outer.top));
-  floats.m_pendingBottomMargin = m_margin.bottom;
+  floats.m_pendingBottomMargin = GetMargin().bottom;
 }
 
 void BlockBox::AlignLines() {
@@ -103,16 +103,17 @@ bool BlockBox::OverlapsPaintRect(const RECT& rect) const {
 
 void BlockBox::PaintDecorations(bool backgroundOverBorderBox) {
   if (m_content.right <= m_content.left || m_content.bottom <= m_content.top) return;
-  const RECT padding{layout::Sub(m_content.left, m_padding.left), layout::Sub(m_content.top, m_padding.top),
-                     layout::Add(m_content.right, m_padding.right), layout::Add(m_content.bottom, m_padding.bottom)};
+  const BoxEdges& paddings = GetPadding();
+  const RECT padding{layout::Sub(m_content.left, paddings.left), layout::Sub(m_content.top, paddings.top),
+                     layout::Add(m_content.right, paddings.right), layout::Add(m_content.bottom, paddings.bottom)};
   if (!OverlapsPaintRect(padding) || IsHidden()) return;
   const ComputedStyle* style = GetStyle();
   if (style == nullptr) return;
-  const RECT border{layout::Sub(padding.left, m_border.left), layout::Sub(padding.top, m_border.top),
-                    layout::Add(padding.right, m_border.right), layout::Add(padding.bottom, m_border.bottom)};
+  const BoxEdges& borders = GetBorder();
+  const RECT border{layout::Sub(padding.left, borders.left), layout::Sub(padding.top, borders.top),
+                    layout::Add(padding.right, borders.right), layout::Add(padding.bottom, borders.bottom)};
   PaintBackground(*m_view, *style, backgroundOverBorderBox ? border : padding);
-  const bool anyBorder = m_border.left != 0 || m_border.top != 0 || m_border.right != 0 || m_border.bottom != 0;
-  if (anyBorder && OverlapsPaintRect(border)) PaintBorders(*m_view, *style, border, m_border);
+  if (!borders.IsZero() && OverlapsPaintRect(border)) PaintBorders(*m_view, *style, border, borders);
 }
 
 void BlockBox::Paint() {

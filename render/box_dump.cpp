@@ -77,7 +77,7 @@ class Dumper {
   }
 
   void Lines(BlockBox& block, int depth) {
-    const std::vector<LineBox>& lines = block.Lines().Lines();
+    const std::span<const LineBox> lines = block.Lines().Lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const LineBox& line = lines[i];
       Line(depth, "line " + std::to_string(i) + " " + Rect(RECT{line.left, line.top, line.right, line.bottom}) +

@@ -102,7 +102,6 @@ void DocumentView::Relayout() {
   floats.Reset(m_viewSize.cx, m_viewSize.cy);
   root->Prepare(floats);
   root->Layout(floats);
-  root->AfterLayout();
   const RECT outer = root->GetOuterRect();
   SetContentSize(outer.right - outer.left, outer.bottom - outer.top);
   PlaceWindows();

@@ -115,21 +115,22 @@ bool InlineBox::HitTest(POINT point) {
 }
 
 void InlineBox::Paint() {
-  const bool anyBorder = m_border.left != 0 || m_border.top != 0 || m_border.right != 0 || m_border.bottom != 0;
+  const BoxEdges& borders = GetBorder();
+  const BoxEdges& padding = GetPadding();
   const ComputedStyle* style = GetStyle();
-  if (!IsHidden() && anyBorder && style != nullptr && LineAt(m_firstLine) != nullptr) {
+  if (!IsHidden() && !borders.IsZero() && style != nullptr && LineAt(m_firstLine) != nullptr) {
     for (int index = m_firstLine; index <= m_lastLine && LineAt(index) != nullptr; ++index) {
       RECT piece = PieceOn(index);
-      piece.top = layout::Sub(piece.top, m_padding.top + m_border.top);
-      piece.bottom = layout::Add(piece.bottom, m_padding.bottom + m_border.bottom);
-      BoxEdges sides{0, m_border.top, 0, m_border.bottom};
+      piece.top = layout::Sub(piece.top, padding.top + borders.top);
+      piece.bottom = layout::Add(piece.bottom, padding.bottom + borders.bottom);
+      BoxEdges sides{0, borders.top, 0, borders.bottom};
       if (index == m_firstLine) {
-        piece.left = layout::Sub(piece.left, m_padding.left + m_border.left);
-        sides.left = m_border.left;
+        piece.left = layout::Sub(piece.left, padding.left + borders.left);
+        sides.left = borders.left;
       }
       if (index == m_lastLine) {
-        piece.right = layout::Add(piece.right, m_padding.right + m_border.right);
-        sides.right = m_border.right;
+        piece.right = layout::Add(piece.right, padding.right + borders.right);
+        sides.right = borders.right;
       }
       PaintBorders(*m_view, *style, piece, sides);
     }

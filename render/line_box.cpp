@@ -1,5 +1,7 @@
 #include "render/line_box.h"
 
+#include <algorithm>
+
 #include "render/layout_limits.h"
 
 void LineBox::Init(const Band& band) {
@@ -27,9 +29,18 @@ LineBox& LineList::NewLine(FloatContext& floats, std::int32_t width) {
   SyncBandTop(floats);
   LineBox line;
   line.Init(floats.FindBand(width));
-  m_lines.push_back(line);
-  m_current = Count() - 1;
-  return m_lines.back();
+  if (m_count == m_capacity) Grow();
+  LineBox& added = Data()[m_count] = line;
+  m_current = m_count++;
+  return added;
+}
+
+void LineList::Grow() {
+  const int capacity = m_capacity < 4 ? 4 : m_capacity * 2;
+  auto heap = std::make_unique_for_overwrite<LineBox[]>(std::size_t(capacity));
+  std::copy(Data(), Data() + m_count, heap.get());
+  m_heap = std::move(heap);
+  m_capacity = capacity;
 }
 
 LineBox& LineList::CurrentOrNew(FloatContext& floats, std::int32_t width) {
@@ -38,10 +49,10 @@ LineBox& LineList::CurrentOrNew(FloatContext& floats, std::int32_t width) {
 }
 
 void LineList::Clear() {
-  m_lines.clear();
+  m_count = 0;
   m_current = -1;
 }
 
 void LineList::SyncBandTop(FloatContext& floats) const {
-  if (m_current >= 0) floats.m_band.top = m_lines[m_current].bottom;
+  if (m_current >= 0) floats.m_band.top = Data()[m_current].bottom;
 }

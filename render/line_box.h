@@ -6,7 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "render/float_context.h"
 
@@ -30,27 +31,37 @@ struct LineBox {
   std::uint8_t flags = kEmpty;
 };
 
+// Most blocks of a page (headings, list items, cells) hold one line: that
+// one lives in place; more go to the heap, which grows from four lines on.
 class LineList {
  public:
   // Opens a line below the current one, on a band at least `width` wide,
   // and makes it current.
   LineBox& NewLine(FloatContext& floats, std::int32_t width);
   LineBox& CurrentOrNew(FloatContext& floats, std::int32_t width);
-  LineBox* Current() { return m_current < 0 ? nullptr : &m_lines[m_current]; }
+  LineBox* Current() { return m_current < 0 ? nullptr : &Data()[m_current]; }
   int CurrentIndex() const { return m_current; }
   void Clear();
   // Moves the band's top to the bottom of the current line.
   void SyncBandTop(FloatContext& floats) const;
 
-  int Count() const { return static_cast<int>(m_lines.size()); }
-  bool Empty() const { return m_lines.empty(); }
+  int Count() const { return m_count; }
+  bool Empty() const { return m_count == 0; }
   // Null outside the list.
-  LineBox* At(int index) { return index < 0 || index >= Count() ? nullptr : &m_lines[index]; }
-  const LineBox* At(int index) const { return index < 0 || index >= Count() ? nullptr : &m_lines[index]; }
-  std::vector<LineBox>& Lines() { return m_lines; }
-  const std::vector<LineBox>& Lines() const { return m_lines; }
+  LineBox* At(int index) { return index < 0 || index >= Count() ? nullptr : &Data()[index]; }
+  const LineBox* At(int index) const { return index < 0 || index >= Count() ? nullptr : &Data()[index]; }
+  std::span<LineBox> Lines() { return {Data(), std::size_t(m_count)}; }
+  std::span<const LineBox> Lines() const { return {Data(), std::size_t(m_count)}; }
 
  private:
-  std::vector<LineBox> m_lines;
+  LineBox* Data() { return m_heap != nullptr ? m_heap.get() : &m_first; }
+  const LineBox* Data() const { return m_heap != nullptr ? m_heap.get() : &m_first; }
+  // Room for one more line.
+  void Grow();
+
+  std::unique_ptr<LineBox[]> m_heap;
+  int m_count = 0;
+  int m_capacity = 1;
   int m_current = -1;
+  LineBox m_first;
 };

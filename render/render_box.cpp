@@ -12,6 +12,8 @@ namespace {
 constexpr int kBorderStyleNone = 0;
 constexpr int kBorderStyleHidden = 1;
 
+const BoxSpacing kNoSpacing;
+
 }  // namespace
 
 RenderBox::RenderBox(DocumentView& view, Node& node) : m_node(&node), m_view(&view) {}
@@ -63,20 +65,40 @@ void RenderBox::Offset(std::int32_t dx, std::int32_t dy) {
   ForEachChild([&](RenderBox& child) { child.Offset(dx, dy); });
 }
 
-void RenderBox::AfterLayout() {
-  ForEachChild([](RenderBox& child) { child.AfterLayout(); });
-}
-
 RECT RenderBox::GetOuterRect() {
   return RECT{layout::Sub(m_content.left, LeftSpacing()), layout::Sub(m_content.top, TopSpacing()),
               layout::Add(m_content.right, RightSpacing()), layout::Add(m_content.bottom, BottomSpacing())};
 }
 
-std::int32_t RenderBox::LeftSpacing() const { return layout::Add(m_margin.left, m_border.left, m_padding.left); }
-std::int32_t RenderBox::RightSpacing() const { return layout::Add(m_margin.right, m_border.right, m_padding.right); }
-std::int32_t RenderBox::TopSpacing() const { return layout::Add(m_margin.top, m_border.top, m_padding.top); }
+const BoxSpacing& RenderBox::Spacing() const { return m_spacing != nullptr ? *m_spacing : kNoSpacing; }
+
+BoxSpacing& RenderBox::EditSpacing() {
+  if (m_spacing == nullptr) m_spacing = std::make_unique<BoxSpacing>();
+  return *m_spacing;
+}
+
+void RenderBox::SetTopMargin(std::int32_t top) {
+  if (top != GetMargin().top) EditSpacing().margin.top = top;
+}
+
+std::int32_t RenderBox::LeftSpacing() const {
+  const BoxSpacing& spacing = Spacing();
+  return layout::Add(spacing.margin.left, spacing.border.left, spacing.padding.left);
+}
+
+std::int32_t RenderBox::RightSpacing() const {
+  const BoxSpacing& spacing = Spacing();
+  return layout::Add(spacing.margin.right, spacing.border.right, spacing.padding.right);
+}
+
+std::int32_t RenderBox::TopSpacing() const {
+  const BoxSpacing& spacing = Spacing();
+  return layout::Add(spacing.margin.top, spacing.border.top, spacing.padding.top);
+}
+
 std::int32_t RenderBox::BottomSpacing() const {
-  return layout::Add(m_margin.bottom, m_border.bottom, m_padding.bottom);
+  const BoxSpacing& spacing = Spacing();
+  return layout::Add(spacing.margin.bottom, spacing.border.bottom, spacing.padding.bottom);
 }
 
 std::int32_t RenderBox::ResolveLength(const CssValue* value, bool horizontal, const FloatContext& floats) const {
@@ -100,10 +122,15 @@ void RenderBox::ComputeBoxModel(const FloatContext& floats) {
     const int kind = Keyword(styleId, kBorderStyleNone);
     return kind == kBorderStyleNone || kind == kBorderStyleHidden ? 0 : length(widthId);
   };
-  m_margin = {length(kMarginLeft), length(kMarginTop), length(kMarginRight), length(kMarginBottom)};
-  m_border = {border(kBorderLeftStyle, kBorderLeftWidth), border(kBorderTopStyle, kBorderTopWidth),
-              border(kBorderRightStyle, kBorderRightWidth), border(kBorderBottomStyle, kBorderBottomWidth)};
-  m_padding = {length(kPaddingLeft), length(kPaddingTop), length(kPaddingRight), length(kPaddingBottom)};
+  const BoxEdges margin{length(kMarginLeft), length(kMarginTop), length(kMarginRight), length(kMarginBottom)};
+  const BoxEdges borders{border(kBorderLeftStyle, kBorderLeftWidth), border(kBorderTopStyle, kBorderTopWidth),
+                         border(kBorderRightStyle, kBorderRightWidth), border(kBorderBottomStyle, kBorderBottomWidth)};
+  const BoxEdges padding{length(kPaddingLeft), length(kPaddingTop), length(kPaddingRight), length(kPaddingBottom)};
+  if (m_spacing == nullptr && margin.IsZero() && borders.IsZero() && padding.IsZero()) return;
+  BoxSpacing& spacing = EditSpacing();
+  spacing.margin = margin;
+  spacing.border = borders;
+  spacing.padding = padding;
 }
 
 void RenderBox::ComputeBoxModel() { ComputeBoxModel(ViewBand(*m_view)); }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/memory/tree_memory.h"
 #include "markup/dom/node.h"
@@ -24,6 +25,16 @@ class TextSink;
 
 struct BoxEdges {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+
+  bool IsZero() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+};
+
+// Margins, borders and paddings. Most boxes of a page (text, spans, list
+// items, cells) have none: a box makes this record only once it has some.
+struct BoxSpacing : public TreeMemoryObject {
+  BoxEdges margin;
+  BoxEdges border;
+  BoxEdges padding;
 };
 
 // A request to copy the selected text: the selection's two points and the
@@ -57,7 +68,6 @@ class RenderBox : public RenderBoxLink, public TreeMemoryObject {
   // Selects the word under the point.
   virtual void SelectAt(POINT point);
   virtual void Offset(std::int32_t dx, std::int32_t dy);
-  virtual void AfterLayout();
   // The content rectangle grown by padding, border and margin.
   virtual RECT GetOuterRect();
   // The native control a control box holds; null for other boxes.
@@ -78,9 +88,9 @@ class RenderBox : public RenderBoxLink, public TreeMemoryObject {
   BlockBox* GetContainingBlock() const { return m_containingBlock; }
   void SetContainingBlock(BlockBox* block) { m_containingBlock = block; }
   const RECT& GetContentRect() const { return m_content; }
-  const BoxEdges& GetMargin() const { return m_margin; }
-  const BoxEdges& GetBorder() const { return m_border; }
-  const BoxEdges& GetPadding() const { return m_padding; }
+  const BoxEdges& GetMargin() const { return Spacing().margin; }
+  const BoxEdges& GetBorder() const { return Spacing().border; }
+  const BoxEdges& GetPadding() const { return Spacing().padding; }
   // The node's style, or its nearest ancestor's; null before any styling.
   const ComputedStyle* GetStyle() const;
 
@@ -101,6 +111,7 @@ class RenderBox : public RenderBoxLink, public TreeMemoryObject {
   // rectangle starts there; LeaveBox undoes the sides and moves below.
   void EnterBox(FloatContext& floats);
   void LeaveBox(FloatContext& floats);
+  void SetTopMargin(std::int32_t top);
   std::int32_t LeftSpacing() const;
   std::int32_t RightSpacing() const;
   std::int32_t TopSpacing() const;
@@ -125,9 +136,12 @@ class RenderBox : public RenderBoxLink, public TreeMemoryObject {
   DocumentView* m_view;
   RECT m_content{0, 0, 0, 0};
   BlockBox* m_containingBlock = nullptr;
-  BoxEdges m_margin;
-  BoxEdges m_border;
-  BoxEdges m_padding;
+
+ private:
+  const BoxSpacing& Spacing() const;
+  BoxSpacing& EditSpacing();
+
+  std::unique_ptr<BoxSpacing> m_spacing;
 };
 
 // The render box of a node. Only the render subsystem gives nodes boxes,

@@ -5,8 +5,10 @@
 
 void TableCellBox::Prepare(FloatContext& floats) {
   BlockBox::Prepare(floats);
-  m_horizontalExtras = layout::Add(layout::Add(m_padding.left, m_padding.right), m_border.left, m_border.right);
-  m_verticalExtras = layout::Add(layout::Add(m_padding.top, m_padding.bottom), m_border.top, m_border.bottom);
+  const BoxEdges& padding = GetPadding();
+  const BoxEdges& border = GetBorder();
+  m_horizontalExtras = layout::Add(layout::Add(padding.left, padding.right), border.left, border.right);
+  m_verticalExtras = layout::Add(layout::Add(padding.top, padding.bottom), border.top, border.bottom);
   // The narrowest layout: no room at all, so every line holds one fragment.
   const Band savedBand = floats.m_band;
   const std::uint8_t savedMeasuring = floats.m_measuring;

@@ -23,15 +23,7 @@ bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || 
 
 TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node) {}
 
-const WideString& TextBox::NodeText() const { return static_cast<const TextNode&>(*m_node).GetText(); }
-
-WideStringView TextBox::GetText() const {
-  const WideString& text = NodeText();
-  return text.size() == std::size_t(m_length) ? WideStringView(text) : WideStringView();
-}
-
 void TextBox::Split() {
-  m_fragments.clear();
   const WideStringView text = GetText();
   const auto length = static_cast<std::int32_t>(text.size());
   const int mode = Keyword(kWhiteSpace, kWhiteSpaceNormal);
@@ -43,9 +35,12 @@ void TextBox::Split() {
   } else if (mode == kWhiteSpaceNormal) {
     count = std::size_t(std::count(text.begin(), text.end(), u' ')) + (text.empty() || EndsWithSpace() ? 0 : 1);
   }
-  m_fragments.reserve(count);
+  m_fragments.Assign(count);
+  std::size_t added = 0;
   auto add = [&](std::int32_t start, std::int32_t end) {
-    m_fragments.push_back(TextFragment{start, end - start, 0, -1});
+    TextFragment& fragment = m_fragments[added++];
+    fragment.start = start;
+    fragment.length = end - start;
   };
   if (mode == kWhiteSpacePre) {
     std::int32_t start = 0;
@@ -86,7 +81,6 @@ std::int32_t TextBox::Advance(const std::vector<std::int32_t>& positions, std::i
 
 void TextBox::Measure() {
   const ComputedStyle* style = GetStyle();
-  m_lineHeight = 0;
   m_spaceWidth = 0;
   // Fragments never split a character pair: each measures alone as it
   // does within the whole text.
@@ -99,7 +93,6 @@ void TextBox::Measure() {
   }
   if (style == nullptr) return;
   m_spaceWidth = GetTextWidth(*m_view, u" ", *style);
-  m_lineHeight = MeasureTextHeight(*m_view, WideStringView(), *style);
 }
 
 void TextBox::Prepare(FloatContext&) {
@@ -107,7 +100,7 @@ void TextBox::Prepare(FloatContext&) {
   if (m_selectionEnd > m_length) m_selectionStart = m_selectionEnd = -1;
   Split();
   Measure();
-  if (m_fragments.empty() || GetText().empty() || m_containingBlock == nullptr) return;
+  if (m_fragments.Empty() || GetText().empty() || m_containingBlock == nullptr) return;
   BlockBox& block = *m_containingBlock;
   m_carry = 0;
   block.m_lastText = this;
@@ -116,29 +109,30 @@ void TextBox::Prepare(FloatContext&) {
     if (BeginsWithSpace()) {
       block.m_glueText = glue = nullptr;
     } else {
-      glue->GrowCarry(m_fragments.front().width);
+      glue->GrowCarry(m_fragments.Front().width);
     }
   }
   if (EndsWithSpace()) {
     block.m_glueText = nullptr;
-  } else if (glue == nullptr || m_fragments.size() > 1) {
+  } else if (glue == nullptr || m_fragments.Size() > 1) {
     block.m_glueText = this;
-    m_carry = m_fragments.back().width;
+    m_carry = m_fragments.Back().width;
   }
 }
 
 void TextBox::Layout(FloatContext& floats) {
   for (TextFragment& fragment : m_fragments) fragment.line = -1;
   m_firstLine = m_lastLine = -1;
-  if (m_fragments.empty() || GetText().empty() || m_containingBlock == nullptr) return;
+  if (m_fragments.Empty() || GetText().empty() || m_containingBlock == nullptr) return;
   BlockBox& block = *m_containingBlock;
   LineList& lines = block.Lines();
   const bool pre = Keyword(kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre;
   const bool mayBreak = block.m_afterSpace || block.m_glueText == nullptr;
   const ComputedStyle* style = GetStyle();
   m_indent = style ? ResolveLength(style->GetValue(kTextIndent), true, floats) : 0;
+  const std::int32_t lineHeight = style ? MeasureTextHeight(*m_view, WideStringView(), *style) : 0;
 
-  TextFragment& first = m_fragments.front();
+  TextFragment& first = m_fragments.Front();
   const std::int32_t firstNeed = layout::Add(m_indent, first.width);
   if (lines.CurrentOrNew(floats, 0).HoldsBlock()) lines.NewLine(floats, firstNeed);
   if (mayBreak && !lines.Current()->Fits(firstNeed)) lines.NewLine(floats, firstNeed);
@@ -148,7 +142,7 @@ void TextBox::Layout(FloatContext& floats) {
 
   BeginPlacement(floats);
   LineBox* line = lines.Current();
-  line->Add(firstNeed, m_lineHeight);
+  line->Add(firstNeed, lineHeight);
   first.line = lines.CurrentIndex();
   if (BeginsWithSpace() && !m_keepLeading) {
     line->Add(-m_spaceWidth, 0);
@@ -160,21 +154,21 @@ void TextBox::Layout(FloatContext& floats) {
   }
   if (!BeginsWithSpace()) m_keepLeading = true;
 
-  const std::size_t count = m_fragments.size();
+  const std::size_t count = m_fragments.Size();
   auto place = [&](TextFragment& fragment, std::int32_t need) {
     LineBox* current = lines.Current();
     if (current == nullptr || !current->Fits(need) || pre) current = &lines.NewLine(floats, need);
-    current->Add(fragment.width, m_lineHeight);
+    current->Add(fragment.width, lineHeight);
     fragment.line = lines.CurrentIndex();
   };
   for (std::size_t i = 1; i + 1 < count; ++i) place(m_fragments[i], m_fragments[i].width);
   if (count >= 2) {
-    TextFragment& last = m_fragments.back();
+    TextFragment& last = m_fragments.Back();
     place(last, m_carry != 0 ? m_carry : last.width);
   }
   if (lines.Current() != nullptr && lines.Current()->GetUsedWidth() > 0) BlockBox::EndMarginCollapse(floats);
 
-  const TextFragment& last = m_fragments.back();
+  const TextFragment& last = m_fragments.Back();
   block.m_afterSpace = last.length > 0 && GetText()[std::size_t(last.start + last.length - 1)] == u' ';
   TextBox* glue = BeginsWithSpace() ? nullptr : block.m_glueText;
   if (EndsWithSpace()) {
@@ -191,10 +185,10 @@ std::vector<TextBox::Piece> TextBox::Pieces() const {
   if (m_containingBlock == nullptr || text.empty()) return pieces;
   const LineList& lines = m_containingBlock->Lines();
   bool firstPiece = true;
-  for (std::size_t i = 0; i < m_fragments.size();) {
+  for (std::size_t i = 0; i < m_fragments.Size();) {
     const TextFragment& fragment = m_fragments[i];
     std::size_t j = i + 1;
-    while (j < m_fragments.size() && m_fragments[j].line == fragment.line) ++j;
+    while (j < m_fragments.Size() && m_fragments[j].line == fragment.line) ++j;
     const LineBox* line = lines.At(fragment.line);
     if (line != nullptr) {
       Piece piece{fragment.line, fragment.start, m_fragments[j - 1].start + m_fragments[j - 1].length, line->left};
@@ -261,7 +255,7 @@ int TextBox::LineAtY(std::int32_t y, int from) const {
 }
 
 void TextBox::SelectRange(POINT from, POINT to) {
-  if (m_fragments.empty() || m_containingBlock == nullptr) return;
+  if (m_fragments.Empty() || m_containingBlock == nullptr) return;
   POINT a = from;
   POINT b = to;
   if (b.y < a.y || (b.y == a.y && b.x < a.x)) std::swap(a, b);

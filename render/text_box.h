@@ -10,16 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "markup/dom/text_node.h"
 #include "render/inline_box.h"
-
-class TextNode;
-
-struct TextFragment {
-  std::int32_t start = 0;   // first character
-  std::int32_t length = 0;  // characters
-  std::int32_t width = 0;   // pixels
-  int line = -1;            // index in the containing block's lines; -1: on none
-};
+#include "render/text_fragment_list.h"
 
 // One step of find in page inside one text box.
 struct TextSearch {
@@ -61,9 +54,13 @@ class TextBox : public InlineBox {
 
   // The node's text as the last layout measured it; empty before the
   // first layout and while the node's text has changed length since (the
-  // fragments point into the text the layout saw).
-  WideStringView GetText() const;
-  const std::vector<TextFragment>& GetFragments() const { return m_fragments; }
+  // fragments point into the text the layout saw). Defined here: layout
+  // asks for it several times for every box.
+  WideStringView GetText() const {
+    const WideString& text = NodeText();
+    return text.size() == std::size_t(m_length) ? WideStringView(text) : WideStringView();
+  }
+  std::span<const TextFragment> GetFragments() const { return m_fragments.All(); }
   std::int32_t GetCarry() const { return m_carry; }
   // Selected characters [start, end); start -1 for none.
   std::int32_t GetSelectionStart() const { return m_selectionStart; }
@@ -80,7 +77,7 @@ class TextBox : public InlineBox {
   };
 
   // The box's node is the text node it was made for.
-  const WideString& NodeText() const;
+  const WideString& NodeText() const { return static_cast<const TextNode&>(*m_node).GetText(); }
   void Split();
   void Measure();
   // The width of the text up to and with each character; selections alone
@@ -103,14 +100,13 @@ class TextBox : public InlineBox {
   // Draws the selected part of each piece highlighted.
   void PaintSelection(bool invalidate);
 
-  std::vector<TextFragment> m_fragments;
+  TextFragmentList m_fragments;
   // The length of the node's text at the last layout. The box reads the
   // node's text rather than keeping a copy: a page holds all its text once.
   std::int32_t m_length = 0;
   std::int32_t m_selectionStart = -1;
   std::int32_t m_selectionEnd = -1;
   std::int32_t m_carry = 0;
-  std::int32_t m_lineHeight = 0;
   std::int32_t m_spaceWidth = 0;
   std::int32_t m_indent = 0;
   bool m_keepLeading = true;

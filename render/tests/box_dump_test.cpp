@@ -45,6 +45,25 @@ TEST_P(BoxDump, MatchesTheExpectedDumpAtBothWidths) {
   }
 }
 
+// A relayout reuses what the boxes kept from the layout before (fragment
+// storage, line lists): going to the other width and back must give the
+// dumps of pages laid out afresh at those widths.
+TEST_P(BoxDump, RelayoutAtAnotherWidthMatchesAFreshLayout) {
+  const std::string markup = ReadTestData("boxes/" + std::string(GetParam().page));
+  ASSERT_FALSE(markup.empty());
+  PageOptions narrow;
+  PageOptions wide;
+  wide.width = 320;
+  RenderedPage fresh(markup, wide);
+  RenderedPage page(markup, narrow);
+  const std::string narrowDump = page.Dump();
+  ASSERT_NE(narrowDump, fresh.Dump());
+  page.view->SetViewSize(fresh.view->GetViewWidth(), 320);
+  EXPECT_EQ(page.Dump(), fresh.Dump()) << GetParam().shows;
+  page.view->SetViewSize(RenderedPage(markup, narrow).view->GetViewWidth(), 320);
+  EXPECT_EQ(page.Dump(), narrowDump) << GetParam().shows;
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, BoxDump, ::testing::ValuesIn(kPages), [](const auto& info) {
   std::string name;
   for (const char* c = info.param.page; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
