@@ -7,6 +7,9 @@
 #include "base/text/ascii_no_case.h"
 #include "markup/parser/char_source.h"
 
+// Every byte here is paid hundreds of thousands of times on a big page.
+static_assert(sizeof(Element) <= 80 && sizeof(TextElement) <= 112);
+
 namespace {
 
 // The elements WML 1.x shares with XHTML take the context of their parent.
@@ -187,7 +190,7 @@ TextElement::TextElement(Element* parent, std::string_view text)
     : Element(ElemText, parent), m_text(text) {}
 
 void FormElement::AddControl(Element* control) {
-  control->m_ownerForm = this;
+  if (auto* owned = dynamic_cast<ControlElement*>(control)) owned->m_ownerForm = this;
   m_controls.push_back(control);
 }
 
@@ -214,6 +217,9 @@ std::unique_ptr<Element> CreateElement(ElementId id, Element* parent) {
     case ElemForm: return std::unique_ptr<Element>(new (std::nothrow) FormElement(parent));
     case ElemScript: return std::unique_ptr<Element>(new (std::nothrow) ScriptElement(parent));
     case ElemStyle: return std::unique_ptr<Element>(new (std::nothrow) StyleElement(parent));
+    case ElemInput:
+    case ElemSelect:
+    case ElemTextarea: return std::unique_ptr<Element>(new (std::nothrow) ControlElement(id, parent));
     default: return std::unique_ptr<Element>(new (std::nothrow) Element(id, parent));
   }
 }
