@@ -48,9 +48,10 @@ class Element : public TreeMemoryObject {
 
   ElementId Id() const { return m_id; }
   Element* Parent() const { return m_parent; }
-  const std::vector<std::unique_ptr<Element>>& Children() const { return m_children; }
+  // None for a text element.
+  const std::vector<std::unique_ptr<Element>>& Children() const;
   // In the order they were added; duplicates are kept and the first wins.
-  const std::vector<ElementAttribute>& Attributes() const { return m_attributes; }
+  const std::vector<ElementAttribute>& Attributes() const;
   // Set for the elements of a WML 1.x deck: the names of their children and
   // attributes are looked up in their WML 2.0 form.
   bool InWmlContext() const { return m_wmlContext != 0; }
@@ -90,6 +91,7 @@ class Element : public TreeMemoryObject {
 
  private:
   friend class OpenElements;
+  friend class TextElement;
   Element* Append(ElementId id, CreateStatus* status);
 
   // A page has hundreds of thousands of elements: the fields are laid out
@@ -100,8 +102,16 @@ class Element : public TreeMemoryObject {
   std::uint32_t m_openSlot = 0;
   std::uint8_t m_wmlContext = 0;
   Element* m_parent;
-  std::vector<std::unique_ptr<Element>> m_children;
-  std::vector<ElementAttribute> m_attributes;
+  struct Lists {
+    std::vector<std::unique_ptr<Element>> children;
+    std::vector<ElementAttribute> attributes;
+  };
+  // A text element, the commonest record of a page, has neither children
+  // nor attributes: its bytes take the lists' place.
+  union {
+    Lists m_lists;
+    std::string m_text;
+  };
 };
 
 class TextElement : public Element {
@@ -110,9 +120,6 @@ class TextElement : public Element {
   // Zero-terminated copy of the bytes of one text run.
   const std::string& Text() const { return m_text; }
   void SetText(std::string_view text) { m_text.assign(text); }
-
- private:
-  std::string m_text;
 };
 
 // input, select and textarea: the controls a form may own.
