@@ -29,11 +29,6 @@ void AnchorNode::UpdateStyle() {
 
 void AnchorNode::Load() {
   ReadHref();
-  m_charset = ReadSystemText(AttrCharset);
-  m_type = ReadSystemText(AttrType);
-  m_hrefLang = ReadSystemText(AttrHreflang);
-  m_rel = ReadSystemText(AttrRel);
-  m_rev = ReadSystemText(AttrRev);
   RegisterAccessKey(*this, *this, *this);
   if (IsLink()) FocusEntry::Register(*this, *m_document->GetFocusManager());
 }

@@ -14,7 +14,7 @@ class AnchorNode : public Node, public PolymorphicBase, public AccessKeyTarget, 
 
   bool IsLink() const { return !m_href.empty() || GetElementId() == ElemWmlAnchor; }
   WideString GetHref() const { return m_href; }
-  WideString GetType() const { return m_type; }
+  WideString GetType() const { return ReadSystemText(AttrType); }
   WideString GetShape() const { return ReadSystemText(AttrShape); }
   WideString GetCoords() const { return ReadSystemText(AttrCoords); }
   bool IsVisited() const;
@@ -25,11 +25,6 @@ class AnchorNode : public Node, public PolymorphicBase, public AccessKeyTarget, 
   void ComputeOwnStyle();
 
   WideString m_href;
-  WideString m_charset;
-  WideString m_type;
-  WideString m_hrefLang;
-  WideString m_rel;
-  WideString m_rev;
 };
 
 class AreaNode : public AnchorNode {

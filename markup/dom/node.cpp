@@ -9,6 +9,9 @@
 #include "style/computed_style.h"
 #include "style/style_sheet_set.h"
 
+// Every byte here is paid hundreds of thousands of times on a big page.
+static_assert(sizeof(Node) <= 96);
+
 Node::Node(Document* document, Element* element) : m_document(document), m_element(element) {}
 
 Node::~Node() {
@@ -35,7 +38,12 @@ std::string_view Node::GetElementAttribute(AttributeId id) const {
 
 StyleNode* Node::GetPreviousElementSibling(const StyleNode* child) const {
   const auto* node = static_cast<const Node*>(child);
-  return node && node->m_parent == this ? node->m_previousElement : nullptr;
+  if (!node || node->m_parent != this) return nullptr;
+  for (std::size_t i = std::min<std::size_t>(node->m_index, m_children.size()); i > 0; --i) {
+    Node* sibling = m_children[i - 1].get();
+    if (sibling->GetElementId() != ElemText) return sibling;
+  }
+  return nullptr;
 }
 
 const ComputedStyle* Node::GetComputedStyle() const {
@@ -85,35 +93,21 @@ void Node::SetBox(std::unique_ptr<RenderBoxLink> box) { m_box = std::move(box); 
 
 void Node::AppendChild(std::unique_ptr<Node> child) {
   child->m_parent = this;
-  child->m_previousElement = nullptr;
-  if (!m_children.empty()) {
-    Node* last = m_children.back().get();
-    child->m_previousElement = last->GetElementId() != ElemText ? last : last->m_previousElement;
-  }
+  child->m_index = static_cast<std::uint32_t>(m_children.size());
   m_children.push_back(std::move(child));
 }
 
 void Node::RemoveChild(Node* child) {
   auto it = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == child; });
   if (it == m_children.end()) return;
-  // The siblings that stood right after it now follow the element before it.
-  for (auto next = it + 1; next != m_children.end() && (*next)->m_previousElement == child; ++next) {
-    (*next)->m_previousElement = child->m_previousElement;
-  }
-  m_children.erase(it);
+  it = m_children.erase(it);
+  for (; it != m_children.end(); ++it) --(*it)->m_index;
 }
 
 void Node::InsertFirstChild(std::unique_ptr<Node> child) {
   child->m_parent = this;
-  child->m_previousElement = nullptr;
-  // The siblings up to the first element had none before them; now they may.
-  if (child->GetElementId() != ElemText) {
-    for (auto& sibling : m_children) {
-      sibling->m_previousElement = child.get();
-      if (sibling->GetElementId() != ElemText) break;
-    }
-  }
   m_children.insert(m_children.begin(), std::move(child));
+  for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->m_index = static_cast<std::uint32_t>(i);
 }
 
 void Node::ReadIdentity() {

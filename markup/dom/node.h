@@ -96,9 +96,6 @@ class Node : public StyleNode, public TreeMemoryObject {
   std::shared_ptr<const ComputedStyle> m_style;
   Element* m_element;
   Node* m_parent = nullptr;
-  // The nearest sibling before this node that is not a text node, kept as
-  // children are added so that adjacent-sibling selectors cost one step.
-  Node* m_previousElement = nullptr;
   std::vector<std::unique_ptr<Node>> m_children;
   // The id and class texts; most nodes (all text nodes) have neither, so
   // they cost a pointer until one is set.
@@ -107,6 +104,12 @@ class Node : public StyleNode, public TreeMemoryObject {
     WideString className;
   };
   std::unique_ptr<Identity> m_identity;
+  // The place in the parent's children, kept as children come and go, from
+  // which adjacent-sibling selectors find the element before: a pointer to
+  // it would cost every node of a big page another 16-byte unit.
+  std::uint32_t m_index = 0;
   std::uint8_t m_focused = 0;
   std::uint8_t m_ownStyle = 0;  // m_style is this node's own copy
+  // Set by a text node that made its own element.
+  std::uint8_t m_ownElement = 0;
 };

@@ -41,14 +41,18 @@ void ApplyTransform(WideString& text, int transform) {
 
 }  // namespace
 
+static_assert(sizeof(TextNode) <= 128);
+
 TextNode::TextNode(Document* document, Element* element) : Node(document, element) {
   if (!element) {
-    m_ownElement = std::make_unique<TextElement>(nullptr);
-    m_element = m_ownElement.get();
+    m_element = new TextElement(nullptr);
+    m_ownElement = 1;
   }
 }
 
-TextNode::~TextNode() = default;
+TextNode::~TextNode() {
+  if (m_ownElement) delete m_element;
+}
 
 void TextNode::SetText(WideStringView text) {
   if (m_ownElement) m_text.assign(text);

@@ -20,11 +20,10 @@ class TextNode : public Node {
   const WideString& GetText() const { return m_text; }
   // Only for a node that owns its element.
   void SetText(WideStringView text);
-  bool OwnsElement() const { return m_ownElement != nullptr; }
+  bool OwnsElement() const { return m_ownElement != 0; }
 
  private:
   WideString m_text;
-  std::unique_ptr<Element> m_ownElement;
 };
 
 class QuoteNode : public Node {

@@ -177,6 +177,44 @@ TEST(Element, FormRegistersControls) {
   EXPECT_EQ(form->Controls()[0], input);
 }
 
+// Only input, select and textarea take an owner form; other elements a
+// form lists keep none.
+TEST(Element, OnlyControlsHaveAnOwnerForm) {
+  auto body = CreateElement(ElemBody, nullptr);
+  auto* form = static_cast<FormElement*>(body->CreateChild("form"));
+  ASSERT_NE(form, nullptr);
+  for (const char* name : {"input", "select", "textarea", "p"}) {
+    Element* child = form->CreateChild(name);
+    ASSERT_NE(child, nullptr) << name;
+    form->AddControl(child);
+    EXPECT_EQ(child->OwnerForm(), std::string_view(name) == "p" ? nullptr : form) << name;
+  }
+  EXPECT_EQ(form->OwnerForm(), nullptr);
+}
+
+// A text run holds its bytes and nothing else, however it is asked.
+TEST(Element, TextTakesNoChildrenNorAttributes) {
+  auto p = CreateElement(ElemP, nullptr);
+  const std::string longText(100, 'x');
+  ASSERT_TRUE(p->AddText(longText.data(), longText.size()));
+  ASSERT_TRUE(p->AddText("short", 5));
+  ASSERT_EQ(p->Children().size(), 2u);
+  for (const auto& child : p->Children()) {
+    auto* text = static_cast<TextElement*>(child.get());
+    CreateStatus status = CreateStatus::kCreated;
+    EXPECT_EQ(text->CreateChild("b", &status), nullptr);
+    EXPECT_EQ(status, CreateStatus::kRefused);
+    EXPECT_EQ(text->AppendChild(ElemForm), nullptr);
+    EXPECT_FALSE(text->SetAttribute("id", "x"));
+    EXPECT_FALSE(text->AddText("more", 4));
+    EXPECT_TRUE(text->Children().empty());
+    EXPECT_TRUE(text->Attributes().empty());
+    EXPECT_EQ(text->FindAttribute(AttrId), nullptr);
+  }
+  EXPECT_EQ(static_cast<TextElement*>(p->Children()[0].get())->Text(), longText);
+  EXPECT_EQ(static_cast<TextElement*>(p->Children()[1].get())->Text(), "short");
+}
+
 // A chain far deeper than any thread stack could unwind recursively.
 TEST(Element, DeepTreeIsDestroyedWithoutRecursion) {
   auto root = CreateElement(ElemDiv, nullptr);

@@ -7,6 +7,9 @@
 #include "base/text/ascii_no_case.h"
 #include "markup/parser/char_source.h"
 
+// Every byte here is paid hundreds of thousands of times on a big page.
+static_assert(sizeof(Element) <= 80 && sizeof(TextElement) <= 80);
+
 namespace {
 
 // The elements WML 1.x shares with XHTML take the context of their parent.
@@ -53,26 +56,48 @@ Element::Element(ElementId id, Element* parent) : m_id(id), m_parent(parent) {
   if (IsWmlElementId(id)) m_wmlContext = 1;
   else if (parent && SharedWithWml(id)) m_wmlContext = parent->m_wmlContext;
   if (parent) m_depth = parent->m_depth + 1;
+  if (id == ElemText) new (&m_text) std::string();
+  else new (&m_lists) Lists();
 }
 
 Element::~Element() {
-  std::vector<std::unique_ptr<Element>> pending = std::move(m_children);
+  if (m_id == ElemText) {
+    m_text.~basic_string();
+    return;
+  }
+  std::vector<std::unique_ptr<Element>> pending = std::move(m_lists.children);
   while (!pending.empty()) {
     std::unique_ptr<Element> element = std::move(pending.back());
     pending.pop_back();
-    for (auto& child : element->m_children) pending.push_back(std::move(child));
-    element->m_children.clear();
+    if (element->m_id == ElemText) continue;
+    for (auto& child : element->m_lists.children) pending.push_back(std::move(child));
+    element->m_lists.children.clear();
   }
+  m_lists.~Lists();
+}
+
+const std::vector<std::unique_ptr<Element>>& Element::Children() const {
+  static const std::vector<std::unique_ptr<Element>> kNone;
+  return m_id == ElemText ? kNone : m_lists.children;
+}
+
+const std::vector<ElementAttribute>& Element::Attributes() const {
+  static const std::vector<ElementAttribute> kNone;
+  return m_id == ElemText ? kNone : m_lists.attributes;
 }
 
 bool Element::ReadRawContent(CharSource&) { return false; }
 
 Element* Element::Append(ElementId id, CreateStatus* status) {
+  if (m_id == ElemText) {
+    if (status) *status = CreateStatus::kRefused;
+    return nullptr;
+  }
   std::unique_ptr<Element> child = CreateElement(id, this);
   Element* result = child.get();
   if (result) {
     try {
-      m_children.push_back(std::move(child));
+      m_lists.children.push_back(std::move(child));
     } catch (const std::bad_alloc&) {
       result = nullptr;
     }
@@ -104,10 +129,10 @@ Element* Element::AppendChild(ElementId id) { return Append(id, nullptr); }
 bool Element::SetAttribute(std::string_view lowerName, std::string_view value) {
   const AttributeId id =
       AttributeIdFromName(m_wmlContext ? MapWmlAttributeName(lowerName) : lowerName);
-  if (id == AttrUnknown || IsAllowedAttribute(m_id, id) < 0) return false;
+  if (m_id == ElemText || id == AttrUnknown || IsAllowedAttribute(m_id, id) < 0) return false;
   if (!ValueIsAccepted(m_id, id, value)) return false;
   try {
-    m_attributes.push_back({id, std::string(value)});
+    m_lists.attributes.push_back({id, std::string(value)});
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -138,7 +163,7 @@ int Element::IsNamed(std::string_view lowerName) const {
 
 const ElementAttribute* Element::FindAttribute(AttributeId id) const {
   if (m_wmlContext) id = static_cast<AttributeId>(RemapWmlAttributeId(id));
-  for (const ElementAttribute& attribute : m_attributes)
+  for (const ElementAttribute& attribute : Attributes())
     if (attribute.id == id) return &attribute;
   return nullptr;
 }
@@ -184,10 +209,12 @@ bool Element::IsStyleSheetLink() const {
 }
 
 TextElement::TextElement(Element* parent, std::string_view text)
-    : Element(ElemText, parent), m_text(text) {}
+    : Element(ElemText, parent) {
+  m_text.assign(text);
+}
 
 void FormElement::AddControl(Element* control) {
-  control->m_ownerForm = this;
+  if (auto* owned = dynamic_cast<ControlElement*>(control)) owned->m_ownerForm = this;
   m_controls.push_back(control);
 }
 
@@ -214,6 +241,9 @@ std::unique_ptr<Element> CreateElement(ElementId id, Element* parent) {
     case ElemForm: return std::unique_ptr<Element>(new (std::nothrow) FormElement(parent));
     case ElemScript: return std::unique_ptr<Element>(new (std::nothrow) ScriptElement(parent));
     case ElemStyle: return std::unique_ptr<Element>(new (std::nothrow) StyleElement(parent));
+    case ElemInput:
+    case ElemSelect:
+    case ElemTextarea: return std::unique_ptr<Element>(new (std::nothrow) ControlElement(id, parent));
     default: return std::unique_ptr<Element>(new (std::nothrow) Element(id, parent));
   }
 }

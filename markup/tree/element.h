@@ -48,13 +48,16 @@ class Element : public TreeMemoryObject {
 
   ElementId Id() const { return m_id; }
   Element* Parent() const { return m_parent; }
-  const std::vector<std::unique_ptr<Element>>& Children() const { return m_children; }
+  // None for a text element.
+  const std::vector<std::unique_ptr<Element>>& Children() const;
   // In the order they were added; duplicates are kept and the first wins.
-  const std::vector<ElementAttribute>& Attributes() const { return m_attributes; }
+  const std::vector<ElementAttribute>& Attributes() const;
   // Set for the elements of a WML 1.x deck: the names of their children and
   // attributes are looked up in their WML 2.0 form.
   bool InWmlContext() const { return m_wmlContext != 0; }
-  Element* OwnerForm() const { return m_ownerForm; }
+  // The form an input, select or textarea was registered with; null for
+  // every other element.
+  virtual Element* OwnerForm() const { return nullptr; }
   // 0 for an element without a parent.
   int Depth() const { return m_depth; }
 
@@ -87,19 +90,28 @@ class Element : public TreeMemoryObject {
   bool IsStyleSheetLink() const;
 
  private:
-  friend class FormElement;
   friend class OpenElements;
+  friend class TextElement;
   Element* Append(ElementId id, CreateStatus* status);
 
+  // A page has hundreds of thousands of elements: the fields are laid out
+  // so that the record fills no more than five of tree memory's 16-byte units.
   ElementId m_id;
-  int m_wmlContext = 0;
   int m_depth = 0;
   // The tree builder's mark of an open element (0 when not open).
   std::uint32_t m_openSlot = 0;
+  std::uint8_t m_wmlContext = 0;
   Element* m_parent;
-  std::vector<std::unique_ptr<Element>> m_children;
-  std::vector<ElementAttribute> m_attributes;
-  Element* m_ownerForm = nullptr;
+  struct Lists {
+    std::vector<std::unique_ptr<Element>> children;
+    std::vector<ElementAttribute> attributes;
+  };
+  // A text element, the commonest record of a page, has neither children
+  // nor attributes: its bytes take the lists' place.
+  union {
+    Lists m_lists;
+    std::string m_text;
+  };
 };
 
 class TextElement : public Element {
@@ -108,15 +120,24 @@ class TextElement : public Element {
   // Zero-terminated copy of the bytes of one text run.
   const std::string& Text() const { return m_text; }
   void SetText(std::string_view text) { m_text.assign(text); }
+};
+
+// input, select and textarea: the controls a form may own.
+class ControlElement : public Element {
+ public:
+  using Element::Element;
+  Element* OwnerForm() const override { return m_ownerForm; }
 
  private:
-  std::string m_text;
+  friend class FormElement;
+  Element* m_ownerForm = nullptr;
 };
 
 class FormElement : public Element {
  public:
   explicit FormElement(Element* parent) : Element(ElemForm, parent) {}
-  // Registers an input, select or textarea with this form.
+  // Registers an input, select or textarea with this form; any other
+  // element is listed but gets no owner form.
   void AddControl(Element* control);
   const std::vector<Element*>& Controls() const { return m_controls; }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "markup/dom/anchor_node.h"
+#include "markup/dom/node_factory.h"
 #include "markup/dom/node_tree.h"
 #include "markup/dom/tests/dom_fixture.h"
 #include "markup/dom/text_node.h"
@@ -163,6 +164,39 @@ TEST(Cards, EmptyNameIsTheFirstCardEvenWhenALaterOneHasNoId) {
       "<?xml version=\"1.0\"?><!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
       "\"http://www.wapforum.org/DTD/wml_1.1.xml\"><wml><card id=\"one\"><p>1</p></card><card><p>2</p></card></wml>");
   EXPECT_EQ(ToUtf8(loaded.document.GetNodeTree()->GetRoot()->GetId()), "one");
+}
+
+// Adjacent-sibling selectors ask a parent for the element before a child;
+// the answer must follow the children as nodes are taken out and put first.
+TEST(SiblingLinks, FollowTheChildrenAsTheyComeAndGo) {
+  LoadedDocument page(
+      "<html><body><div id=\"d\">one<p id=\"a\">x</p>two<b id=\"b\">y</b><i id=\"c\">z</i>three</div>"
+      "<span id=\"s\">w</span></body></html>");
+  const NodeTree* tree = page.document.GetNodeTree();
+  Node* div = tree->FindById(u"d");
+  ASSERT_NE(div, nullptr);
+  auto before = [&](const char16_t* id) -> std::string {
+    const auto* sibling = static_cast<const Node*>(div->GetPreviousElementSibling(tree->FindById(id)));
+    return sibling ? ToUtf8(sibling->GetId()) : "none";
+  };
+  EXPECT_EQ(before(u"a"), "none");
+  EXPECT_EQ(before(u"b"), "a");
+  EXPECT_EQ(before(u"c"), "b");
+  EXPECT_EQ(div->GetPreviousElementSibling(tree->FindById(u"s")), nullptr);  // not a child of the div
+
+  div->RemoveChild(tree->FindById(u"b"));
+  EXPECT_EQ(before(u"c"), "a");
+
+  std::unique_ptr<Node> first = CreateNode(&page.document, tree->FindById(u"s")->GetElement());
+  ASSERT_NE(first, nullptr);
+  first->ReadIdentity();
+  div->InsertFirstChild(std::move(first));
+  EXPECT_EQ(before(u"a"), "s");
+  EXPECT_EQ(before(u"c"), "a");
+
+  div->RemoveChild(div->Children().front().get());
+  EXPECT_EQ(before(u"a"), "none");
+  EXPECT_EQ(before(u"c"), "a");
 }
 
 }  // namespace
