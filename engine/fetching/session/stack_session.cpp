@@ -114,9 +114,9 @@ int StackSession::Configure(std::int32_t mode, const char* host, std::uint16_t p
   } else {
     ClosePairs(false);
   }
-  const int stackMode = StackModeOf(mode);
-  OpenHandle(mainHandle_, stackMode);
-  if (stackMode == kWpsModeHttp) OpenHandle(secureHandle_, kWpsModeHttps);
+  // The HTTPS handle waits for the first secure request (ConnectSecure):
+  // its threads and sockets are not needed by the many runs without one.
+  OpenHandle(mainHandle_, StackModeOf(mode));
   mode_ = mode;
   port_ = port;
   host_ = host != nullptr ? host : "";
@@ -197,6 +197,20 @@ int StackSession::Connect(std::int32_t tag, const char* url, Mutex* callerMutex)
   return connectState_;
 }
 
+bool StackSession::SecureSessionDue() const { return mode_ == kSessionHttp && secureSession_ == nullptr; }
+
+bool StackSession::ConnectSecure(std::int32_t tag, const char* url, Mutex* callerMutex) {
+  if (secureHandle_ == nullptr) OpenHandle(secureHandle_, kWpsModeHttps);
+  // Without a handle the request goes on the main session, as it always has.
+  if (secureHandle_ == nullptr) return true;
+  const char* peer = host_.empty() ? nullptr : host_.c_str();
+  const unsigned code = wps_connect(&secureSession_, secureHandle_, peer, port_, sessionHeader_.c_str());
+  if (code == kWpsOk) return true;
+  secureSession_ = nullptr;
+  ConnectFailed(tag, url, code, callerMutex);
+  return false;
+}
+
 void StackSession::ConnectFailed(std::int32_t tag, const char* url, unsigned code, Mutex* callerMutex) {
   {
     CallerUnlocked unlocked(callerMutex);
@@ -263,6 +277,18 @@ StackSession::StartResult StackSession::StartOne(Mutex* callerMutex) {
   std::size_t index = 0;
   std::uint32_t generation = 0;
   SessionRequest copy;
+  bool secureDue = false;
+  {
+    ScopedLock lock(&requestLock_);
+    if (nextToStart_ >= nextFree_ || requests_[nextToStart_].url.empty()) return StartResult::kNone;
+    secureDue = requests_[nextToStart_].secure && SecureSessionDue();
+    if (secureDue) {
+      copy.tag = requests_[nextToStart_].tag;
+      copy.url = requests_[nextToStart_].url;
+    }
+  }
+  // A failed connection has ended every waiting request, this one with them.
+  if (secureDue && !ConnectSecure(copy.tag, copy.url.c_str(), callerMutex)) return StartResult::kNone;
   {
     ScopedLock lock(&requestLock_);
     if (nextToStart_ >= nextFree_ || requests_[nextToStart_].url.empty()) return StartResult::kNone;
