@@ -189,9 +189,13 @@ class FaceFile {
   FT_Face face_;
 };
 
+// A page's text comes from a few files (regular, bold, italic, mono); more
+// kept open would only hold memory.
+constexpr std::size_t kMaxOpenFiles = 8;
+
 // The file's face, opened at its first use; null when FreeType cannot read
-// it. Under the FreeType lock. The files kept open are bounded as the
-// choices are; faces made from a forgotten file keep it open themselves.
+// it. Under the FreeType lock. Faces made from a file forgotten here keep it
+// open themselves.
 std::shared_ptr<FaceFile> OpenFaceFile(const std::string& path, int index) {
   static auto* files = new std::map<std::pair<std::string, int>, std::shared_ptr<FaceFile>>;
   auto key = std::make_pair(path, index);
@@ -199,7 +203,7 @@ std::shared_ptr<FaceFile> OpenFaceFile(const std::string& path, int index) {
   FT_Face face = nullptr;
   if (!Library() || FT_New_Face(Library(), path.c_str(), index, &face) != 0) return nullptr;
   auto file = std::make_shared<FaceFile>(face);
-  if (files->size() >= kMaxChoices) files->clear();
+  if (files->size() >= kMaxOpenFiles) files->clear();
   files->emplace(std::move(key), file);
   return file;
 }

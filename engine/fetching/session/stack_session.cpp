@@ -43,6 +43,7 @@ class CallerUnlocked {
 
 StackSession::StackSession(StackSessionListener* listener) : listener_(listener), requests_(1) {
   MutexInit(&requestLock_);
+  MutexInit(&secureLock_);
   client_ = session_clients::Register(this);
 }
 
@@ -51,22 +52,35 @@ StackSession::~StackSession() {
   session_clients::Unregister(client_);
   Abort(nullptr);
   ClosePairs(true);
+  MutexDestroy(&secureLock_);
   MutexDestroy(&requestLock_);
 }
 
 void StackSession::ClosePairs(bool closeHandles) {
   struct Pair {
-    hwps& handle;
-    hses& session;
+    hwps handle = nullptr;
+    hses session = nullptr;
   };
-  for (Pair pair : {Pair{mainHandle_, mainSession_}, Pair{secureHandle_, secureSession_}}) {
+  Pair pairs[2];
+  auto take = [closeHandles](hwps& handle, hses& session) {
+    Pair taken{handle, session};
+    session = nullptr;
+    if (closeHandles) handle = nullptr;
+    return taken;
+  };
+  pairs[0] = take(mainHandle_, mainSession_);
+  {
+    // The loader thread makes the HTTPS pair under this lock. Closing may
+    // deliver results, so it is done outside.
+    ScopedLock hold(&secureLock_);
+    pairs[1] = take(secureHandle_, secureSession_);
+  }
+  for (const Pair& pair : pairs) {
     if (pair.handle == nullptr) continue;
     if (pair.session != nullptr) wps_disconnect(pair.session);
-    pair.session = nullptr;
     if (closeHandles) {
       if (rootsDue_ == pair.handle) rootsDue_ = nullptr;
       wps_close(pair.handle);
-      pair.handle = nullptr;
     }
   }
 }
@@ -200,13 +214,19 @@ int StackSession::Connect(std::int32_t tag, const char* url, Mutex* callerMutex)
 bool StackSession::SecureSessionDue() const { return mode_ == kSessionHttp && secureSession_ == nullptr; }
 
 bool StackSession::ConnectSecure(std::int32_t tag, const char* url, Mutex* callerMutex) {
-  if (secureHandle_ == nullptr) OpenHandle(secureHandle_, kWpsModeHttps);
-  // Without a handle the request goes on the main session, as it always has.
-  if (secureHandle_ == nullptr) return true;
-  const char* peer = host_.empty() ? nullptr : host_.c_str();
-  const unsigned code = wps_connect(&secureSession_, secureHandle_, peer, port_, sessionHeader_.c_str());
-  if (code == kWpsOk) return true;
-  secureSession_ = nullptr;
+  unsigned code = kWpsOk;
+  {
+    // The loader thread makes the pair while a new configuration may be closing it.
+    ScopedLock hold(&secureLock_);
+    if (!SecureSessionDue()) return true;
+    if (secureHandle_ == nullptr) OpenHandle(secureHandle_, kWpsModeHttps);
+    // Without a handle the request goes on the main session, as it always has.
+    if (secureHandle_ == nullptr) return true;
+    const char* peer = host_.empty() ? nullptr : host_.c_str();
+    code = wps_connect(&secureSession_, secureHandle_, peer, port_, sessionHeader_.c_str());
+    if (code == kWpsOk) return true;
+    secureSession_ = nullptr;
+  }
   ConnectFailed(tag, url, code, callerMutex);
   return false;
 }

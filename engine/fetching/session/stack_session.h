@@ -141,6 +141,8 @@ class StackSession {
   hwps rootsDue_ = nullptr;
   std::int32_t maxRequests_ = kDefaultMaxRequests;
   mutable Mutex requestLock_{};
+  // Held while the HTTPS pair is made on the loader thread or closed.
+  Mutex secureLock_{};
   std::vector<SessionRequest> requests_;
   std::vector<SessionRequest> detached_;
   std::size_t nextToStart_ = 0;
