@@ -1,6 +1,6 @@
 #include "platform/gdi/bitmap.h"
 
-#include <new>
+#include <algorithm>
 
 namespace platform {
 
@@ -19,11 +19,10 @@ std::shared_ptr<Bitmap> Bitmap::Create(int width, int height, int bitsPerPixel, 
   bitmap->bpp_ = bitsPerPixel;
   bitmap->topDown_ = topDown;
   bitmap->stride_ = ((bitsPerPixel * width + 31) / 32) * 4;
-  try {
-    bitmap->bits_.assign(std::size_t(bitmap->stride_) * std::size_t(height), 0);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  bitmap->byteCount_ = std::size_t(bitmap->stride_) * std::size_t(height);
+  // One byte at least, so that an empty picture's bits are not mistaken for a failed allocation.
+  bitmap->bits_.reset(static_cast<BYTE*>(std::calloc(std::max<std::size_t>(bitmap->byteCount_, 1), 1)));
+  if (!bitmap->bits_) return nullptr;
   if (bitsPerPixel <= 8) {
     bitmap->colors_.assign(std::size_t(1) << bitsPerPixel, RGBQUAD{0, 0, 0, 0});
     if (bitsPerPixel == 1) bitmap->colors_[1] = RGBQUAD{255, 255, 255, 0};
@@ -55,7 +54,7 @@ int Bitmap::NearestIndex(Pixel p) const {
 }
 
 Pixel Bitmap::Get(int x, int y) const {
-  const BYTE* row = bits_.data() + RowOffset(y);
+  const BYTE* row = bits_.get() + RowOffset(y);
   switch (bpp_) {
     case 32:
       return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
@@ -73,7 +72,7 @@ Pixel Bitmap::Get(int x, int y) const {
 }
 
 void Bitmap::Set(int x, int y, Pixel p) {
-  BYTE* row = bits_.data() + RowOffset(y);
+  BYTE* row = bits_.get() + RowOffset(y);
   switch (bpp_) {
     case 32:
       reinterpret_cast<std::uint32_t*>(row)[x] = p & 0xFFFFFF;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -38,9 +39,9 @@ class Bitmap : public GdiObject {
   int BitsPerPixel() const { return bpp_; }
   int Stride() const { return stride_; }
   bool TopDown() const { return topDown_; }
-  BYTE* Bits() { return bits_.data(); }
-  const BYTE* Bits() const { return bits_.data(); }
-  std::size_t ByteCount() const { return bits_.size(); }
+  BYTE* Bits() { return bits_.get(); }
+  const BYTE* Bits() const { return bits_.get(); }
+  std::size_t ByteCount() const { return byteCount_; }
   std::vector<RGBQUAD>& ColorTable() { return colors_; }
   const std::vector<RGBQUAD>& ColorTable() const { return colors_; }
 
@@ -50,10 +51,10 @@ class Bitmap : public GdiObject {
   // Whether Set stores the pixel as given (32 or 24 bits).
   bool IsTrueColor() const { return bpp_ >= 24; }
   std::uint32_t* Row32(int y) {
-    return reinterpret_cast<std::uint32_t*>(bits_.data() + RowOffset(y));
+    return reinterpret_cast<std::uint32_t*>(bits_.get() + RowOffset(y));
   }
   const std::uint32_t* Row32(int y) const {
-    return reinterpret_cast<const std::uint32_t*>(bits_.data() + RowOffset(y));
+    return reinterpret_cast<const std::uint32_t*>(bits_.get() + RowOffset(y));
   }
   // The index of the nearest colour-table entry (for 1, 4 and 8 bits).
   int NearestIndex(Pixel p) const;
@@ -68,7 +69,13 @@ class Bitmap : public GdiObject {
   int bpp_ = 32;
   int stride_ = 0;
   bool topDown_ = true;
-  std::vector<BYTE> bits_;
+  struct FreeBits {
+    void operator()(BYTE* bits) const { std::free(bits); }
+  };
+  // From calloc: a big picture comes zeroed from the system, not written
+  // twice (cleared here, then painted) as a value-initialised vector is.
+  std::unique_ptr<BYTE[], FreeBits> bits_;
+  std::size_t byteCount_ = 0;
   std::vector<RGBQUAD> colors_;
 };
 

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "platform/gdi/font_face.h"
 #include "platform/sys/wide_string.h"
@@ -119,41 +122,116 @@ FcPattern* PatternFor(const std::string& family, LONG weight, bool italic) {
   return pattern;
 }
 
+// What fontconfig picks for a family, weight and slant: the same for every
+// size, so it is asked once.
+struct FaceChoice {
+  std::string path;  // empty: nothing matched
+  int index = 0;
+  std::string family;
+  int weight = FC_WEIGHT_REGULAR;
+  int slant = FC_SLANT_ROMAN;
+};
+
+FaceChoice AskFontconfig(const std::string& family, LONG weight, bool italic) {
+  FaceChoice choice;
+  FcPattern* pattern = PatternFor(family, weight, italic);
+  FcConfigSubstitute(Config(), pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(Config(), pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return choice;
+  FcChar8* file = nullptr;
+  FcChar8* matchedFamily = nullptr;
+  FcPatternGetString(match, FC_FILE, 0, &file);
+  FcPatternGetInteger(match, FC_INDEX, 0, &choice.index);
+  FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily);
+  FcPatternGetInteger(match, FC_WEIGHT, 0, &choice.weight);
+  FcPatternGetInteger(match, FC_SLANT, 0, &choice.slant);
+  if (file) choice.path = reinterpret_cast<const char*>(file);
+  if (matchedFamily) choice.family = reinterpret_cast<const char*>(matchedFamily);
+  FcPatternDestroy(match);
+  return choice;
+}
+
+// Pages name the faces: the choices kept are bounded, and forgetting them
+// costs only asking again.
+constexpr std::size_t kMaxChoices = 64;
+
+FaceChoice Choose(const std::string& family, LONG weight, bool italic) {
+  using Key = std::tuple<std::string, int, bool>;
+  static std::mutex lock;
+  static auto* choices = new std::map<Key, FaceChoice>;
+  Key key{family, weight, italic};
+  {
+    std::lock_guard guard(lock);
+    if (auto it = choices->find(key); it != choices->end()) return it->second;
+  }
+  FaceChoice choice = AskFontconfig(family, weight, italic);
+  std::lock_guard guard(lock);
+  if (choices->size() >= kMaxChoices) choices->clear();
+  choices->emplace(std::move(key), choice);
+  return choice;
+}
+
+// One FreeType face per font file, shared by every size made from it (each
+// an FT_Size of its own): reading a file's tables is the dear part of
+// realizing a font. Used only under the FreeType lock.
+class FaceFile {
+ public:
+  explicit FaceFile(FT_Face face) : face_(face) {}
+  ~FaceFile() { FT_Done_Face(face_); }
+  FaceFile(const FaceFile&) = delete;
+  FaceFile& operator=(const FaceFile&) = delete;
+  FT_Face Face() const { return face_; }
+
+ private:
+  FT_Face face_;
+};
+
+// A page's text comes from a few files (regular, bold, italic, mono); more
+// kept open would only hold memory.
+constexpr std::size_t kMaxOpenFiles = 8;
+
+// The file's face, opened at its first use; null when FreeType cannot read
+// it. Under the FreeType lock. Faces made from a file forgotten here keep it
+// open themselves.
+std::shared_ptr<FaceFile> OpenFaceFile(const std::string& path, int index) {
+  static auto* files = new std::map<std::pair<std::string, int>, std::shared_ptr<FaceFile>>;
+  auto key = std::make_pair(path, index);
+  if (auto it = files->find(key); it != files->end()) return it->second;
+  FT_Face face = nullptr;
+  if (!Library() || FT_New_Face(Library(), path.c_str(), index, &face) != 0) return nullptr;
+  auto file = std::make_shared<FaceFile>(face);
+  if (files->size() >= kMaxOpenFiles) files->clear();
+  files->emplace(std::move(key), file);
+  return file;
+}
+
 class SystemFontFace : public FontFace {
  public:
   ~SystemFontFace() override {
     std::lock_guard guard(FreeTypeLock());
-    if (face_ft) FT_Done_Face(face_ft);
+    if (size_) FT_Done_Size(size_);
+    file_.reset();
   }
 
   bool Open(const LOGFONTW& font) {
     std::string family = FaceUtf8(font.lfFaceName);
-    FcPattern* pattern = PatternFor(family, font.lfWeight, font.lfItalic);
-    FcConfigSubstitute(Config(), pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(Config(), pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return false;
-    FcChar8* file = nullptr;
-    int index = 0;
-    FcChar8* matchedFamily = nullptr;
-    int matchedWeight = FC_WEIGHT_REGULAR, matchedSlant = FC_SLANT_ROMAN;
-    FcPatternGetString(match, FC_FILE, 0, &file);
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily);
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &matchedSlant);
-    std::string path = file ? reinterpret_cast<const char*>(file) : "";
-    face_ = family.empty() && matchedFamily ? Utf16(reinterpret_cast<const char*>(matchedFamily)) : Utf16(family);
-    FcPatternDestroy(match);
-    if (path.empty()) return false;
+    const FaceChoice choice = Choose(family, font.lfWeight, font.lfItalic);
+    const int matchedWeight = choice.weight, matchedSlant = choice.slant;
+    face_ = family.empty() && !choice.family.empty() ? Utf16(choice.family) : Utf16(family);
+    if (choice.path.empty()) return false;
 
     std::lock_guard guard(FreeTypeLock());
-    if (!Library() || FT_New_Face(Library(), path.c_str(), index, &face_ft) != 0) {
-      face_ft = nullptr;
+    file_ = OpenFaceFile(choice.path, choice.index);
+    if (!file_) return false;
+    face_ft = file_->Face();
+    if (FT_New_Size(face_ft, &size_) != 0) {
+      size_ = nullptr;
       return false;
     }
+    FT_Activate_Size(size_);
     // Negative heights ask for the character (em) height, positive ones for
     // the cell height (ascent plus descent).
     LONG height = font.lfHeight == 0 ? -13 : font.lfHeight;
@@ -199,6 +277,7 @@ class SystemFontFace : public FontFace {
     Glyph g;
     if (c < 0x20) return g;
     std::lock_guard guard(FreeTypeLock());
+    FT_Activate_Size(size_);
     FT_UInt index = FT_Get_Char_Index(face_ft, c);
     FT_Int32 flags = FT_LOAD_DEFAULT | (mono_ ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
     if (FT_Load_Glyph(face_ft, index, flags) != 0) return g;
@@ -225,7 +304,9 @@ class SystemFontFace : public FontFace {
   }
 
  private:
-  FT_Face face_ft = nullptr;
+  std::shared_ptr<FaceFile> file_;
+  FT_Face face_ft = nullptr;  // the file's, shared
+  FT_Size size_ = nullptr;    // this face's own
   bool embolden_ = false;
   bool oblique_ = false;
   bool mono_ = false;

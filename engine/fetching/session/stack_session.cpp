@@ -43,6 +43,7 @@ class CallerUnlocked {
 
 StackSession::StackSession(StackSessionListener* listener) : listener_(listener), requests_(1) {
   MutexInit(&requestLock_);
+  MutexInit(&secureLock_);
   client_ = session_clients::Register(this);
 }
 
@@ -51,22 +52,35 @@ StackSession::~StackSession() {
   session_clients::Unregister(client_);
   Abort(nullptr);
   ClosePairs(true);
+  MutexDestroy(&secureLock_);
   MutexDestroy(&requestLock_);
 }
 
 void StackSession::ClosePairs(bool closeHandles) {
   struct Pair {
-    hwps& handle;
-    hses& session;
+    hwps handle = nullptr;
+    hses session = nullptr;
   };
-  for (Pair pair : {Pair{mainHandle_, mainSession_}, Pair{secureHandle_, secureSession_}}) {
+  Pair pairs[2];
+  auto take = [closeHandles](hwps& handle, hses& session) {
+    Pair taken{handle, session};
+    session = nullptr;
+    if (closeHandles) handle = nullptr;
+    return taken;
+  };
+  pairs[0] = take(mainHandle_, mainSession_);
+  {
+    // The loader thread makes the HTTPS pair under this lock. Closing may
+    // deliver results, so it is done outside.
+    ScopedLock hold(&secureLock_);
+    pairs[1] = take(secureHandle_, secureSession_);
+  }
+  for (const Pair& pair : pairs) {
     if (pair.handle == nullptr) continue;
     if (pair.session != nullptr) wps_disconnect(pair.session);
-    pair.session = nullptr;
     if (closeHandles) {
       if (rootsDue_ == pair.handle) rootsDue_ = nullptr;
       wps_close(pair.handle);
-      pair.handle = nullptr;
     }
   }
 }
@@ -114,9 +128,9 @@ int StackSession::Configure(std::int32_t mode, const char* host, std::uint16_t p
   } else {
     ClosePairs(false);
   }
-  const int stackMode = StackModeOf(mode);
-  OpenHandle(mainHandle_, stackMode);
-  if (stackMode == kWpsModeHttp) OpenHandle(secureHandle_, kWpsModeHttps);
+  // The HTTPS handle waits for the first secure request (ConnectSecure):
+  // its threads and sockets are not needed by the many runs without one.
+  OpenHandle(mainHandle_, StackModeOf(mode));
   mode_ = mode;
   port_ = port;
   host_ = host != nullptr ? host : "";
@@ -197,6 +211,26 @@ int StackSession::Connect(std::int32_t tag, const char* url, Mutex* callerMutex)
   return connectState_;
 }
 
+bool StackSession::SecureSessionDue() const { return mode_ == kSessionHttp && secureSession_ == nullptr; }
+
+bool StackSession::ConnectSecure(std::int32_t tag, const char* url, Mutex* callerMutex) {
+  unsigned code = kWpsOk;
+  {
+    // The loader thread makes the pair while a new configuration may be closing it.
+    ScopedLock hold(&secureLock_);
+    if (!SecureSessionDue()) return true;
+    if (secureHandle_ == nullptr) OpenHandle(secureHandle_, kWpsModeHttps);
+    // Without a handle the request goes on the main session, as it always has.
+    if (secureHandle_ == nullptr) return true;
+    const char* peer = host_.empty() ? nullptr : host_.c_str();
+    code = wps_connect(&secureSession_, secureHandle_, peer, port_, sessionHeader_.c_str());
+    if (code == kWpsOk) return true;
+    secureSession_ = nullptr;
+  }
+  ConnectFailed(tag, url, code, callerMutex);
+  return false;
+}
+
 void StackSession::ConnectFailed(std::int32_t tag, const char* url, unsigned code, Mutex* callerMutex) {
   {
     CallerUnlocked unlocked(callerMutex);
@@ -263,6 +297,18 @@ StackSession::StartResult StackSession::StartOne(Mutex* callerMutex) {
   std::size_t index = 0;
   std::uint32_t generation = 0;
   SessionRequest copy;
+  bool secureDue = false;
+  {
+    ScopedLock lock(&requestLock_);
+    if (nextToStart_ >= nextFree_ || requests_[nextToStart_].url.empty()) return StartResult::kNone;
+    secureDue = requests_[nextToStart_].secure && SecureSessionDue();
+    if (secureDue) {
+      copy.tag = requests_[nextToStart_].tag;
+      copy.url = requests_[nextToStart_].url;
+    }
+  }
+  // A failed connection has ended every waiting request, this one with them.
+  if (secureDue && !ConnectSecure(copy.tag, copy.url.c_str(), callerMutex)) return StartResult::kNone;
   {
     ScopedLock lock(&requestLock_);
     if (nextToStart_ >= nextFree_ || requests_[nextToStart_].url.empty()) return StartResult::kNone;

@@ -98,6 +98,11 @@ class StackSession {
   void ClosePairs(bool closeHandles);
   void OpenHandle(hwps& handle, int stackMode);
   int Connect(std::int32_t tag, const char* url, Mutex* callerMutex);
+  // Whether a secure request must first have the HTTPS handle and session made.
+  bool SecureSessionDue() const;
+  // Makes them for the secure request `tag`; false when connecting failed
+  // (told as Connect tells it, the waiting requests ended).
+  bool ConnectSecure(std::int32_t tag, const char* url, Mutex* callerMutex);
   // Tells the listener that connecting failed with the wps_ `code` and ends
   // the requests waiting for the connection with it.
   void ConnectFailed(std::int32_t tag, const char* url, unsigned code, Mutex* callerMutex);
@@ -136,6 +141,8 @@ class StackSession {
   hwps rootsDue_ = nullptr;
   std::int32_t maxRequests_ = kDefaultMaxRequests;
   mutable Mutex requestLock_{};
+  // Held while the HTTPS pair is made on the loader thread or closed.
+  Mutex secureLock_{};
   std::vector<SessionRequest> requests_;
   std::vector<SessionRequest> detached_;
   std::size_t nextToStart_ = 0;

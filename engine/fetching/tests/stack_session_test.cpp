@@ -95,19 +95,41 @@ class SessionListener : public StackSessionListener {
   std::int32_t lastConnectionCode = 99;
 };
 
+// Starts one request for `url` and answers how many Pump started.
+int StartRequest(StackSession& session, SessionListener& listener, const char* url) {
+  PageRequest request;
+  request.GetUrl().Set(url, false);
+  if (session.Enqueue(&listener, 0, request) != 1) return -2;
+  return session.Pump(nullptr);
+}
+
 TEST(StackSessionTest, ReconfiguresOnlyOnChangeAndKeepsHandlesUnlessTheModeChanges) {
   SessionListener listener;
   StackSession session(&listener);
-  EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 8080, "u", "p"), 1);
+  EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 9, "u", "p"), 1);
   ASSERT_TRUE(session.HasMainHandle());
+  ASSERT_EQ(StartRequest(session, listener, "https://127.0.0.1:9/x"), 1);
   ASSERT_TRUE(session.HasSecureHandle());
-  EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 8080, "u", "p"), 0);
-  EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 8080, "u", "other"), 1);
+  EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 9, "u", "p"), 0);
+  EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 9, "u", "other"), 1);
   EXPECT_TRUE(session.HasMainHandle());
+  EXPECT_TRUE(session.HasSecureHandle());
   EXPECT_EQ(session.SessionHeader(), BuildProxyAuthorization("u", "other"));
   EXPECT_EQ(session.Configure(kSessionWspConnectionless, "127.0.0.1", 9201, "u", "other"), 1);
   EXPECT_FALSE(session.HasSecureHandle());
   EXPECT_EQ(session.SessionHeader(), BuildProxyAuthorization("u", "other"));
+}
+
+TEST(StackSessionTest, HttpsHandleIsMadeForTheFirstSecureRequest) {
+  SessionListener listener;
+  StackSession session(&listener);
+  session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr);
+  EXPECT_FALSE(session.HasSecureHandle());
+  EXPECT_EQ(StartRequest(session, listener, "http://127.0.0.1:9/x"), 1);
+  EXPECT_FALSE(session.HasSecureHandle());
+  EXPECT_EQ(StartRequest(session, listener, "https://127.0.0.1:9/x"), 1);
+  EXPECT_TRUE(session.HasSecureHandle());
+  EXPECT_EQ(listener.started, 2);
 }
 
 TEST(StackSessionTest, DirectHttpBuildsNoProxyCredentials) {

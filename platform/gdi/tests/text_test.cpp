@@ -159,6 +159,31 @@ TEST(RealFonts, RenderInkAndBoldIsWider) {
   DeleteObject(bold);
 }
 
+// Sizes made from one font file share its FreeType face: each still draws
+// at its own size whichever was used last, and outlives the others.
+TEST(RealFonts, SizesOfOneFileKeepTheirOwnScale) {
+  Canvas canvas(4, 4);
+  HFONT small = MakeFont(u"DejaVu Sans", -12);
+  HFONT large = MakeFont(u"DejaVu Sans", -36);
+  auto width = [&canvas](HFONT font, const char16_t* text) {
+    SelectObject(canvas.dc(), font);
+    SIZE size{};
+    GetTextExtentPoint32W(canvas.dc(), text, 1, &size);
+    return size.cx;
+  };
+  const LONG smallW = width(small, u"W");
+  const LONG largeW = width(large, u"W");
+  EXPECT_GT(largeW, 2 * smallW);
+  // Glyphs first drawn after the other size was used.
+  EXPECT_GT(width(large, u"Q"), 2 * width(small, u"Q"));
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(large);
+  EXPECT_LT(width(small, u"M"), largeW / 2);
+  EXPECT_EQ(width(small, u"W"), smallW);
+  SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+  DeleteObject(small);
+}
+
 TEST(RealFonts, PositiveHeightIsTheCellHeight) {
   Canvas canvas(4, 4);
   HFONT font = MakeFont(u"DejaVu Sans", 20);
