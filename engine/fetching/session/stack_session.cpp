@@ -220,12 +220,16 @@ bool StackSession::ConnectSecure(std::int32_t tag, const char* url, Mutex* calle
     ScopedLock hold(&secureLock_);
     if (!SecureSessionDue()) return true;
     if (secureHandle_ == nullptr) OpenHandle(secureHandle_, kWpsModeHttps);
-    // Without a handle the request goes on the main session, as it always has.
-    if (secureHandle_ == nullptr) return true;
-    const char* peer = host_.empty() ? nullptr : host_.c_str();
-    code = wps_connect(&secureSession_, secureHandle_, peer, port_, sessionHeader_.c_str());
-    if (code == kWpsOk) return true;
-    secureSession_ = nullptr;
+    if (secureHandle_ == nullptr) {
+      // The request fails: the plain session would carry it, cookies and
+      // form data with it, in the clear.
+      code = kWpsNoObject;
+    } else {
+      const char* peer = host_.empty() ? nullptr : host_.c_str();
+      code = wps_connect(&secureSession_, secureHandle_, peer, port_, sessionHeader_.c_str());
+      if (code == kWpsOk) return true;
+      secureSession_ = nullptr;
+    }
   }
   ConnectFailed(tag, url, code, callerMutex);
   return false;
