@@ -33,7 +33,6 @@ int TimerProcessor::Init(Mutex* guard) {
   m_thread = ThreadId{};
   m_stop = 0;
   m_guard = guard;
-  m_started = false;
   m_firing = nullptr;
   m_firingCancelled = false;
   const int rc = CondInit(&m_cond);
@@ -44,13 +43,11 @@ int TimerProcessor::Init(Mutex* guard) {
 }
 
 int TimerProcessor::Start() {
+  // The thread takes the mutex first, so it sees every entry added before it
+  // runs and a Stop that came before it; no need to wait for it to start.
   ScopedLock hold(&m_mutex);
   m_stop = 0;
-  m_started = false;
-  const int rc = ThreadCreate(&m_thread, nullptr, &TimerProcessor::ThreadMain, this);
-  if (rc != 0) return rc;
-  while (!m_started) CondWait(&m_cond, &m_mutex);
-  return 0;
+  return ThreadCreate(&m_thread, nullptr, &TimerProcessor::ThreadMain, this);
 }
 
 DWORD TimerProcessor::ThreadMain(void* self) { return static_cast<TimerProcessor*>(self)->Run(); }
@@ -70,8 +67,6 @@ void TimerProcessor::Unlink(TimerEntry* entry) {
 
 DWORD TimerProcessor::Run() {
   MutexLock(&m_mutex);
-  m_started = true;
-  CondSignal(&m_cond);
   while (m_stop == 0) {
     TimerEntry* due = m_first;
     int rc;

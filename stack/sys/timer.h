@@ -46,7 +46,6 @@ class TimerProcessor {
   Mutex m_mutex{};
   std::int32_t m_stop = 0;
   Mutex* m_guard = nullptr;
-  bool m_started = false;
   TimerEntry* m_firing = nullptr;
   bool m_firingCancelled = false;
 };

@@ -14,17 +14,11 @@ Fetcher::Fetcher(LockedPageRequest& current, CookieJar& cookies, DiskCache& cach
   MutexInit(&mutex_);
   MutexInit(&certificateLock_);
   CondInit(&work_);
-  CondInit(&started_);
-  MutexLock(&mutex_);
-  if (ThreadCreate(&thread_, nullptr, &Fetcher::LoaderThread, this) == 0) {
-    while (!threadRunning_) {
-      if (CondWait(&started_, &mutex_) != 0) break;
-    }
-  } else {
-    thread_ = ThreadId{};
-  }
-  CondDestroy(&started_);
-  MutexUnlock(&mutex_);
+  // The thread waits for the mutex until its handle is stored; a wake that
+  // comes before it waits is kept in workPending_, so there is no need to
+  // wait for it to start.
+  ScopedLock lock(&mutex_);
+  if (ThreadCreate(&thread_, nullptr, &Fetcher::LoaderThread, this) != 0) thread_ = ThreadId{};
 }
 
 Fetcher::~Fetcher() {
@@ -47,8 +41,6 @@ void Fetcher::Stop() {
 DWORD Fetcher::LoaderThread(void* self) {
   Fetcher* fetcher = static_cast<Fetcher*>(self);
   MutexLock(&fetcher->mutex_);
-  fetcher->threadRunning_ = true;
-  CondSignal(&fetcher->started_);
   for (;;) {
     if (!fetcher->workPending_ && CondWait(&fetcher->work_, &fetcher->mutex_) != 0) break;
     fetcher->workPending_ = false;

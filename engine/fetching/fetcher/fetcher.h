@@ -130,8 +130,6 @@ class Fetcher : public StackSessionListener {
   Mutex mutex_{};
   ThreadId thread_{};
   Condition work_{};
-  Condition started_{};
-  bool threadRunning_ = false;
   // Work signalled while the loader thread was busy, so no wake is lost.
   bool workPending_ = false;
   ContentInfo contentInfo_{};
