@@ -259,6 +259,9 @@ LogRecord& LogRecord::SetRaw(int count) {
 }
 
 LogRecord& LogRecord::Dump(const void* data, std::size_t count) {
+  // A dump made here is the one SetHexDump announced: the text after it is
+  // text again, never as many bytes read past its end.
+  m_mode = 1;
   if (m_buffer == nullptr || data == nullptr) return *this;
   if (count > static_cast<std::size_t>(kMaxWidth)) count = kMaxWidth;
   const auto* bytes = static_cast<const unsigned char*>(data);

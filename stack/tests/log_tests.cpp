@@ -173,6 +173,25 @@ TEST(LogDump, TwentyBytesGiveTwoLinesWithCharactersFromColumnSixty) {
   RemoveTree(dir);
 }
 
+// A dump announced with SetHexDump and made with Dump is over: the text
+// after it is text, not another dump of as many bytes read past its end.
+TEST(LogDump, TextAfterAnAnnouncedDumpIsText) {
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "/dump.log";
+  WpsLogPrm prm{path.c_str(), 4, 0};
+  ASSERT_EQ(wps_init_log(&prm), 0u);
+  LogRecord record(kLogInformation);
+  const char bytes[40] = "forty bytes of a received datagram";
+  record.SetHexDump(40).Dump(bytes, 40);
+  record << "end\n";
+  const std::string text = record.GetText();
+  EXPECT_EQ(text.substr(text.size() - 5), "\nend\n") << text;
+  EXPECT_EQ(text.find("00000000", 1), std::string::npos) << text;
+  WpsLogPrm off{"", 0, 0};
+  wps_init_log(&off);
+  RemoveTree(dir);
+}
+
 TEST_F(LogTest, WspGetAndWtpAbortDumps) {
   Open(4);
   const std::uint8_t get[] = {0x40, 0x08, 'h', 't', 't', 'p', ':', '/', '/', 'a', 0x80, 0x81};
