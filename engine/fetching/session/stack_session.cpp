@@ -43,7 +43,7 @@ class CallerUnlocked {
 
 StackSession::StackSession(StackSessionListener* listener) : listener_(listener), requests_(1) {
   MutexInit(&requestLock_);
-  MutexInit(&secureLock_);
+  MutexInit(&handleLock_);
   client_ = session_clients::Register(this);
 }
 
@@ -52,7 +52,7 @@ StackSession::~StackSession() {
   session_clients::Unregister(client_);
   Abort(nullptr);
   ClosePairs(true);
-  MutexDestroy(&secureLock_);
+  MutexDestroy(&handleLock_);
   MutexDestroy(&requestLock_);
 }
 
@@ -68,11 +68,11 @@ void StackSession::ClosePairs(bool closeHandles) {
     if (closeHandles) handle = nullptr;
     return taken;
   };
-  pairs[0] = take(mainHandle_, mainSession_);
   {
-    // The loader thread makes the HTTPS pair under this lock. Closing may
-    // deliver results, so it is done outside.
-    ScopedLock hold(&secureLock_);
+    // The loader thread makes handles under this lock. Closing may deliver
+    // results, so it is done outside.
+    ScopedLock hold(&handleLock_);
+    pairs[0] = take(mainHandle_, mainSession_);
     pairs[1] = take(secureHandle_, secureSession_);
   }
   for (const Pair& pair : pairs) {
@@ -119,7 +119,7 @@ void StackSession::OpenHandle(hwps& handle, int stackMode) {
 
 int StackSession::Configure(std::int32_t mode, const char* host, std::uint16_t port, const char* user,
                             const char* password) {
-  if (mainHandle_ != nullptr && mode == mode_ && port == port_ && Matches(host_, host) && Matches(user_, user) &&
+  if (configured_ && mode == mode_ && port == port_ && Matches(host_, host) && Matches(user_, user) &&
       Matches(password_, password)) {
     return 0;
   }
@@ -128,9 +128,16 @@ int StackSession::Configure(std::int32_t mode, const char* host, std::uint16_t p
   } else {
     ClosePairs(false);
   }
-  // The HTTPS handle waits for the first secure request (ConnectSecure):
-  // its threads and sockets are not needed by the many runs without one.
-  OpenHandle(mainHandle_, StackModeOf(mode));
+  // Over HTTP a new handle waits for the first request (Connect, and
+  // ConnectSecure for HTTPS): its threads and sockets are not needed by a run
+  // that shows only its own pages. A WSP handle is made now, as its
+  // parameters are set on it before the first request; a kept one is bound
+  // again.
+  {
+    ScopedLock hold(&handleLock_);
+    if (mode != kSessionHttp || mainHandle_ != nullptr) OpenHandle(mainHandle_, StackModeOf(mode));
+  }
+  configured_ = true;
   mode_ = mode;
   port_ = port;
   host_ = host != nullptr ? host : "";
@@ -150,6 +157,7 @@ int StackSession::SetLocalAddress(const char* address) {
   }
   localAddress_ = text;
   ClosePairs(true);
+  configured_ = false;
   // The handles are gone, so Configure opens and binds new ones.
   const std::string host = host_, user = user_, password = password_;
   return Configure(mode_, host.empty() ? nullptr : host.c_str(), port_, user.empty() ? nullptr : user.c_str(),
@@ -191,6 +199,12 @@ int StackSession::Connect(std::int32_t tag, const char* url, Mutex* callerMutex)
     }
   }
   const char* peer = host_.empty() ? nullptr : host_.c_str();
+  {
+    // The HTTP handle is made for the first request, under the lock with
+    // which a new configuration closes it.
+    ScopedLock hold(&handleLock_);
+    if (mainHandle_ == nullptr && mode_ == kSessionHttp) OpenHandle(mainHandle_, StackModeOf(mode_));
+  }
   if (mainSession_ == nullptr) {
     const unsigned code = wps_connect(&mainSession_, mainHandle_, peer, port_, sessionHeader_.c_str());
     if (code != kWpsOk) {
@@ -217,7 +231,7 @@ bool StackSession::ConnectSecure(std::int32_t tag, const char* url, Mutex* calle
   unsigned code = kWpsOk;
   {
     // The loader thread makes the pair while a new configuration may be closing it.
-    ScopedLock hold(&secureLock_);
+    ScopedLock hold(&handleLock_);
     if (!SecureSessionDue()) return true;
     if (secureHandle_ == nullptr) OpenHandle(secureHandle_, kWpsModeHttps);
     if (secureHandle_ == nullptr) {

@@ -132,6 +132,8 @@ class StackSession {
   StackSessionListener* listener_;
   std::int32_t mode_ = kSessionWspConnectionless;
   volatile std::int32_t connectState_ = 0;
+  // Configure has run since the handles were last closed for good.
+  bool configured_ = false;
   hwps mainHandle_ = nullptr;
   hses mainSession_ = nullptr;
   hwps secureHandle_ = nullptr;
@@ -141,8 +143,8 @@ class StackSession {
   hwps rootsDue_ = nullptr;
   std::int32_t maxRequests_ = kDefaultMaxRequests;
   mutable Mutex requestLock_{};
-  // Held while the HTTPS pair is made on the loader thread or closed.
-  Mutex secureLock_{};
+  // Held while a handle is made on the loader thread or the handles closed.
+  Mutex handleLock_{};
   std::vector<SessionRequest> requests_;
   std::vector<SessionRequest> detached_;
   std::size_t nextToStart_ = 0;

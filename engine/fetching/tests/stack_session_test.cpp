@@ -107,8 +107,8 @@ TEST(StackSessionTest, ReconfiguresOnlyOnChangeAndKeepsHandlesUnlessTheModeChang
   SessionListener listener;
   StackSession session(&listener);
   EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 9, "u", "p"), 1);
-  ASSERT_TRUE(session.HasMainHandle());
   ASSERT_EQ(StartRequest(session, listener, "https://127.0.0.1:9/x"), 1);
+  ASSERT_TRUE(session.HasMainHandle());
   ASSERT_TRUE(session.HasSecureHandle());
   EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 9, "u", "p"), 0);
   EXPECT_EQ(session.Configure(kSessionHttp, "127.0.0.1", 9, "u", "other"), 1);
@@ -116,16 +116,20 @@ TEST(StackSessionTest, ReconfiguresOnlyOnChangeAndKeepsHandlesUnlessTheModeChang
   EXPECT_TRUE(session.HasSecureHandle());
   EXPECT_EQ(session.SessionHeader(), BuildProxyAuthorization("u", "other"));
   EXPECT_EQ(session.Configure(kSessionWspConnectionless, "127.0.0.1", 9201, "u", "other"), 1);
+  EXPECT_TRUE(session.HasMainHandle());
   EXPECT_FALSE(session.HasSecureHandle());
   EXPECT_EQ(session.SessionHeader(), BuildProxyAuthorization("u", "other"));
 }
 
-TEST(StackSessionTest, HttpsHandleIsMadeForTheFirstSecureRequest) {
+TEST(StackSessionTest, HttpHandlesAreMadeForTheFirstRequestThatNeedsThem) {
   SessionListener listener;
   StackSession session(&listener);
-  session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr);
+  EXPECT_EQ(session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr), 0);
+  EXPECT_FALSE(session.HasMainHandle());
   EXPECT_FALSE(session.HasSecureHandle());
   EXPECT_EQ(StartRequest(session, listener, "http://127.0.0.1:9/x"), 1);
+  EXPECT_TRUE(session.HasMainHandle());
   EXPECT_FALSE(session.HasSecureHandle());
   EXPECT_EQ(StartRequest(session, listener, "https://127.0.0.1:9/x"), 1);
   EXPECT_TRUE(session.HasSecureHandle());
