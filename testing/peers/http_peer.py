@@ -185,8 +185,11 @@ class Handler(BaseHTTPRequestHandler):
             data[-6] ^= 0xFF  # the CRC-32 no longer matches
             self.send_raw(response(200, [("Content-Encoding", "gzip"), ("Content-Length", len(data))], bytes(data)))
         elif path == "/big":
+            # send_raw closes the connection; saying so keeps a client that
+            # reuses connections (curl, beside mx-fetch in the fetch bench)
+            # from sending its next request on it while it closes.
             self.send_raw(response(200, [("Content-Encoding", "gzip"), ("Content-Length", len(BIG_GZIP)),
-                                         ("Content-Type", "text/html")], BIG_GZIP))
+                                         ("Content-Type", "text/html"), ("Connection", "close")], BIG_GZIP))
         elif path == "/continue":
             self.send_raw(b"HTTP/1.1 100 Continue\r\n\r\n" + response(200, [("Content-Length", 5)], b"final"))
         elif path == "/keepalive":
