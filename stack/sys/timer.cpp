@@ -130,7 +130,8 @@ TimerEntry* TimerProcessor::Add(std::uint32_t delayMs, Function function, void* 
     stamp->seconds = entry->seconds;
     stamp->microseconds = entry->nanoseconds / 1000;
   }
-  CondSignal(&m_cond);
+  // The thread waits for the first deadline: only a new first one changes it.
+  if (m_first == entry) CondSignal(&m_cond);
   return entry;
 }
 
@@ -142,9 +143,10 @@ int TimerProcessor::Cancel(TimerEntry* entry, const TimerStamp& stamp) {
     return 0;
   }
   if (!Contains(entry) || !SameStamp(*entry, stamp)) return 1;
+  // Not woken: a thread waiting for this entry's deadline finds it gone then
+  // and waits for the next. Time-outs are mostly cancelled, seldom due.
   Unlink(entry);
   delete entry;
-  CondSignal(&m_cond);
   return 0;
 }
 
