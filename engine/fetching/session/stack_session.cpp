@@ -335,7 +335,10 @@ StackSession::StartResult StackSession::StartOne(Mutex* callerMutex) {
     copy = requests_[index];
     generation = abortGeneration_;
   }
-  const bool secure = copy.secure && secureSession_ != nullptr;
+  // Over HTTP an https request goes on the secure session or not at all (a
+  // configuration may have closed it meanwhile): never on the plain one. A
+  // WAP gateway takes every request on its one session.
+  const bool secure = copy.secure && mode_ == kSessionHttp;
   hses session = secure ? secureSession_ : mainSession_;
   if (rootsDue_ != nullptr && rootsDue_ == (secure ? secureHandle_ : mainHandle_)) {
     LoadSystemTrustedRoots(rootsDue_);

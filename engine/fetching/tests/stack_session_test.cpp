@@ -6,6 +6,7 @@
 
 #include "engine/fetching/url_key.h"
 #include "engine/request/page_request.h"
+#include "stack/wps.h"
 #include "testing/case_names.h"
 
 namespace {
@@ -134,6 +135,23 @@ TEST(StackSessionTest, HttpHandlesAreMadeForTheFirstRequestThatNeedsThem) {
   EXPECT_EQ(StartRequest(session, listener, "https://127.0.0.1:9/x"), 1);
   EXPECT_TRUE(session.HasSecureHandle());
   EXPECT_EQ(listener.started, 2);
+}
+
+// An https request whose secure handle cannot be made (here: the stack
+// library is not started, so no TLS stack is made) fails; it never goes on
+// the plain session, in the clear.
+TEST(StackSessionTest, AnHttpsRequestWithoutItsSecureHandleFailsAndNeverGoesInTheClear) {
+  SessionListener listener;
+  StackSession session(&listener);
+  session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr);
+  ASSERT_EQ(wps_cleanup(), kWpsOk);
+  EXPECT_EQ(StartRequest(session, listener, "https://127.0.0.1:9/secret?card=1"), 0);
+  const bool secureHandle = session.HasSecureHandle();
+  ASSERT_EQ(wps_startup(), kWpsOk);
+  EXPECT_FALSE(secureHandle);
+  EXPECT_EQ(listener.started, 0);
+  EXPECT_EQ(listener.lastConnectionCode, StackSession::kConnectionFailed);
+  EXPECT_EQ(listener.lastError, kWpsNoObject);
 }
 
 TEST(StackSessionTest, DirectHttpBuildsNoProxyCredentials) {
