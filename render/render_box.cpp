@@ -81,25 +81,15 @@ void RenderBox::SetTopMargin(std::int32_t top) {
   if (top != GetMargin().top) EditSpacing().margin.top = top;
 }
 
-std::int32_t RenderBox::LeftSpacing() const {
+std::int32_t RenderBox::SideSpacing(std::int32_t BoxEdges::*side) const {
   const BoxSpacing& spacing = Spacing();
-  return layout::Add(spacing.margin.left, spacing.border.left, spacing.padding.left);
+  return layout::Add(spacing.margin.*side, spacing.border.*side, spacing.padding.*side);
 }
 
-std::int32_t RenderBox::RightSpacing() const {
-  const BoxSpacing& spacing = Spacing();
-  return layout::Add(spacing.margin.right, spacing.border.right, spacing.padding.right);
-}
-
-std::int32_t RenderBox::TopSpacing() const {
-  const BoxSpacing& spacing = Spacing();
-  return layout::Add(spacing.margin.top, spacing.border.top, spacing.padding.top);
-}
-
-std::int32_t RenderBox::BottomSpacing() const {
-  const BoxSpacing& spacing = Spacing();
-  return layout::Add(spacing.margin.bottom, spacing.border.bottom, spacing.padding.bottom);
-}
+std::int32_t RenderBox::LeftSpacing() const { return SideSpacing(&BoxEdges::left); }
+std::int32_t RenderBox::RightSpacing() const { return SideSpacing(&BoxEdges::right); }
+std::int32_t RenderBox::TopSpacing() const { return SideSpacing(&BoxEdges::top); }
+std::int32_t RenderBox::BottomSpacing() const { return SideSpacing(&BoxEdges::bottom); }
 
 std::int32_t RenderBox::ResolveLength(const CssValue* value, bool horizontal, const FloatContext& floats) const {
   if (value == nullptr || value->m_kind == CssKind::kAuto) return 0;

@@ -140,6 +140,8 @@ class RenderBox : public RenderBoxLink, public TreeMemoryObject {
  private:
   const BoxSpacing& Spacing() const;
   BoxSpacing& EditSpacing();
+  // Margin, border and padding together on one side.
+  std::int32_t SideSpacing(std::int32_t BoxEdges::*side) const;
 
   std::unique_ptr<BoxSpacing> m_spacing;
 };
