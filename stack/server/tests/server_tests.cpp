@@ -78,6 +78,18 @@ class ServerTest : public testing::Test {
     return m_arrived.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_seen.size() >= count; });
   }
 
+  // Waits until the server has let `request` go; reading nothing asks only
+  // whether it is still known.
+  static bool WaitUntilGone(hreq request, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::uint32_t length = 0;
+    while (wps_read(request, nullptr, 0, &length) != kWpsNotRegistered) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
   static void OnRequest(int id, void* object, std::uint32_t client, void* record) {
     ServerTest* self = s_current;
     auto* request = static_cast<WpsServerRequest*>(record);
@@ -132,7 +144,9 @@ TEST_F(ServerTest, GetRaisesOneCallbackAndSendsTheReply) {
   EXPECT_TRUE(seen[0].body.empty());
   EXPECT_FALSE(seen[0].hasType);
   EXPECT_EQ(seen[0].more, 0);
-  // The connection has ended with the callback: the request is gone.
+  // The connection ends once the callback has returned; curl may have left
+  // before the server's thread has let the request go.
+  ASSERT_TRUE(WaitUntilGone(seen[0].request));
   EXPECT_EQ(ReplyWith(seen[0].request, 200, "late"), kWpsNotRegistered);
 }
 
