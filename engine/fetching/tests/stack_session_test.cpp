@@ -1,6 +1,10 @@
 #include "engine/fetching/session/stack_session.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -122,17 +126,51 @@ TEST(StackSessionTest, ReconfiguresOnlyOnChangeAndKeepsHandlesUnlessTheModeChang
   EXPECT_EQ(session.SessionHeader(), BuildProxyAuthorization("u", "other"));
 }
 
+// A port on 127.0.0.1 that takes connections into its backlog and never
+// answers: a request to it stays in flight for as long as the test needs.
+class SilentPort {
+ public:
+  SilentPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        ::listen(socket_, 8) == 0 && ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~SilentPort() {
+    if (socket_ >= 0) ::close(socket_);
+  }
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+
+  std::string Url(const char* scheme) const {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + "/x";
+  }
+  int Port() const { return port_; }
+
+ private:
+  int socket_;
+  int port_ = 0;
+};
+
 TEST(StackSessionTest, HttpHandlesAreMadeForTheFirstRequestThatNeedsThem) {
+  // The requests must stay in flight: a finished one starts the next waiting
+  // request from the stack's thread, which would race with this one's.
+  const SilentPort silent;
+  ASSERT_NE(silent.Port(), 0);
   SessionListener listener;
   StackSession session(&listener);
   EXPECT_EQ(session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr), 1);
   EXPECT_EQ(session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr), 0);
   EXPECT_FALSE(session.HasMainHandle());
   EXPECT_FALSE(session.HasSecureHandle());
-  EXPECT_EQ(StartRequest(session, listener, "http://127.0.0.1:9/x"), 1);
+  EXPECT_EQ(StartRequest(session, listener, silent.Url("http").c_str()), 1);
   EXPECT_TRUE(session.HasMainHandle());
   EXPECT_FALSE(session.HasSecureHandle());
-  EXPECT_EQ(StartRequest(session, listener, "https://127.0.0.1:9/x"), 1);
+  EXPECT_EQ(StartRequest(session, listener, silent.Url("https").c_str()), 1);
   EXPECT_TRUE(session.HasSecureHandle());
   EXPECT_EQ(listener.started, 2);
 }
