@@ -142,11 +142,20 @@ void WindowView::ClearBackBuffer() {
 }
 
 void WindowView::ResizeBackBuffer(HDC windowDC) {
-  ReleaseBackBuffer();
-  if (m_memoryDC == nullptr) return;
-  if (m_viewSize.cx > 0 && m_viewSize.cy > 0) {
-    m_backBuffer = CreateCompatibleBitmap(windowDC, m_viewSize.cx, m_viewSize.cy);
-    if (m_backBuffer != nullptr) m_previousBitmap = SelectObject(m_memoryDC, m_backBuffer);
+  // A new page size with the same view keeps the buffer: only a view of
+  // another size needs another (each is a screenful of fresh memory).
+  const bool sameSize = m_backBuffer != nullptr && m_backBufferSize.cx == m_viewSize.cx &&
+                        m_backBufferSize.cy == m_viewSize.cy;
+  if (!sameSize) {
+    ReleaseBackBuffer();
+    if (m_memoryDC == nullptr) return;
+    if (m_viewSize.cx > 0 && m_viewSize.cy > 0) {
+      m_backBuffer = CreateCompatibleBitmap(windowDC, m_viewSize.cx, m_viewSize.cy);
+      if (m_backBuffer != nullptr) {
+        m_previousBitmap = SelectObject(m_memoryDC, m_backBuffer);
+        m_backBufferSize = m_viewSize;
+      }
+    }
   }
   ClearBackBuffer();
 }

@@ -69,6 +69,7 @@ class WindowView : public DocumentView {
   WideString m_pendingLinkUrl;
   HGDIOBJ m_previousBitmap = nullptr;
   HBITMAP m_backBuffer = nullptr;
+  SIZE m_backBufferSize{0, 0};
   HDC m_memoryDC = nullptr;
   HWND m_hostWindow = nullptr;
   ViewHost* m_host = nullptr;
