@@ -143,7 +143,7 @@ LRESULT MainFrame::OnCreate() {
   RECT frame{};
   GetWindowRect(m_window, &frame);
   frame.right -= GetSystemMetrics(SM_CXVSCROLL);
-  if (m_progress.Create(m_window, frame.right - ProgressView::kFrameSize, frame.top) != nullptr) m_progress.LoadFrames();
+  m_progress.Create(m_window, frame.right - ProgressView::kFrameSize, frame.top);
 
   RECT client{};
   GetClientRect(m_window, &client);

@@ -34,6 +34,7 @@ void ProgressView::LoadFrames() {
 
 void ProgressView::Start() {
   if (m_window == nullptr || m_timer != 0) return;
+  LoadFrames();
   m_timer = SetTimer(m_window, kTimerId, kTimerPeriod, nullptr);
   Step();
   SetWindowPos(m_window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);

@@ -22,9 +22,9 @@ class ProgressView {
 
   // The pop-up window over `owner`'s screen at (x, y); hidden.
   HWND Create(HWND owner, int x, int y);
-  // The strip bitmap and the memory DC to draw it from; once, after Create.
-  void LoadFrames();
   // Shows the window and animates it; a running animation goes on as it is.
+  // The frames are loaded at the first start: many runs show no page that
+  // takes long enough to need them.
   void Start();
   void Stop();
 
@@ -34,6 +34,8 @@ class ProgressView {
 
  private:
   static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The strip bitmap and the memory DC to draw it from; once.
+  void LoadFrames();
   void Step();
   void Draw(HDC dc);
   void ReleaseDC();

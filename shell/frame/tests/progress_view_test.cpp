@@ -15,7 +15,6 @@ TEST(ProgressViewTest, StepsThroughItsFramesAndRestsWhenStopped) {
   ScriptedScreen screen({});
   ProgressView progress;
   ASSERT_NE(progress.Create(nullptr, 200, 0), nullptr);
-  progress.LoadFrames();
   EXPECT_FALSE(progress.Running());
   EXPECT_EQ(progress.Frame(), ProgressView::kRestingFrame);
   EXPECT_FALSE(IsWindowVisible(progress.Window()));
