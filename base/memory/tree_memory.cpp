@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/sys/memory_pages.h"
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -47,7 +49,9 @@ BlockHeader* MapBlock(std::size_t size) {
   const std::uintptr_t tail = aligned + mapped;
   if (start + reserved > tail) munmap(reinterpret_cast<void*>(tail), start + reserved - tail);
   void* block = reinterpret_cast<void*>(aligned);
-  madvise(block, mapped, MADV_HUGEPAGE);
+  // A small document's objects take a few small pages of a block; the
+  // first touch of a huge page would clear all of its 2 MB.
+  if (platform::HugePagesAsked()) madvise(block, mapped, MADV_HUGEPAGE);
   auto* header = new (block) BlockHeader;
   header->mapped = mapped;
   g_blocks.fetch_add(1, std::memory_order_relaxed);

@@ -3,8 +3,9 @@
 // together and freed together: each thread takes them from large blocks by
 // moving a pointer, and a block goes back to the system as soon as the last
 // object in it is freed, so freeing a document frees its blocks in a few
-// steps. The blocks are advised for huge pages, which spares the page
-// faults of touching the memory one small page at a time.
+// steps. Once a big document is announced (platform/sys/memory_pages.h) the
+// blocks are advised for huge pages, which spares the page faults of
+// touching the memory one small page at a time.
 //
 // Space freed inside a block is not reused until the whole block is free:
 // only objects that come and go in numbers with a document belong here.

@@ -1,5 +1,6 @@
 // Tree memory: objects made on one thread and freed on another, objects
-// bigger than a block, and blocks going back once their objects are gone.
+// bigger than a block, blocks going back once their objects are gone, and
+// huge pages only for the trees of a big document.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "base/memory/tree_memory.h"
+#include "platform/sys/memory_pages.h"
+#include "testing/huge_pages.h"
 
 namespace {
 
@@ -51,6 +54,25 @@ TEST(TreeMemory, ObjectsAreAlignedForAnyType) {
     objects.push_back(object);
   }
   for (void* object : objects) tree_memory::Free(object);
+}
+
+// A small page's objects take a few small pages of their block: in a huge
+// page their first touch would clear 2 MB. Once a big document is announced
+// the blocks made from then on take huge pages. One test, as the choice
+// holds for the rest of the process.
+TEST(TreeMemory, BlocksTakeHugePagesOnlyOnceABigDocumentIsAnnounced) {
+  if (!Pooled()) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
+  if (HugePagesMode() != "madvise") GTEST_SKIP() << "only where huge pages come on request does the advice show";
+  void* small = tree_memory::Allocate(64);
+  EXPECT_FALSE(HugePagesAllowedAt(small));
+  platform::PrepareMemoryForDocument(5 * 1024 * 1024);
+  // Bigger than a block: a block of its own, made now.
+  constexpr std::size_t kBig = std::size_t{3} << 20;
+  void* big = tree_memory::Allocate(kBig);
+  ASSERT_NE(big, nullptr);
+  EXPECT_TRUE(HugePagesAllowedAt(static_cast<char*>(big) + kBig / 2));
+  tree_memory::Free(big);
+  tree_memory::Free(small);
 }
 
 }  // namespace
