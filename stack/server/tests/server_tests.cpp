@@ -511,6 +511,10 @@ TEST_F(ServerTest, LogTellsStartsSessionsAndReplies) {
   EXPECT_EQ(RunCurl({"-X", "PUT", url + "/"}).exitCode, 0);
   EXPECT_EQ(wps_close(other), kWpsOk);
   EXPECT_EQ(RunCurl({Url("/logged")}).exitCode, 0);
+  // The reply is logged once it is sent: curl may have it first.
+  const std::vector<SeenRequest> seen = Seen();
+  ASSERT_FALSE(seen.empty());
+  ASSERT_TRUE(WaitUntilGone(seen.back().request));
   ASSERT_EQ(wps_init_log(nullptr), kWpsOk);
   const std::string log = ReadWholeFile(path);
   std::remove(path.c_str());
