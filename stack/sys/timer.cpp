@@ -35,6 +35,7 @@ int TimerProcessor::Init(Mutex* guard) {
   m_guard = guard;
   m_firing = nullptr;
   m_firingCancelled = false;
+  m_sleepsForever = true;
   const int rc = CondInit(&m_cond);
   if (rc != 0) return rc;
   const int mrc = MutexInit(&m_mutex);
@@ -71,13 +72,20 @@ DWORD TimerProcessor::Run() {
     TimerEntry* due = m_first;
     int rc;
     TimerStamp stamp;
+    m_sleepsForever = due == nullptr;
     if (due != nullptr) {
       stamp.seconds = due->seconds;
       stamp.microseconds = due->nanoseconds / 1000;
+      m_wakeSeconds = due->seconds;
+      m_wakeNanoseconds = due->nanoseconds;
       rc = CondWaitUntil(&m_cond, &m_mutex, TimeSpec{due->seconds, due->nanoseconds});
     } else {
       rc = CondWait(&m_cond, &m_mutex);
     }
+    // Awake: whatever is added now is seen when the loop comes round.
+    m_sleepsForever = false;
+    m_wakeSeconds = 0;
+    m_wakeNanoseconds = 0;
     if (rc != kStackTimedOut || m_stop != 0 || due == nullptr) continue;
     if (!Contains(due) || !SameStamp(*due, stamp) || !Passed(*due)) continue;
     Unlink(due);
@@ -130,8 +138,10 @@ TimerEntry* TimerProcessor::Add(std::uint32_t delayMs, Function function, void* 
     stamp->seconds = entry->seconds;
     stamp->microseconds = entry->nanoseconds / 1000;
   }
-  // The thread waits for the first deadline: only a new first one changes it.
-  if (m_first == entry) CondSignal(&m_cond);
+  // Only an entry due before the thread's own wake-up needs to wake it.
+  const bool beforeWake = m_sleepsForever || entry->seconds < m_wakeSeconds ||
+                          (entry->seconds == m_wakeSeconds && entry->nanoseconds < m_wakeNanoseconds);
+  if (m_first == entry && beforeWake) CondSignal(&m_cond);
   return entry;
 }
 

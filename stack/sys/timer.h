@@ -48,6 +48,13 @@ class TimerProcessor {
   Mutex* m_guard = nullptr;
   TimerEntry* m_firing = nullptr;
   bool m_firingCancelled = false;
+  // The deadline the thread sleeps until (none: until it is woken). A new
+  // entry wakes it only when due before then: after a cancel the thread
+  // keeps its old deadline, and waking once then is cheaper than at every
+  // entry armed in between.
+  bool m_sleepsForever = true;
+  std::int32_t m_wakeSeconds = 0;
+  std::int32_t m_wakeNanoseconds = 0;
 };
 
 // A one-shot time-out on a timer processor; OnTimer runs on its thread.

@@ -193,6 +193,30 @@ TEST_F(TimerTest, CancelledEntryNeverFires) {
   EXPECT_TRUE(Fired().empty());
 }
 
+// The thread keeps sleeping until a cancelled entry's deadline rather than
+// being woken at every entry armed after it: one due sooner must still wake
+// it, one due later is taken when it wakes.
+TEST_F(TimerTest, EntriesArmedAfterACancelFireAtTheirOwnTime) {
+  std::pair<TimerTest*, int> sooner{this, 1}, later{this, 2}, cancelled{this, 3};
+  TimerStamp s;
+  TimerEntry* entry = m_timers.Add(400, &Record, &cancelled, &s);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread sleeps until it
+  ASSERT_EQ(m_timers.Cancel(entry, s), 0);
+  const auto start = std::chrono::steady_clock::now();
+  m_timers.Add(600, &Record, &later, &s);
+  m_timers.Add(60, &Record, &sooner, &s);
+  auto waitFor = [&](std::size_t count) {
+    while (Fired().size() < count && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::chrono::steady_clock::now() - start;
+  };
+  EXPECT_LT(waitFor(1), std::chrono::milliseconds(300)) << "not woken for the sooner entry";
+  EXPECT_EQ(Fired(), std::vector<int>{1});
+  EXPECT_GE(waitFor(2), std::chrono::milliseconds(600));
+  EXPECT_EQ(Fired(), (std::vector<int>{1, 2}));
+}
+
 class Handler : public timer_handler {
  public:
   explicit Handler(TimerProcessor* p) : timer_handler(p) {}
