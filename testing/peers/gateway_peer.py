@@ -11,6 +11,7 @@ connectionless request has gone through, or "ERROR <text>" and exits 2.
 Stops everything when its standard input closes or on SIGTERM.
 """
 import os
+import random
 import select
 import signal
 import socket
@@ -54,10 +55,39 @@ class Handler(http_peer.Handler):
             self.reply(404, b"no such page\n")
 
 
+def _ephemeral_low():
+    """The first port the system hands out for a bind to port 0."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return 32768
+
+
+_taken = set()
+
+
 def free_tcp_port():
-    with socket.socket() as s:
-        s.bind((HOST, 0))
-        return s.getsockname()[1]
+    """A free port below the ephemeral range, for Kannel to listen on.
+
+    Kannel binds it a second or so later. A port handed out for a bind to
+    port 0 could meanwhile go to another test's server, and the wait for the
+    gateway would then take that server for it; the ports below the range
+    are never handed out that way."""
+    low = _ephemeral_low()
+    for _ in range(200):
+        port = random.randrange(10000, low) if low > 11000 else 0
+        if port in _taken:
+            continue
+        with socket.socket() as s:
+            try:
+                s.bind((HOST, port))
+            except OSError:
+                continue
+            port = s.getsockname()[1]
+        _taken.add(port)
+        return port
+    raise RuntimeError("no free TCP port below the ephemeral range")
 
 
 def wait_for_tcp(port, deadline):
