@@ -141,20 +141,21 @@ void WindowView::ClearBackBuffer() {
   DeleteObject(brush);
 }
 
+bool WindowView::BackBufferFitsView() const {
+  BITMAP info{};
+  return m_backBuffer != nullptr && GetObjectW(m_backBuffer, sizeof info, &info) == sizeof info &&
+         info.bmWidth == m_viewSize.cx && info.bmHeight == m_viewSize.cy;
+}
+
 void WindowView::ResizeBackBuffer(HDC windowDC) {
   // A new page size with the same view keeps the buffer: only a view of
   // another size needs another (each is a screenful of fresh memory).
-  const bool sameSize = m_backBuffer != nullptr && m_backBufferSize.cx == m_viewSize.cx &&
-                        m_backBufferSize.cy == m_viewSize.cy;
-  if (!sameSize) {
+  if (!BackBufferFitsView()) {
     ReleaseBackBuffer();
     if (m_memoryDC == nullptr) return;
     if (m_viewSize.cx > 0 && m_viewSize.cy > 0) {
       m_backBuffer = CreateCompatibleBitmap(windowDC, m_viewSize.cx, m_viewSize.cy);
-      if (m_backBuffer != nullptr) {
-        m_previousBitmap = SelectObject(m_memoryDC, m_backBuffer);
-        m_backBufferSize = m_viewSize;
-      }
+      if (m_backBuffer != nullptr) m_previousBitmap = SelectObject(m_memoryDC, m_backBuffer);
     }
   }
   ClearBackBuffer();

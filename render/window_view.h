@@ -65,11 +65,11 @@ class WindowView : public DocumentView {
   static LRESULT FocusKeeperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   UINT_PTR LinkTimerId() const { return reinterpret_cast<UINT_PTR>(this); }
   void ReleaseBackBuffer();
+  bool BackBufferFitsView() const;
 
   WideString m_pendingLinkUrl;
   HGDIOBJ m_previousBitmap = nullptr;
   HBITMAP m_backBuffer = nullptr;
-  SIZE m_backBufferSize{0, 0};
   HDC m_memoryDC = nullptr;
   HWND m_hostWindow = nullptr;
   ViewHost* m_host = nullptr;

@@ -35,7 +35,8 @@ int TimerProcessor::Init(Mutex* guard) {
   m_guard = guard;
   m_firing = nullptr;
   m_firingCancelled = false;
-  m_sleepsForever = true;
+  m_wakeSeconds = INT32_MAX;
+  m_wakeNanoseconds = 0;
   const int rc = CondInit(&m_cond);
   if (rc != 0) return rc;
   const int mrc = MutexInit(&m_mutex);
@@ -72,18 +73,16 @@ DWORD TimerProcessor::Run() {
     TimerEntry* due = m_first;
     int rc;
     TimerStamp stamp;
-    m_sleepsForever = due == nullptr;
+    m_wakeSeconds = due != nullptr ? due->seconds : INT32_MAX;
+    m_wakeNanoseconds = due != nullptr ? due->nanoseconds : 0;
     if (due != nullptr) {
       stamp.seconds = due->seconds;
       stamp.microseconds = due->nanoseconds / 1000;
-      m_wakeSeconds = due->seconds;
-      m_wakeNanoseconds = due->nanoseconds;
       rc = CondWaitUntil(&m_cond, &m_mutex, TimeSpec{due->seconds, due->nanoseconds});
     } else {
       rc = CondWait(&m_cond, &m_mutex);
     }
     // Awake: whatever is added now is seen when the loop comes round.
-    m_sleepsForever = false;
     m_wakeSeconds = 0;
     m_wakeNanoseconds = 0;
     if (rc != kStackTimedOut || m_stop != 0 || due == nullptr) continue;
@@ -139,8 +138,8 @@ TimerEntry* TimerProcessor::Add(std::uint32_t delayMs, Function function, void* 
     stamp->microseconds = entry->nanoseconds / 1000;
   }
   // Only an entry due before the thread's own wake-up needs to wake it.
-  const bool beforeWake = m_sleepsForever || entry->seconds < m_wakeSeconds ||
-                          (entry->seconds == m_wakeSeconds && entry->nanoseconds < m_wakeNanoseconds);
+  const bool beforeWake = entry->seconds != m_wakeSeconds ? entry->seconds < m_wakeSeconds
+                                                          : entry->nanoseconds < m_wakeNanoseconds;
   if (m_first == entry && beforeWake) CondSignal(&m_cond);
   return entry;
 }

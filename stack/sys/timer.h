@@ -48,12 +48,12 @@ class TimerProcessor {
   Mutex* m_guard = nullptr;
   TimerEntry* m_firing = nullptr;
   bool m_firingCancelled = false;
-  // The deadline the thread sleeps until (none: until it is woken). A new
-  // entry wakes it only when due before then: after a cancel the thread
-  // keeps its old deadline, and waking once then is cheaper than at every
-  // entry armed in between.
-  bool m_sleepsForever = true;
-  std::int32_t m_wakeSeconds = 0;
+  // The deadline the thread sleeps until: the latest time there is while it
+  // waits to be woken, the earliest while it is awake. A new entry wakes it
+  // only when due before then: after a cancel the thread keeps its old
+  // deadline, and waking once then is cheaper than at every entry armed in
+  // between.
+  std::int32_t m_wakeSeconds = INT32_MAX;
   std::int32_t m_wakeNanoseconds = 0;
 };
 

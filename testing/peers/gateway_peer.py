@@ -220,8 +220,6 @@ def start_kannel(folder, http_port, processes):
     gateway answers on 9200, else why it does not."""
     box_port = free_tcp_port()
     admin_port = free_tcp_port()
-    while admin_port == box_port:
-        admin_port = free_tcp_port()
     config = write_config(folder, admin_port, box_port)
     with open(os.path.join(folder, "kannel.out"), "w") as out:
         processes.append(subprocess.Popen([KANNEL[0], config], stdout=out, stderr=out, cwd=folder))
