@@ -34,6 +34,9 @@ void BlockBox::BeginLayout(FloatContext& floats) {
   m_glueText = nullptr;
   m_parentLine = -1;
   if (m_containingBlock != nullptr) {
+    // The text after this block starts on a line of its own, as after a space.
+    m_containingBlock->m_glueText = nullptr;
+    m_containingBlock->m_afterSpace = true;
     LineList& parentLines = m_containingBlock->Lines();
     parentLines.NewLine(floats, 0);
     m_parentLine = parentLines.CurrentIndex();

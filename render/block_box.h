@@ -44,6 +44,7 @@ class BlockBox : public RenderBox {
   int GetParentLine() const { return m_parentLine; }
 
   // Text flow state carried from one text box to the next (see TextBox).
+  // A block child ends the run: no text is glued or carried over it.
   TextBox* m_glueText = nullptr;
   TextBox* m_lastText = nullptr;
   bool m_afterSpace = false;

@@ -1,5 +1,6 @@
 #include "render/box_factory.h"
 
+#include <algorithm>
 #include <new>
 
 #include "markup/dom/node.h"
@@ -23,6 +24,8 @@ constexpr int kDisplayNone = 0;
 constexpr int kDisplayInline = 1;
 constexpr int kDisplayBlock = 2;
 constexpr int kDisplayListItem = 3;
+constexpr int kWhiteSpaceNormal = 0;
+constexpr int kWhiteSpacePre = 1;
 
 // An inline-level box, wrapped in an anonymous block when display is block.
 BoxDecision InlineLevel(BoxKind kind, int display) { return BoxDecision{kind, display == kDisplayBlock}; }
@@ -39,6 +42,26 @@ BoxFactory& BoxFactory::Instance() {
   return factory;
 }
 
+bool BoxFactory::IsBlockLevel(const Node* node) const {
+  if (node == nullptr || node->GetElementId() == ElemText) return false;
+  const BoxDecision decision = Decide(*node);
+  return decision.wrapped || decision.kind == BoxKind::kBlock || decision.kind == BoxKind::kListItem;
+}
+
+bool BoxFactory::CollapsesAway(const TextNode& node) const {
+  const WideString& text = node.GetText();
+  if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c != u' '; })) return false;
+  if (StyleKeyword(*node.GetComputedStyle(), kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre) return false;
+  const Node* parent = node.GetParentNode();
+  if (parent == nullptr) return false;
+  const auto& siblings = parent->Children();
+  const std::size_t index = node.GetIndex();
+  if (index >= siblings.size() || siblings[index].get() != &node) return false;
+  const Node* before = index > 0 ? siblings[index - 1].get() : nullptr;
+  const Node* after = index + 1 < siblings.size() ? siblings[index + 1].get() : nullptr;
+  return (before == nullptr || IsBlockLevel(before)) && (after == nullptr || IsBlockLevel(after));
+}
+
 BoxDecision BoxFactory::Decide(const Node& node) const {
   const ComputedStyle* style = node.GetComputedStyle();
   if (style == nullptr) return {};
@@ -46,6 +69,7 @@ BoxDecision BoxFactory::Decide(const Node& node) const {
   if (display == kDisplayNone) return {};
   switch (node.GetElementId()) {
     case ElemText:
+      if (const auto* text = dynamic_cast<const TextNode*>(&node); text != nullptr && CollapsesAway(*text)) return {};
       return {BoxKind::kText, false};
     case ElemA:
     case ElemFrame:

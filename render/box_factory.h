@@ -9,6 +9,7 @@
 
 class DocumentView;
 class Node;
+class TextNode;
 class RenderBox;
 
 // The kind of box a node needs; `wrapped`: an inline-level box whose
@@ -42,6 +43,11 @@ class BoxFactory {
 
  private:
   std::unique_ptr<RenderBox> MakeBox(BoxKind kind, DocumentView& view, Node& node);
+  bool IsBlockLevel(const Node* node) const;
+  // Spaces alone between block-level siblings (or the parent's edges) show
+  // nothing and take no room: such a text gets no box. Text beside inline
+  // content keeps its box, since its space may separate words.
+  bool CollapsesAway(const TextNode& node) const;
 
   ControlBoxMaker* m_controls = nullptr;
 };

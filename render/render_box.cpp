@@ -174,6 +174,10 @@ void RenderBox::LeaveBox(FloatContext& floats) {
 void RenderBox::PrepareChildBoxes(FloatContext& floats, BlockBox* containingBlock) {
   ForEachChild([&](RenderBox& child) {
     child.SetContainingBlock(containingBlock);
+    if (containingBlock != nullptr && child.AsBlock() != nullptr) {
+      containingBlock->m_glueText = nullptr;
+      containingBlock->m_lastText = nullptr;
+    }
     child.Prepare(floats);
   });
 }

@@ -45,6 +45,8 @@ class Node : public StyleNode, public TreeMemoryObject {
   Element* GetElement() const { return m_element; }
   Node* GetParentNode() const { return m_parent; }
   const std::vector<std::unique_ptr<Node>>& Children() const { return m_children; }
+  // The place in the parent's children.
+  std::size_t GetIndex() const { return m_index; }
   RenderBoxLink* GetBox() const { return m_box.get(); }
   const ComputedStyle* GetOwnStyle() const { return m_style.get(); }
   const WideString& GetId() const;

@@ -55,6 +55,8 @@ const EdgeCase kCases[] = {
     {"centred 60 of 200 starts at 70", 240,
      "<div style='width:200px;text-align:center;font-size:20px'><span id=s>abcdef</span></div>", "s",
      "[70,0 60x20]"},
+    {"a word before a child block is not glued to the word after it", 240,
+     "<div>aaaaaaaaaaaaaaaaaaaaaaaa <span id=s>b bbbb</span><div>x</div>cccccc</div>", "s", "[175,0 42x13]"},
     {"text after a child block starts a new line", 240,
      "<div>x<div style='width:50px'>y</div><span id=s>z</span></div>", "s", "[0,26 7x13]"},
     {"a right border takes room after the text", 240,
@@ -129,6 +131,29 @@ TEST_P(LayoutEdge, Case) {
   } else {
     EXPECT_EQ(std::string(BoxKindName(box->Kind())), expect) << edge.name;
   }
+}
+
+// Spaces alone between blocks show nothing, so they get no box; spaces
+// between inline content may separate words and keep theirs, and so do
+// preformatted line feeds.
+TEST(SpaceBoxes, OnlySpacesBetweenBlocksGoWithoutABox) {
+  const std::string tail =
+      "</div><p id=p><b>x</b> <i>y</i></p><pre id=r><b>x</b>\n<i>y</i></pre></body></html>";
+  RenderedPage page("<html><body><div id=d>\n<p>a</p>\n<p>b</p>\n" + tail);
+  auto textBoxes = [&](const char* id) {
+    std::string kinds;
+    for (const auto& child : page.Find(id)->Children()) {
+      if (child->GetElementId() == ElemText) kinds += BoxOf(child.get()) != nullptr ? "T" : "-";
+    }
+    return kinds;
+  };
+  EXPECT_EQ(textBoxes("d"), "---");
+  EXPECT_EQ(textBoxes("p"), "T");
+  EXPECT_EQ(textBoxes("r"), "T");
+  // The blocks stand where they stand without the spaces.
+  RenderedPage without("<html><body><div id=d><p>a</p><p>b</p>" + tail);
+  EXPECT_EQ(RectText(page.BoxOf("p")->GetRect()), RectText(without.BoxOf("p")->GetRect()));
+  EXPECT_EQ(RectText(page.BoxOf("d")->GetRect()), RectText(without.BoxOf("d")->GetRect()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LayoutEdge, ::testing::ValuesIn(kCases), [](const auto& info) {
