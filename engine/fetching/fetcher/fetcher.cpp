@@ -116,11 +116,9 @@ std::int32_t Fetcher::Start(StackSessionListener* listener, bool reload) {
 bool Fetcher::ReadFile(const char* path) {
   resultCode_ = kFetchFileUnreadable;
   contentInfo_ = ContentInfo{0, nullptr, 0, 0};
-  std::string bytes;
   const std::string text = path != nullptr ? path : "";
-  if (!text.empty() && ReadWholeFile(WideString(platform::ToWide(text).c_str()), bytes, nullptr, kBodyLimit) &&
-      !bytes.empty()) {
-    body_.assign(bytes.begin(), bytes.end());
+  if (!text.empty() && ReadWholeFile(WideString(platform::ToWide(text).c_str()), body_, nullptr, kBodyLimit) &&
+      !body_.empty()) {
     std::size_t dot = text.rfind('.');
     ContentType type = dot == std::string::npos ? kContentUnknown : LookupContentType(text.c_str() + dot, true);
     contentInfo_ = ContentInfo{type, kContentTypes[type].mimeType, 200, 0};

@@ -6,7 +6,8 @@
 namespace {
 
 // Reads the file's first `limit` bytes; a larger file fails unless `cut`.
-bool ReadUpTo(const WideString& path, std::string& out, DWORD* error, std::uint32_t limit, bool cut) {
+template <typename Bytes>
+bool ReadUpTo(const WideString& path, Bytes& out, DWORD* error, std::uint32_t limit, bool cut) {
   out.clear();
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -30,7 +31,7 @@ bool ReadUpTo(const WideString& path, std::string& out, DWORD* error, std::uint3
     DWORD done = 0;
     while (ok && done < size) {
       DWORD read = 0;
-      ok = ReadFile(file, out.data() + done, size - done, &read, nullptr) != FALSE;
+      ok = ReadFile(file, reinterpret_cast<char*>(out.data()) + done, size - done, &read, nullptr) != FALSE;
       if (!ok) {
         failure = GetLastError();
       } else if (read == 0) {
@@ -49,6 +50,10 @@ bool ReadUpTo(const WideString& path, std::string& out, DWORD* error, std::uint3
 }  // namespace
 
 bool ReadWholeFile(const WideString& path, std::string& out, DWORD* error, std::uint32_t limit) {
+  return ReadUpTo(path, out, error, limit, false);
+}
+
+bool ReadWholeFile(const WideString& path, std::vector<std::uint8_t>& out, DWORD* error, std::uint32_t limit) {
   return ReadUpTo(path, out, error, limit, false);
 }
 
