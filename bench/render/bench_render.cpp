@@ -26,8 +26,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,16 +108,20 @@ long PeakMb() {
   return usage.ru_maxrss / 1024;
 }
 
+// The file in one read: a page is held once, as the browser holds a body.
+std::string ReadBytes(const std::string& file) {
+  std::string bytes(std::filesystem::file_size(file), '\0');
+  std::ifstream(file, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
+  return bytes;
+}
+
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The child's work: one page through the whole pipeline; prints the times.
 // With `firstScreenOnly` it ends once the first screen is painted.
 int RunOurs(const std::string& file, const std::string& url, bool firstScreenOnly) {
   platform::SetDeviceRoot(std::filesystem::path(file).parent_path().string());
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string page = text.str();
+  const std::string page = ReadBytes(file);
   BenchController controller;
   Document document(&controller);
   document.Clear();
@@ -274,8 +276,7 @@ Ours RunOursThrice(const std::string& file, const std::string& url) {
 
 // The best of five decodes of every frame, in this process.
 double DecodeAnimation(const std::string& file, std::size_t& frames) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadBytes(file);
   double best = 1e9;
   frames = 0;
   for (int i = 0; i < 5; ++i) {
