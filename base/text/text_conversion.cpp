@@ -50,6 +50,8 @@ std::string WideToNarrow(WideStringView text, UINT codePage) {
   text = UpToNul(text);
   if (text.empty() || text.size() > INT32_MAX / 4) return std::string();
   UINT cp = EffectiveCodePage(codePage);
+  // What the system's UTF-8 conversion does, in one pass instead of two.
+  if (cp == CP_ACP || cp == CP_UTF8) return platform::ToUtf8(text);
   int length = static_cast<int>(text.size());
   int needed = WideCharToMultiByte(cp, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return std::string();
