@@ -3,7 +3,10 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "platform/sys/memory_pages.h"
 
@@ -54,8 +57,71 @@ BlockHeader* MapBlock(std::size_t size) {
   if (platform::HugePagesAsked()) madvise(block, mapped, MADV_HUGEPAGE);
   auto* header = new (block) BlockHeader;
   header->mapped = mapped;
-  g_blocks.fetch_add(1, std::memory_order_relaxed);
   return header;
+}
+
+// A block that objects are taken from from now on.
+BlockHeader* Adopt(BlockHeader* block) {
+  if (block != nullptr) g_blocks.fetch_add(1, std::memory_order_relaxed);
+  return block;
+}
+
+// A big document's builder fills one block after another, and the first
+// touch of each makes the system clear its pages while the builder waits.
+// Once huge pages are asked for, a helper thread keeps one block mapped
+// and touched ahead, so that the clearing runs beside the builder.
+class ReadyBlock {
+ public:
+  static ReadyBlock& Instance() {
+    // Never destroyed: the helper thread may wait on it until the process ends.
+    static ReadyBlock* ready = new ReadyBlock;
+    return *ready;
+  }
+
+  // The block made ahead, or null when none is ready yet; either way the
+  // helper starts on the next one.
+  BlockHeader* Take() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_started) {
+      m_started = true;
+      std::thread([this] { Run(); }).detach();
+    }
+    BlockHeader* block = m_block;
+    m_block = nullptr;
+    m_wanted.notify_one();
+    return block;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wanted.wait(lock, [this] { return m_block == nullptr; });
+      lock.unlock();
+      BlockHeader* block = MapBlock(kBlockSize);
+      if (block != nullptr) {
+        // The header wrote the first page; one write in each page after it.
+        auto* bytes = reinterpret_cast<volatile char*>(block);
+        for (std::size_t at = kPageSize; at < kBlockSize; at += kPageSize) bytes[at] = 0;
+      }
+      lock.lock();
+      m_block = block;
+      // Out of memory: the builder maps its own blocks and meets the failure.
+      if (block == nullptr) return;
+    }
+  }
+
+  static constexpr std::size_t kPageSize = 4096;
+
+  std::mutex m_mutex;
+  std::condition_variable m_wanted;
+  BlockHeader* m_block = nullptr;
+  bool m_started = false;
+};
+
+BlockHeader* NewBlock() {
+  BlockHeader* block = platform::HugePagesAsked() ? ReadyBlock::Instance().Take() : nullptr;
+  return Adopt(block != nullptr ? block : MapBlock(kBlockSize));
 }
 
 void Release(BlockHeader* block) {
@@ -80,7 +146,7 @@ class ThreadBlock {
   void* Take(std::size_t size) {
     if (size > kBlockSize - kHeaderSize) return TakeOwnBlock(size);
     if (m_block == nullptr || static_cast<std::size_t>(m_end - m_next) < size) {
-      BlockHeader* block = MapBlock(kBlockSize);
+      BlockHeader* block = NewBlock();
       if (block == nullptr) return nullptr;
       if (m_block != nullptr) Release(m_block);
       m_block = block;
@@ -97,7 +163,7 @@ class ThreadBlock {
   // An object bigger than a block gets a block of its own, whose count is
   // the object's alone.
   static void* TakeOwnBlock(std::size_t size) {
-    BlockHeader* block = MapBlock(kHeaderSize + size);
+    BlockHeader* block = Adopt(MapBlock(kHeaderSize + size));
     return block != nullptr ? reinterpret_cast<char*>(block) + kHeaderSize : nullptr;
   }
 

@@ -3,6 +3,10 @@
 // huge pages only for the trees of a big document.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -73,6 +77,48 @@ TEST(TreeMemory, BlocksTakeHugePagesOnlyOnceABigDocumentIsAnnounced) {
   EXPECT_TRUE(HugePagesAllowedAt(static_cast<char*>(big) + kBig / 2));
   tree_memory::Free(big);
   tree_memory::Free(small);
+}
+
+// Once a big document is announced, its builder is handed blocks already
+// in memory: a helper touches each one ahead, so that the system clears
+// their pages beside the builder rather than at the builder's first touch.
+TEST(TreeMemory, ABigDocumentsBlocksComeAlreadyInMemory) {
+  if (!Pooled()) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
+  platform::PrepareMemoryForDocument(5 * 1024 * 1024);
+  constexpr std::size_t kBlock = std::size_t{2} << 20;
+  constexpr std::size_t kObject = 1024;
+  std::vector<void*> objects;
+  objects.reserve(10 * kBlock / kObject);
+  auto blockOf = [](void* object) { return reinterpret_cast<std::uintptr_t>(object) & ~(kBlock - 1); };
+  auto faults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+  };
+  long fewest = -1;
+  // A few blocks, each entered after a pause that gives the helper time to
+  // make it: a busy machine may keep the helper from one of them.
+  for (int tries = 0; tries < 5 && fewest != 0; ++tries) {
+    objects.push_back(tree_memory::Allocate(kObject));
+    const std::uintptr_t current = blockOf(objects.back());
+    while (reinterpret_cast<std::uintptr_t>(objects.back()) + 2 * kObject <= current + kBlock) {
+      objects.push_back(tree_memory::Allocate(kObject));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Into the next block: written whole, as a builder writes its objects.
+    const long before = faults();
+    void* first = nullptr;
+    do {
+      first = tree_memory::Allocate(kObject);
+      ASSERT_NE(first, nullptr);
+      std::memset(first, 0x5a, kObject);
+      objects.push_back(first);
+    } while (blockOf(first) == current);
+    const long taken = faults() - before;
+    fewest = fewest < 0 ? taken : std::min(fewest, taken);
+  }
+  EXPECT_EQ(fewest, 0) << "page faults on entering a block";
+  for (void* object : objects) tree_memory::Free(object);
 }
 
 }  // namespace
