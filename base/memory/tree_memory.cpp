@@ -68,59 +68,59 @@ BlockHeader* Adopt(BlockHeader* block) {
 
 // A big document's builder fills one block after another, and the first
 // touch of each makes the system clear its pages while the builder waits.
-// Once huge pages are asked for, a helper thread keeps one block mapped
-// and touched ahead, so that the clearing runs beside the builder.
-class ReadyBlock {
+// Once huge pages are asked for, a helper thread keeps a few blocks mapped
+// and touched ahead (the builder may fill a block faster than the system
+// clears one), so that the clearing runs beside the builder.
+class ReadyBlocks {
  public:
-  static ReadyBlock& Instance() {
+  static ReadyBlocks& Instance() {
     // Never destroyed: the helper thread may wait on it until the process ends.
-    static ReadyBlock* ready = new ReadyBlock;
+    static ReadyBlocks* ready = new ReadyBlocks;
     return *ready;
   }
 
-  // The block made ahead, or null when none is ready yet; either way the
-  // helper starts on the next one.
+  // A block made ahead, or null when none is ready yet; either way the
+  // helper goes on making the next ones.
   BlockHeader* Take() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_started) {
       m_started = true;
       std::thread([this] { Run(); }).detach();
     }
-    BlockHeader* block = m_block;
-    m_block = nullptr;
+    BlockHeader* block = m_count > 0 ? m_blocks[--m_count] : nullptr;
     m_wanted.notify_one();
     return block;
   }
 
  private:
+  static constexpr std::size_t kAhead = 2;
+  static constexpr std::size_t kPageSize = 4096;
+
   void Run() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-      m_wanted.wait(lock, [this] { return m_block == nullptr; });
+      m_wanted.wait(lock, [this] { return m_count < kAhead; });
       lock.unlock();
       BlockHeader* block = MapBlock(kBlockSize);
-      if (block != nullptr) {
-        // The header wrote the first page; one write in each page after it.
-        auto* bytes = reinterpret_cast<volatile char*>(block);
-        for (std::size_t at = kPageSize; at < kBlockSize; at += kPageSize) bytes[at] = 0;
-      }
-      lock.lock();
-      m_block = block;
       // Out of memory: the builder maps its own blocks and meets the failure.
       if (block == nullptr) return;
+      // The header wrote the first page; one write in each page after it.
+      auto* bytes = reinterpret_cast<volatile char*>(block);
+      for (std::size_t at = kPageSize; at < kBlockSize; at += kPageSize) bytes[at] = 0;
+      lock.lock();
+      m_blocks[m_count++] = block;
     }
   }
 
-  static constexpr std::size_t kPageSize = 4096;
-
   std::mutex m_mutex;
   std::condition_variable m_wanted;
-  BlockHeader* m_block = nullptr;
+  BlockHeader* m_blocks[kAhead] = {};
+  std::size_t m_count = 0;
   bool m_started = false;
 };
 
 BlockHeader* NewBlock() {
-  BlockHeader* block = platform::HugePagesAsked() ? ReadyBlock::Instance().Take() : nullptr;
+  BlockHeader* block = platform::HugePagesAsked() ? ReadyBlocks::Instance().Take() : nullptr;
   return Adopt(block != nullptr ? block : MapBlock(kBlockSize));
 }
 
