@@ -1,5 +1,7 @@
 #include "platform/sys/memory_pages.h"
 
+#include <atomic>
+
 #ifdef MARLIX_MIMALLOC
 #include <mimalloc.h>
 #endif
@@ -12,15 +14,28 @@ namespace {
 // huge pages left partly used cost less than the faults they spare.
 constexpr std::size_t kHugePagesFrom = 256 * 1024;
 
+std::atomic<bool> g_bigDocument{false};
+
 }  // namespace
 
 #ifdef MARLIX_MIMALLOC
 
+namespace {
+
+// Run before any library's initialisers, so before the allocator reserves
+// its first region (the C++ runtime's initialisers already allocate).
+void AskHugePagesFromTheStart(int, char**, char**) { mi_option_enable(mi_option_large_os_pages); }
+
+[[gnu::section(".preinit_array"), gnu::used]] void (*const g_askHugePages)(int, char**, char**) =
+    AskHugePagesFromTheStart;
+
+}  // namespace
+
 void PrepareMemoryForDocument(std::size_t textBytes) {
-  if (textBytes >= kHugePagesFrom && !HugePagesAsked()) mi_option_enable(mi_option_large_os_pages);
+  if (textBytes >= kHugePagesFrom) g_bigDocument.store(true, std::memory_order_relaxed);
 }
 
-bool HugePagesAsked() { return mi_option_is_enabled(mi_option_large_os_pages); }
+bool HugePagesAsked() { return g_bigDocument.load(std::memory_order_relaxed); }
 
 #else
 
