@@ -44,9 +44,10 @@ class BoxFactory {
  private:
   std::unique_ptr<RenderBox> MakeBox(BoxKind kind, DocumentView& view, Node& node);
   bool IsBlockLevel(const Node* node) const;
-  // Spaces alone between block-level siblings (or the parent's edges) show
+  // Spaces alone between block-level siblings (or a block's edges) show
   // nothing and take no room: such a text gets no box. Text beside inline
-  // content keeps its box, since its space may separate words.
+  // content, or at an inline box's edge, keeps its box, since its space may
+  // separate words.
   bool CollapsesAway(const TextNode& node) const;
 
   ControlBoxMaker* m_controls = nullptr;

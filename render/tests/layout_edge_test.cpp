@@ -134,11 +134,12 @@ TEST_P(LayoutEdge, Case) {
 }
 
 // Spaces alone between blocks show nothing, so they get no box; spaces
-// between inline content may separate words and keep theirs, and so do
+// beside inline content may separate words and keep theirs, and so do
 // preformatted line feeds.
 TEST(SpaceBoxes, OnlySpacesBetweenBlocksGoWithoutABox) {
   const std::string tail =
-      "</div><p id=p><b>x</b> <i>y</i></p><pre id=r><b>x</b>\n<i>y</i></pre></body></html>";
+      "</div><p id=p><b>x</b> <i>y</i></p><pre id=r><b>x</b>\n<i>y</i></pre>"
+      "<p><span id=i><b style='display:block'>z</b> </span>z</p></body></html>";
   RenderedPage page("<html><body><div id=d>\n<p>a</p>\n<p>b</p>\n" + tail);
   auto textBoxes = [&](const char* id) {
     std::string kinds;
@@ -150,6 +151,8 @@ TEST(SpaceBoxes, OnlySpacesBetweenBlocksGoWithoutABox) {
   EXPECT_EQ(textBoxes("d"), "---");
   EXPECT_EQ(textBoxes("p"), "T");
   EXPECT_EQ(textBoxes("r"), "T");
+  // An inline box's edge is no line's edge.
+  EXPECT_EQ(textBoxes("i"), "T");
   // The blocks stand where they stand without the spaces.
   RenderedPage without("<html><body><div id=d><p>a</p><p>b</p>" + tail);
   EXPECT_EQ(RectText(page.BoxOf("p")->GetRect()), RectText(without.BoxOf("p")->GetRect()));
