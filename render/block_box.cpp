@@ -34,9 +34,10 @@ void BlockBox::BeginLayout(FloatContext& floats) {
   m_glueText = nullptr;
   m_parentLine = -1;
   if (m_containingBlock != nullptr) {
-    // The text after this block starts on a line of its own, as after a space.
+    // As after a replaced box or a br: the text after this block starts on
+    // a line of its own and is never glued to the text before it.
     m_containingBlock->m_glueText = nullptr;
-    m_containingBlock->m_afterSpace = true;
+    m_containingBlock->m_afterSpace = false;
     LineList& parentLines = m_containingBlock->Lines();
     parentLines.NewLine(floats, 0);
     m_parentLine = parentLines.CurrentIndex();
