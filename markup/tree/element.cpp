@@ -8,7 +8,7 @@
 #include "markup/parser/char_source.h"
 
 // Every byte here is paid hundreds of thousands of times on a big page.
-static_assert(sizeof(Element) <= 80 && sizeof(TextElement) <= 80);
+static_assert(sizeof(Element) <= 64 && sizeof(TextElement) <= 64);
 
 namespace {
 
@@ -83,7 +83,7 @@ const std::vector<std::unique_ptr<Element>>& Element::Children() const {
 
 const std::vector<ElementAttribute>& Element::Attributes() const {
   static const std::vector<ElementAttribute> kNone;
-  return m_id == ElemText ? kNone : m_lists.attributes;
+  return m_id == ElemText || m_lists.attributes == nullptr ? kNone : *m_lists.attributes;
 }
 
 bool Element::ReadRawContent(CharSource&) { return false; }
@@ -132,7 +132,8 @@ bool Element::SetAttribute(std::string_view lowerName, std::string_view value) {
   if (m_id == ElemText || id == AttrUnknown || IsAllowedAttribute(m_id, id) < 0) return false;
   if (!ValueIsAccepted(m_id, id, value)) return false;
   try {
-    m_lists.attributes.push_back({id, std::string(value)});
+    if (m_lists.attributes == nullptr) m_lists.attributes = std::make_unique<std::vector<ElementAttribute>>();
+    m_lists.attributes->push_back({id, std::string(value)});
   } catch (const std::bad_alloc&) {
     return false;
   }

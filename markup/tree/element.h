@@ -95,7 +95,7 @@ class Element : public TreeMemoryObject {
   Element* Append(ElementId id, CreateStatus* status);
 
   // A page has hundreds of thousands of elements: the fields are laid out
-  // so that the record fills no more than five of tree memory's 16-byte units.
+  // so that the record fills no more than four of tree memory's 16-byte units.
   ElementId m_id;
   int m_depth = 0;
   // The tree builder's mark of an open element (0 when not open).
@@ -104,7 +104,8 @@ class Element : public TreeMemoryObject {
   Element* m_parent;
   struct Lists {
     std::vector<std::unique_ptr<Element>> children;
-    std::vector<ElementAttribute> attributes;
+    // Most elements have no attribute: their list is made with the first.
+    std::unique_ptr<std::vector<ElementAttribute>> attributes;
   };
   // A text element, the commonest record of a page, has neither children
   // nor attributes: its bytes take the lists' place.
