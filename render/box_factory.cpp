@@ -57,15 +57,16 @@ bool BoxFactory::CollapsesAway(const TextNode& node) const {
   const auto& siblings = parent->Children();
   const std::size_t index = node.GetIndex();
   if (index >= siblings.size() || siblings[index].get() != &node) return false;
-  // The first or last child of a block stands at the start or end of a
-  // line; in an inline box it may stand between two words.
-  const BoxKind container = Decide(*parent).kind;
-  const bool edgesEndLines = container == BoxKind::kBlock || container == BoxKind::kListItem ||
-                             container == BoxKind::kRoot || container == BoxKind::kTableCell;
-  const Node* before = index > 0 ? siblings[index - 1].get() : nullptr;
-  const Node* after = index + 1 < siblings.size() ? siblings[index + 1].get() : nullptr;
-  return (before != nullptr ? IsBlockLevel(before) : edgesEndLines) &&
-         (after != nullptr ? IsBlockLevel(after) : edgesEndLines);
+  // A side ends a line when a block stands there, or when it is the edge
+  // of a block; an inline box's edge may stand between two words.
+  auto endsLine = [&](const Node* side) {
+    if (side != nullptr) return IsBlockLevel(side);
+    const BoxKind container = Decide(*parent).kind;
+    return container == BoxKind::kBlock || container == BoxKind::kListItem || container == BoxKind::kRoot ||
+           container == BoxKind::kTableCell;
+  };
+  return endsLine(index > 0 ? siblings[index - 1].get() : nullptr) &&
+         endsLine(index + 1 < siblings.size() ? siblings[index + 1].get() : nullptr);
 }
 
 BoxDecision BoxFactory::Decide(const Node& node) const {

@@ -1,12 +1,14 @@
 #include "platform/sys/memory_pages.h"
 
-#include <atomic>
-
 #ifdef MARLIX_MIMALLOC
 #include <mimalloc.h>
+
+#include <atomic>
 #endif
 
 namespace platform {
+
+#ifdef MARLIX_MIMALLOC
 
 namespace {
 
@@ -15,12 +17,6 @@ namespace {
 constexpr std::size_t kHugePagesFrom = 256 * 1024;
 
 std::atomic<bool> g_bigDocument{false};
-
-}  // namespace
-
-#ifdef MARLIX_MIMALLOC
-
-namespace {
 
 // Run before any library's initialisers, so before the allocator reserves
 // its first region (the C++ runtime's initialisers already allocate).
