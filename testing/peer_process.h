@@ -48,6 +48,7 @@ class PeerProcess {
   void Stop(int graceMs = 2000);
 
   bool Running() const { return m_pid > 0; }
+  pid_t Pid() const { return m_pid; }
   int Port() const { return m_port; }
   const std::string& Error() const { return m_error; }
 

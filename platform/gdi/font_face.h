@@ -70,10 +70,6 @@ class FontFace {
 std::shared_ptr<FontFace> RealizeFont(const LOGFONTW& font);
 std::shared_ptr<FontFace> CreateTestFontFace(const LOGFONTW& font);
 std::shared_ptr<FontFace> CreateSystemFontFace(const LOGFONTW& font);
-// Starts reading the system's font configuration on a thread of its own, so
-// that it overlaps the program's other start-up work; the first font that
-// needs it waits for the rest.
-void PrepareSystemFonts();
 
 // Installed families whose name is `face` (any family for an empty face)
 // and that have glyphs for the character set; each call of `found` gets the

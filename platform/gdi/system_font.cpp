@@ -12,7 +12,6 @@
 #include <mutex>
 #include <map>
 #include <set>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -328,10 +327,6 @@ const std::string& FirstFallback() {
 }
 
 }  // namespace
-
-void PrepareSystemFonts() {
-  std::thread([] { Config(); }).detach();
-}
 
 std::shared_ptr<FontFace> CreateSystemFontFace(const LOGFONTW& font) {
   auto face = std::make_shared<SystemFontFace>();

@@ -9,6 +9,10 @@
 // another, so asking for huge pages only when a big document comes would
 // leave that document's first tens of megabytes in small pages. The price
 // is a few megabytes more resident in a browser that shows small pages.
+// A thread's first region is committed a small page at a time, and the
+// regions of a thread that ends go to the next thread that needs one: a
+// helper thread that works and ends early in the start would hand the
+// first document tens of megabytes of small pages.
 //
 // Tree memory (base/memory/tree_memory.h) takes huge pages only once a big
 // document is announced: a small page's trees take a few small pages of a

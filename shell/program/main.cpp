@@ -103,9 +103,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::AttachScreen(std::move(created));
-  // Reading the font configuration is the costliest step of a start; the
-  // first page's text needs it only after the settings and stores are read.
-  platform::PrepareSystemFonts();
   std::string commandLine;
   for (const std::string& argument : screen.rest) {
     if (!commandLine.empty()) commandLine += ' ';
