@@ -15,6 +15,7 @@
 #include "markup/document/document_resource.h"
 #include "markup/document/variables.h"
 #include "markup/dom/focus_manager.h"
+#include "markup/dom/node_identities.h"
 #include "style/cascade_order.h"
 #include "style/style_sheet_set.h"
 
@@ -55,6 +56,7 @@ class Document : public CascadeOrder {
   void SetEncoding(std::int32_t mibEnum);
 
   NodeTree* GetNodeTree() const { return m_nodeTree.get(); }
+  NodeIdentities& GetIdentities() { return m_identities; }
   FocusManager* GetFocusManager() { return &m_focus; }
   StyleSheetSet* GetStyleSheetSet() { return &m_styleSheets; }
   ViewLink* GetViewLink() { return &m_viewLink; }
@@ -120,6 +122,8 @@ class Document : public CascadeOrder {
   std::uint32_t m_forcedCodePage = 0;
   std::uint8_t m_forcedGdiCharset = 0;
   Element* m_metaRefresh = nullptr;
+  // Before the node tree: its nodes drop their entries as they go.
+  NodeIdentities m_identities;
   std::unique_ptr<NodeTree> m_nodeTree;
   DocumentViewLink* m_view = nullptr;
   std::multimap<std::string, ImageNode*> m_imageWaiters;

@@ -10,12 +10,15 @@
 #include "style/style_sheet_set.h"
 
 // Every byte here is paid hundreds of thousands of times on a big page.
-static_assert(sizeof(Node) <= 96);
+static_assert(sizeof(Node) <= 80);
 
 Node::Node(Document* document, Element* element) : m_document(document), m_element(element) {}
 
 Node::~Node() {
-  std::vector<std::unique_ptr<Node>> pending = std::move(m_children);
+  std::vector<std::unique_ptr<Node>> pending;
+  pending.reserve(m_children.size());
+  for (auto& child : m_children) pending.push_back(std::move(child));
+  m_children.clear();
   while (!pending.empty()) {
     std::unique_ptr<Node> node = std::move(pending.back());
     pending.pop_back();
@@ -26,7 +29,7 @@ Node::~Node() {
     node->m_children.clear();
   }
   m_box.reset();
-  m_identity.reset();
+  if (m_hasIdentity) m_document->GetIdentities().Drop(this);
   m_style.reset();
 }
 
@@ -111,30 +114,24 @@ void Node::InsertFirstChild(std::unique_ptr<Node> child) {
 }
 
 void Node::ReadIdentity() {
+  if (m_hasIdentity) m_document->GetIdentities().Drop(this);
+  m_hasIdentity = 0;
   // Most nodes (every text node) have neither: no conversion for them.
-  if (!m_element || (!m_element->FindAttribute(AttrId) && !m_element->FindAttribute(AttrClass))) {
-    m_identity.reset();
-    return;
-  }
-  WideString id = ReadText(AttrId);
-  WideString className = ReadText(AttrClass);
-  if (id.empty() && className.empty()) {
-    m_identity.reset();
-    return;
-  }
-  if (!m_identity) m_identity = std::make_unique<Identity>();
-  m_identity->id = std::move(id);
-  m_identity->className = std::move(className);
+  if (!m_element || (!m_element->FindAttribute(AttrId) && !m_element->FindAttribute(AttrClass))) return;
+  NodeIdentity identity{ReadText(AttrId), ReadText(AttrClass)};
+  if (identity.id.empty() && identity.className.empty()) return;
+  m_document->GetIdentities().Set(this, std::move(identity));
+  m_hasIdentity = 1;
 }
 
 const WideString& Node::GetId() const {
   static const WideString kNone;
-  return m_identity ? m_identity->id : kNone;
+  return m_hasIdentity ? m_document->GetIdentities().Find(this)->id : kNone;
 }
 
 const WideString& Node::GetClass() const {
   static const WideString kNone;
-  return m_identity ? m_identity->className : kNone;
+  return m_hasIdentity ? m_document->GetIdentities().Find(this)->className : kNone;
 }
 
 Node* Node::GetLinkAncestor() const {

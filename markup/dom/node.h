@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/memory/child_list.h"
 #include "base/memory/tree_memory.h"
 #include "markup/tree/element.h"
 #include "platform/sys/wide_string.h"
@@ -44,7 +45,7 @@ class Node : public StyleNode, public TreeMemoryObject {
   Document* GetDocument() const { return m_document; }
   Element* GetElement() const { return m_element; }
   Node* GetParentNode() const { return m_parent; }
-  const std::vector<std::unique_ptr<Node>>& Children() const { return m_children; }
+  const ChildList<Node>& Children() const { return m_children; }
   // The place in the parent's children.
   std::size_t GetIndex() const { return m_index; }
   RenderBoxLink* GetBox() const { return m_box.get(); }
@@ -98,14 +99,7 @@ class Node : public StyleNode, public TreeMemoryObject {
   std::shared_ptr<const ComputedStyle> m_style;
   Element* m_element;
   Node* m_parent = nullptr;
-  std::vector<std::unique_ptr<Node>> m_children;
-  // The id and class texts; most nodes (all text nodes) have neither, so
-  // they cost a pointer until one is set.
-  struct Identity {
-    WideString id;
-    WideString className;
-  };
-  std::unique_ptr<Identity> m_identity;
+  ChildList<Node> m_children;
   // The place in the parent's children, kept as children come and go, from
   // which adjacent-sibling selectors find the element before: a pointer to
   // it would cost every node of a big page another 16-byte unit.
@@ -114,4 +108,6 @@ class Node : public StyleNode, public TreeMemoryObject {
   std::uint8_t m_ownStyle = 0;  // m_style is this node's own copy
   // Set by a text node that made its own element.
   std::uint8_t m_ownElement = 0;
+  // The document keeps this node's id and class texts (NodeIdentities).
+  std::uint8_t m_hasIdentity = 0;
 };

@@ -41,7 +41,7 @@ void ApplyTransform(WideString& text, int transform) {
 
 }  // namespace
 
-static_assert(sizeof(TextNode) <= 128);
+static_assert(sizeof(TextNode) <= 112);
 
 TextNode::TextNode(Document* document, Element* element) : Node(document, element) {
   if (!element) {
