@@ -10,7 +10,7 @@
 inline void DumpTree(const Element* element, std::string& out, int indent = 0) {
   out.append(static_cast<std::size_t>(indent) * 2, ' ');
   if (element->Id() == ElemText) {
-    out += "'" + static_cast<const TextElement*>(element)->Text() + "'\n";
+    out += "'" + std::string(static_cast<const TextElement*>(element)->Text()) + "'\n";
     return;
   }
   out += ElementName(element->Id());

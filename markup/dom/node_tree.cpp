@@ -42,7 +42,7 @@ class TreeBuilder {
 
  private:
   struct Frame {
-    const std::vector<std::unique_ptr<Element>>* children;
+    const ChildList<Element>* children;
     std::size_t next;
     Node* parentAfter;
   };

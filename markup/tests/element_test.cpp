@@ -215,12 +215,30 @@ TEST(Element, TextTakesNoChildrenNorAttributes) {
   EXPECT_EQ(static_cast<TextElement*>(p->Children()[1].get())->Text(), "short");
 }
 
+// Short runs are kept in the record, longer ones on the heap: each length
+// around the edge keeps its bytes (zeros among them) and its terminating
+// zero, and a run given new text of the other kind keeps only the new text.
+TEST(Element, TextRunsKeepTheirBytesOnBothSidesOfTheInPlaceLimit) {
+  auto p = CreateElement(ElemP, nullptr);
+  for (std::size_t length : {0, 1, 21, 22, 23, 24, 100}) {
+    std::string bytes(length, 'x');
+    if (length > 2) bytes[1] = '\0';
+    TextElement text(p.get(), bytes);
+    EXPECT_EQ(text.Text(), bytes) << length;
+    EXPECT_EQ(text.CStr()[length], '\0') << length;
+    const std::string other(length > 22 ? 3 : 40, 'y');
+    text.SetText(other);
+    EXPECT_EQ(text.Text(), other) << length;
+    EXPECT_EQ(text.CStr()[other.size()], '\0') << length;
+  }
+}
+
 // A chain far deeper than any thread stack could unwind recursively.
 TEST(Element, DeepTreeIsDestroyedWithoutRecursion) {
   auto root = CreateElement(ElemDiv, nullptr);
   Element* e = root.get();
   for (int i = 0; i < 200000; ++i) e = e->AppendChild(ElemDiv);
-  EXPECT_EQ(e->Depth(), 200000);
+  EXPECT_EQ(e->Depth(), Element::kMaxDepthCount);
   root.reset();
 }
 

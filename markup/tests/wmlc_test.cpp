@@ -32,7 +32,7 @@ std::string ReadFile(const fs::path& path) {
 
 // Compiled WML loses the references and the layout of the text, so both
 // trees are compared with references decoded and blanks collapsed.
-std::string Normalise(const std::string& bytes) {
+std::string Normalise(std::string_view bytes) {
   WideString wide(platform::ToWide(bytes));
   const std::string decoded = platform::ToUtf8(DecodeEntities(wide));
   std::string out;

@@ -1,5 +1,6 @@
 #include "markup/tree/element.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <new>
@@ -8,7 +9,7 @@
 #include "markup/parser/char_source.h"
 
 // Every byte here is paid hundreds of thousands of times on a big page.
-static_assert(sizeof(Element) <= 64 && sizeof(TextElement) <= 64);
+static_assert(sizeof(Element) <= 48 && sizeof(TextElement) <= 48);
 
 namespace {
 
@@ -52,20 +53,24 @@ bool IsWhiteSpace(char c) {
 
 }  // namespace
 
-Element::Element(ElementId id, Element* parent) : m_id(id), m_parent(parent) {
+Element::Element(ElementId id, Element* parent) : m_parent(parent), m_id(static_cast<std::uint16_t>(id)) {
+  static_assert(kElementCount <= UINT16_MAX);
   if (IsWmlElementId(id)) m_wmlContext = 1;
   else if (parent && SharedWithWml(id)) m_wmlContext = parent->m_wmlContext;
-  if (parent) m_depth = parent->m_depth + 1;
-  if (id == ElemText) new (&m_text) std::string();
+  if (parent) m_depth = std::min(parent->m_depth + 1, kMaxDepthCount);
+  if (id == ElemText) new (&m_text) ElementText();
   else new (&m_lists) Lists();
 }
 
 Element::~Element() {
   if (m_id == ElemText) {
-    m_text.~basic_string();
+    m_text.~ElementText();
     return;
   }
-  std::vector<std::unique_ptr<Element>> pending = std::move(m_lists.children);
+  std::vector<std::unique_ptr<Element>> pending;
+  pending.reserve(m_lists.children.size());
+  for (auto& child : m_lists.children) pending.push_back(std::move(child));
+  m_lists.children.clear();
   while (!pending.empty()) {
     std::unique_ptr<Element> element = std::move(pending.back());
     pending.pop_back();
@@ -76,8 +81,8 @@ Element::~Element() {
   m_lists.~Lists();
 }
 
-const std::vector<std::unique_ptr<Element>>& Element::Children() const {
-  static const std::vector<std::unique_ptr<Element>> kNone;
+const ChildList<Element>& Element::Children() const {
+  static const ChildList<Element> kNone;
   return m_id == ElemText ? kNone : m_lists.children;
 }
 
@@ -117,7 +122,7 @@ Element* Element::CreateChild(std::string_view lowerName, CreateStatus* status) 
 
 Element* Element::CreateChild(const TagName& tag, CreateStatus* status) {
   const ElementId id = tag.In(m_wmlContext != 0);
-  if (id == ElemUnknown || IsAllowedChild(m_id, id) < 0) {
+  if (id == ElemUnknown || IsAllowedChild(Id(), id) < 0) {
     if (status) *status = id == ElemUnknown ? CreateStatus::kUnknown : CreateStatus::kRefused;
     return nullptr;
   }
@@ -129,8 +134,8 @@ Element* Element::AppendChild(ElementId id) { return Append(id, nullptr); }
 bool Element::SetAttribute(std::string_view lowerName, std::string_view value) {
   const AttributeId id =
       AttributeIdFromName(m_wmlContext ? MapWmlAttributeName(lowerName) : lowerName);
-  if (m_id == ElemText || id == AttrUnknown || IsAllowedAttribute(m_id, id) < 0) return false;
-  if (!ValueIsAccepted(m_id, id, value)) return false;
+  if (m_id == ElemText || id == AttrUnknown || IsAllowedAttribute(Id(), id) < 0) return false;
+  if (!ValueIsAccepted(Id(), id, value)) return false;
   try {
     if (m_lists.attributes == nullptr) m_lists.attributes = std::make_unique<std::vector<ElementAttribute>>();
     m_lists.attributes->push_back({id, std::string(value)});
@@ -141,7 +146,7 @@ bool Element::SetAttribute(std::string_view lowerName, std::string_view value) {
 }
 
 bool Element::AddText(const char* bytes, std::size_t length) {
-  if (IsAllowedChild(m_id, ElemText) < 0) return false;
+  if (IsAllowedChild(Id(), ElemText) < 0) return false;
   auto* text = static_cast<TextElement*>(Append(ElemText, nullptr));
   if (!text) return false;
   try {
@@ -211,7 +216,7 @@ bool Element::IsStyleSheetLink() const {
 
 TextElement::TextElement(Element* parent, std::string_view text)
     : Element(ElemText, parent) {
-  m_text.assign(text);
+  m_text.Assign(text);
 }
 
 void FormElement::AddControl(Element* control) {

@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/memory/child_list.h"
 #include "base/memory/tree_memory.h"
 #include "base/tables/element_tables.h"
+#include "markup/tree/element_text.h"
 
 class CharSource;
 
@@ -46,10 +48,10 @@ class Element : public TreeMemoryObject {
   // text); true when the element is complete afterwards.
   virtual bool ReadRawContent(CharSource& source);
 
-  ElementId Id() const { return m_id; }
+  ElementId Id() const { return static_cast<ElementId>(m_id); }
   Element* Parent() const { return m_parent; }
   // None for a text element.
-  const std::vector<std::unique_ptr<Element>>& Children() const;
+  const ChildList<Element>& Children() const;
   // In the order they were added; duplicates are kept and the first wins.
   const std::vector<ElementAttribute>& Attributes() const;
   // Set for the elements of a WML 1.x deck: the names of their children and
@@ -58,8 +60,10 @@ class Element : public TreeMemoryObject {
   // The form an input, select or textarea was registered with; null for
   // every other element.
   virtual Element* OwnerForm() const { return nullptr; }
-  // 0 for an element without a parent.
+  // 0 for an element without a parent; past kMaxDepthCount it stays there
+  // (the tree builder stops far sooner).
   int Depth() const { return m_depth; }
+  static constexpr int kMaxDepthCount = 0x7FFF;
 
   // Creates a child when the content model allows it (status kCreated),
   // else null with kUnknown, kRefused or kFailed (no memory).
@@ -75,7 +79,7 @@ class Element : public TreeMemoryObject {
   bool AddText(const char* bytes, std::size_t length);
   // Gives a card or body an empty paragraph at its end.
   void AppendImpliedParagraph();
-  bool IsEmpty() const { return IsEmptyElement(m_id); }
+  bool IsEmpty() const { return IsEmptyElement(Id()); }
   // -1 for an unknown name, 0 when this element has it, 1 for another name.
   int IsNamed(std::string_view lowerName) const;
 
@@ -95,15 +99,10 @@ class Element : public TreeMemoryObject {
   Element* Append(ElementId id, CreateStatus* status);
 
   // A page has hundreds of thousands of elements: the fields are laid out
-  // so that the record fills no more than four of tree memory's 16-byte units.
-  ElementId m_id;
-  int m_depth = 0;
-  // The tree builder's mark of an open element (0 when not open).
-  std::uint32_t m_openSlot = 0;
-  std::uint8_t m_wmlContext = 0;
+  // so that the record fills no more than three of tree memory's 16-byte units.
   Element* m_parent;
   struct Lists {
-    std::vector<std::unique_ptr<Element>> children;
+    ChildList<Element> children;
     // Most elements have no attribute: their list is made with the first.
     std::unique_ptr<std::vector<ElementAttribute>> attributes;
   };
@@ -111,16 +110,23 @@ class Element : public TreeMemoryObject {
   // nor attributes: its bytes take the lists' place.
   union {
     Lists m_lists;
-    std::string m_text;
+    ElementText m_text;
   };
+  // The tree builder's mark of an open element (0 when not open).
+  std::uint32_t m_openSlot = 0;
+  std::uint16_t m_id;
+  std::uint16_t m_depth : 15 = 0;
+  std::uint16_t m_wmlContext : 1 = 0;
 };
 
 class TextElement : public Element {
  public:
   explicit TextElement(Element* parent, std::string_view text = {});
-  // Zero-terminated copy of the bytes of one text run.
-  const std::string& Text() const { return m_text; }
-  void SetText(std::string_view text) { m_text.assign(text); }
+  // The bytes of one text run, zero-terminated.
+  std::string_view Text() const { return m_text.View(); }
+  const char* CStr() const { return m_text.CStr(); }
+  // Throws std::bad_alloc when the bytes cannot be held.
+  void SetText(std::string_view text) { m_text.Assign(text); }
 };
 
 // input, select and textarea: the controls a form may own.

@@ -183,7 +183,7 @@ const char* ParseTreeBuilder::GetTitle() const {
   for (const auto& child : head->Children()) {
     if (child->Id() != ElemTitle) continue;
     if (child->Children().empty() || child->Children().front()->Id() != ElemText) return kNone;
-    return static_cast<const TextElement*>(child->Children().front().get())->Text().c_str();
+    return static_cast<const TextElement*>(child->Children().front().get())->CStr();
   }
   return kNone;
 }
