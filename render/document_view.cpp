@@ -36,6 +36,16 @@ DocumentView::~DocumentView() {
   if (Node* root = RootNode()) ForEachNode(root, [](Node* node) { node->SetBox(nullptr); });
 }
 
+TextSelection DocumentView::GetTextSelection(const TextBox* box) const {
+  auto it = m_textSelections.find(box);
+  return it == m_textSelections.end() ? TextSelection{} : it->second;
+}
+
+void DocumentView::SetTextSelection(const TextBox* box, TextSelection selection) {
+  if (selection.start < 0) m_textSelections.erase(box);
+  else m_textSelections[box] = selection;
+}
+
 Node* DocumentView::RootNode() const {
   NodeTree* tree = m_document.GetNodeTree();
   return tree != nullptr ? tree->GetRoot() : nullptr;

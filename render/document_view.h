@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "markup/dom/focus_item.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/ui_types.h"
 #include "render/image/image_owner.h"
 #include "render/text_finder.h"
+#include "render/text_selection.h"
 
 class Document;
 class FocusEntry;
@@ -25,6 +27,8 @@ class Node;
 class PlacedWindow;
 class RenderBox;
 class ViewController;
+
+class TextBox;
 
 class DocumentView : public DocumentViewLink, public ImageOwner {
  public:
@@ -145,6 +149,10 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   void SelectRange(POINT from, POINT to);
   bool UpdateHasSelection();
   POINT GetSelectionAnchor() const { return m_selectionAnchor; }
+  // The selections of the text boxes that hold one (a box keeps a flag).
+  TextSelection GetTextSelection(const TextBox* box) const;
+  // A start below 0 drops the box's selection.
+  void SetTextSelection(const TextBox* box, TextSelection selection);
 
   // The node under the point (an image-map area's node when one is there).
   Node* NodeAtPoint(POINT point);
@@ -174,6 +182,7 @@ class DocumentView : public DocumentViewLink, public ImageOwner {
   POINT m_selectionAnchor{-1, -1};
   POINT m_selectionEnd{0, 0};
   bool m_hasSelection = false;
+  std::unordered_map<const TextBox*, TextSelection> m_textSelections;
   TextPosition m_matchStart;
   TextPosition m_matchEnd;
   std::shared_ptr<PictureBudget> m_pictureBudget = std::make_shared<PictureBudget>();

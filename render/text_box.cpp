@@ -21,7 +21,14 @@ bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || 
 
 }  // namespace
 
+// A page has a text box for each run of text: every byte here counts.
+static_assert(sizeof(TextBox) <= 112);
+
 TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node) {}
+
+TextBox::~TextBox() {
+  if (m_selected) m_view->SetTextSelection(this, {});
+}
 
 void TextBox::Split() {
   const WideStringView text = GetText();
@@ -97,7 +104,7 @@ void TextBox::Measure() {
 
 void TextBox::Prepare(FloatContext&) {
   m_length = static_cast<std::int32_t>(std::min<std::size_t>(NodeText().size(), INT32_MAX));
-  if (m_selectionEnd > m_length) m_selectionStart = m_selectionEnd = -1;
+  if (Selection().end > m_length) StoreSelection({});
   Split();
   Measure();
   if (m_fragments.Empty() || GetText().empty() || m_containingBlock == nullptr) return;
@@ -304,31 +311,39 @@ void TextBox::SelectRange(POINT from, POINT to) {
   SetSelection(start, end);
 }
 
+TextSelection TextBox::Selection() const { return m_selected ? m_view->GetTextSelection(this) : TextSelection{}; }
+
+void TextBox::StoreSelection(TextSelection selection) {
+  m_selected = selection.start >= 0;
+  m_view->SetTextSelection(this, selection);
+}
+
 void TextBox::SetSelection(std::int32_t start, std::int32_t end) {
-  if (start == m_selectionStart && end == m_selectionEnd) return;
-  if (m_selectionStart >= 0) m_view->InvalidateAll();
-  m_selectionStart = start;
-  m_selectionEnd = end;
+  const TextSelection before = Selection();
+  if (start == before.start && end == before.end) return;
+  if (before.start >= 0) m_view->InvalidateAll();
+  StoreSelection({start, end});
   m_view->BeginDraw();
   PaintSelection(true);
   m_view->EndDraw();
 }
 
 void TextBox::ClearSelection() {
-  if (m_selectionStart < 0) return;
-  m_selectionStart = m_selectionEnd = -1;
+  if (Selection().start < 0) return;
+  StoreSelection({});
   m_view->InvalidateAll();
 }
 
 void TextBox::PaintSelection(bool invalidate) {
   const ComputedStyle* style = GetStyle();
-  if (m_selectionStart < 0 || style == nullptr || m_containingBlock == nullptr) return;
+  const TextSelection selection = Selection();
+  if (selection.start < 0 || style == nullptr || m_containingBlock == nullptr) return;
   const LineList& lines = m_containingBlock->Lines();
   const bool singleLine = Keyword(kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpaceNormal;
   const std::vector<std::int32_t> positions = Positions();
   for (const Piece& piece : Pieces()) {
-    const std::int32_t first = std::max(piece.first, m_selectionStart);
-    const std::int32_t end = std::min(piece.end, m_selectionEnd);
+    const std::int32_t first = std::max(piece.first, selection.start);
+    const std::int32_t end = std::min(piece.end, selection.end);
     if (first >= end) continue;
     const LineBox* line = lines.At(piece.line);
     const RECT rect{XOf(piece, first, positions), line->top, XOf(piece, end, positions), line->bottom};
@@ -337,14 +352,18 @@ void TextBox::PaintSelection(bool invalidate) {
   }
 }
 
-bool TextBox::HasSelection() { return m_selectionStart >= 0 && m_selectionEnd > m_selectionStart; }
+bool TextBox::HasSelection() {
+  const TextSelection selection = Selection();
+  return selection.start >= 0 && selection.end > selection.start;
+}
 
 WideString TextBox::GetSelectedText() const {
   const WideStringView text = GetText();
-  if (m_selectionStart < 0 || m_selectionEnd <= m_selectionStart || std::size_t(m_selectionEnd) > text.size()) {
+  const TextSelection selection = Selection();
+  if (selection.start < 0 || selection.end <= selection.start || std::size_t(selection.end) > text.size()) {
     return WideString();
   }
-  return WideString(text.substr(std::size_t(m_selectionStart), std::size_t(m_selectionEnd - m_selectionStart)));
+  return WideString(text.substr(std::size_t(selection.start), std::size_t(selection.end - selection.start)));
 }
 
 void TextBox::CollectText(TextCollection& request) {

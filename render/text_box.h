@@ -13,6 +13,7 @@
 #include "markup/dom/text_node.h"
 #include "render/inline_box.h"
 #include "render/text_fragment_list.h"
+#include "render/text_selection.h"
 
 // One step of find in page inside one text box.
 struct TextSearch {
@@ -29,6 +30,7 @@ struct TextSearch {
 class TextBox : public InlineBox {
  public:
   TextBox(DocumentView& view, TextNode& node);
+  ~TextBox() override;
 
   BoxKind Kind() const override { return BoxKind::kText; }
   void Prepare(FloatContext& floats) override;
@@ -63,8 +65,8 @@ class TextBox : public InlineBox {
   std::span<const TextFragment> GetFragments() const { return m_fragments.All(); }
   std::int32_t GetCarry() const { return m_carry; }
   // Selected characters [start, end); start -1 for none.
-  std::int32_t GetSelectionStart() const { return m_selectionStart; }
-  std::int32_t GetSelectionEnd() const { return m_selectionEnd; }
+  std::int32_t GetSelectionStart() const { return Selection().start; }
+  std::int32_t GetSelectionEnd() const { return Selection().end; }
 
  private:
   // Where the box draws on one line: characters [first, end) with character
@@ -95,6 +97,9 @@ class TextBox : public InlineBox {
   // The first line of the containing block whose span holds y, from line
   // `from` on; the line count below the last line, -1 elsewhere.
   int LineAtY(std::int32_t y, int from) const;
+  TextSelection Selection() const;
+  // A start below 0 drops the selection.
+  void StoreSelection(TextSelection selection);
   void SetSelection(std::int32_t start, std::int32_t end);
   void ClearSelection();
   // Draws the selected part of each piece highlighted.
@@ -104,10 +109,10 @@ class TextBox : public InlineBox {
   // The length of the node's text at the last layout. The box reads the
   // node's text rather than keeping a copy: a page holds all its text once.
   std::int32_t m_length = 0;
-  std::int32_t m_selectionStart = -1;
-  std::int32_t m_selectionEnd = -1;
   std::int32_t m_carry = 0;
   std::int32_t m_spaceWidth = 0;
   std::int32_t m_indent = 0;
   bool m_keepLeading = true;
+  // The view holds this box's selection.
+  bool m_selected = false;
 };

@@ -68,19 +68,20 @@ bool TextBox::FindInText(TextSearch& search) const {
 }
 
 bool TextBox::GetSelectionRect(RECT& rect) const {
-  if (m_selectionStart < 0 || m_selectionEnd <= m_selectionStart || m_containingBlock == nullptr) return false;
+  const TextSelection selection = Selection();
+  if (selection.start < 0 || selection.end <= selection.start || m_containingBlock == nullptr) return false;
   const LineList& lines = m_containingBlock->Lines();
   bool started = false;
   const std::vector<std::int32_t> positions = Positions();
   for (const Piece& piece : Pieces()) {
     const LineBox* line = lines.At(piece.line);
-    if (!started && m_selectionStart >= piece.first && m_selectionStart < piece.end) {
-      rect.left = XOf(piece, m_selectionStart, positions);
+    if (!started && selection.start >= piece.first && selection.start < piece.end) {
+      rect.left = XOf(piece, selection.start, positions);
       rect.top = line->top + 1;
       started = true;
     }
-    if (started && m_selectionEnd > piece.first && m_selectionEnd <= piece.end) {
-      rect.right = XOf(piece, m_selectionEnd, positions);
+    if (started && selection.end > piece.first && selection.end <= piece.end) {
+      rect.right = XOf(piece, selection.end, positions);
       rect.bottom = line->bottom - 1;
       return true;
     }
