@@ -87,6 +87,22 @@ TEST(FindInPage, MatchesAcrossPhraseElementsWholeWordsAndCase) {
   }
 }
 
+// The view keeps the boxes' selections: a relayout keeps a match selected,
+// and boxes built afresh start without one.
+TEST(FindInPage, AMatchStaysSelectedThroughARelayoutAndGoesWithItsBox) {
+  RenderedPage page(Page("<p id=p>abc abc</p>"));
+  auto text = [&] { return dynamic_cast<TextBox*>(BoxOf(page.Find("p")->Children()[0].get())); };
+  ASSERT_NE(text(), nullptr);
+  EXPECT_EQ(page.view->FindText(u"bc", false, false, false), 1);
+  page.view->Relayout();
+  EXPECT_EQ(text()->GetSelectionStart(), 1);
+  EXPECT_EQ(text()->GetSelectionEnd(), 3);
+  page.view->BuildRenderTree(false);
+  page.view->Relayout();
+  ASSERT_NE(text(), nullptr);
+  EXPECT_EQ(text()->GetSelectionStart(), -1);
+}
+
 TEST(FindInPage, RepeatedSearchesGoOnFromTheMatchAndStopAtTheEnd) {
   RenderedPage page(Page("<p id=p>aaa</p>"));
   auto* text = dynamic_cast<TextBox*>(BoxOf(page.Find("p")->Children()[0].get()));
