@@ -49,7 +49,7 @@ bool BoxFactory::IsBlockLevel(const Node* node) const {
 }
 
 bool BoxFactory::CollapsesAway(const TextNode& node) const {
-  const WideString& text = node.GetText();
+  const WideStringView text = node.GetText();
   if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c != u' '; })) return false;
   if (StyleKeyword(*node.GetComputedStyle(), kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre) return false;
   const Node* parent = node.GetParentNode();

@@ -59,8 +59,8 @@ class TextBox : public InlineBox {
   // fragments point into the text the layout saw). Defined here: layout
   // asks for it several times for every box.
   WideStringView GetText() const {
-    const WideString& text = NodeText();
-    return text.size() == std::size_t(m_length) ? WideStringView(text) : WideStringView();
+    const WideStringView text = NodeText();
+    return text.size() == std::size_t(m_length) ? text : WideStringView();
   }
   std::span<const TextFragment> GetFragments() const { return m_fragments.All(); }
   std::int32_t GetCarry() const { return m_carry; }
@@ -79,7 +79,7 @@ class TextBox : public InlineBox {
   };
 
   // The box's node is the text node it was made for.
-  const WideString& NodeText() const { return static_cast<const TextNode&>(*m_node).GetText(); }
+  WideStringView NodeText() const { return static_cast<const TextNode&>(*m_node).GetText(); }
   void Split();
   void Measure();
   // The width of the text up to and with each character; selections alone

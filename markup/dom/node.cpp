@@ -1,6 +1,7 @@
 #include "markup/dom/node.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/text/text_conversion.h"
 #include "markup/document/document.h"
@@ -12,25 +13,42 @@
 // Every byte here is paid hundreds of thousands of times on a big page.
 static_assert(sizeof(Node) <= 80);
 
-Node::Node(Document* document, Element* element) : m_document(document), m_element(element) {}
+Node::Node(Document* document, Element* element) : m_document(document), m_element(element) {
+  new (&m_children) ChildList<Node>();
+}
+
+Node::Node(Document* document, Element* element, TextNodeTag) : m_document(document), m_element(element) {
+  new (&m_text) NodeText();
+  m_isText = 1;
+}
 
 Node::~Node() {
   std::vector<std::unique_ptr<Node>> pending;
-  pending.reserve(m_children.size());
-  for (auto& child : m_children) pending.push_back(std::move(child));
-  m_children.clear();
+  if (!m_isText) {
+    pending.reserve(m_children.size());
+    for (auto& child : m_children) pending.push_back(std::move(child));
+    m_children.clear();
+  }
   while (!pending.empty()) {
     std::unique_ptr<Node> node = std::move(pending.back());
     pending.pop_back();
     // A box may read its node's derived parts (a link's focus key) as it
     // goes: it goes while the node is still whole.
     node->m_box.reset();
+    if (node->m_isText) continue;
     for (auto& child : node->m_children) pending.push_back(std::move(child));
     node->m_children.clear();
   }
   m_box.reset();
   if (m_hasIdentity) m_document->GetIdentities().Drop(this);
   m_style.reset();
+  if (m_isText) m_text.~NodeText();
+  else m_children.~ChildList();
+}
+
+const ChildList<Node>& Node::NoChildren() {
+  static const ChildList<Node> kNone;
+  return kNone;
 }
 
 ElementId Node::GetElementId() const { return m_element ? m_element->Id() : ElemText; }
@@ -42,8 +60,9 @@ std::string_view Node::GetElementAttribute(AttributeId id) const {
 StyleNode* Node::GetPreviousElementSibling(const StyleNode* child) const {
   const auto* node = static_cast<const Node*>(child);
   if (!node || node->m_parent != this) return nullptr;
-  for (std::size_t i = std::min<std::size_t>(node->m_index, m_children.size()); i > 0; --i) {
-    Node* sibling = m_children[i - 1].get();
+  const ChildList<Node>& children = Children();
+  for (std::size_t i = std::min<std::size_t>(node->m_index, children.size()); i > 0; --i) {
+    Node* sibling = children[i - 1].get();
     if (sibling->GetElementId() != ElemText) return sibling;
   }
   return nullptr;
@@ -95,12 +114,15 @@ void Node::SetStyleCursor(int cursor) {
 void Node::SetBox(std::unique_ptr<RenderBoxLink> box) { m_box = std::move(box); }
 
 void Node::AppendChild(std::unique_ptr<Node> child) {
+  // A text node holds its text where the list would be.
+  if (m_isText) return;
   child->m_parent = this;
   child->m_index = static_cast<std::uint32_t>(m_children.size());
   m_children.push_back(std::move(child));
 }
 
 void Node::RemoveChild(Node* child) {
+  if (m_isText) return;
   auto it = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == child; });
   if (it == m_children.end()) return;
   it = m_children.erase(it);
@@ -108,6 +130,7 @@ void Node::RemoveChild(Node* child) {
 }
 
 void Node::InsertFirstChild(std::unique_ptr<Node> child) {
+  if (m_isText) return;
   child->m_parent = this;
   m_children.insert(m_children.begin(), std::move(child));
   for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->m_index = static_cast<std::uint32_t>(i);
@@ -152,7 +175,7 @@ Node* Node::GetLinkAncestor() const {
 }
 
 Node* Node::FindChild(ElementId id) const {
-  for (const auto& child : m_children) {
+  for (const auto& child : Children()) {
     if (child->GetElementId() == id) return child.get();
   }
   return nullptr;
@@ -165,7 +188,7 @@ void Node::SetFocused(bool focused) {
     pending.pop_back();
     node->m_focused = focused ? 1 : 0;
     node->ChangeStyleState(StyleState::kFocus, focused);
-    for (auto& child : node->m_children) pending.push_back(child.get());
+    for (auto& child : node->Children()) pending.push_back(child.get());
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "base/memory/child_list.h"
 #include "base/memory/tree_memory.h"
+#include "markup/dom/node_text.h"
 #include "markup/tree/element.h"
 #include "platform/sys/wide_string.h"
 #include "style/style_node.h"
@@ -45,7 +46,7 @@ class Node : public StyleNode, public TreeMemoryObject {
   Document* GetDocument() const { return m_document; }
   Element* GetElement() const { return m_element; }
   Node* GetParentNode() const { return m_parent; }
-  const ChildList<Node>& Children() const { return m_children; }
+  const ChildList<Node>& Children() const { return m_isText != 0 ? NoChildren() : m_children; }
   // The place in the parent's children.
   std::size_t GetIndex() const { return m_index; }
   RenderBoxLink* GetBox() const { return m_box.get(); }
@@ -59,7 +60,9 @@ class Node : public StyleNode, public TreeMemoryObject {
   void AppendChild(std::unique_ptr<Node> child);
   // Room for the children a build is about to append, so that the list is
   // not grown (and copied) child by child.
-  void ReserveChildren(std::size_t count) { m_children.reserve(count); }
+  void ReserveChildren(std::size_t count) {
+    if (!m_isText) m_children.reserve(count);
+  }
   void InsertFirstChild(std::unique_ptr<Node> child);
   // Takes the child out and destroys it with its subtree; nothing for a node
   // that is not a child of this one.
@@ -78,6 +81,9 @@ class Node : public StyleNode, public TreeMemoryObject {
   void RemoveStyleState(std::uint32_t bit);
 
  protected:
+  struct TextNodeTag {};
+  // A text node: its shown text in place of the child list.
+  Node(Document* document, Element* element, TextNodeTag);
   // Attribute text in the document's effective code page, references decoded.
   WideString ReadText(AttributeId id) const;
   // Attribute text in the system code page, references kept.
@@ -99,15 +105,24 @@ class Node : public StyleNode, public TreeMemoryObject {
   std::shared_ptr<const ComputedStyle> m_style;
   Element* m_element;
   Node* m_parent = nullptr;
-  ChildList<Node> m_children;
+  // A text node has no children: its shown text takes the list's place.
+  union {
+    ChildList<Node> m_children;
+    NodeText m_text;
+  };
   // The place in the parent's children, kept as children come and go, from
   // which adjacent-sibling selectors find the element before: a pointer to
   // it would cost every node of a big page another 16-byte unit.
   std::uint32_t m_index = 0;
-  std::uint8_t m_focused = 0;
-  std::uint8_t m_ownStyle = 0;  // m_style is this node's own copy
+  // The flags share one byte, so that the record keeps to five 16-byte units.
+  std::uint8_t m_focused : 1 = 0;
+  std::uint8_t m_ownStyle : 1 = 0;  // m_style is this node's own copy
   // Set by a text node that made its own element.
-  std::uint8_t m_ownElement = 0;
+  std::uint8_t m_ownElement : 1 = 0;
   // The document keeps this node's id and class texts (NodeIdentities).
-  std::uint8_t m_hasIdentity = 0;
+  std::uint8_t m_hasIdentity : 1 = 0;
+  std::uint8_t m_isText : 1 = 0;
+
+ private:
+  static const ChildList<Node>& NoChildren();
 };

@@ -41,9 +41,9 @@ void ApplyTransform(WideString& text, int transform) {
 
 }  // namespace
 
-static_assert(sizeof(TextNode) <= 112);
+static_assert(sizeof(TextNode) <= 80);
 
-TextNode::TextNode(Document* document, Element* element) : Node(document, element) {
+TextNode::TextNode(Document* document, Element* element) : Node(document, element, TextNodeTag{}) {
   if (!element) {
     m_element = new TextElement(nullptr);
     m_ownElement = 1;
@@ -55,26 +55,27 @@ TextNode::~TextNode() {
 }
 
 void TextNode::SetText(WideStringView text) {
-  if (m_ownElement) m_text.assign(text);
+  if (m_ownElement) m_text.Assign(text);
 }
 
 void TextNode::Load() {
   if (m_ownElement) return;
   const auto* element = static_cast<const TextElement*>(m_element);
-  m_text = NarrowToWide(element->Text(), m_document->GetEffectiveCodePage(), true);
+  WideString text = NarrowToWide(element->Text(), m_document->GetEffectiveCodePage(), true);
   const ComputedStyle* style = GetComputedStyle();
   if (KeywordOf(style, kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre) {
-    std::erase(m_text, u'\r');
+    std::erase(text, u'\r');
   } else {
     const bool firstChild = m_parent && !m_parent->Children().empty() && m_parent->Children().front().get() == this;
-    CollapseWhitespace(m_text, firstChild);
+    CollapseWhitespace(text, firstChild);
   }
-  ApplyTransform(m_text, KeywordOf(style, kTextTransform, 3));
+  ApplyTransform(text, KeywordOf(style, kTextTransform, 3));
+  m_text.Assign(text);
 }
 
 void TextNode::Refresh() {
   if (m_ownElement || !m_element->InWmlContext()) return;
-  m_text = SubstituteVariables(m_text, nullptr, m_document->GetVariables());
+  m_text.Assign(SubstituteVariables(WideString(m_text.View()), nullptr, m_document->GetVariables()));
 }
 
 QuoteNode::QuoteNode(Document* document, Element* element) : Node(document, element) {}

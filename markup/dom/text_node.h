@@ -17,13 +17,10 @@ class TextNode : public Node {
   void UpdateStyle() override {}
   void Load() override;
 
-  const WideString& GetText() const { return m_text; }
+  WideStringView GetText() const { return m_text.View(); }
   // Only for a node that owns its element.
   void SetText(WideStringView text);
   bool OwnsElement() const { return m_ownElement != 0; }
-
- private:
-  WideString m_text;
 };
 
 class QuoteNode : public Node {

@@ -14,7 +14,7 @@ namespace {
 
 using platform::ToUtf8;
 
-std::string Utf8(const WideString& text) { return ToUtf8(text); }
+std::string Utf8(WideStringView text) { return ToUtf8(text); }
 
 Node* ById(Document& document, const char16_t* id) { return document.GetNodeTree()->FindById(id); }
 
