@@ -79,6 +79,13 @@ class ChildList {
     pop_back();
     return m_items + index;
   }
+  // Appends every child to `out` and leaves the list empty: a tree takes
+  // its children out this way to tear itself down without recursion.
+  template <typename Out>
+  void MoveAllTo(Out& out) {
+    for (std::uint32_t i = 0; i < m_size; ++i) out.push_back(std::move(m_items[i]));
+    clear();
+  }
   // Destroys the children from the last to the first.
   void clear() {
     while (m_size > 0) pop_back();

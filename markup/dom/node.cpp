@@ -18,31 +18,25 @@ Node::Node(Document* document, Element* element) : m_document(document), m_eleme
 }
 
 Node::Node(Document* document, Element* element, TextNodeTag) : m_document(document), m_element(element) {
-  new (&m_text) NodeText();
+  new (&m_text) ShownText();
   m_isText = 1;
 }
 
 Node::~Node() {
   std::vector<std::unique_ptr<Node>> pending;
-  if (!m_isText) {
-    pending.reserve(m_children.size());
-    for (auto& child : m_children) pending.push_back(std::move(child));
-    m_children.clear();
-  }
+  if (!m_isText) m_children.MoveAllTo(pending);
   while (!pending.empty()) {
     std::unique_ptr<Node> node = std::move(pending.back());
     pending.pop_back();
     // A box may read its node's derived parts (a link's focus key) as it
     // goes: it goes while the node is still whole.
     node->m_box.reset();
-    if (node->m_isText) continue;
-    for (auto& child : node->m_children) pending.push_back(std::move(child));
-    node->m_children.clear();
+    if (!node->m_isText) node->m_children.MoveAllTo(pending);
   }
   m_box.reset();
   if (m_hasIdentity) m_document->GetIdentities().Drop(this);
   m_style.reset();
-  if (m_isText) m_text.~NodeText();
+  if (m_isText) m_text.~ShownText();
   else m_children.~ChildList();
 }
 
@@ -137,14 +131,16 @@ void Node::InsertFirstChild(std::unique_ptr<Node> child) {
 }
 
 void Node::ReadIdentity() {
-  if (m_hasIdentity) m_document->GetIdentities().Drop(this);
-  m_hasIdentity = 0;
+  NodeIdentity identity;
   // Most nodes (every text node) have neither: no conversion for them.
-  if (!m_element || (!m_element->FindAttribute(AttrId) && !m_element->FindAttribute(AttrClass))) return;
-  NodeIdentity identity{ReadText(AttrId), ReadText(AttrClass)};
-  if (identity.id.empty() && identity.className.empty()) return;
-  m_document->GetIdentities().Set(this, std::move(identity));
-  m_hasIdentity = 1;
+  if (m_element && (m_element->FindAttribute(AttrId) || m_element->FindAttribute(AttrClass))) {
+    identity = {ReadText(AttrId), ReadText(AttrClass)};
+  }
+  const bool has = !identity.id.empty() || !identity.className.empty();
+  // An entry read again is replaced in place.
+  if (has) m_document->GetIdentities().Set(this, std::move(identity));
+  else if (m_hasIdentity) m_document->GetIdentities().Drop(this);
+  m_hasIdentity = has ? 1 : 0;
 }
 
 const WideString& Node::GetId() const {

@@ -8,7 +8,7 @@
 
 #include "base/memory/child_list.h"
 #include "base/memory/tree_memory.h"
-#include "markup/dom/node_text.h"
+#include "base/text/small_text.h"
 #include "markup/tree/element.h"
 #include "platform/sys/wide_string.h"
 #include "style/style_node.h"
@@ -105,10 +105,13 @@ class Node : public StyleNode, public TreeMemoryObject {
   std::shared_ptr<const ComputedStyle> m_style;
   Element* m_element;
   Node* m_parent = nullptr;
-  // A text node has no children: its shown text takes the list's place.
+  // A text node has no children: its shown text takes the list's place,
+  // in place up to 7 units (the spaces between elements and most short
+  // runs), on the heap beyond.
+  using ShownText = SmallText<char16_t, 8, false>;
   union {
     ChildList<Node> m_children;
-    NodeText m_text;
+    ShownText m_text;
   };
   // The place in the parent's children, kept as children come and go, from
   // which adjacent-sibling selectors find the element before: a pointer to

@@ -75,7 +75,7 @@ void TextNode::Load() {
 
 void TextNode::Refresh() {
   if (m_ownElement || !m_element->InWmlContext()) return;
-  m_text.Assign(SubstituteVariables(WideString(m_text.View()), nullptr, m_document->GetVariables()));
+  m_text.Assign(SubstituteVariables(m_text.View(), nullptr, m_document->GetVariables()));
 }
 
 QuoteNode::QuoteNode(Document* document, Element* element) : Node(document, element) {}

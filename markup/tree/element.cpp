@@ -58,25 +58,21 @@ Element::Element(ElementId id, Element* parent) : m_parent(parent), m_id(static_
   if (IsWmlElementId(id)) m_wmlContext = 1;
   else if (parent && SharedWithWml(id)) m_wmlContext = parent->m_wmlContext;
   if (parent) m_depth = std::min(parent->m_depth + 1, kMaxDepthCount);
-  if (id == ElemText) new (&m_text) ElementText();
+  if (id == ElemText) new (&m_text) TextBytes();
   else new (&m_lists) Lists();
 }
 
 Element::~Element() {
   if (m_id == ElemText) {
-    m_text.~ElementText();
+    m_text.~TextBytes();
     return;
   }
   std::vector<std::unique_ptr<Element>> pending;
-  pending.reserve(m_lists.children.size());
-  for (auto& child : m_lists.children) pending.push_back(std::move(child));
-  m_lists.children.clear();
+  m_lists.children.MoveAllTo(pending);
   while (!pending.empty()) {
     std::unique_ptr<Element> element = std::move(pending.back());
     pending.pop_back();
-    if (element->m_id == ElemText) continue;
-    for (auto& child : element->m_lists.children) pending.push_back(std::move(child));
-    element->m_lists.children.clear();
+    if (element->m_id != ElemText) element->m_lists.children.MoveAllTo(pending);
   }
   m_lists.~Lists();
 }

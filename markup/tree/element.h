@@ -13,7 +13,7 @@
 #include "base/memory/child_list.h"
 #include "base/memory/tree_memory.h"
 #include "base/tables/element_tables.h"
-#include "markup/tree/element_text.h"
+#include "base/text/small_text.h"
 
 class CharSource;
 
@@ -107,10 +107,12 @@ class Element : public TreeMemoryObject {
     std::unique_ptr<std::vector<ElementAttribute>> attributes;
   };
   // A text element, the commonest record of a page, has neither children
-  // nor attributes: its bytes take the lists' place.
+  // nor attributes: its bytes take the lists' place, in place up to 22 of
+  // them (most runs of a page), on the heap beyond.
+  using TextBytes = SmallText<char, 24, true>;
   union {
     Lists m_lists;
-    ElementText m_text;
+    TextBytes m_text;
   };
   // The tree builder's mark of an open element (0 when not open).
   std::uint32_t m_openSlot = 0;

@@ -72,4 +72,18 @@ TEST(ChildList, RoomReservedAheadKeepsTheChildrenWhereTheyAre) {
   EXPECT_EQ(destroyed.size(), 4u);
 }
 
+// A tree tears itself down by taking its children out into a list of its own.
+TEST(ChildList, MovingAllOutKeepsTheOrderAndLeavesTheListEmpty) {
+  std::vector<int> destroyed;
+  ChildList<Child> list;
+  for (int i = 1; i <= 3; ++i) list.push_back(std::make_unique<Child>(i, &destroyed));
+  std::vector<std::unique_ptr<Child>> out;
+  out.push_back(std::make_unique<Child>(0, &destroyed));
+  list.MoveAllTo(out);
+  EXPECT_TRUE(list.empty());
+  ASSERT_EQ(out.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i]->value, i);
+  EXPECT_TRUE(destroyed.empty());
+}
+
 }  // namespace
