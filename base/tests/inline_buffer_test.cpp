@@ -87,4 +87,35 @@ TEST(InlineBuffer, WideText) {
   EXPECT_TRUE(wide.IsInline());
 }
 
+TEST(InlineBuffer, SwapHandsHeapStorageOverAndCopiesInlineContents) {
+  const std::string longA(40, 'a');
+  const std::string longB(50, 'b');
+  struct Case {
+    std::string first, second;
+  };
+  for (const Case& c : {Case{"one", "two"}, Case{"one", longB}, Case{longA, "two"}, Case{longA, longB}}) {
+    Text32 first(c.first.c_str(), 64);
+    Text32 second(c.second.c_str(), 128);
+    const char* firstHeap = first.IsInline() ? nullptr : first.Data();
+    const char* secondHeap = second.IsInline() ? nullptr : second.Data();
+    first.Swap(second);
+    EXPECT_EQ(first.Data(), c.second);
+    EXPECT_EQ(second.Data(), c.first);
+    EXPECT_EQ(first.Limit(), 128u);
+    EXPECT_EQ(second.Limit(), 64u);
+    // A heap block changes hands unmoved; inline contents stay inline.
+    if (secondHeap != nullptr) {
+      EXPECT_EQ(first.Data(), secondHeap);
+    }
+    if (firstHeap != nullptr) {
+      EXPECT_EQ(second.Data(), firstHeap);
+    }
+    EXPECT_EQ(first.IsInline(), secondHeap == nullptr);
+    EXPECT_EQ(second.IsInline(), firstHeap == nullptr);
+  }
+  Text32 self("self", 64);
+  self.Swap(self);
+  EXPECT_STREQ(self.Data(), "self");
+}
+
 }  // namespace

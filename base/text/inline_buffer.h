@@ -9,6 +9,7 @@
 #include <new>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 template <typename T, std::size_t N>
 class InlineBuffer {
@@ -84,6 +85,30 @@ class InlineBuffer {
     }
     if (capacity_ > 0) data_[0] = T();
     return false;
+  }
+
+  // Exchanges the contents, limits included: heap storage changes hands,
+  // inline contents are copied.
+  void Swap(InlineBuffer& other) {
+    if (this == &other) return;
+    T held[N];
+    const bool wasInline = IsInline();
+    if (wasInline) std::memcpy(held, inline_, sizeof inline_);
+    T* const heap = data_;
+    if (other.IsInline()) {
+      std::memcpy(inline_, other.inline_, sizeof inline_);
+      data_ = inline_;
+    } else {
+      data_ = other.data_;
+    }
+    if (wasInline) {
+      std::memcpy(other.inline_, held, sizeof held);
+      other.data_ = other.inline_;
+    } else {
+      other.data_ = heap;
+    }
+    std::swap(capacity_, other.capacity_);
+    std::swap(limit_, other.limit_);
   }
 
   T* Data() { return data_; }

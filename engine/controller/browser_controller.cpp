@@ -82,9 +82,9 @@ WideString BrowserController::GetCurrentUrl() {
   return NarrowToWide(text, 0);
 }
 
-const std::string& BrowserController::GetPageSource() { return m_pageSource; }
+std::string_view BrowserController::GetPageSource() { return m_pageSource.Text(); }
 
-WideString BrowserController::GetPageSourceText() { return NarrowToWide(m_pageSource, m_pageSourceCodePage); }
+WideString BrowserController::GetPageSourceText() { return NarrowToWide(m_pageSource.Text(), m_pageSourceCodePage); }
 
 std::string BrowserController::GetUserAgent() { return RequestInfo::UserAgent(); }
 

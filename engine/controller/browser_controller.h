@@ -15,6 +15,7 @@
 #include "engine/controller/browser_engine.h"
 #include "engine/controller/browser_page_loader.h"
 #include "engine/controller/page_timer.h"
+#include "engine/events/loader_event.h"
 #include "markup/document/document_owner.h"
 #include "platform/sys/wide_string.h"
 #include "render/view_controller.h"
@@ -66,7 +67,7 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   void Stop() override;
   void RestoreRequest() override;
   WideString GetCurrentUrl() override;
-  const std::string& GetPageSource() override;
+  std::string_view GetPageSource() override;
   // The page source as text, decoded with the charset of the document it
   // came with.
   WideString GetPageSourceText();
@@ -247,7 +248,7 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   bool m_automatic = false;
   // Whether the page rendered next is one shown again.
   bool m_focusReturns = false;
-  std::string m_pageSource;
+  EventBytes m_pageSource{nullptr, 0};
   std::uint32_t m_pageSourceCodePage = 0;
   Scripting m_scriptHost;
   ScriptRunner m_scriptRunner;

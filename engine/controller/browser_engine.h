@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/sys/wide_string.h"
 
@@ -36,7 +37,7 @@ class BrowserEngine {
   virtual void WakeUi() {}
   // The current URL with its fragment (no "#" for an empty one).
   virtual WideString GetCurrentUrl() = 0;
-  virtual const std::string& GetPageSource() = 0;
+  virtual std::string_view GetPageSource() = 0;
   virtual std::string GetUserAgent() = 0;
   virtual void ShowResourcePage(std::uint32_t stringId) = 0;
   virtual bool SetTimeouts(std::uint32_t a, std::uint32_t b, std::uint32_t c) = 0;

@@ -96,9 +96,10 @@ void BrowserController::Dispatch(LoaderEvent& event, bool& stylesChanged, bool& 
       break;
     }
     case kEventPageSource:
-      // The document delivered with the source came just before it.
+      // The document delivered with the source came just before it. The
+      // source is taken from the event, which takes the old one away.
       if (data != nullptr) {
-        m_pageSource.assign(reinterpret_cast<const char*>(data->Bytes()), data->Length());
+        data->SwapBytes(m_pageSource);
         m_pageSourceCodePage = m_document->GetEffectiveCodePage();
       }
       break;

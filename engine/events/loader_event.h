@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <typeinfo>
+#include <utility>
 
 #include "base/text/inline_buffer.h"
 
@@ -53,6 +55,12 @@ class EventBytes {
   EventBytes(const void* bytes, std::uint32_t length);
   const std::uint8_t* Data() const { return block_.Data(); }
   std::uint32_t Length() const { return length_; }
+  std::string_view Text() const { return {reinterpret_cast<const char*>(block_.Data()), length_}; }
+  // Exchanges the blocks without copying a heap block.
+  void Swap(EventBytes& other) {
+    block_.Swap(other.block_);
+    std::swap(length_, other.length_);
+  }
 
  private:
   InlineBuffer<std::uint8_t, 4> block_;
@@ -65,6 +73,8 @@ class DataEvent : public LoaderEvent {
       : LoaderEvent(code), bytes_(bytes, length) {}
   const std::uint8_t* Bytes() const { return bytes_.Data(); }
   std::uint32_t Length() const { return bytes_.Length(); }
+  // Hands the block over, taking `other`'s in its place.
+  void SwapBytes(EventBytes& other) { bytes_.Swap(other); }
 
  private:
   EventBytes bytes_;

@@ -53,6 +53,24 @@ TEST(EventQueue, DataEventsCopyTheirBytes) {
   EXPECT_EQ(data->Length(), 0u);
 }
 
+TEST(EventQueue, ADataEventHandsItsBlockOverWithoutACopy) {
+  EventQueue queue;
+  const std::string source(5000, 's');
+  EXPECT_TRUE(queue.Post(kEventPageSource, source.data(), static_cast<std::uint32_t>(source.size())));
+  auto event = queue.Pop();
+  auto* data = dynamic_cast<DataEvent*>(event.get());
+  ASSERT_NE(data, nullptr);
+  const std::uint8_t* block = data->Bytes();
+
+  EventBytes kept("old", 3);
+  data->SwapBytes(kept);
+  EXPECT_EQ(kept.Data(), block);
+  EXPECT_EQ(kept.Text(), source);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->Bytes()), data->Length()), "old");
+  event.reset();
+  EXPECT_EQ(kept.Text(), source);
+}
+
 TEST(EventQueue, TextEventsHoldValueTextAndBytes) {
   EventQueue queue;
   std::string longText = "http://h/script.wmls#main(" + std::string(100, 'a') + ")";

@@ -218,7 +218,7 @@ class FormPhpPeerTest : public ControllerTest, public testing::WithParamInterfac
     const int ended = host_->Count("LoadEnded");
     go->SubmitForm();
     if (!WaitForLoadEnded(ended)) return {"no answer to the submission"};
-    return PhpSaw(host_->GetPageSource());
+    return PhpSaw(std::string(host_->GetPageSource()));
   }
 
   static inline std::string s_pages;

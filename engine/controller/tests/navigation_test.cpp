@@ -123,7 +123,7 @@ TEST_F(NavigationTest, CurrentUrlCarriesTheFragmentOnlyWhenThereIsOne) {
 
 TEST_F(NavigationTest, BuiltInPagesComeFromTheStringTable) {
   ASSERT_TRUE(Load("/one.wml"));
-  const std::string source = host_->GetPageSource();
+  const std::string source(host_->GetPageSource());
   const std::size_t calls = host_->m_calls.size();
 
   host_->ShowResourcePage(64999);  // no such string

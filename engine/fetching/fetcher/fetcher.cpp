@@ -10,7 +10,7 @@
 
 Fetcher::Fetcher(LockedPageRequest& current, CookieJar& cookies, DiskCache& cache)
     : current_(current), cookies_(cookies), cache_(cache) {
-  body_.reserve(4096);
+  body_.reserve(kBodyStart);
   MutexInit(&mutex_);
   MutexInit(&certificateLock_);
   CondInit(&work_);
@@ -128,6 +128,7 @@ bool Fetcher::ReadFile(const char* path) {
   const char* whole = current_.GetUrl().GetPart(UrlPart::Whole);
   ResponseComplete(0, whole, 0, body_.data(), static_cast<std::uint32_t>(body_.size()), "", contentInfo_, true,
                    false);
+  ReleaseBody();
   return true;
 }
 
@@ -140,7 +141,18 @@ bool Fetcher::LookupCache(std::int32_t id, PageRequest& request, bool last) {
   resultCode_ = 0;
   ResponseComplete(id, whole, 0, body_.data(), static_cast<std::uint32_t>(body_.size()), headers.c_str(), info,
                    last, true);
+  ReleaseBody();
   return true;
+}
+
+void Fetcher::ReleaseBody() {
+  // Whoever kept the body copied it; a big file's buffer is not held for
+  // the pages after it.
+  if (body_.capacity() > kBodyStart) {
+    std::vector<std::uint8_t>().swap(body_);
+    body_.reserve(kBodyStart);
+  }
+  body_.clear();
 }
 
 void Fetcher::FetchResources(const std::vector<Resource>& resources, bool noCache) {

@@ -117,6 +117,8 @@ class Fetcher : public StackSessionListener {
   bool CookiesAllowed() const;
   void SetCookieLine(PageRequest& request);
   bool RememberedCertificate(const std::string& host, const std::uint8_t* der, std::uint32_t length);
+  // Gives a body read from a file or the cache back once it is handed over.
+  void ReleaseBody();
 
   LockedPageRequest& current_;
   std::unique_ptr<StackSession> session_;
@@ -124,6 +126,8 @@ class Fetcher : public StackSessionListener {
   std::int32_t maxInFlight_ = StackSession::kDefaultMaxRequests;
   CookieJar& cookies_;
   DiskCache& cache_;
+  // Bodies read from files and from the disk cache.
+  static constexpr std::size_t kBodyStart = 4096;
   std::vector<std::uint8_t> body_;
   std::string cacheMimeType_;
   std::string responseMimeType_;

@@ -66,7 +66,7 @@ class MainFrameTest : public FrameSuite {
   }
   bool MenuItemGrayed(int command) { return (MenuItemState(m_frame->Menu(), command) & MFS_GRAYED) != 0; }
   static bool MenuItemChecked(HMENU menu, int command) { return (MenuItemState(menu, command) & MFS_CHECKED) != 0; }
-  std::string Source() { return m_frame->Host().GetPageSource(); }
+  std::string Source() { return std::string(m_frame->Host().GetPageSource()); }
   // The elements of the page shown, with their texts.
   std::string Shown() {
     ParseTreeBuilder* tree = m_frame->Host().GetDocument()->GetParseTree();
