@@ -45,7 +45,9 @@ BoxFactory& BoxFactory::Instance() {
 bool BoxFactory::IsBlockLevel(const Node* node) const {
   if (node == nullptr || node->GetElementId() == ElemText) return false;
   const BoxDecision decision = Decide(*node);
-  return decision.wrapped || decision.kind == BoxKind::kBlock || decision.kind == BoxKind::kListItem;
+  // Tables and rules take lines of their own, as blocks do.
+  return decision.wrapped || decision.kind == BoxKind::kBlock || decision.kind == BoxKind::kListItem ||
+         decision.kind == BoxKind::kTable || decision.kind == BoxKind::kRule;
 }
 
 bool BoxFactory::CollapsesAway(const TextNode& node) const {
