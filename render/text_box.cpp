@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "markup/dom/text_node.h"
 #include "render/block_box.h"
@@ -19,6 +21,50 @@ constexpr int kDecorationUnderline = 1;
 
 bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xA0; }
 
+// Calls f(start, end) for each word of text[first, end): with normal white
+// space a word ends after its space, preformatted text has a word per line
+// (the line feed belongs to none), and the other modes keep the text whole.
+template <typename F>
+void ForEachWord(WideStringView text, int mode, std::int32_t first, std::int32_t end, F f) {
+  if (mode == kWhiteSpacePre) {
+    std::int32_t start = first;
+    for (std::int32_t i = first; i < end; ++i) {
+      if (text[std::size_t(i)] == u'\n') {
+        f(start, i);
+        start = i + 1;
+      }
+    }
+    f(start, end);
+  } else if (mode == kWhiteSpaceNormal) {
+    std::int32_t start = first;
+    for (std::int32_t i = first; i < end; ++i) {
+      if (text[std::size_t(i)] == u' ') {
+        f(start, i + 1);
+        start = i + 1;
+      }
+    }
+    if (start < end) f(start, end);
+  } else {
+    f(first, end);
+  }
+}
+
+// The words of the text being laid out: on the stack when they are few, as
+// most texts' are.
+class Words {
+ public:
+  explicit Words(std::size_t count) : m_count(count) {
+    if (count > kInPlace) m_heap.resize(count);
+  }
+  std::span<TextFragment> All() { return {m_heap.empty() ? m_inPlace : m_heap.data(), m_count}; }
+
+ private:
+  static constexpr std::size_t kInPlace = 32;
+  TextFragment m_inPlace[kInPlace];
+  std::vector<TextFragment> m_heap;
+  std::size_t m_count;
+};
+
 }  // namespace
 
 // A page has a text box for each run of text: every byte here counts.
@@ -28,48 +74,6 @@ TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node) {}
 
 TextBox::~TextBox() {
   if (m_selected) m_view->SetTextSelection(this, {});
-}
-
-void TextBox::Split() {
-  const WideStringView text = GetText();
-  const auto length = static_cast<std::int32_t>(text.size());
-  const int mode = Keyword(kWhiteSpace, kWhiteSpaceNormal);
-  // Pages hold hundreds of thousands of text boxes: each takes room for
-  // exactly its fragments.
-  std::size_t count = 1;
-  if (mode == kWhiteSpacePre) {
-    count += std::size_t(std::count(text.begin(), text.end(), u'\n'));
-  } else if (mode == kWhiteSpaceNormal) {
-    count = std::size_t(std::count(text.begin(), text.end(), u' ')) + (text.empty() || EndsWithSpace() ? 0 : 1);
-  }
-  m_fragments.Assign(count);
-  std::size_t added = 0;
-  auto add = [&](std::int32_t start, std::int32_t end) {
-    TextFragment& fragment = m_fragments[added++];
-    fragment.start = start;
-    fragment.length = end - start;
-  };
-  if (mode == kWhiteSpacePre) {
-    std::int32_t start = 0;
-    for (std::int32_t i = 0; i < length; ++i) {
-      if (text[std::size_t(i)] == u'\n') {
-        add(start, i);
-        start = i + 1;
-      }
-    }
-    add(start, length);
-  } else if (mode == kWhiteSpaceNormal) {
-    std::int32_t start = 0;
-    for (std::int32_t i = 0; i < length; ++i) {
-      if (text[std::size_t(i)] == u' ') {
-        add(start, i + 1);
-        start = i + 1;
-      }
-    }
-    if (start < length) add(start, length);
-  } else {
-    add(0, length);
-  }
 }
 
 std::vector<std::int32_t> TextBox::Positions() const {
@@ -86,28 +90,54 @@ std::int32_t TextBox::Advance(const std::vector<std::int32_t>& positions, std::i
   return positions[std::min<std::size_t>(std::size_t(count), positions.size()) - 1];
 }
 
-void TextBox::Measure() {
+std::int32_t TextBox::WordWidth(std::int32_t start, std::int32_t end) const {
   const ComputedStyle* style = GetStyle();
-  m_spaceWidth = 0;
-  // Fragments never split a character pair: each measures alone as it
-  // does within the whole text.
-  const WideStringView text = GetText();
-  for (TextFragment& fragment : m_fragments) {
-    fragment.width = style == nullptr ? 0
-                                      : GetTextWidth(*m_view, text.substr(std::size_t(fragment.start),
-                                                                          std::size_t(fragment.length)),
-                                                     *style);
+  if (style == nullptr) return 0;
+  return GetTextWidth(*m_view, GetText().substr(std::size_t(start), std::size_t(end - start)), *style);
+}
+
+void TextBox::Measure(std::span<TextFragment> words) {
+  // Words never split a character pair: each measures alone as it does
+  // within the whole text.
+  for (TextFragment& word : words) word.width = WordWidth(word.start, word.start + word.length);
+  const ComputedStyle* style = GetStyle();
+  m_spaceWidth = style == nullptr ? 0 : GetTextWidth(*m_view, u" ", *style);
+}
+
+void TextBox::KeepRuns(std::span<const TextFragment> words) {
+  auto opensRun = [&](std::size_t i) { return i == 0 || words[i].line != words[i - 1].line; };
+  std::size_t runs = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) runs += opensRun(i) ? 1 : 0;
+  m_fragments.Assign(runs);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (opensRun(i)) {
+      m_fragments[at++] = words[i];
+      continue;
+    }
+    TextFragment& run = m_fragments[at - 1];
+    run.length = words[i].start + words[i].length - run.start;
+    run.width = layout::Add(run.width, words[i].width);
   }
-  if (style == nullptr) return;
-  m_spaceWidth = GetTextWidth(*m_view, u" ", *style);
 }
 
 void TextBox::Prepare(FloatContext&) {
   m_length = static_cast<std::int32_t>(std::min<std::size_t>(NodeText().size(), INT32_MAX));
   if (Selection().end > m_length) StoreSelection({});
-  Split();
-  Measure();
-  if (m_fragments.Empty() || GetText().empty() || m_containingBlock == nullptr) return;
+  const WideStringView text = GetText();
+  // Only the first and last words reach beyond the box (a word that runs on
+  // without a space); the layout measures the rest.
+  std::size_t count = 0;
+  std::int32_t firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
+  ForEachWord(text, Keyword(kWhiteSpace, kWhiteSpaceNormal), 0, m_length, [&](std::int32_t start, std::int32_t end) {
+    if (count++ == 0) {
+      firstStart = start;
+      firstEnd = end;
+    }
+    lastStart = start;
+    lastEnd = end;
+  });
+  if (count == 0 || text.empty() || m_containingBlock == nullptr) return;
   BlockBox& block = *m_containingBlock;
   m_carry = 0;
   block.m_lastText = this;
@@ -116,30 +146,41 @@ void TextBox::Prepare(FloatContext&) {
     if (BeginsWithSpace()) {
       block.m_glueText = glue = nullptr;
     } else {
-      glue->GrowCarry(m_fragments.Front().width);
+      glue->GrowCarry(WordWidth(firstStart, firstEnd));
     }
   }
   if (EndsWithSpace()) {
     block.m_glueText = nullptr;
-  } else if (glue == nullptr || m_fragments.Size() > 1) {
+  } else if (glue == nullptr || count > 1) {
     block.m_glueText = this;
-    m_carry = m_fragments.Back().width;
+    m_carry = WordWidth(lastStart, lastEnd);
   }
 }
 
 void TextBox::Layout(FloatContext& floats) {
-  for (TextFragment& fragment : m_fragments) fragment.line = -1;
   m_firstLine = m_lastLine = -1;
-  if (m_fragments.Empty() || GetText().empty() || m_containingBlock == nullptr) return;
+  const WideStringView text = GetText();
+  const int mode = Keyword(kWhiteSpace, kWhiteSpaceNormal);
+  std::size_t count = 0;
+  ForEachWord(text, mode, 0, m_length, [&](std::int32_t, std::int32_t) { ++count; });
+  Words buffer(count);
+  const std::span<TextFragment> words = buffer.All();
+  std::size_t added = 0;
+  ForEachWord(text, mode, 0, m_length, [&](std::int32_t start, std::int32_t end) {
+    words[added].start = start;
+    words[added++].length = end - start;
+  });
+  Measure(words);
+  if (words.empty() || text.empty() || m_containingBlock == nullptr) return KeepRuns(words);
   BlockBox& block = *m_containingBlock;
   LineList& lines = block.Lines();
-  const bool pre = Keyword(kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre;
+  const bool pre = mode == kWhiteSpacePre;
   const bool mayBreak = block.m_afterSpace || block.m_glueText == nullptr;
   const ComputedStyle* style = GetStyle();
   m_indent = style ? ResolveLength(style->GetValue(kTextIndent), true, floats) : 0;
   const std::int32_t lineHeight = style ? MeasureTextHeight(*m_view, WideStringView(), *style) : 0;
 
-  TextFragment& first = m_fragments.Front();
+  TextFragment& first = words.front();
   const std::int32_t firstNeed = layout::Add(m_indent, first.width);
   if (lines.CurrentOrNew(floats, 0).HoldsBlock()) lines.NewLine(floats, firstNeed);
   if (mayBreak && !lines.Current()->Fits(firstNeed)) lines.NewLine(floats, firstNeed);
@@ -161,28 +202,28 @@ void TextBox::Layout(FloatContext& floats) {
   }
   if (!BeginsWithSpace()) m_keepLeading = true;
 
-  const std::size_t count = m_fragments.Size();
-  auto place = [&](TextFragment& fragment, std::int32_t need) {
+  auto place = [&](TextFragment& word, std::int32_t need) {
     LineBox* current = lines.Current();
     if (current == nullptr || !current->Fits(need) || pre) current = &lines.NewLine(floats, need);
-    current->Add(fragment.width, lineHeight);
-    fragment.line = lines.CurrentIndex();
+    current->Add(word.width, lineHeight);
+    word.line = lines.CurrentIndex();
   };
-  for (std::size_t i = 1; i + 1 < count; ++i) place(m_fragments[i], m_fragments[i].width);
+  for (std::size_t i = 1; i + 1 < count; ++i) place(words[i], words[i].width);
   if (count >= 2) {
-    TextFragment& last = m_fragments.Back();
+    TextFragment& last = words.back();
     place(last, m_carry != 0 ? m_carry : last.width);
   }
   if (lines.Current() != nullptr && lines.Current()->GetUsedWidth() > 0) BlockBox::EndMarginCollapse(floats);
 
-  const TextFragment& last = m_fragments.Back();
-  block.m_afterSpace = last.length > 0 && GetText()[std::size_t(last.start + last.length - 1)] == u' ';
+  const TextFragment& last = words.back();
+  block.m_afterSpace = last.length > 0 && text[std::size_t(last.start + last.length - 1)] == u' ';
   TextBox* glue = BeginsWithSpace() ? nullptr : block.m_glueText;
   if (EndsWithSpace()) {
     block.m_glueText = nullptr;
   } else if (glue == nullptr || count > 1) {
     block.m_glueText = this;
   }
+  KeepRuns(words);
   EndPlacement(floats);
 }
 
@@ -375,15 +416,25 @@ void TextBox::SelectAt(POINT point) {
   if (m_containingBlock == nullptr) return;
   const LineList& lines = m_containingBlock->Lines();
   const std::vector<std::int32_t> positions = Positions();
+  const int mode = Keyword(kWhiteSpace, kWhiteSpaceNormal);
   for (const Piece& piece : Pieces()) {
     const LineBox* line = lines.At(piece.line);
     if (point.y < line->top || point.y > line->bottom) continue;
-    for (const TextFragment& fragment : m_fragments) {
-      if (fragment.line != piece.line) continue;
-      const std::int32_t first = std::max(fragment.start, piece.first);
-      const std::int32_t left = XOf(piece, first, positions);
-      const std::int32_t right = XOf(piece, fragment.start + fragment.length, positions);
-      if (point.x >= left && point.x <= right) {
+    for (const TextFragment& run : m_fragments) {
+      if (run.line != piece.line) continue;
+      // The word under the point, as the layout cut the text.
+      std::int32_t left = 0;
+      std::int32_t right = -1;
+      ForEachWord(GetText(), mode, run.start, run.start + run.length, [&](std::int32_t start, std::int32_t end) {
+        if (right >= left) return;
+        const std::int32_t wordLeft = XOf(piece, std::max(start, piece.first), positions);
+        const std::int32_t wordRight = XOf(piece, end, positions);
+        if (point.x >= wordLeft && point.x <= wordRight) {
+          left = wordLeft;
+          right = wordRight;
+        }
+      });
+      if (right >= left) {
         SelectRange(POINT{left + 1, line->top + 1}, POINT{right + 1, line->top + 1});
         return;
       }

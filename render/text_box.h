@@ -1,10 +1,10 @@
-// The box of a text node: cuts the text into fragments (words with their
-// trailing space, lines of preformatted text, or the whole text), measures
-// each fragment, and places the fragments into the lines of the
-// containing block, breaking lines only between fragments. A word that runs
-// on into the next text box without a space keeps room for the rest on its
-// line (the carry width). The box also holds the page selection within its
-// text.
+// The box of a text node: at each layout it cuts the text into words (each
+// with its trailing space, lines of preformatted text, or the whole text),
+// measures them and places them into the lines of the containing block,
+// breaking lines only between words; it keeps what stands on each line as
+// one fragment. A word that runs on into the next text box without a space
+// keeps room for the rest on its line (the carry width). The box also holds
+// the page selection within its text.
 #pragma once
 
 #include <cstdint>
@@ -80,8 +80,12 @@ class TextBox : public InlineBox {
 
   // The box's node is the text node it was made for.
   WideStringView NodeText() const { return static_cast<const TextNode&>(*m_node).GetText(); }
-  void Split();
-  void Measure();
+  // The width of characters [start, end) alone.
+  std::int32_t WordWidth(std::int32_t start, std::int32_t end) const;
+  // Measures each word, and the space.
+  void Measure(std::span<TextFragment> words);
+  // Keeps the words laid out on each line as one fragment.
+  void KeepRuns(std::span<const TextFragment> words);
   // The width of the text up to and with each character; selections alone
   // need them, so they are measured when asked for, not kept.
   std::vector<std::int32_t> Positions() const;

@@ -1,8 +1,9 @@
-// The fragments of one text box. A page holds hundreds of thousands of text
-// boxes and about half of them hold a single fragment (a space between
-// blocks, a price, a one-word cell): that one lives in place, and a longer
-// list takes exactly its length from the heap. The list keeps four-byte
-// alignment so that the box packs it among its 32-bit fields.
+// The fragments of one text box, one for each line its text stands on. A
+// page holds hundreds of thousands of text boxes and most of them stand on
+// a single line (a heading, a price, a link, a cell): that fragment lives in
+// place, and a longer list takes exactly its length from the heap. The list
+// keeps four-byte alignment so that the box packs it among its 32-bit
+// fields.
 #pragma once
 
 #include <cstdint>

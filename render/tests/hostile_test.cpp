@@ -78,7 +78,7 @@ TEST(Hostile, TextThatShrinksUnderItsBoxIsNotReadPastItsEnd) {
   constexpr std::int32_t kUtf8 = 106;
   page.document.SetEncoding(kLatin1);
   page.Show();
-  EXPECT_NE(page.Dump().find("\"ol\xC3\x83\xC2\xA9 \""), std::string::npos) << page.Dump();
+  EXPECT_NE(page.Dump().find("\"caf\xC3\x83\xC2\xA9 ol\xC3\x83\xC2\xA9 "), std::string::npos) << page.Dump();
   page.view->SelectAll();
   page.document.SetEncoding(kUtf8);
   page.view->Redraw();
@@ -86,7 +86,7 @@ TEST(Hostile, TextThatShrinksUnderItsBoxIsNotReadPastItsEnd) {
   // No fragment of the old layout is read against the new text.
   EXPECT_EQ(page.Dump().find("ol\xC3\xA9"), std::string::npos) << page.Dump();
   page.Show();
-  EXPECT_NE(page.Dump().find("\"ol\xC3\xA9 \""), std::string::npos) << page.Dump();
+  EXPECT_NE(page.Dump().find("\"caf\xC3\xA9 ol\xC3\xA9 "), std::string::npos) << page.Dump();
 }
 
 TEST(Hostile, ALongUnbrokenWordAndAHugeText) {

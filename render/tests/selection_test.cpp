@@ -49,10 +49,25 @@ std::string Collect(RenderedPage& page) {
 }
 
 TEST(Selection, ATapSelectsExactlyTheWordUnderIt) {
-  RenderedPage page(Page("<p id=p>alpha beta gamma</p>"));
-  // "beta " spans x 42..77 (7 pixels a character).
-  page.view->SelectAtPoint(POINT{50, 5});
-  EXPECT_EQ(platform::ToUtf8(TextOf(page, "p")->GetSelectedText()), "beta ");
+  struct Case {
+    const char* page;
+    POINT tap;
+    const char* selected;
+  };
+  // 7 pixels a character, 13 a line.
+  const Case cases[] = {
+      {"<p id=p>alpha beta gamma</p>", {50, 5}, "beta "},
+      {"<p id=p>alpha beta gamma</p>", {90, 5}, "gamma"},
+      // Lines of two words: the tap falls on the second line's second word.
+      {"<p id=p style=\"width:70px\">aaaa bbbb cccc dddd eeee</p>", {50, 18}, "dddd "},
+      // A preformatted line is one word.
+      {"<pre id=p>one two\nthree four</pre>", {10, 18}, "three four"},
+  };
+  for (const Case& c : cases) {
+    RenderedPage page(Page(c.page));
+    page.view->SelectAtPoint(c.tap);
+    EXPECT_EQ(platform::ToUtf8(TextOf(page, "p")->GetSelectedText()), c.selected) << c.page;
+  }
 }
 
 TEST(Selection, ADragSelectsFromCharacterToCharacterOverLines) {
