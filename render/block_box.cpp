@@ -66,6 +66,7 @@ void BlockBox::Layout(FloatContext& floats) {
 
 void BlockBox::FinishLines(FloatContext& floats) {
   m_lines.SyncBandTop(floats);
+  m_lines.ShrinkToFit();
   FitToContent();
   PlaceInParent(floats);
   AlignLines();

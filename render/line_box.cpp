@@ -43,6 +43,20 @@ void LineList::Grow() {
   m_capacity = capacity;
 }
 
+void LineList::ShrinkToFit() {
+  if (m_heap == nullptr || m_count == m_capacity) return;
+  if (m_count <= 1) {
+    if (m_count == 1) m_first = m_heap[0];
+    m_heap.reset();
+    m_capacity = 1;
+    return;
+  }
+  auto heap = std::make_unique_for_overwrite<LineBox[]>(std::size_t(m_count));
+  std::copy(m_heap.get(), m_heap.get() + m_count, heap.get());
+  m_heap = std::move(heap);
+  m_capacity = m_count;
+}
+
 LineBox& LineList::CurrentOrNew(FloatContext& floats, std::int32_t width) {
   if (LineBox* line = Current()) return *line;
   return NewLine(floats, width);

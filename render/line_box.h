@@ -42,6 +42,9 @@ class LineList {
   LineBox* Current() { return m_current < 0 ? nullptr : &Data()[m_current]; }
   int CurrentIndex() const { return m_current; }
   void Clear();
+  // Gives back the room beyond the lines held, once the block has placed
+  // everything: most multi-line blocks hold a few lines.
+  void ShrinkToFit();
   // Moves the band's top to the bottom of the current line.
   void SyncBandTop(FloatContext& floats) const;
 
