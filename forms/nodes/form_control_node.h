@@ -12,9 +12,9 @@ class FormNode;
 class NativeControl;
 class VariableContext;
 
-class FormControlNode : public Node, public FocusEntry, public FormControlLink, public FormVariablesOwner {
+class FormControlNode : public ElementNode, public FocusEntry, public FormControlLink, public FormVariablesOwner {
  public:
-  FormControlNode(Document* document, Element* element) : Node(document, element) {}
+  FormControlNode(Document* document, Element* element) : ElementNode(document, element) {}
 
   // Reads the variable name ("wml:name", which a WML 1.x "name" is filed
   // under) and, without one, the field name ("name"); joins the focus order

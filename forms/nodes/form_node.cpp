@@ -4,7 +4,7 @@
 #include "forms/nodes/choice_group.h"
 #include "forms/nodes/input_node.h"
 
-FormNode::FormNode(Document* document, Element* element) : Node(document, element) {}
+FormNode::FormNode(Document* document, Element* element) : ElementNode(document, element) {}
 
 FormNode::~FormNode() = default;
 

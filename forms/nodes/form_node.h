@@ -14,7 +14,7 @@
 class ChoiceGroup;
 class FormControlNode;
 
-class FormNode : public Node, public FormNodeLink, public FormVariablesOwner {
+class FormNode : public ElementNode, public FormNodeLink, public FormVariablesOwner {
  public:
   FormNode(Document* document, Element* element);
   ~FormNode() override;

@@ -4,9 +4,9 @@
 #include "markup/dom/focus_manager.h"
 #include "markup/dom/node.h"
 
-class LabelNode : public Node, public PolymorphicBase, public AccessKeyTarget {
+class LabelNode : public ElementNode, public PolymorphicBase, public AccessKeyTarget {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
   void Load() override;
   // Scrolls the label's own box into view; the labelled control is neither
   // focused nor activated.

@@ -8,9 +8,9 @@
 
 #include "forms/nodes/option_list_node.h"
 
-class OptionNode : public Node, public OptionItem {
+class OptionNode : public ElementNode, public OptionItem {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
   // Selected when "selected" is exactly "selected"; the value with WML
   // variables substituted; the onpick task address.
   void Load() override;
@@ -24,9 +24,9 @@ class OptionNode : public Node, public OptionItem {
   WideString m_onpick;
 };
 
-class OptGroupNode : public Node {
+class OptGroupNode : public ElementNode {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
   // "label"; a WML deck names its groups with "title" instead.
   void Load() override {
     m_label = ReadText(AttrLabel);

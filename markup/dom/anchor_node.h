@@ -5,9 +5,9 @@
 #include "markup/dom/focus_manager.h"
 #include "markup/dom/node.h"
 
-class AnchorNode : public Node, public PolymorphicBase, public AccessKeyTarget, public FocusEntry {
+class AnchorNode : public ElementNode, public PolymorphicBase, public AccessKeyTarget, public FocusEntry {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
   void UpdateStyle() override;
   void Load() override;
   bool Activate() override;
@@ -45,9 +45,9 @@ class FrameNode : public AnchorNode {
   void ReadHref() override { m_href = ReadText(AttrSrc); }
 };
 
-class BodyNode : public Node {
+class BodyNode : public ElementNode {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
   // Entering the card by navigation with a new context clears the variables.
   void Refresh() override;
   void Load() override;

@@ -11,33 +11,40 @@
 #include "style/style_sheet_set.h"
 
 // Every byte here is paid hundreds of thousands of times on a big page.
-static_assert(sizeof(Node) <= 80);
+static_assert(sizeof(ElementNode) <= 80);
 
-Node::Node(Document* document, Element* element) : m_document(document), m_element(element) {
-  new (&m_children) ChildList<Node>();
-}
-
-Node::Node(Document* document, Element* element, TextNodeTag) : m_document(document), m_element(element) {
-  new (&m_text) ShownText();
-  m_isText = 1;
+Node::Node(Document* document, Element* element, bool isText) : m_document(document), m_element(element) {
+  m_isText = isText ? 1 : 0;
 }
 
 Node::~Node() {
+  m_box.reset();
+  if (m_hasIdentity) m_document->GetIdentities().Drop(this);
+}
+
+ElementNode::ElementNode(Document* document, Element* element) : Node(document, element, false) {}
+
+ElementNode::~ElementNode() {
   std::vector<std::unique_ptr<Node>> pending;
-  if (!m_isText) m_children.MoveAllTo(pending);
+  m_children.MoveAllTo(pending);
   while (!pending.empty()) {
     std::unique_ptr<Node> node = std::move(pending.back());
     pending.pop_back();
     // A box may read its node's derived parts (a link's focus key) as it
     // goes: it goes while the node is still whole.
     node->m_box.reset();
-    if (!node->m_isText) node->m_children.MoveAllTo(pending);
+    if (!node->m_isText) static_cast<ElementNode&>(*node).m_children.MoveAllTo(pending);
   }
+  // The box goes before the style it reads.
   m_box.reset();
-  if (m_hasIdentity) m_document->GetIdentities().Drop(this);
-  m_style.reset();
-  if (m_isText) m_text.~ShownText();
-  else m_children.~ChildList();
+}
+
+std::shared_ptr<const ComputedStyle>* Node::StyleSlot() {
+  return m_isText ? nullptr : &static_cast<ElementNode*>(this)->m_style;
+}
+
+const std::shared_ptr<const ComputedStyle>* Node::StyleSlot() const {
+  return m_isText ? nullptr : &static_cast<const ElementNode*>(this)->m_style;
 }
 
 const ChildList<Node>& Node::NoChildren() {
@@ -64,7 +71,7 @@ StyleNode* Node::GetPreviousElementSibling(const StyleNode* child) const {
 
 const ComputedStyle* Node::GetComputedStyle() const {
   for (const Node* node = this; node; node = node->m_parent) {
-    if (node->m_style) return node->m_style.get();
+    if (const ComputedStyle* style = node->GetOwnStyle()) return style;
   }
   return nullptr;
 }
@@ -77,7 +84,7 @@ void Node::UpdateStyle() {
 }
 
 void Node::ReplaceStyle(std::shared_ptr<const ComputedStyle> style) {
-  m_style = std::move(style);
+  if (auto* slot = StyleSlot()) *slot = std::move(style);
   m_ownStyle = 0;
 }
 
@@ -85,49 +92,55 @@ void Node::RenewFont() {
   // A shared style's font was made for its values by the node that got it
   // first; the document forgets shared styles when what fonts are made for
   // changes.
-  if (!m_style || (!m_ownStyle && m_style->GetFontObject())) return;
-  m_document->CreateFont(*m_style);
+  const ComputedStyle* style = GetOwnStyle();
+  if (!style || (!m_ownStyle && style->GetFontObject())) return;
+  m_document->CreateFont(*style);
 }
 
 ComputedStyle& Node::OwnStyle() {
+  std::shared_ptr<const ComputedStyle>& style = *StyleSlot();
   if (!m_ownStyle) {
-    const bool hadFont = m_style->GetFontObject() != nullptr;
-    m_style = m_style->Copy();
+    const bool hadFont = style->GetFontObject() != nullptr;
+    style = style->Copy();
     m_ownStyle = 1;
     // The copy has the values, not the font.
     if (hadFont) RenewFont();
   }
   // The copy was made as a changeable style, for this node alone.
-  return const_cast<ComputedStyle&>(*m_style);
+  return const_cast<ComputedStyle&>(*style);
 }
 
 void Node::SetStyleCursor(int cursor) {
-  if (m_style && m_style->GetCursor() != cursor) OwnStyle().SetCursor(cursor);
+  const ComputedStyle* style = GetOwnStyle();
+  if (style && style->GetCursor() != cursor) OwnStyle().SetCursor(cursor);
 }
 
 void Node::SetBox(std::unique_ptr<RenderBoxLink> box) { m_box = std::move(box); }
 
 void Node::AppendChild(std::unique_ptr<Node> child) {
-  // A text node holds its text where the list would be.
+  // A text node has no children.
   if (m_isText) return;
+  ChildList<Node>& children = static_cast<ElementNode*>(this)->m_children;
   child->m_parent = this;
-  child->m_index = static_cast<std::uint32_t>(m_children.size());
-  m_children.push_back(std::move(child));
+  child->m_index = static_cast<std::uint32_t>(children.size());
+  children.push_back(std::move(child));
 }
 
 void Node::RemoveChild(Node* child) {
   if (m_isText) return;
-  auto it = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == child; });
-  if (it == m_children.end()) return;
-  it = m_children.erase(it);
-  for (; it != m_children.end(); ++it) --(*it)->m_index;
+  ChildList<Node>& children = static_cast<ElementNode*>(this)->m_children;
+  auto it = std::find_if(children.begin(), children.end(), [&](const auto& c) { return c.get() == child; });
+  if (it == children.end()) return;
+  it = children.erase(it);
+  for (; it != children.end(); ++it) --(*it)->m_index;
 }
 
 void Node::InsertFirstChild(std::unique_ptr<Node> child) {
   if (m_isText) return;
+  ChildList<Node>& children = static_cast<ElementNode*>(this)->m_children;
   child->m_parent = this;
-  m_children.insert(m_children.begin(), std::move(child));
-  for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->m_index = static_cast<std::uint32_t>(i);
+  children.insert(children.begin(), std::move(child));
+  for (std::size_t i = 0; i < children.size(); ++i) children[i]->m_index = static_cast<std::uint32_t>(i);
 }
 
 void Node::ReadIdentity() {
@@ -192,15 +205,16 @@ void Node::AddStyleState(std::uint32_t bit) { ChangeStyleState(bit, true); }
 void Node::RemoveStyleState(std::uint32_t bit) { ChangeStyleState(bit, false); }
 
 void Node::ChangeStyleState(std::uint32_t bit, bool add) {
-  if (!m_style) return;
-  if (add == ((m_style->GetActiveMask() & bit) != 0)) return;
+  std::shared_ptr<const ComputedStyle>* slot = StyleSlot();
+  if (!slot || !*slot) return;
+  if (add == (((*slot)->GetActiveMask() & bit) != 0)) return;
   if (m_ownStyle) {
     ComputedStyle& style = OwnStyle();
     if (add) style.AddState(bit);
     else style.RemoveState(bit);
   } else {
     // Nodes whose shared style changes state alike share the result too.
-    m_style = m_document->GetStyleSheetSet()->WithState(m_style, bit, add);
+    *slot = m_document->GetStyleSheetSet()->WithState(*slot, bit, add);
   }
   RenewFont();
   if (m_box) m_box->ComputeBoxModel();

@@ -8,7 +8,6 @@
 
 #include "base/memory/child_list.h"
 #include "base/memory/tree_memory.h"
-#include "base/text/small_text.h"
 #include "markup/tree/element.h"
 #include "platform/sys/wide_string.h"
 #include "style/style_node.h"
@@ -17,10 +16,11 @@ class ComputedStyle;
 class Document;
 class RenderBoxLink;
 
+// A node is either a text node (TextNode) or an element node (ElementNode
+// and the classes made from it); only element nodes have children and a
+// style of their own, so a text node does not carry room for them.
 class Node : public StyleNode, public TreeMemoryObject {
  public:
-  Node(Document* document, Element* element);
-  // Tears the subtree down without recursion, however deep it is.
   ~Node() override;
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -46,11 +46,11 @@ class Node : public StyleNode, public TreeMemoryObject {
   Document* GetDocument() const { return m_document; }
   Element* GetElement() const { return m_element; }
   Node* GetParentNode() const { return m_parent; }
-  const ChildList<Node>& Children() const { return m_isText != 0 ? NoChildren() : m_children; }
+  const ChildList<Node>& Children() const;
   // The place in the parent's children.
   std::size_t GetIndex() const { return m_index; }
   RenderBoxLink* GetBox() const { return m_box.get(); }
-  const ComputedStyle* GetOwnStyle() const { return m_style.get(); }
+  const ComputedStyle* GetOwnStyle() const;
   const WideString& GetId() const;
   const WideString& GetClass() const;
   bool IsFocused() const { return m_focused != 0; }
@@ -60,9 +60,7 @@ class Node : public StyleNode, public TreeMemoryObject {
   void AppendChild(std::unique_ptr<Node> child);
   // Room for the children a build is about to append, so that the list is
   // not grown (and copied) child by child.
-  void ReserveChildren(std::size_t count) {
-    if (!m_isText) m_children.reserve(count);
-  }
+  void ReserveChildren(std::size_t count);
   void InsertFirstChild(std::unique_ptr<Node> child);
   // Takes the child out and destroys it with its subtree; nothing for a node
   // that is not a child of this one.
@@ -81,9 +79,7 @@ class Node : public StyleNode, public TreeMemoryObject {
   void RemoveStyleState(std::uint32_t bit);
 
  protected:
-  struct TextNodeTag {};
-  // A text node: its shown text in place of the child list.
-  Node(Document* document, Element* element, TextNodeTag);
+  Node(Document* document, Element* element, bool isText);
   // Attribute text in the document's effective code page, references decoded.
   WideString ReadText(AttributeId id) const;
   // Attribute text in the system code page, references kept.
@@ -101,25 +97,16 @@ class Node : public StyleNode, public TreeMemoryObject {
 
   Document* m_document;
   std::unique_ptr<RenderBoxLink> m_box;
-  // Shared with the nodes styled alike until this node changes it.
-  std::shared_ptr<const ComputedStyle> m_style;
   Element* m_element;
   Node* m_parent = nullptr;
-  // A text node has no children: its shown text takes the list's place,
-  // in place up to 7 units (the spaces between elements and most short
-  // runs), on the heap beyond.
-  using ShownText = SmallText<char16_t, 8, false>;
-  union {
-    ChildList<Node> m_children;
-    ShownText m_text;
-  };
   // The place in the parent's children, kept as children come and go, from
   // which adjacent-sibling selectors find the element before: a pointer to
   // it would cost every node of a big page another 16-byte unit.
   std::uint32_t m_index = 0;
-  // The flags share one byte, so that the record keeps to five 16-byte units.
+  // The flags share one byte, so that a text node keeps to four 16-byte
+  // units and an element node to five.
   std::uint8_t m_focused : 1 = 0;
-  std::uint8_t m_ownStyle : 1 = 0;  // m_style is this node's own copy
+  std::uint8_t m_ownStyle : 1 = 0;  // the element node's style is its own copy
   // Set by a text node that made its own element.
   std::uint8_t m_ownElement : 1 = 0;
   // The document keeps this node's id and class texts (NodeIdentities).
@@ -127,5 +114,36 @@ class Node : public StyleNode, public TreeMemoryObject {
   std::uint8_t m_isText : 1 = 0;
 
  private:
+  friend class ElementNode;
   static const ChildList<Node>& NoChildren();
+  // The style slot of an element node; null for a text node.
+  std::shared_ptr<const ComputedStyle>* StyleSlot();
+  const std::shared_ptr<const ComputedStyle>* StyleSlot() const;
 };
+
+// Every node but a text node: the node of an element, with its children
+// and its computed style.
+class ElementNode : public Node {
+ public:
+  ElementNode(Document* document, Element* element);
+  // Tears the subtree down without recursion, however deep it is.
+  ~ElementNode() override;
+
+ protected:
+  friend class Node;
+  // Shared with the nodes styled alike until this node changes it.
+  std::shared_ptr<const ComputedStyle> m_style;
+  ChildList<Node> m_children;
+};
+
+inline const ChildList<Node>& Node::Children() const {
+  return m_isText != 0 ? NoChildren() : static_cast<const ElementNode*>(this)->m_children;
+}
+
+inline const ComputedStyle* Node::GetOwnStyle() const {
+  return m_isText != 0 ? nullptr : static_cast<const ElementNode*>(this)->m_style.get();
+}
+
+inline void Node::ReserveChildren(std::size_t count) {
+  if (!m_isText) static_cast<ElementNode*>(this)->m_children.reserve(count);
+}

@@ -24,7 +24,7 @@ std::unique_ptr<Node> NodeFactory::CreateNode(Document* document, Element* eleme
   if (static_cast<unsigned>(id) > static_cast<unsigned>(ElemWmlGetvar)) return nullptr;
   auto form = [&](FormNodeKind kind) {
     // Without the forms subsystem the element still holds its content.
-    return m_forms ? m_forms->CreateFormNode(kind, document, element) : Make<Node>(document, element);
+    return m_forms ? m_forms->CreateFormNode(kind, document, element) : Make<ElementNode>(document, element);
   };
   switch (id) {
     case ElemText: {
@@ -94,7 +94,7 @@ std::unique_ptr<Node> NodeFactory::CreateNode(Document* document, Element* eleme
     case ElemTitle:
       return nullptr;
     default:
-      return Make<Node>(document, element);
+      return Make<ElementNode>(document, element);
   }
 }
 

@@ -8,9 +8,9 @@
 
 class ImageObjectLink;
 
-class RootNode : public Node {
+class RootNode : public ElementNode {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
   void Load() override;
   bool UsesXmlFragments() const { return m_useXmlFragments; }
   const WideString& GetOnEnterForward() const { return m_onEnterForward; }
@@ -24,9 +24,9 @@ class RootNode : public Node {
   WideString m_onTimer;
 };
 
-class ImageNode : public Node {
+class ImageNode : public ElementNode {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
   void Load() override;
   std::int32_t GetWidth() const { return m_width; }
   std::int32_t GetHeight() const { return m_height; }
@@ -50,9 +50,9 @@ class ImageNode : public Node {
   ImageObjectLink* m_imageObject = nullptr;
 };
 
-class ListNode : public Node {
+class ListNode : public ElementNode {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
   int GetListNumber() const override { return m_number; }
   // An ol or ul numbers its direct li children.
   void Refresh() override;
@@ -62,9 +62,9 @@ class ListNode : public Node {
   std::int32_t m_number = -1;
 };
 
-class MapNode : public Node {
+class MapNode : public ElementNode {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
   void Load() override { m_name = ReadText(AttrName); }
   const WideString& GetName() const { return m_name; }
 
@@ -72,12 +72,12 @@ class MapNode : public Node {
   WideString m_name;
 };
 
-class AccessNode : public Node {
+class AccessNode : public ElementNode {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
 };
 
-class GetVarNode : public Node {
+class GetVarNode : public ElementNode {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
 };

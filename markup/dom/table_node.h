@@ -7,13 +7,13 @@
 
 #include "markup/dom/node.h"
 
-class TableCellNode : public Node {
+class TableCellNode : public ElementNode {
  public:
   // Spans are kept within these so grid arithmetic cannot overflow.
   static constexpr std::int32_t kMaxColSpan = 1000;
   static constexpr std::int32_t kMaxRowSpan = 65534;
 
-  using Node::Node;
+  using ElementNode::ElementNode;
   void Load() override;
   std::int32_t GetRow() const { return m_row; }
   std::int32_t GetColumn() const { return m_column; }
@@ -28,7 +28,7 @@ class TableCellNode : public Node {
   std::int32_t m_column = -1;
 };
 
-class TableNode : public Node {
+class TableNode : public ElementNode {
  public:
   // A grid may hold this many slots per cell written (and this many in any
   // case): spans that would make it bigger are given up (every cell spans
@@ -36,7 +36,7 @@ class TableNode : public Node {
   static constexpr std::int64_t kSlotsPerCell = 64;
   static constexpr std::int64_t kSlotsAnyway = 1 << 16;
 
-  using Node::Node;
+  using ElementNode::ElementNode;
   void Load() override { m_alignment = ReadSystemText(AttrWmlAlign); }
   // Builds the grid.
   void Refresh() override;

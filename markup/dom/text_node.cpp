@@ -41,9 +41,10 @@ void ApplyTransform(WideString& text, int transform) {
 
 }  // namespace
 
-static_assert(sizeof(TextNode) <= 80);
+// A page's commonest node: it keeps to four 16-byte units of tree memory.
+static_assert(sizeof(TextNode) <= 64);
 
-TextNode::TextNode(Document* document, Element* element) : Node(document, element, TextNodeTag{}) {
+TextNode::TextNode(Document* document, Element* element) : Node(document, element, true) {
   if (!element) {
     m_element = new TextElement(nullptr);
     m_ownElement = 1;
@@ -78,7 +79,7 @@ void TextNode::Refresh() {
   m_text.Assign(SubstituteVariables(m_text.View(), nullptr, m_document->GetVariables()));
 }
 
-QuoteNode::QuoteNode(Document* document, Element* element) : Node(document, element) {}
+QuoteNode::QuoteNode(Document* document, Element* element) : ElementNode(document, element) {}
 
 QuoteNode::~QuoteNode() {
   // The quote text nodes point into m_quoteText: let them go first.

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/text/small_text.h"
 #include "markup/dom/node.h"
 
 class TextNode : public Node {
@@ -21,9 +22,14 @@ class TextNode : public Node {
   // Only for a node that owns its element.
   void SetText(WideStringView text);
   bool OwnsElement() const { return m_ownElement != 0; }
+
+ private:
+  // In place up to 7 units (the spaces between elements and most short
+  // runs), on the heap beyond.
+  SmallText<char16_t, 8, false> m_text;
 };
 
-class QuoteNode : public Node {
+class QuoteNode : public ElementNode {
  public:
   static constexpr char kDoubleMark = '"';
   static constexpr char kSingleMark = '\'';

@@ -7,10 +7,10 @@
 namespace {
 
 // A form node, or a control bound to a form, as the forms subsystem makes them.
-class FormLikeNode : public Node, public FormVariablesOwner {
+class FormLikeNode : public ElementNode, public FormVariablesOwner {
  public:
   FormLikeNode(Document* document, Element* element, VariableContext* variables)
-      : Node(document, element), m_variables(variables) {}
+      : ElementNode(document, element), m_variables(variables) {}
   VariableContext* GetFormVariables() override { return m_variables; }
 
  private:
@@ -27,8 +27,8 @@ class FormVariablesTest : public TaskTest {
     Document* document = host_->GetDocument();
     auto form = std::make_unique<FormLikeNode>(document, m_formElement.get(), &m_formVariables);
     auto control = std::make_unique<FormLikeNode>(document, m_inputElement, &m_boundVariables);
-    auto paragraph = std::make_unique<Node>(document, m_paragraphElement);
-    auto unbound = std::make_unique<Node>(document, m_inputElement);
+    auto paragraph = std::make_unique<ElementNode>(document, m_paragraphElement);
+    auto unbound = std::make_unique<ElementNode>(document, m_inputElement);
     m_control = control.get();
     m_paragraph = paragraph.get();
     m_unbound = unbound.get();
@@ -60,7 +60,7 @@ TEST_F(FormVariablesTest, ControlsAnswerTheirFormAndOtherNodesTheEnclosingOne) {
   EXPECT_EQ(FindFormVariables(m_unbound), &m_formVariables);
   EXPECT_EQ(FindFormVariables(m_form.get()), &m_formVariables);
   Element loose(ElemP, nullptr);
-  Node outside(host_->GetDocument(), &loose);
+  ElementNode outside(host_->GetDocument(), &loose);
   EXPECT_EQ(FindFormVariables(&outside), nullptr);
 }
 

@@ -245,11 +245,11 @@ TEST(NodeTreeDepth, DeepTreeIsWalkedAndDestroyed) {
   FakeOwner owner;
   Document doc(&owner);
   Element element(ElemDiv, nullptr);
-  auto root = std::make_unique<Node>(&doc, &element);
+  auto root = std::make_unique<ElementNode>(&doc, &element);
   Node* last = root.get();
   constexpr int kDepth = 1000000;
   for (int i = 0; i < kDepth; ++i) {
-    auto child = std::make_unique<Node>(&doc, &element);
+    auto child = std::make_unique<ElementNode>(&doc, &element);
     Node* raw = child.get();
     last->AppendChild(std::move(child));
     last = raw;

@@ -9,16 +9,16 @@
 
 namespace {
 
-class FakeForm : public Node, public FormNodeLink {
+class FakeForm : public ElementNode, public FormNodeLink {
  public:
-  using Node::Node;
+  using ElementNode::ElementNode;
   void AddControl(Node* control) override { controls.push_back(control); }
   std::vector<Node*> controls;
 };
 
-class FakeControl : public Node, public FormControlLink {
+class FakeControl : public ElementNode, public FormControlLink {
  public:
-  FakeControl(Document* document, Element* element, FormNodeKind kind) : Node(document, element), kind(kind) {}
+  FakeControl(Document* document, Element* element, FormNodeKind kind) : ElementNode(document, element), kind(kind) {}
   void SetForm(FormNodeLink* link) override { form = link; }
   FormNodeKind kind;
   FormNodeLink* form = nullptr;
