@@ -43,10 +43,6 @@ std::shared_ptr<const ComputedStyle>* Node::StyleSlot() {
   return m_isText ? nullptr : &static_cast<ElementNode*>(this)->m_style;
 }
 
-const std::shared_ptr<const ComputedStyle>* Node::StyleSlot() const {
-  return m_isText ? nullptr : &static_cast<const ElementNode*>(this)->m_style;
-}
-
 const ChildList<Node>& Node::NoChildren() {
   static const ChildList<Node> kNone;
   return kNone;

@@ -118,7 +118,6 @@ class Node : public StyleNode, public TreeMemoryObject {
   static const ChildList<Node>& NoChildren();
   // The style slot of an element node; null for a text node.
   std::shared_ptr<const ComputedStyle>* StyleSlot();
-  const std::shared_ptr<const ComputedStyle>* StyleSlot() const;
 };
 
 // Every node but a text node: the node of an element, with its children
