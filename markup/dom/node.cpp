@@ -140,26 +140,27 @@ void Node::InsertFirstChild(std::unique_ptr<Node> child) {
 }
 
 void Node::ReadIdentity() {
-  NodeIdentity identity;
+  WideString id;
+  WideString className;
   // Most nodes (every text node) have neither: no conversion for them.
   if (m_element && (m_element->FindAttribute(AttrId) || m_element->FindAttribute(AttrClass))) {
-    identity = {ReadText(AttrId), ReadText(AttrClass)};
+    id = ReadText(AttrId);
+    className = ReadText(AttrClass);
   }
-  const bool has = !identity.id.empty() || !identity.className.empty();
-  // An entry read again is replaced in place.
-  if (has) m_document->GetIdentities().Set(this, std::move(identity));
+  const bool has = !id.empty() || !className.empty();
+  if (has) m_document->GetIdentities().Set(this, std::move(id), std::move(className));
   else if (m_hasIdentity) m_document->GetIdentities().Drop(this);
   m_hasIdentity = has ? 1 : 0;
 }
 
 const WideString& Node::GetId() const {
   static const WideString kNone;
-  return m_hasIdentity ? m_document->GetIdentities().Find(this)->id : kNone;
+  return m_hasIdentity ? m_document->GetIdentities().Id(this) : kNone;
 }
 
 const WideString& Node::GetClass() const {
   static const WideString kNone;
-  return m_hasIdentity ? m_document->GetIdentities().Find(this)->className : kNone;
+  return m_hasIdentity ? m_document->GetIdentities().ClassName(this) : kNone;
 }
 
 Node* Node::GetLinkAncestor() const {

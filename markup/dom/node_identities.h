@@ -1,29 +1,39 @@
 // The id and class texts of a document's nodes, converted once when the
 // tree is built. Most nodes (every text node) have neither, so the texts
-// live here, keyed by node, rather than in a field every node would pay for.
+// live here, keyed by node, rather than in a field every node would pay for;
+// and a page repeats a few class names over thousands of nodes, so each
+// distinct text is kept once.
 #pragma once
 
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/sys/wide_string.h"
 
 class Node;
 
-struct NodeIdentity {
-  WideString id;
-  WideString className;
-};
-
 class NodeIdentities {
  public:
-  // Null for a node without id or class.
-  const NodeIdentity* Find(const Node* node) const {
-    auto it = m_identities.find(node);
-    return it == m_identities.end() ? nullptr : &it->second;
-  }
-  void Set(const Node* node, NodeIdentity identity) { m_identities[node] = std::move(identity); }
+  // The node's id and class texts; empty for a node without them.
+  const WideString& Id(const Node* node) const;
+  const WideString& ClassName(const Node* node) const;
+  // An entry set again is replaced in place.
+  void Set(const Node* node, WideString id, WideString className);
   void Drop(const Node* node) { m_identities.erase(node); }
 
  private:
-  std::unordered_map<const Node*, NodeIdentity> m_identities;
+  struct Entry {
+    const WideString* id;
+    const WideString* className;
+  };
+  struct TextHash {
+    std::size_t operator()(const WideString& text) const { return std::hash<WideStringView>()(text); }
+  };
+
+  const WideString* Keep(WideString text);
+
+  // Node-based: a kept text stays where it is while more are added.
+  std::unordered_set<WideString, TextHash> m_texts;
+  std::unordered_map<const Node*, Entry> m_identities;
 };

@@ -166,6 +166,34 @@ TEST(Cards, EmptyNameIsTheFirstCardEvenWhenALaterOneHasNoId) {
   EXPECT_EQ(ToUtf8(loaded.document.GetNodeTree()->GetRoot()->GetId()), "one");
 }
 
+TEST(Identities, EachNodeHasItsOwnIdAndClassAndARepeatedTextIsKeptOnce) {
+  LoadedDocument loaded(
+      "<html><body><p id=\"a\" class=\"item\">1</p><p class=\"item\">2</p><p id=\"c\">3</p><p>4</p>"
+      "</body></html>");
+  const Node* body = loaded.document.GetNodeTree()->GetRoot();
+  ASSERT_GE(body->Children().size(), 4u);
+  const Node* first = body->Children()[0].get();
+  const Node* second = body->Children()[1].get();
+  const Node* third = body->Children()[2].get();
+  const Node* fourth = body->Children()[3].get();
+  EXPECT_EQ(ToUtf8(first->GetId()), "a");
+  EXPECT_EQ(ToUtf8(first->GetClass()), "item");
+  EXPECT_EQ(ToUtf8(second->GetId()), "");
+  EXPECT_EQ(ToUtf8(third->GetId()), "c");
+  EXPECT_EQ(ToUtf8(third->GetClass()), "");
+  EXPECT_EQ(ToUtf8(fourth->GetId()), "");
+  EXPECT_EQ(ToUtf8(fourth->GetClass()), "");
+  EXPECT_EQ(&first->GetClass(), &second->GetClass());
+
+  // Built again, the texts are the same; a node that goes takes its entry along.
+  loaded.document.GetNodeTree()->Refresh();
+  EXPECT_EQ(ToUtf8(first->GetId()), "a");
+  EXPECT_EQ(&first->GetClass(), &second->GetClass());
+  const_cast<Node*>(body)->RemoveChild(const_cast<Node*>(first));
+  EXPECT_EQ(ToUtf8(second->GetClass()), "item");
+  EXPECT_EQ(ToUtf8(third->GetId()), "c");
+}
+
 // Adjacent-sibling selectors ask a parent for the element before a child;
 // the answer must follow the children as nodes are taken out and put first.
 TEST(SiblingLinks, FollowTheChildrenAsTheyComeAndGo) {
