@@ -22,4 +22,9 @@ void NodeIdentities::Set(const Node* node, WideString id, WideString className) 
   m_identities[node] = Entry{Keep(std::move(id)), Keep(std::move(className))};
 }
 
+void NodeIdentities::Drop(const Node* node) {
+  m_identities.erase(node);
+  if (m_identities.empty()) m_texts.clear();
+}
+
 const WideString* NodeIdentities::Keep(WideString text) { return &*m_texts.insert(std::move(text)).first; }

@@ -20,7 +20,11 @@ class NodeIdentities {
   const WideString& ClassName(const Node* node) const;
   // An entry set again is replaced in place.
   void Set(const Node* node, WideString id, WideString className);
-  void Drop(const Node* node) { m_identities.erase(node); }
+  // The texts go with the last node that has any, so that a document's
+  // texts do not outlive its node tree.
+  void Drop(const Node* node);
+  // The distinct texts held, for tests.
+  std::size_t KeptTexts() const { return m_texts.size(); }
 
  private:
   struct Entry {

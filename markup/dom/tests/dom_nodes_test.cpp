@@ -192,6 +192,11 @@ TEST(Identities, EachNodeHasItsOwnIdAndClassAndARepeatedTextIsKeptOnce) {
   const_cast<Node*>(body)->RemoveChild(const_cast<Node*>(first));
   EXPECT_EQ(ToUtf8(second->GetClass()), "item");
   EXPECT_EQ(ToUtf8(third->GetId()), "c");
+
+  // A document shown page after page holds only the texts of its tree.
+  EXPECT_GT(loaded.document.GetIdentities().KeptTexts(), 0u);
+  loaded.document.Clear();
+  EXPECT_EQ(loaded.document.GetIdentities().KeptTexts(), 0u);
 }
 
 // Adjacent-sibling selectors ask a parent for the element before a child;
