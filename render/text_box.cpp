@@ -49,20 +49,29 @@ void ForEachWord(WideStringView text, int mode, std::int32_t first, std::int32_t
   }
 }
 
-// The words of the text being laid out: on the stack when they are few, as
-// most texts' are.
+// The words of the text being laid out: on the stack while they are few, as
+// most texts' are, on the heap beyond.
 class Words {
  public:
-  explicit Words(std::size_t count) : m_count(count) {
-    if (count > kInPlace) m_heap.resize(count);
+  void Add(std::int32_t start, std::int32_t end) {
+    if (m_count == kInPlace) m_heap.assign(m_inPlace, m_inPlace + kInPlace);
+    TextFragment word;
+    word.start = start;
+    word.length = end - start;
+    if (m_count < kInPlace) {
+      m_inPlace[m_count] = word;
+    } else {
+      m_heap.push_back(word);
+    }
+    ++m_count;
   }
-  std::span<TextFragment> All() { return {m_heap.empty() ? m_inPlace : m_heap.data(), m_count}; }
+  std::span<TextFragment> All() { return {m_count > kInPlace ? m_heap.data() : m_inPlace, m_count}; }
 
  private:
   static constexpr std::size_t kInPlace = 32;
   TextFragment m_inPlace[kInPlace];
   std::vector<TextFragment> m_heap;
-  std::size_t m_count;
+  std::size_t m_count = 0;
 };
 
 }  // namespace
@@ -129,7 +138,8 @@ void TextBox::Prepare(FloatContext&) {
   // without a space); the layout measures the rest.
   std::size_t count = 0;
   std::int32_t firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
-  ForEachWord(text, Keyword(kWhiteSpace, kWhiteSpaceNormal), 0, m_length, [&](std::int32_t start, std::int32_t end) {
+  const auto length = static_cast<std::int32_t>(text.size());
+  ForEachWord(text, Keyword(kWhiteSpace, kWhiteSpaceNormal), 0, length, [&](std::int32_t start, std::int32_t end) {
     if (count++ == 0) {
       firstStart = start;
       firstEnd = end;
@@ -161,15 +171,11 @@ void TextBox::Layout(FloatContext& floats) {
   m_firstLine = m_lastLine = -1;
   const WideStringView text = GetText();
   const int mode = Keyword(kWhiteSpace, kWhiteSpaceNormal);
-  std::size_t count = 0;
-  ForEachWord(text, mode, 0, m_length, [&](std::int32_t, std::int32_t) { ++count; });
-  Words buffer(count);
+  Words buffer;
+  ForEachWord(text, mode, 0, static_cast<std::int32_t>(text.size()),
+              [&](std::int32_t start, std::int32_t end) { buffer.Add(start, end); });
   const std::span<TextFragment> words = buffer.All();
-  std::size_t added = 0;
-  ForEachWord(text, mode, 0, m_length, [&](std::int32_t start, std::int32_t end) {
-    words[added].start = start;
-    words[added++].length = end - start;
-  });
+  const std::size_t count = words.size();
   Measure(words);
   if (words.empty() || text.empty() || m_containingBlock == nullptr) return KeepRuns(words);
   BlockBox& block = *m_containingBlock;
@@ -412,32 +418,34 @@ void TextBox::CollectText(TextCollection& request) {
   if (!text.empty()) request.sink.AddText(text);
 }
 
+bool TextBox::WordAt(const Piece& piece, const TextFragment& run, std::int32_t x,
+                     const std::vector<std::int32_t>& positions, RECT& word) const {
+  bool found = false;
+  ForEachWord(GetText(), Keyword(kWhiteSpace, kWhiteSpaceNormal), run.start, run.start + run.length,
+              [&](std::int32_t start, std::int32_t end) {
+                if (found) return;
+                const std::int32_t left = XOf(piece, std::max(start, piece.first), positions);
+                const std::int32_t right = XOf(piece, end, positions);
+                if (x < left || x > right) return;
+                word.left = left;
+                word.right = right;
+                found = true;
+              });
+  return found;
+}
+
 void TextBox::SelectAt(POINT point) {
   if (m_containingBlock == nullptr) return;
   const LineList& lines = m_containingBlock->Lines();
   const std::vector<std::int32_t> positions = Positions();
-  const int mode = Keyword(kWhiteSpace, kWhiteSpaceNormal);
   for (const Piece& piece : Pieces()) {
     const LineBox* line = lines.At(piece.line);
     if (point.y < line->top || point.y > line->bottom) continue;
     for (const TextFragment& run : m_fragments) {
-      if (run.line != piece.line) continue;
-      // The word under the point, as the layout cut the text.
-      std::int32_t left = 0;
-      std::int32_t right = -1;
-      ForEachWord(GetText(), mode, run.start, run.start + run.length, [&](std::int32_t start, std::int32_t end) {
-        if (right >= left) return;
-        const std::int32_t wordLeft = XOf(piece, std::max(start, piece.first), positions);
-        const std::int32_t wordRight = XOf(piece, end, positions);
-        if (point.x >= wordLeft && point.x <= wordRight) {
-          left = wordLeft;
-          right = wordRight;
-        }
-      });
-      if (right >= left) {
-        SelectRange(POINT{left + 1, line->top + 1}, POINT{right + 1, line->top + 1});
-        return;
-      }
+      RECT word{};
+      if (run.line != piece.line || !WordAt(piece, run, point.x, positions, word)) continue;
+      SelectRange(POINT{word.left + 1, line->top + 1}, POINT{word.right + 1, line->top + 1});
+      return;
     }
   }
 }

@@ -98,6 +98,10 @@ class TextBox : public InlineBox {
   // piece's first character, right of it the piece's end.
   static std::int32_t CharacterAt(const Piece& piece, std::int32_t x, const std::vector<std::int32_t>& positions);
   static std::int32_t XOf(const Piece& piece, std::int32_t character, const std::vector<std::int32_t>& positions);
+  // The left and right of the word of `run` whose cell holds page x, cut as
+  // the layout cuts the text; false when none does.
+  bool WordAt(const Piece& piece, const TextFragment& run, std::int32_t x, const std::vector<std::int32_t>& positions,
+              RECT& word) const;
   // The first line of the containing block whose span holds y, from line
   // `from` on; the line count below the last line, -1 elsewhere.
   int LineAtY(std::int32_t y, int from) const;

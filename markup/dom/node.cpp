@@ -1,7 +1,6 @@
 #include "markup/dom/node.h"
 
 #include <algorithm>
-#include <new>
 
 #include "base/text/text_conversion.h"
 #include "markup/document/document.h"

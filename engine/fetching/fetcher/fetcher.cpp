@@ -124,7 +124,11 @@ bool Fetcher::ReadFile(const char* path) {
     contentInfo_ = ContentInfo{type, kContentTypes[type].mimeType, 200, 0};
     resultCode_ = 0;
   }
-  if (resultCode_ != 0) return false;
+  if (resultCode_ != 0) {
+    // A read that failed part of the way may have sized the buffer for the file.
+    ReleaseBody();
+    return false;
+  }
   const char* whole = current_.GetUrl().GetPart(UrlPart::Whole);
   ResponseComplete(0, whole, 0, body_.data(), static_cast<std::uint32_t>(body_.size()), "", contentInfo_, true,
                    false);
@@ -136,7 +140,10 @@ bool Fetcher::LookupCache(std::int32_t id, PageRequest& request, bool last) {
   const char* whole = request.GetUrl().GetPart(UrlPart::Whole);
   std::string headers;
   std::int32_t codePage = 0;
-  if (whole == nullptr || !cache_.Lookup(whole, cacheMimeType_, codePage, headers, body_)) return false;
+  if (whole == nullptr || !cache_.Lookup(whole, cacheMimeType_, codePage, headers, body_)) {
+    ReleaseBody();
+    return false;
+  }
   ContentInfo info{LookupContentType(cacheMimeType_.c_str(), false), cacheMimeType_.c_str(), 200, codePage};
   resultCode_ = 0;
   ResponseComplete(id, whole, 0, body_.data(), static_cast<std::uint32_t>(body_.size()), headers.c_str(), info,
@@ -147,7 +154,7 @@ bool Fetcher::LookupCache(std::int32_t id, PageRequest& request, bool last) {
 
 void Fetcher::ReleaseBody() {
   // Whoever kept the body copied it; a big file's buffer is not held for
-  // the pages after it.
+  // the pages after it, nor after a read that failed.
   if (body_.capacity() > kBodyStart) {
     std::vector<std::uint8_t>().swap(body_);
     body_.reserve(kBodyStart);

@@ -117,7 +117,8 @@ class Fetcher : public StackSessionListener {
   bool CookiesAllowed() const;
   void SetCookieLine(PageRequest& request);
   bool RememberedCertificate(const std::string& host, const std::uint8_t* der, std::uint32_t length);
-  // Gives a body read from a file or the cache back once it is handed over.
+  // Gives the room of a body read from a file or the cache back once it is
+  // handed over or the read has failed.
   void ReleaseBody();
 
   LockedPageRequest& current_;
