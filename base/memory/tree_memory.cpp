@@ -93,7 +93,7 @@ class ReadyBlocks {
   }
 
  private:
-  static constexpr std::size_t kAhead = 2;
+  static constexpr std::size_t kAhead = 1;
   static constexpr std::size_t kPageSize = 4096;
 
   void Run() {
