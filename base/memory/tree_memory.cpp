@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -27,7 +28,11 @@ constexpr bool kSanitized = false;
 // One huge page: blocks are aligned to their size, so an object finds its
 // block by its address.
 constexpr std::size_t kBlockSize = std::size_t{2} << 20;
-constexpr std::size_t kAlignment = alignof(std::max_align_t);
+// Objects are packed at pointer alignment: a page's hundreds of thousands of
+// records would lose a few bytes each to the allocator's usual 16. A type
+// that needs more comes through the aligned allocation, as every target is
+// built to send types aligned beyond 8 there (-faligned-new=8).
+constexpr std::size_t kAlignment = alignof(void*);
 
 constexpr std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) & ~(unit - 1); }
 
@@ -36,7 +41,7 @@ struct BlockHeader {
   std::atomic<std::size_t> live{1};
   std::size_t mapped = 0;
 };
-constexpr std::size_t kHeaderSize = RoundUp(sizeof(BlockHeader), kAlignment);
+constexpr std::size_t kHeaderSize = RoundUp(sizeof(BlockHeader), alignof(std::max_align_t));
 
 std::atomic<std::size_t> g_blocks{0};
 
@@ -143,9 +148,11 @@ class ThreadBlock {
     if (m_block != nullptr) Release(m_block);
   }
 
-  void* Take(std::size_t size) {
-    if (size > kBlockSize - kHeaderSize) return TakeOwnBlock(size);
-    if (m_block == nullptr || static_cast<std::size_t>(m_end - m_next) < size) {
+  // `size` is a multiple of kAlignment and `alignment` a power of two.
+  void* Take(std::size_t size, std::size_t alignment) {
+    const std::size_t slack = alignment > kAlignment ? alignment - kAlignment : 0;
+    if (size + slack > kBlockSize - kHeaderSize) return TakeOwnBlock(size, alignment);
+    if (m_block == nullptr || static_cast<std::size_t>(m_end - m_next) < size + slack) {
       BlockHeader* block = NewBlock();
       if (block == nullptr) return nullptr;
       if (m_block != nullptr) Release(m_block);
@@ -154,17 +161,18 @@ class ThreadBlock {
       m_end = reinterpret_cast<char*>(block) + kBlockSize;
     }
     m_block->live.fetch_add(1, std::memory_order_relaxed);
-    void* object = m_next;
-    m_next += size;
+    char* object = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(m_next), alignment));
+    m_next = object + size;
     return object;
   }
 
  private:
   // An object bigger than a block gets a block of its own, whose count is
   // the object's alone.
-  static void* TakeOwnBlock(std::size_t size) {
-    BlockHeader* block = Adopt(MapBlock(kHeaderSize + size));
-    return block != nullptr ? reinterpret_cast<char*>(block) + kHeaderSize : nullptr;
+  static void* TakeOwnBlock(std::size_t size, std::size_t alignment) {
+    const std::size_t start = RoundUp(kHeaderSize, alignment);
+    BlockHeader* block = Adopt(MapBlock(start + size));
+    return block != nullptr ? reinterpret_cast<char*>(block) + start : nullptr;
   }
 
   BlockHeader* m_block = nullptr;
@@ -176,17 +184,21 @@ class ThreadBlock {
 
 namespace tree_memory {
 
-void* Allocate(std::size_t size) noexcept {
+void* Allocate(std::size_t size, std::align_val_t alignment) noexcept {
+  const auto align = std::max(static_cast<std::size_t>(alignment), kAlignment);
   // Under AddressSanitizer every object keeps its own allocation, so that
   // a use after free is still caught.
-  if (kSanitized) return ::operator new(size, std::nothrow);
+  if (kSanitized) return ::operator new(size, std::align_val_t{align}, std::nothrow);
+  // Beyond a block's alignment an address no longer finds its block.
+  if (align > kBlockSize) return nullptr;
   thread_local ThreadBlock block;
-  return block.Take(RoundUp(size == 0 ? 1 : size, kAlignment));
+  return block.Take(RoundUp(size == 0 ? 1 : size, kAlignment), align);
 }
 
-void Free(void* object) noexcept {
+void Free(void* object, std::align_val_t alignment) noexcept {
   if (object == nullptr) return;
-  if (kSanitized) return ::operator delete(object);
+  const auto align = std::max(static_cast<std::size_t>(alignment), kAlignment);
+  if (kSanitized) return ::operator delete(object, std::align_val_t{align});
   Release(reinterpret_cast<BlockHeader*>(reinterpret_cast<std::uintptr_t>(object) & ~(kBlockSize - 1)));
 }
 
@@ -200,10 +212,20 @@ void* TreeMemoryObject::operator new(std::size_t size) {
   return object;
 }
 
+void* TreeMemoryObject::operator new(std::size_t size, std::align_val_t alignment) {
+  void* object = tree_memory::Allocate(size, alignment);
+  if (object == nullptr) throw std::bad_alloc();
+  return object;
+}
+
 void* TreeMemoryObject::operator new(std::size_t size, const std::nothrow_t&) noexcept {
   return tree_memory::Allocate(size);
 }
 
 void TreeMemoryObject::operator delete(void* object) noexcept { tree_memory::Free(object); }
+
+void TreeMemoryObject::operator delete(void* object, std::align_val_t alignment) noexcept {
+  tree_memory::Free(object, alignment);
+}
 
 void TreeMemoryObject::operator delete(void* object, const std::nothrow_t&) noexcept { tree_memory::Free(object); }

@@ -16,19 +16,24 @@
 
 namespace tree_memory {
 
-// Null when the system has no memory left.
-void* Allocate(std::size_t size) noexcept;
-void Free(void* object) noexcept;
+// Aligned to 8 bytes, or to `alignment` when that is more. Null when the
+// system has no memory left.
+void* Allocate(std::size_t size, std::align_val_t alignment = std::align_val_t{alignof(void*)}) noexcept;
+// With the alignment the object was allocated with.
+void Free(void* object, std::align_val_t alignment = std::align_val_t{alignof(void*)}) noexcept;
 // The blocks this process holds now, for tests and benchmarks.
 std::size_t BlocksHeld() noexcept;
 
 }  // namespace tree_memory
 
-// A base for the classes whose objects live in tree memory.
+// A base for the classes whose objects live in tree memory. A class aligned
+// beyond 8 bytes comes through the aligned forms.
 class TreeMemoryObject {
  public:
   static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t alignment);
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* object) noexcept;
+  static void operator delete(void* object, std::align_val_t alignment) noexcept;
   static void operator delete(void* object, const std::nothrow_t&) noexcept;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -50,14 +51,37 @@ TEST(TreeMemory, BlocksGoBackWhenTheirObjectsAreFreedOnAnotherThread) {
   EXPECT_EQ(tree_memory::BlocksHeld(), before);
 }
 
-TEST(TreeMemory, ObjectsAreAlignedForAnyType) {
-  std::vector<void*> objects;
-  for (std::size_t size : {1, 3, 8, 17, 100}) {
-    void* object = tree_memory::Allocate(size);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object) % alignof(std::max_align_t), 0u) << size;
-    objects.push_back(object);
+struct Wide : TreeMemoryObject {
+  long double value = 1;
+};
+struct alignas(64) Line : TreeMemoryObject {
+  char bytes[64] = {};
+};
+
+// Objects are packed at 8 bytes, so that a record of 56 bytes takes 56 and
+// not 64; a type that needs more alignment gets it.
+TEST(TreeMemory, ObjectsArePackedAtEightBytesAndAlignedAsTheirTypesNeed) {
+  std::vector<char*> objects;
+  for (std::size_t size : {1, 3, 8, 17, 56, 100}) {
+    objects.push_back(static_cast<char*>(tree_memory::Allocate(size)));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(objects.back()) % 8, 0u) << size;
   }
-  for (void* object : objects) tree_memory::Free(object);
+  if (Pooled()) {
+    // Each object begins where the one before ends, rounded up to 8.
+    EXPECT_EQ(objects[4] + 56, objects[5]);
+    EXPECT_EQ(objects[3] + 24, objects[4]);
+  }
+  for (char* object : objects) tree_memory::Free(object);
+
+  for (int i = 0; i < 3; ++i) {
+    void* odd = tree_memory::Allocate(8);
+    auto wide = std::make_unique<Wide>();
+    auto line = std::make_unique<Line>();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide.get()) % alignof(Wide), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(line.get()) % 64, 0u);
+    EXPECT_EQ(wide->value, 1);
+    tree_memory::Free(odd);
+  }
 }
 
 // A small page's objects take a few small pages of their block: in a huge
