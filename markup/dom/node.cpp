@@ -12,16 +12,19 @@
 // Every byte here is paid hundreds of thousands of times on a big page.
 static_assert(sizeof(ElementNode) <= 80);
 
-Node::Node(Document* document, Element* element, bool isText) : m_document(document), m_element(element) {
+Node::Node(Element* element, bool isText) : m_element(element) {
   m_isText = isText ? 1 : 0;
 }
 
-Node::~Node() {
-  m_box.reset();
-  if (m_hasIdentity) m_document->GetIdentities().Drop(this);
-}
+Node::~Node() { m_box.reset(); }
 
-ElementNode::ElementNode(Document* document, Element* element) : Node(document, element, false) {}
+ElementNode::ElementNode(Document* document, Element* element) : Node(element, false), m_document(document) {}
+
+Document* Node::GetDocument() const {
+  if (!m_isText) return static_cast<const ElementNode*>(this)->m_document;
+  // Only element nodes have children.
+  return m_parent != nullptr ? static_cast<const ElementNode*>(m_parent)->m_document : nullptr;
+}
 
 ElementNode::~ElementNode() {
   std::vector<std::unique_ptr<Node>> pending;
@@ -36,6 +39,7 @@ ElementNode::~ElementNode() {
   }
   // The box goes before the style it reads.
   m_box.reset();
+  if (m_hasIdentity) m_document->GetIdentities().Drop(this);
 }
 
 std::shared_ptr<const ComputedStyle>* Node::StyleSlot() {
@@ -71,10 +75,10 @@ const ComputedStyle* Node::GetComputedStyle() const {
   return nullptr;
 }
 
-const Url& Node::GetDocumentUrl() const { return m_document->GetUrl(); }
+const Url& Node::GetDocumentUrl() const { return GetDocument()->GetUrl(); }
 
 void Node::UpdateStyle() {
-  ReplaceStyle(m_document->GetStyleSheetSet()->ComputeStyle(*this, CssMedia::kHandheld));
+  ReplaceStyle(GetDocument()->GetStyleSheetSet()->ComputeStyle(*this, CssMedia::kHandheld));
   RenewFont();
 }
 
@@ -89,7 +93,7 @@ void Node::RenewFont() {
   // changes.
   const ComputedStyle* style = GetOwnStyle();
   if (!style || (!m_ownStyle && style->GetFontObject())) return;
-  m_document->CreateFont(*style);
+  GetDocument()->CreateFont(*style);
 }
 
 ComputedStyle& Node::OwnStyle() {
@@ -147,19 +151,19 @@ void Node::ReadIdentity() {
     className = ReadText(AttrClass);
   }
   const bool has = !id.empty() || !className.empty();
-  if (has) m_document->GetIdentities().Set(this, std::move(id), std::move(className));
-  else if (m_hasIdentity) m_document->GetIdentities().Drop(this);
+  if (has) GetDocument()->GetIdentities().Set(this, std::move(id), std::move(className));
+  else if (m_hasIdentity) GetDocument()->GetIdentities().Drop(this);
   m_hasIdentity = has ? 1 : 0;
 }
 
 const WideString& Node::GetId() const {
   static const WideString kNone;
-  return m_hasIdentity ? m_document->GetIdentities().Id(this) : kNone;
+  return m_hasIdentity ? GetDocument()->GetIdentities().Id(this) : kNone;
 }
 
 const WideString& Node::GetClass() const {
   static const WideString kNone;
-  return m_hasIdentity ? m_document->GetIdentities().ClassName(this) : kNone;
+  return m_hasIdentity ? GetDocument()->GetIdentities().ClassName(this) : kNone;
 }
 
 Node* Node::GetLinkAncestor() const {
@@ -210,7 +214,7 @@ void Node::ChangeStyleState(std::uint32_t bit, bool add) {
     else style.RemoveState(bit);
   } else {
     // Nodes whose shared style changes state alike share the result too.
-    *slot = m_document->GetStyleSheetSet()->WithState(*slot, bit, add);
+    *slot = GetDocument()->GetStyleSheetSet()->WithState(*slot, bit, add);
   }
   RenewFont();
   if (m_box) m_box->ComputeBoxModel();
@@ -218,7 +222,7 @@ void Node::ChangeStyleState(std::uint32_t bit, bool add) {
 
 WideString Node::ReadText(AttributeId id) const {
   if (!m_element) return WideString();
-  return NarrowToWide(m_element->GetAttribute(id, ""), m_document->GetEffectiveCodePage(), true);
+  return NarrowToWide(m_element->GetAttribute(id, ""), GetDocument()->GetEffectiveCodePage(), true);
 }
 
 WideString Node::ReadSystemText(AttributeId id) const {

@@ -43,7 +43,8 @@ class Node : public StyleNode, public TreeMemoryObject {
   const ComputedStyle* GetComputedStyle() const override;
   const Url& GetDocumentUrl() const override;
 
-  Document* GetDocument() const { return m_document; }
+  // A text node's is its parent's: null for one not yet in a tree.
+  Document* GetDocument() const;
   Element* GetElement() const { return m_element; }
   Node* GetParentNode() const { return m_parent; }
   const ChildList<Node>& Children() const;
@@ -79,7 +80,7 @@ class Node : public StyleNode, public TreeMemoryObject {
   void RemoveStyleState(std::uint32_t bit);
 
  protected:
-  Node(Document* document, Element* element, bool isText);
+  Node(Element* element, bool isText);
   // Attribute text in the document's effective code page, references decoded.
   WideString ReadText(AttributeId id) const;
   // Attribute text in the system code page, references kept.
@@ -95,16 +96,15 @@ class Node : public StyleNode, public TreeMemoryObject {
   ComputedStyle& OwnStyle();
   void SetStyleCursor(int cursor);
 
-  Document* m_document;
   std::unique_ptr<RenderBoxLink> m_box;
   Element* m_element;
   Node* m_parent = nullptr;
   // The place in the parent's children, kept as children come and go, from
   // which adjacent-sibling selectors find the element before: a pointer to
-  // it would cost every node of a big page another 16-byte unit.
+  // it would cost every node of a big page another eight bytes.
   std::uint32_t m_index = 0;
-  // The flags share one byte, so that a text node keeps to four 16-byte
-  // units and an element node to five.
+  // The flags share one byte, so that a text node keeps to 56 bytes and an
+  // element node to 80.
   std::uint8_t m_focused : 1 = 0;
   std::uint8_t m_ownStyle : 1 = 0;  // the element node's style is its own copy
   // Set by a text node that made its own element.
@@ -120,8 +120,9 @@ class Node : public StyleNode, public TreeMemoryObject {
   std::shared_ptr<const ComputedStyle>* StyleSlot();
 };
 
-// Every node but a text node: the node of an element, with its children
-// and its computed style.
+// Every node but a text node: the node of an element, with its document,
+// its children and its computed style. A text node, the commonest node of
+// a page, finds the document through its parent.
 class ElementNode : public Node {
  public:
   ElementNode(Document* document, Element* element);
@@ -130,6 +131,7 @@ class ElementNode : public Node {
 
  protected:
   friend class Node;
+  Document* m_document;
   // Shared with the nodes styled alike until this node changes it.
   std::shared_ptr<const ComputedStyle> m_style;
   ChildList<Node> m_children;

@@ -41,10 +41,11 @@ void ApplyTransform(WideString& text, int transform) {
 
 }  // namespace
 
-// A page's commonest node: it keeps to four 16-byte units of tree memory.
-static_assert(sizeof(TextNode) <= 64);
+// A page's commonest node: every byte here is paid hundreds of thousands
+// of times on a big page.
+static_assert(sizeof(TextNode) <= 56);
 
-TextNode::TextNode(Document* document, Element* element) : Node(document, element, true) {
+TextNode::TextNode(Document*, Element* element) : Node(element, true) {
   if (!element) {
     m_element = new TextElement(nullptr);
     m_ownElement = 1;
@@ -62,7 +63,7 @@ void TextNode::SetText(WideStringView text) {
 void TextNode::Load() {
   if (m_ownElement) return;
   const auto* element = static_cast<const TextElement*>(m_element);
-  WideString text = NarrowToWide(element->Text(), m_document->GetEffectiveCodePage(), true);
+  WideString text = NarrowToWide(element->Text(), GetDocument()->GetEffectiveCodePage(), true);
   const ComputedStyle* style = GetComputedStyle();
   if (KeywordOf(style, kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre) {
     std::erase(text, u'\r');
@@ -76,7 +77,7 @@ void TextNode::Load() {
 
 void TextNode::Refresh() {
   if (m_ownElement || !m_element->InWmlContext()) return;
-  m_text.Assign(SubstituteVariables(m_text.View(), nullptr, m_document->GetVariables()));
+  m_text.Assign(SubstituteVariables(m_text.View(), nullptr, GetDocument()->GetVariables()));
 }
 
 QuoteNode::QuoteNode(Document* document, Element* element) : ElementNode(document, element) {}

@@ -11,6 +11,7 @@
 class TextNode : public Node {
  public:
   // With a null element the node makes and owns an empty text element.
+  // The node finds its document through the parent it is appended to.
   TextNode(Document* document, Element* element);
   ~TextNode() override;
 
