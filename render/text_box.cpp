@@ -77,7 +77,7 @@ class Words {
 }  // namespace
 
 // A page has a text box for each run of text: every byte here counts.
-static_assert(sizeof(TextBox) <= 112);
+static_assert(sizeof(TextBox) <= 104);
 
 TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node) {}
 
@@ -109,8 +109,11 @@ void TextBox::Measure(std::span<TextFragment> words) {
   // Words never split a character pair: each measures alone as it does
   // within the whole text.
   for (TextFragment& word : words) word.width = WordWidth(word.start, word.start + word.length);
+}
+
+std::int32_t TextBox::SpaceWidth() const {
   const ComputedStyle* style = GetStyle();
-  m_spaceWidth = style == nullptr ? 0 : GetTextWidth(*m_view, u" ", *style);
+  return style == nullptr ? 0 : GetTextWidth(*m_view, u" ", *style);
 }
 
 void TextBox::KeepRuns(std::span<const TextFragment> words) {
@@ -131,8 +134,8 @@ void TextBox::KeepRuns(std::span<const TextFragment> words) {
 }
 
 void TextBox::Prepare(FloatContext&) {
-  m_length = static_cast<std::int32_t>(std::min<std::size_t>(NodeText().size(), INT32_MAX));
-  if (Selection().end > m_length) StoreSelection({});
+  m_length = static_cast<std::uint32_t>(std::min<std::size_t>(NodeText().size(), kMaxLength));
+  if (Selection().end > static_cast<std::int32_t>(m_length)) StoreSelection({});
   const WideStringView text = GetText();
   // Only the first and last words reach beyond the box (a word that runs on
   // without a space); the layout measures the rest.
@@ -192,21 +195,21 @@ void TextBox::Layout(FloatContext& floats) {
   if (mayBreak && !lines.Current()->Fits(firstNeed)) lines.NewLine(floats, firstNeed);
   // Preformatted text keeps every space; elsewhere a text's leading space
   // is dropped at the start of a line and after a space.
-  m_keepLeading = pre || !(block.m_afterSpace || lines.Current()->GetUsedWidth() == 0);
+  m_keepLeading = pre || !(block.m_afterSpace || lines.Current()->GetUsedWidth() == 0) ? 1 : 0;
 
   BeginPlacement(floats);
   LineBox* line = lines.Current();
   line->Add(firstNeed, lineHeight);
   first.line = lines.CurrentIndex();
   if (BeginsWithSpace() && !m_keepLeading) {
-    line->Add(-m_spaceWidth, 0);
+    line->Add(-SpaceWidth(), 0);
     if (line->GetUsedWidth() == 0) {
       line->bottom = line->top;
       line->flags |= LineBox::kEmpty;
       first.line = -1;
     }
   }
-  if (!BeginsWithSpace()) m_keepLeading = true;
+  if (!BeginsWithSpace()) m_keepLeading = 1;
 
   auto place = [&](TextFragment& word, std::int32_t need) {
     LineBox* current = lines.Current();
@@ -254,7 +257,7 @@ std::vector<TextBox::Piece> TextBox::Pieces() const {
                    IsWhiteSpace(text[0])) {
           // The underline does not run under a leading space.
           piece.first = 1;
-          piece.x = layout::Add(piece.x, m_spaceWidth);
+          piece.x = layout::Add(piece.x, SpaceWidth());
         }
       }
       firstPiece = false;
@@ -361,7 +364,7 @@ void TextBox::SelectRange(POINT from, POINT to) {
 TextSelection TextBox::Selection() const { return m_selected ? m_view->GetTextSelection(this) : TextSelection{}; }
 
 void TextBox::StoreSelection(TextSelection selection) {
-  m_selected = selection.start >= 0;
+  m_selected = selection.start >= 0 ? 1 : 0;
   m_view->SetTextSelection(this, selection);
 }
 

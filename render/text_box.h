@@ -82,8 +82,10 @@ class TextBox : public InlineBox {
   WideStringView NodeText() const { return static_cast<const TextNode&>(*m_node).GetText(); }
   // The width of characters [start, end) alone.
   std::int32_t WordWidth(std::int32_t start, std::int32_t end) const;
-  // Measures each word, and the space.
+  // Measures each word.
   void Measure(std::span<TextFragment> words);
+  // The width of a space in the box's font.
+  std::int32_t SpaceWidth() const;
   // Keeps the words laid out on each line as one fragment.
   void KeepRuns(std::span<const TextFragment> words);
   // The width of the text up to and with each character; selections alone
@@ -113,14 +115,17 @@ class TextBox : public InlineBox {
   // Draws the selected part of each piece highlighted.
   void PaintSelection(bool invalidate);
 
+  // A longer text is not shown (no page holds one).
+  static constexpr std::uint32_t kMaxLength = (1u << 30) - 1;
+
   TextFragmentList m_fragments;
+  std::int32_t m_carry = 0;
+  std::int32_t m_indent = 0;
   // The length of the node's text at the last layout. The box reads the
   // node's text rather than keeping a copy: a page holds all its text once.
-  std::int32_t m_length = 0;
-  std::int32_t m_carry = 0;
-  std::int32_t m_spaceWidth = 0;
-  std::int32_t m_indent = 0;
-  bool m_keepLeading = true;
+  // The flags share its word, so that the box keeps to 104 bytes.
+  std::uint32_t m_length : 30 = 0;
+  std::uint32_t m_keepLeading : 1 = 1;
   // The view holds this box's selection.
-  bool m_selected = false;
+  std::uint32_t m_selected : 1 = 0;
 };
