@@ -16,6 +16,10 @@ constexpr int kAlignCenter = 2;
 
 }  // namespace
 
+// Headings, paragraphs, list items and cells: a big page has some hundred
+// thousand blocks, each with its first line in place.
+static_assert(sizeof(BlockBox) <= 120);
+
 BlockBox::BlockBox(DocumentView& view, Node& node) : RenderBox(view, node) {}
 
 void BlockBox::Prepare(FloatContext& floats) {

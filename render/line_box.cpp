@@ -4,24 +4,25 @@
 
 #include "render/layout_limits.h"
 
+// A big page has a line for every few words: its room is derived, not kept.
+static_assert(sizeof(LineBox) <= 24);
+
 void LineBox::Init(const Band& band) {
   left = band.left;
   top = band.top;
   right = band.right;
   bottom = band.bottom;
   used = 0;
-  free = layout::Sub(right, left);
   flags = kEmpty;
 }
+
+std::int32_t LineBox::Free() const { return layout::Sub(layout::Sub(right, left), used); }
 
 void LineBox::Add(std::int32_t w, std::int32_t h) {
   used = layout::Add(used, w);
   flags &= static_cast<std::uint8_t>(~kEmpty);
-  free = layout::Sub(free, w);
-  if (free < 0) {
-    right = layout::Sub(right, free);
-    free = 0;
-  }
+  const std::int32_t room = Free();
+  if (room < 0) right = layout::Sub(right, room);
   if (bottom - top < h) bottom = layout::Add(top, h);
 }
 
@@ -31,7 +32,7 @@ LineBox& LineList::NewLine(FloatContext& floats, std::int32_t width) {
   line.Init(floats.FindBand(width));
   if (m_count == m_capacity) Grow();
   LineBox& added = Data()[m_count] = line;
-  m_current = m_count++;
+  ++m_count;
   return added;
 }
 
@@ -62,11 +63,8 @@ LineBox& LineList::CurrentOrNew(FloatContext& floats, std::int32_t width) {
   return NewLine(floats, width);
 }
 
-void LineList::Clear() {
-  m_count = 0;
-  m_current = -1;
-}
+void LineList::Clear() { m_count = 0; }
 
 void LineList::SyncBandTop(FloatContext& floats) const {
-  if (m_current >= 0) floats.m_band.top = Data()[m_current].bottom;
+  if (m_count > 0) floats.m_band.top = Data()[m_count - 1].bottom;
 }

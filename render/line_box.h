@@ -21,13 +21,14 @@ struct LineBox {
   // narrow widens to the right instead of reporting negative room.
   void Add(std::int32_t w, std::int32_t h);
   // Whether w pixels still fit; an empty line takes anything.
-  bool Fits(std::int32_t w) const { return free >= w || (flags & kEmpty) != 0; }
+  bool Fits(std::int32_t w) const { return Free() >= w || (flags & kEmpty) != 0; }
   std::int32_t GetUsedWidth() const { return used; }
+  // The room left on the line.
+  std::int32_t Free() const;
   bool HoldsBlock() const { return (flags & kHoldsBlock) != 0; }
 
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
   std::int32_t used = 0;
-  std::int32_t free = 0;
   std::uint8_t flags = kEmpty;
 };
 
@@ -39,8 +40,9 @@ class LineList {
   // and makes it current.
   LineBox& NewLine(FloatContext& floats, std::int32_t width);
   LineBox& CurrentOrNew(FloatContext& floats, std::int32_t width);
-  LineBox* Current() { return m_current < 0 ? nullptr : &Data()[m_current]; }
-  int CurrentIndex() const { return m_current; }
+  // The line opened last: lines are only ever added below.
+  LineBox* Current() { return m_count == 0 ? nullptr : &Data()[m_count - 1]; }
+  int CurrentIndex() const { return m_count - 1; }
   void Clear();
   // Gives back the room beyond the lines held, once the block has placed
   // everything: most multi-line blocks hold a few lines.
@@ -65,6 +67,5 @@ class LineList {
   std::unique_ptr<LineBox[]> m_heap;
   int m_count = 0;
   int m_capacity = 1;
-  int m_current = -1;
   LineBox m_first;
 };
