@@ -15,7 +15,7 @@ inline void DumpTree(const Element* element, std::string& out, int indent = 0) {
   }
   out += ElementName(element->Id());
   for (const ElementAttribute& a : element->Attributes())
-    out += std::string(" ") + std::string(AttributeName(a.id)) + "={" + a.value + "}";
+    out += std::string(" ") + std::string(AttributeName(a.id)) + "={" + std::string(a.value) + "}";
   out += "\n";
   for (const auto& child : element->Children()) DumpTree(child.get(), out, indent + 1);
 }

@@ -61,7 +61,7 @@ void AreaNode::UpdateStyle() {
 
 void AreaNode::ReadHref() {
   AnchorNode::ReadHref();
-  const ElementAttribute* nohref = m_element->FindAttribute(AttrNohref);
+  const std::optional<ElementAttribute> nohref = m_element->FindAttribute(AttrNohref);
   if (nohref && nohref->value == "nohref") m_href.clear();
 }
 

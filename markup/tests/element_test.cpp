@@ -22,7 +22,7 @@ TEST(Element, WmlContextMapsNamesToTheirWml2Form) {
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->InWmlContext());
   EXPECT_TRUE(p->SetAttribute("align", "center"));
-  EXPECT_EQ(p->Attributes()[0].id, AttrWmlAlign);
+  EXPECT_EQ((*p->Attributes().begin()).id, AttrWmlAlign);
   EXPECT_STREQ(p->GetAttribute(AttrAlign, nullptr), "center");
   EXPECT_EQ(p->IsNamed("p"), 0);
   EXPECT_EQ(card->IsNamed("card"), 0);
@@ -209,7 +209,7 @@ TEST(Element, TextTakesNoChildrenNorAttributes) {
     EXPECT_FALSE(text->AddText("more", 4));
     EXPECT_TRUE(text->Children().empty());
     EXPECT_TRUE(text->Attributes().empty());
-    EXPECT_EQ(text->FindAttribute(AttrId), nullptr);
+    EXPECT_FALSE(text->FindAttribute(AttrId));
   }
   EXPECT_EQ(static_cast<TextElement*>(p->Children()[0].get())->Text(), longText);
   EXPECT_EQ(static_cast<TextElement*>(p->Children()[1].get())->Text(), "short");

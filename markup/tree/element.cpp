@@ -82,9 +82,9 @@ const ChildList<Element>& Element::Children() const {
   return m_id == ElemText ? kNone : m_lists.children;
 }
 
-const std::vector<ElementAttribute>& Element::Attributes() const {
-  static const std::vector<ElementAttribute> kNone;
-  return m_id == ElemText || m_lists.attributes == nullptr ? kNone : *m_lists.attributes;
+const AttributeList& Element::Attributes() const {
+  static const AttributeList kNone;
+  return m_id == ElemText ? kNone : m_lists.attributes;
 }
 
 bool Element::ReadRawContent(CharSource&) { return false; }
@@ -133,8 +133,7 @@ bool Element::SetAttribute(std::string_view lowerName, std::string_view value) {
   if (m_id == ElemText || id == AttrUnknown || IsAllowedAttribute(Id(), id) < 0) return false;
   if (!ValueIsAccepted(Id(), id, value)) return false;
   try {
-    if (m_lists.attributes == nullptr) m_lists.attributes = std::make_unique<std::vector<ElementAttribute>>();
-    m_lists.attributes->push_back({id, std::string(value)});
+    m_lists.attributes.Append(id, value);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -163,22 +162,22 @@ int Element::IsNamed(std::string_view lowerName) const {
   return id == m_id ? 0 : 1;
 }
 
-const ElementAttribute* Element::FindAttribute(AttributeId id) const {
+std::optional<ElementAttribute> Element::FindAttribute(AttributeId id) const {
   if (m_wmlContext) id = static_cast<AttributeId>(RemapWmlAttributeId(id));
-  for (const ElementAttribute& attribute : Attributes())
-    if (attribute.id == id) return &attribute;
-  return nullptr;
+  for (const ElementAttribute attribute : Attributes())
+    if (attribute.id == id) return attribute;
+  return std::nullopt;
 }
 
 const char* Element::GetAttribute(AttributeId id, const char* defaultValue) const {
-  const ElementAttribute* attribute = FindAttribute(id);
-  return attribute ? attribute->value.c_str() : defaultValue;
+  const std::optional<ElementAttribute> attribute = FindAttribute(id);
+  return attribute ? attribute->value.data() : defaultValue;
 }
 
 int Element::GetIntAttribute(AttributeId id, int defaultValue) const {
-  const ElementAttribute* attribute = FindAttribute(id);
+  const std::optional<ElementAttribute> attribute = FindAttribute(id);
   if (!attribute) return defaultValue;
-  const char* p = attribute->value.c_str();
+  const char* p = attribute->value.data();
   while (IsWhiteSpace(*p)) ++p;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
@@ -194,7 +193,7 @@ int Element::GetIntAttribute(AttributeId id, int defaultValue) const {
 }
 
 bool Element::GetBoolAttribute(AttributeId id, bool defaultValue) const {
-  const ElementAttribute* attribute = FindAttribute(id);
+  const std::optional<ElementAttribute> attribute = FindAttribute(id);
   if (!attribute) return defaultValue;
   const std::string_view value = attribute->value;
   if (value.empty() || EqualsNoCaseAscii(value, "true") || EqualsNoCaseAscii(value, AttributeName(id)))

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,9 @@
 #include "base/memory/tree_memory.h"
 #include "base/tables/element_tables.h"
 #include "base/text/small_text.h"
+#include "markup/tree/attribute_list.h"
 
 class CharSource;
-
-struct ElementAttribute {
-  AttributeId id;
-  std::string value;
-};
 
 enum class CreateStatus { kCreated, kUnknown, kRefused, kFailed };
 
@@ -53,7 +50,7 @@ class Element : public TreeMemoryObject {
   // None for a text element.
   const ChildList<Element>& Children() const;
   // In the order they were added; duplicates are kept and the first wins.
-  const std::vector<ElementAttribute>& Attributes() const;
+  const AttributeList& Attributes() const;
   // Set for the elements of a WML 1.x deck: the names of their children and
   // attributes are looked up in their WML 2.0 form.
   bool InWmlContext() const { return m_wmlContext != 0; }
@@ -83,7 +80,8 @@ class Element : public TreeMemoryObject {
   // -1 for an unknown name, 0 when this element has it, 1 for another name.
   int IsNamed(std::string_view lowerName) const;
 
-  const ElementAttribute* FindAttribute(AttributeId id) const;
+  // The first attribute with the id; none when absent.
+  std::optional<ElementAttribute> FindAttribute(AttributeId id) const;
   // The value, or defaultValue itself (the same pointer) when absent.
   const char* GetAttribute(AttributeId id, const char* defaultValue) const;
   // defaultValue when absent, not a whole base-10 number, 0 or out of range.
@@ -103,8 +101,8 @@ class Element : public TreeMemoryObject {
   Element* m_parent;
   struct Lists {
     ChildList<Element> children;
-    // Most elements have no attribute: their list is made with the first.
-    std::unique_ptr<std::vector<ElementAttribute>> attributes;
+    // Most elements have no attribute: their list takes no block until the first.
+    AttributeList attributes;
   };
   // A text element, the commonest record of a page, has neither children
   // nor attributes: its bytes take the lists' place, in place up to 22 of

@@ -195,7 +195,7 @@ Element* ParseTreeBuilder::FindCard(const char* name) const {
     if (!IsCard(child.get())) continue;
     if (!first) first = child.get();
     if (!name) break;
-    const ElementAttribute* id = child->FindAttribute(AttrId);
+    const std::optional<ElementAttribute> id = child->FindAttribute(AttrId);
     if (id && id->value == name) return child.get();
   }
   return first;
@@ -206,7 +206,7 @@ bool ParseTreeBuilder::HasCard(const char* name) const {
   if (!name || !*name) return !m_root->Children().empty();
   for (const auto& child : m_root->Children()) {
     if (!IsCard(child.get())) continue;
-    const ElementAttribute* id = child->FindAttribute(AttrId);
+    const std::optional<ElementAttribute> id = child->FindAttribute(AttrId);
     if (id && id->value == name) return true;
   }
   return false;
