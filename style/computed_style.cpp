@@ -249,8 +249,8 @@ void PropertyValueSet::AdoptDeclarationBlocks(std::vector<std::unique_ptr<Declar
 
 ComputedStyle::~ComputedStyle() = default;
 
-std::shared_ptr<ComputedStyle> ComputedStyle::Copy() const {
-  auto copy = std::make_shared<ComputedStyle>();
+std::unique_ptr<ComputedStyle> ComputedStyle::Copy() const {
+  auto copy = std::make_unique<ComputedStyle>();
   copy->CopyFrom(*this);
   copy->SetCursor(GetCursor());
   return copy;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <memory>
@@ -133,7 +134,7 @@ class ComputedStyle : public StyleCursor, public PropertyValueSet {
 
   // This style's values, states and cursor in a style of its own, without
   // a font.
-  std::shared_ptr<ComputedStyle> Copy() const;
+  std::unique_ptr<ComputedStyle> Copy() const;
 
   // Stores the font the view made for this style, replacing the previous
   // one. The font follows from the values alone, so the styles shared by
@@ -149,5 +150,8 @@ class ComputedStyle : public StyleCursor, public PropertyValueSet {
   std::uint32_t GetBackgroundColor() const;
 
  private:
+  friend class StyleRef;
   mutable std::unique_ptr<FontObjectLink> m_font;
+  // The StyleRefs held to this style.
+  mutable std::atomic<std::uint32_t> m_references{0};
 };

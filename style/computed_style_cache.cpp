@@ -14,13 +14,12 @@ std::size_t ComputedStyleCache::KeyHash::operator()(const std::vector<std::uint6
   return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
-std::shared_ptr<const ComputedStyle> ComputedStyleCache::Compute(const CascadeTable& table, const StyleNode& node,
-                                                                LastStyle* last) {
+StyleRef ComputedStyleCache::Compute(const CascadeTable& table, const StyleNode& node, LastStyle* last) {
   const StyleNode* parent = node.GetParent();
   const ComputedStyle* parentStyle = parent ? parent->GetComputedStyle() : nullptr;
   // A parent style without content id may have been changed by hand: only
   // the full computation reads it right.
-  if (parentStyle && parentStyle->GetContentId() == 0) return table.ComputeStyle(node);
+  if (parentStyle && parentStyle->GetContentId() == 0) return StyleRef(table.ComputeStyle(node));
   const bool sameElement = parent && parent->GetElementId() == node.GetElementId();
   const std::uint64_t parentWord = parentStyle ? parentStyle->GetContentId() : 0;
   const std::uint64_t contextWord = std::uint64_t{parentStyle ? parentStyle->GetActiveMask() : 0} << 32 |
@@ -34,11 +33,11 @@ std::shared_ptr<const ComputedStyle> ComputedStyleCache::Compute(const CascadeTa
   m_key.push_back(parentWord);
   m_key.push_back(contextWord);
   table.AppendWinners(m_key);
-  std::shared_ptr<const ComputedStyle> style;
+  StyleRef style;
   if (auto it = m_entries.find(m_key); it != m_entries.end()) {
     style = it->second;
   } else {
-    style = table.ComputeStyle(node);
+    style = StyleRef(table.ComputeStyle(node));
     if (m_entries.size() >= kMaxEntries) m_entries.clear();
     m_entries.emplace(m_key, style);
   }
@@ -46,13 +45,13 @@ std::shared_ptr<const ComputedStyle> ComputedStyleCache::Compute(const CascadeTa
   return style;
 }
 
-std::shared_ptr<const ComputedStyle> ComputedStyleCache::WithState(const std::shared_ptr<const ComputedStyle>& style,
-                                                                   std::uint32_t bit, bool add) {
+StyleRef ComputedStyleCache::WithState(const StyleRef& style, std::uint32_t bit, bool add) {
   const auto key = std::make_pair(style.get(), add ? bit : bit | 0x80000000u);
   if (auto it = m_variants.find(key); it != m_variants.end()) return it->second.style;
-  std::shared_ptr<ComputedStyle> variant = style->Copy();
-  if (add) variant->AddState(bit);
-  else variant->RemoveState(bit);
+  std::unique_ptr<ComputedStyle> copy = style->Copy();
+  if (add) copy->AddState(bit);
+  else copy->RemoveState(bit);
+  StyleRef variant(std::move(copy));
   if (m_variants.size() >= kMaxEntries) m_variants.clear();
   m_variants.emplace(key, Variant{style, variant});
   return variant;

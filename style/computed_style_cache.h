@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "style/style_ref.h"
+
 class CascadeTable;
 class ComputedStyle;
 class StyleNode;
@@ -30,19 +32,17 @@ class ComputedStyleCache {
     std::uint64_t generation = 0;
     std::uint64_t parent = 0;
     std::uint64_t context = 0;
-    std::shared_ptr<const ComputedStyle> style;
+    StyleRef style;
   };
 
   // The style of `node` from `table`: the equal one computed before, else
   // computed now and remembered. The table's values must stay alive and
   // unchanged until Clear and while a style found here is in use. With
   // `last`, `table` is the same table at every call that passes it.
-  std::shared_ptr<const ComputedStyle> Compute(const CascadeTable& table, const StyleNode& node,
-                                               LastStyle* last = nullptr);
+  StyleRef Compute(const CascadeTable& table, const StyleNode& node, LastStyle* last = nullptr);
   // `style` with the state `bit` added or removed: the one made before
   // for this style and change, else made now and remembered.
-  std::shared_ptr<const ComputedStyle> WithState(const std::shared_ptr<const ComputedStyle>& style,
-                                                 std::uint32_t bit, bool add);
+  StyleRef WithState(const StyleRef& style, std::uint32_t bit, bool add);
   // Forgets every style; due whenever a value a table points at may go.
   void Clear();
 
@@ -53,10 +53,10 @@ class ComputedStyleCache {
   // Bounds the memory a page of ever different styles can take here.
   static constexpr std::size_t kMaxEntries = 4096;
 
-  std::unordered_map<std::vector<std::uint64_t>, std::shared_ptr<const ComputedStyle>, KeyHash> m_entries;
+  std::unordered_map<std::vector<std::uint64_t>, StyleRef, KeyHash> m_entries;
   struct Variant {
-    std::shared_ptr<const ComputedStyle> from;  // keeps the key's style alive, so its address stays its own
-    std::shared_ptr<const ComputedStyle> style;
+    StyleRef from;  // keeps the key's style alive, so its address stays its own
+    StyleRef style;
   };
   std::map<std::pair<const ComputedStyle*, std::uint32_t>, Variant> m_variants;
   // Counts the clears: a last style of an earlier count is not used.

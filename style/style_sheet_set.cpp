@@ -63,7 +63,7 @@ void StyleSheetSet::ApplySheets(const StyleNode& node, std::uint32_t medium, Cas
   for (const auto& sheet : m_sheets) sheet->Apply(medium, node, m_caseInsensitive, table, contextual);
 }
 
-std::shared_ptr<const ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
+StyleRef StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
   if (node.GetElementId() == ElemText) return nullptr;
   const std::string_view style = node.GetElementAttribute(AttrStyle);
   bool ownDeclarations = !style.empty();
@@ -113,5 +113,5 @@ std::shared_ptr<const ComputedStyle> StyleSheetSet::ComputeStyle(const StyleNode
   if (blocks.empty()) return m_cache.Compute(table, node);
   std::unique_ptr<ComputedStyle> computed = table.ComputeStyle(node);
   computed->AdoptDeclarationBlocks(std::move(blocks));
-  return computed;
+  return StyleRef(std::move(computed));
 }

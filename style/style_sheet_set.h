@@ -35,10 +35,9 @@ class StyleSheetSet {
 
   // The node's style (none for a text node), computed for `medium`; nodes
   // styled alike get one style to share.
-  std::shared_ptr<const ComputedStyle> ComputeStyle(const StyleNode& node, std::uint32_t medium) const;
+  StyleRef ComputeStyle(const StyleNode& node, std::uint32_t medium) const;
   // The style with a state added or removed, shared as the style was.
-  std::shared_ptr<const ComputedStyle> WithState(const std::shared_ptr<const ComputedStyle>& style,
-                                                 std::uint32_t bit, bool add) const {
+  StyleRef WithState(const StyleRef& style, std::uint32_t bit, bool add) const {
     return m_cache.WithState(style, bit, add);
   }
   // Styles computed from here on are new ones: due when what the fonts of

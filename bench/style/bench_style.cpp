@@ -52,7 +52,7 @@ class BenchNode : public StyleNode {
   const Url& GetDocumentUrl() const override { return m_url; }
 
   std::vector<BenchNode*> m_children;
-  std::shared_ptr<const ComputedStyle> m_style;
+  StyleRef m_style;
 
  private:
   const Element& m_element;

@@ -10,7 +10,7 @@
 #include "style/style_sheet_set.h"
 
 // Every byte here is paid hundreds of thousands of times on a big page.
-static_assert(sizeof(ElementNode) <= 80);
+static_assert(sizeof(ElementNode) <= 72);
 
 Node::Node(Element* element, bool isText) : m_element(element) {
   m_isText = isText ? 1 : 0;
@@ -42,7 +42,7 @@ ElementNode::~ElementNode() {
   if (m_hasIdentity) m_document->GetIdentities().Drop(this);
 }
 
-std::shared_ptr<const ComputedStyle>* Node::StyleSlot() {
+StyleRef* Node::StyleSlot() {
   return m_isText ? nullptr : &static_cast<ElementNode*>(this)->m_style;
 }
 
@@ -82,7 +82,7 @@ void Node::UpdateStyle() {
   RenewFont();
 }
 
-void Node::ReplaceStyle(std::shared_ptr<const ComputedStyle> style) {
+void Node::ReplaceStyle(StyleRef style) {
   if (auto* slot = StyleSlot()) *slot = std::move(style);
   m_ownStyle = 0;
 }
@@ -97,10 +97,10 @@ void Node::RenewFont() {
 }
 
 ComputedStyle& Node::OwnStyle() {
-  std::shared_ptr<const ComputedStyle>& style = *StyleSlot();
+  StyleRef& style = *StyleSlot();
   if (!m_ownStyle) {
     const bool hadFont = style->GetFontObject() != nullptr;
-    style = style->Copy();
+    style = StyleRef(style->Copy());
     m_ownStyle = 1;
     // The copy has the values, not the font.
     if (hadFont) RenewFont();
@@ -205,7 +205,7 @@ void Node::AddStyleState(std::uint32_t bit) { ChangeStyleState(bit, true); }
 void Node::RemoveStyleState(std::uint32_t bit) { ChangeStyleState(bit, false); }
 
 void Node::ChangeStyleState(std::uint32_t bit, bool add) {
-  std::shared_ptr<const ComputedStyle>* slot = StyleSlot();
+  StyleRef* slot = StyleSlot();
   if (!slot || !*slot) return;
   if (add == (((*slot)->GetActiveMask() & bit) != 0)) return;
   if (m_ownStyle) {

@@ -11,6 +11,7 @@
 #include "markup/tree/element.h"
 #include "platform/sys/wide_string.h"
 #include "style/style_node.h"
+#include "style/style_ref.h"
 
 class ComputedStyle;
 class Document;
@@ -86,7 +87,7 @@ class Node : public StyleNode, public TreeMemoryObject {
   // Attribute text in the system code page, references kept.
   WideString ReadSystemText(AttributeId id) const;
   int ReadInt(AttributeId id, int defaultValue) const;
-  void ReplaceStyle(std::shared_ptr<const ComputedStyle> style);
+  void ReplaceStyle(StyleRef style);
   // Gives the style a font the view makes for it, unless it is a shared
   // style that has one already.
   void RenewFont();
@@ -104,7 +105,7 @@ class Node : public StyleNode, public TreeMemoryObject {
   // it would cost every node of a big page another eight bytes.
   std::uint32_t m_index = 0;
   // The flags share one byte, so that a text node keeps to 56 bytes and an
-  // element node to 80.
+  // element node to 72.
   std::uint8_t m_focused : 1 = 0;
   std::uint8_t m_ownStyle : 1 = 0;  // the element node's style is its own copy
   // Set by a text node that made its own element.
@@ -117,7 +118,7 @@ class Node : public StyleNode, public TreeMemoryObject {
   friend class ElementNode;
   static const ChildList<Node>& NoChildren();
   // The style slot of an element node; null for a text node.
-  std::shared_ptr<const ComputedStyle>* StyleSlot();
+  StyleRef* StyleSlot();
 };
 
 // Every node but a text node: the node of an element, with its document,
@@ -133,7 +134,7 @@ class ElementNode : public Node {
   friend class Node;
   Document* m_document;
   // Shared with the nodes styled alike until this node changes it.
-  std::shared_ptr<const ComputedStyle> m_style;
+  StyleRef m_style;
   ChildList<Node> m_children;
 };
 

@@ -29,7 +29,7 @@ class FuzzNode : public StyleNode {
   const Url& GetDocumentUrl() const override { return m_url; }
 
   std::string m_style;
-  std::shared_ptr<const ComputedStyle> m_ownStyle;
+  StyleRef m_ownStyle;
 
  private:
   ElementId m_element;
@@ -59,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzNode p(ElemP, &body, base);
   p.m_style = std::string(reinterpret_cast<const char*>(data), size);
   body.m_ownStyle = set.ComputeStyle(body, CssMedia::kHandheld);
-  std::shared_ptr<ComputedStyle> own = set.ComputeStyle(p, CssMedia::kHandheld)->Copy();
-  p.m_ownStyle = own;
+  std::unique_ptr<ComputedStyle> copy = set.ComputeStyle(p, CssMedia::kHandheld)->Copy();
+  ComputedStyle* own = copy.get();
+  p.m_ownStyle = StyleRef(std::move(copy));
   own->AddState(StyleState::kLink);
   own->AddState(StyleState::kFocus);
   own->RemoveState(StyleState::kLink);

@@ -150,7 +150,7 @@ TEST(ComputedStyleCache, ForgottenStylesAreNotFoundAgain) {
   // Twice, so that every element is styled from what the set remembers.
   tree.StyleAll(*set);
   tree.StyleAll(*set);
-  std::vector<std::shared_ptr<const ComputedStyle>> before;
+  std::vector<StyleRef> before;
   for (FakeNode* element : tree.Elements()) before.push_back(element->m_style);
   set->ForgetComputedStyles();
   tree.StyleAll(*set);

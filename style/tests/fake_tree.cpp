@@ -21,9 +21,10 @@ const ComputedStyle* FakeNode::GetComputedStyle() const {
 }
 
 ComputedStyle& FakeNode::OwnStyle() {
-  std::shared_ptr<ComputedStyle> own = m_style->Copy();
-  m_style = own;
-  return *own;
+  std::unique_ptr<ComputedStyle> own = m_style->Copy();
+  ComputedStyle& style = *own;
+  m_style = StyleRef(std::move(own));
+  return style;
 }
 
 FakeTree::FakeTree(const std::string& markup, const std::string& url) {

@@ -10,6 +10,7 @@
 #include "base/url/url.h"
 #include "style/computed_style.h"
 #include "style/style_node.h"
+#include "style/style_ref.h"
 #include "style/style_sheet_set.h"
 
 class FakeNode : public StyleNode {
@@ -35,7 +36,7 @@ class FakeNode : public StyleNode {
   WideString m_class;
   FakeNode* m_parent = nullptr;
   std::vector<FakeNode*> m_children;
-  std::shared_ptr<const ComputedStyle> m_style;
+  StyleRef m_style;
   const Url* m_url = nullptr;
 };
 

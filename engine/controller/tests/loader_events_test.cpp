@@ -347,7 +347,7 @@ TEST_F(LoaderEventsTest, LocalStyleSheetsOfALocalPage) {
   ASSERT_EQ(set->Sheets().size(), 1u);
   Node* paragraph = host_->GetDocument()->GetNodeTree()->FindById(u"x");
   ASSERT_NE(paragraph, nullptr);
-  std::shared_ptr<const ComputedStyle> style = set->ComputeStyle(*paragraph, CssMedia::kHandheld);
+  StyleRef style = set->ComputeStyle(*paragraph, CssMedia::kHandheld);
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(style->GetColor(), 0xFF0000u);
 
