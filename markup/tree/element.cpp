@@ -9,7 +9,7 @@
 #include "markup/parser/char_source.h"
 
 // Every byte here is paid hundreds of thousands of times on a big page.
-static_assert(sizeof(Element) <= 48 && sizeof(TextElement) <= 48);
+static_assert(sizeof(Element) <= 40 && sizeof(TextElement) <= 40);
 
 namespace {
 
@@ -46,6 +46,9 @@ bool ValueIsAccepted(ElementId element, AttributeId id, std::string_view value) 
       return true;
   }
 }
+
+// The elements CreateElement makes as ControlElement.
+bool IsControl(ElementId id) { return id == ElemInput || id == ElemSelect || id == ElemTextarea; }
 
 bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -87,7 +90,31 @@ const AttributeList& Element::Attributes() const {
   return m_id == ElemText ? kNone : m_lists.attributes;
 }
 
-bool Element::ReadRawContent(CharSource&) { return false; }
+void Element::operator delete(Element* element, std::destroying_delete_t) {
+  switch (element->Id()) {
+    case ElemText:
+      static_cast<TextElement*>(element)->~TextElement();
+      break;
+    case ElemForm:
+      static_cast<FormElement*>(element)->~FormElement();
+      break;
+    case ElemScript:
+      static_cast<ScriptElement*>(element)->~ScriptElement();
+      break;
+    case ElemStyle:
+      static_cast<StyleElement*>(element)->~StyleElement();
+      break;
+    default:
+      if (IsControl(element->Id())) static_cast<ControlElement*>(element)->~ControlElement();
+      else element->~Element();
+      break;
+  }
+  TreeMemoryObject::operator delete(element);
+}
+
+Element* Element::OwnerForm() const {
+  return IsControl(Id()) ? static_cast<const ControlElement*>(this)->m_ownerForm : nullptr;
+}
 
 Element* Element::Append(ElementId id, CreateStatus* status) {
   if (m_id == ElemText) {
@@ -215,11 +242,12 @@ TextElement::TextElement(Element* parent, std::string_view text)
 }
 
 void FormElement::AddControl(Element* control) {
-  if (auto* owned = dynamic_cast<ControlElement*>(control)) owned->m_ownerForm = this;
+  if (IsControl(control->Id())) static_cast<ControlElement*>(control)->m_ownerForm = this;
   m_controls.push_back(control);
 }
 
-bool RawTextElement::ReadRawContent(CharSource& source) {
+bool Element::ReadRawContent(CharSource& source) {
+  if (m_id != ElemScript && m_id != ElemStyle) return false;
   const std::string terminator = "</" + std::string(ElementName(Id())) + ">";
   const std::size_t n = terminator.size();
   std::string collected;

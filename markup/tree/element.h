@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,17 +34,23 @@ struct TagName {
   ElementId wml;
 };
 
+// A page has hundreds of thousands of records, so a record carries no
+// table of virtual functions: its kind follows from its id (CreateElement
+// makes the kind of each id), and deleting a record destroys it as that kind.
 class Element : public TreeMemoryObject {
  public:
-  Element(ElementId id, Element* parent);
   // Deletes the whole subtree without recursion, however deep it is.
-  virtual ~Element();
+  ~Element();
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
+  // Destroys the record as the kind its id names, then frees it.
+  static void operator delete(Element* element, std::destroying_delete_t);
+  using TreeMemoryObject::operator delete;
 
-  // Reads raw content straight from the parser's input (script and style
-  // text); true when the element is complete afterwards.
-  virtual bool ReadRawContent(CharSource& source);
+  // Reads raw content straight from the parser's input: script and style
+  // read their text up to their own end tag; every other element reads
+  // nothing and answers false. True when the element is complete afterwards.
+  bool ReadRawContent(CharSource& source);
 
   ElementId Id() const { return static_cast<ElementId>(m_id); }
   Element* Parent() const { return m_parent; }
@@ -56,7 +63,7 @@ class Element : public TreeMemoryObject {
   bool InWmlContext() const { return m_wmlContext != 0; }
   // The form an input, select or textarea was registered with; null for
   // every other element.
-  virtual Element* OwnerForm() const { return nullptr; }
+  Element* OwnerForm() const;
   // 0 for an element without a parent; past kMaxDepthCount it stays there
   // (the tree builder stops far sooner).
   int Depth() const { return m_depth; }
@@ -91,13 +98,19 @@ class Element : public TreeMemoryObject {
   bool GetBoolAttribute(AttributeId id, bool defaultValue) const;
   bool IsStyleSheetLink() const;
 
+ protected:
+  // Only CreateElement and the kinds made from Element make records, so
+  // that each record's kind is the one its id names.
+  Element(ElementId id, Element* parent);
+
  private:
   friend class OpenElements;
   friend class TextElement;
+  friend std::unique_ptr<Element> CreateElement(ElementId id, Element* parent);
   Element* Append(ElementId id, CreateStatus* status);
 
   // A page has hundreds of thousands of elements: the fields are laid out
-  // so that the record fills no more than three of tree memory's 16-byte units.
+  // so that the record takes 40 bytes.
   Element* m_parent;
   struct Lists {
     ChildList<Element> children;
@@ -131,12 +144,11 @@ class TextElement : public Element {
 
 // input, select and textarea: the controls a form may own.
 class ControlElement : public Element {
- public:
-  using Element::Element;
-  Element* OwnerForm() const override { return m_ownerForm; }
-
  private:
+  friend class Element;
   friend class FormElement;
+  friend std::unique_ptr<Element> CreateElement(ElementId id, Element* parent);
+  using Element::Element;
   Element* m_ownerForm = nullptr;
 };
 
@@ -152,21 +164,16 @@ class FormElement : public Element {
   std::vector<Element*> m_controls;
 };
 
-// script and style: their text is read raw, up to their own end tag.
-class RawTextElement : public Element {
+// script and style: their text is read raw, up to their own end tag
+// (Element::ReadRawContent).
+class ScriptElement : public Element {
  public:
-  using Element::Element;
-  bool ReadRawContent(CharSource& source) override;
+  explicit ScriptElement(Element* parent) : Element(ElemScript, parent) {}
 };
 
-class ScriptElement : public RawTextElement {
+class StyleElement : public Element {
  public:
-  explicit ScriptElement(Element* parent) : RawTextElement(ElemScript, parent) {}
-};
-
-class StyleElement : public RawTextElement {
- public:
-  explicit StyleElement(Element* parent) : RawTextElement(ElemStyle, parent) {}
+  explicit StyleElement(Element* parent) : Element(ElemStyle, parent) {}
 };
 
 // The record for an element id; null when memory runs out.

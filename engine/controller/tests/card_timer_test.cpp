@@ -129,11 +129,11 @@ INSTANTIATE_TEST_SUITE_P(Contents, MetaRefreshUrlTest,
                          [](const auto& info) { return CaseName(info.param.content); });
 
 TEST_P(MetaRefreshUrlTest, ReadsTheAddressAfterTheSemicolon) {
-  Element meta(ElemMeta, nullptr);
+  const std::unique_ptr<Element> meta = CreateElement(ElemMeta, nullptr);
   if (GetParam().content != nullptr) {
-    ASSERT_TRUE(meta.SetAttribute("content", GetParam().content));
+    ASSERT_TRUE(meta->SetAttribute("content", GetParam().content));
   }
-  EXPECT_EQ(MetaRefreshUrl(&meta), GetParam().url);
+  EXPECT_EQ(MetaRefreshUrl(meta.get()), GetParam().url);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class FormVariablesTest : public TaskTest {
  protected:
   void SetUp() override {
     TaskTest::SetUp();
-    m_formElement = std::make_unique<Element>(ElemForm, nullptr);
+    m_formElement = CreateElement(ElemForm, nullptr);
     m_inputElement = m_formElement->AppendChild(ElemInput);
     m_paragraphElement = m_formElement->AppendChild(ElemP);
     Document* document = host_->GetDocument();
@@ -59,8 +59,8 @@ TEST_F(FormVariablesTest, ControlsAnswerTheirFormAndOtherNodesTheEnclosingOne) {
   // A control node that cannot say which form it belongs to: the enclosing form.
   EXPECT_EQ(FindFormVariables(m_unbound), &m_formVariables);
   EXPECT_EQ(FindFormVariables(m_form.get()), &m_formVariables);
-  Element loose(ElemP, nullptr);
-  ElementNode outside(host_->GetDocument(), &loose);
+  const std::unique_ptr<Element> loose = CreateElement(ElemP, nullptr);
+  ElementNode outside(host_->GetDocument(), loose.get());
   EXPECT_EQ(FindFormVariables(&outside), nullptr);
 }
 

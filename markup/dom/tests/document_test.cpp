@@ -244,12 +244,12 @@ TEST(Charset, MetaAndForcedCharset) {
 TEST(NodeTreeDepth, DeepTreeIsWalkedAndDestroyed) {
   FakeOwner owner;
   Document doc(&owner);
-  Element element(ElemDiv, nullptr);
-  auto root = std::make_unique<ElementNode>(&doc, &element);
+  const std::unique_ptr<Element> element = CreateElement(ElemDiv, nullptr);
+  auto root = std::make_unique<ElementNode>(&doc, element.get());
   Node* last = root.get();
   constexpr int kDepth = 1000000;
   for (int i = 0; i < kDepth; ++i) {
-    auto child = std::make_unique<ElementNode>(&doc, &element);
+    auto child = std::make_unique<ElementNode>(&doc, element.get());
     Node* raw = child.get();
     last->AppendChild(std::move(child));
     last = raw;
