@@ -24,8 +24,8 @@ void ListItemBox::Prepare(FloatContext& floats) {
   WideString text;
   const ComputedStyle* style = GetStyle();
   if (style != nullptr && MarkerText(ListType(), m_node->GetListNumber(), text)) {
-    m_markerText = text;
-    m_markerWidth = GetTextWidth(*m_view, m_markerText, *style);
+    m_markerText.Assign(text);
+    m_markerWidth = GetTextWidth(*m_view, text, *style);
   }
 }
 
@@ -93,9 +93,9 @@ void ListItemBox::Paint() {
   if (type <= ListStyle::kSquare) {
     const std::int32_t middle = static_cast<std::int32_t>((std::int64_t(line->top) + line->bottom) / 2);
     PaintListMarker(*m_view, *style, RECT{line->left - 15, middle - 3, line->left - 9, middle + 3});
-  } else if (type != ListStyle::kNone && !m_markerText.empty()) {
+  } else if (const WideStringView marker = m_markerText.View(); type != ListStyle::kNone && !marker.empty()) {
     const RECT rect{layout::Sub(line->left, layout::Add(m_markerWidth, kMarkerGap)), line->top, line->right,
                     line->bottom};
-    DrawStyledText(*m_view, m_markerText.data(), static_cast<int>(m_markerText.size()), *style, rect, true);
+    DrawStyledText(*m_view, marker.data(), static_cast<int>(marker.size()), *style, rect, true);
   }
 }

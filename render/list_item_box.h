@@ -3,6 +3,7 @@
 // inside, indenting it.
 #pragma once
 
+#include "base/text/small_text.h"
 #include "render/block_box.h"
 
 class ListItemBox : public BlockBox {
@@ -14,7 +15,7 @@ class ListItemBox : public BlockBox {
   void Layout(FloatContext& floats) override;
   void Paint() override;
 
-  const WideString& GetMarkerText() const { return m_markerText; }
+  WideStringView GetMarkerText() const { return m_markerText.View(); }
   std::int32_t GetMarkerWidth() const { return m_markerWidth; }
   // The line the marker stands beside, or null before layout.
   const LineBox* GetMarkerLine() const;
@@ -25,7 +26,8 @@ class ListItemBox : public BlockBox {
   // inline content.
   void FindMarkerLine();
 
-  WideString m_markerText;
+  // "1." or a bullet: in place up to 7 units.
+  SmallText<char16_t, 8, false> m_markerText;
   std::int32_t m_markerWidth = 0;
   BlockBox* m_markerBlock = nullptr;
   int m_markerLine = -1;

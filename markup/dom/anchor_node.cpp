@@ -12,7 +12,7 @@ namespace {
 constexpr int kTextCursor = 14;
 }
 
-void AnchorNode::ReadHref() { m_href = ReadText(AttrHref); }
+void AnchorNode::ReadHref() { m_href.Assign(ReadText(AttrHref)); }
 
 void AnchorNode::ComputeOwnStyle() {
   ReplaceStyle(m_document->GetStyleSheetSet()->ComputeStyle(*this, CssMedia::kHandheld));
@@ -34,7 +34,7 @@ void AnchorNode::Load() {
 }
 
 bool AnchorNode::IsVisited() const {
-  const WideString href = SubstituteVariables(m_href, nullptr, m_document->GetVariables());
+  const WideString href = SubstituteVariables(m_href.View(), nullptr, m_document->GetVariables());
   if (href.empty()) return false;
   DocumentOwner* owner = m_document->GetOwner();
   if (!owner) return false;
@@ -62,7 +62,7 @@ void AreaNode::UpdateStyle() {
 void AreaNode::ReadHref() {
   AnchorNode::ReadHref();
   const std::optional<ElementAttribute> nohref = m_element->FindAttribute(AttrNohref);
-  if (nohref && nohref->value == "nohref") m_href.clear();
+  if (nohref && nohref->value == "nohref") m_href.Assign({});
 }
 
 void BodyNode::Load() {

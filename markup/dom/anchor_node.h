@@ -2,6 +2,7 @@
 // the node tree.
 #pragma once
 
+#include "base/text/small_text.h"
 #include "markup/dom/focus_manager.h"
 #include "markup/dom/node.h"
 
@@ -12,8 +13,8 @@ class AnchorNode : public ElementNode, public PolymorphicBase, public AccessKeyT
   void Load() override;
   bool Activate() override;
 
-  bool IsLink() const { return !m_href.empty() || GetElementId() == ElemWmlAnchor; }
-  WideString GetHref() const { return m_href; }
+  bool IsLink() const { return !m_href.View().empty() || GetElementId() == ElemWmlAnchor; }
+  WideString GetHref() const { return WideString(m_href.View()); }
   WideString GetType() const { return ReadSystemText(AttrType); }
   WideString GetShape() const { return ReadSystemText(AttrShape); }
   WideString GetCoords() const { return ReadSystemText(AttrCoords); }
@@ -24,7 +25,8 @@ class AnchorNode : public ElementNode, public PolymorphicBase, public AccessKeyT
   virtual void ReadHref();
   void ComputeOwnStyle();
 
-  WideString m_href;
+  // A page may hold thousands of links: short targets stay in place.
+  SmallText<char16_t, 8, false> m_href;
 };
 
 class AreaNode : public AnchorNode {
@@ -42,7 +44,7 @@ class FrameNode : public AnchorNode {
   using AnchorNode::AnchorNode;
 
  protected:
-  void ReadHref() override { m_href = ReadText(AttrSrc); }
+  void ReadHref() override { m_href.Assign(ReadText(AttrSrc)); }
 };
 
 class BodyNode : public ElementNode {

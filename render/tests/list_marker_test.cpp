@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Narrow(const WideString& text) { return platform::ToUtf8(text); }
+std::string Narrow(WideStringView text) { return platform::ToUtf8(text); }
 
 // Every numeral from 1 to 3999, one per line, in capitals.
 std::string PythonRomans() {
