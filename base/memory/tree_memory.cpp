@@ -29,10 +29,17 @@ constexpr bool kSanitized = false;
 // block by its address.
 constexpr std::size_t kBlockSize = std::size_t{2} << 20;
 // Objects are packed at pointer alignment: a page's hundreds of thousands of
-// records would lose a few bytes each to the allocator's usual 16. A type
-// that needs more comes through the aligned allocation, as every target is
-// built to send types aligned beyond 8 there (-faligned-new=8).
+// records would lose a few bytes each to the allocator's usual 16. A type's
+// size is a multiple of its alignment, so an object whose size is not a
+// multiple of 16 needs no more than 8; one whose size is gets 16, as from
+// operator new. Types aligned beyond 16 come through the aligned allocation.
 constexpr std::size_t kAlignment = alignof(void*);
+constexpr std::size_t kNewAlignment = alignof(std::max_align_t);
+
+// The alignment an object of `size` may need, at least `asked`.
+std::size_t AlignmentFor(std::size_t size, std::size_t asked) {
+  return std::max(asked, size % kNewAlignment == 0 ? kNewAlignment : kAlignment);
+}
 
 constexpr std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) & ~(unit - 1); }
 
@@ -185,10 +192,13 @@ class ThreadBlock {
 namespace tree_memory {
 
 void* Allocate(std::size_t size, std::align_val_t alignment) noexcept {
-  const auto align = std::max(static_cast<std::size_t>(alignment), kAlignment);
+  const auto asked = static_cast<std::size_t>(alignment);
   // Under AddressSanitizer every object keeps its own allocation, so that
-  // a use after free is still caught.
-  if (kSanitized) return ::operator new(size, std::align_val_t{align}, std::nothrow);
+  // a use after free is still caught; Free passes the same alignment.
+  if (kSanitized) {
+    return ::operator new(size, std::align_val_t{std::max(asked, kNewAlignment)}, std::nothrow);
+  }
+  const std::size_t align = AlignmentFor(size == 0 ? 1 : size, asked);
   // Beyond a block's alignment an address no longer finds its block.
   if (align > kBlockSize) return nullptr;
   thread_local ThreadBlock block;
@@ -197,8 +207,9 @@ void* Allocate(std::size_t size, std::align_val_t alignment) noexcept {
 
 void Free(void* object, std::align_val_t alignment) noexcept {
   if (object == nullptr) return;
-  const auto align = std::max(static_cast<std::size_t>(alignment), kAlignment);
-  if (kSanitized) return ::operator delete(object, std::align_val_t{align});
+  if (kSanitized) {
+    return ::operator delete(object, std::align_val_t{std::max(static_cast<std::size_t>(alignment), kNewAlignment)});
+  }
   Release(reinterpret_cast<BlockHeader*>(reinterpret_cast<std::uintptr_t>(object) & ~(kBlockSize - 1)));
 }
 

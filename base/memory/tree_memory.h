@@ -16,8 +16,9 @@
 
 namespace tree_memory {
 
-// Aligned to 8 bytes, or to `alignment` when that is more. Null when the
-// system has no memory left.
+// Aligned to 16 bytes when `size` is a multiple of 16, else to 8 (a type's
+// size is a multiple of its alignment), or to `alignment` when that is
+// more. Null when the system has no memory left.
 void* Allocate(std::size_t size, std::align_val_t alignment = std::align_val_t{alignof(void*)}) noexcept;
 // With the alignment the object was allocated with.
 void Free(void* object, std::align_val_t alignment = std::align_val_t{alignof(void*)}) noexcept;
@@ -27,7 +28,7 @@ std::size_t BlocksHeld() noexcept;
 }  // namespace tree_memory
 
 // A base for the classes whose objects live in tree memory. A class aligned
-// beyond 8 bytes comes through the aligned forms.
+// beyond 16 bytes comes through the aligned forms.
 class TreeMemoryObject {
  public:
   static void* operator new(std::size_t size);

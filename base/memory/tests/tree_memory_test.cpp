@@ -59,7 +59,8 @@ struct alignas(64) Line : TreeMemoryObject {
 };
 
 // Objects are packed at 8 bytes, so that a record of 56 bytes takes 56 and
-// not 64; a type that needs more alignment gets it.
+// not 64; an object whose size is a multiple of 16 (which a type aligned to
+// 16 has) and a type aligned beyond get the alignment they may need.
 TEST(TreeMemory, ObjectsArePackedAtEightBytesAndAlignedAsTheirTypesNeed) {
   std::vector<char*> objects;
   for (std::size_t size : {1, 3, 8, 17, 56, 100}) {
@@ -75,6 +76,9 @@ TEST(TreeMemory, ObjectsArePackedAtEightBytesAndAlignedAsTheirTypesNeed) {
 
   for (int i = 0; i < 3; ++i) {
     void* odd = tree_memory::Allocate(8);
+    void* sixteen = tree_memory::Allocate(32);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sixteen) % 16, 0u);
+    tree_memory::Free(sixteen);
     auto wide = std::make_unique<Wide>();
     auto line = std::make_unique<Line>();
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide.get()) % alignof(Wide), 0u);
