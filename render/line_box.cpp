@@ -16,8 +16,6 @@ void LineBox::Init(const Band& band) {
   flags = kEmpty;
 }
 
-std::int32_t LineBox::Free() const { return layout::Sub(layout::Sub(right, left), used); }
-
 void LineBox::Add(std::int32_t w, std::int32_t h) {
   used = layout::Add(used, w);
   flags &= static_cast<std::uint8_t>(~kEmpty);

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "render/float_context.h"
+#include "render/layout_limits.h"
 
 struct LineBox {
   static constexpr std::uint8_t kHoldsBlock = 1;
@@ -24,7 +25,7 @@ struct LineBox {
   bool Fits(std::int32_t w) const { return Free() >= w || (flags & kEmpty) != 0; }
   std::int32_t GetUsedWidth() const { return used; }
   // The room left on the line.
-  std::int32_t Free() const;
+  std::int32_t Free() const { return layout::Sub(layout::Sub(right, left), used); }
   bool HoldsBlock() const { return (flags & kHoldsBlock) != 0; }
 
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;

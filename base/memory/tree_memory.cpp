@@ -199,8 +199,9 @@ void* Allocate(std::size_t size, std::align_val_t alignment) noexcept {
     return ::operator new(size, std::align_val_t{std::max(asked, kNewAlignment)}, std::nothrow);
   }
   const std::size_t align = AlignmentFor(size == 0 ? 1 : size, asked);
-  // Beyond a block's alignment an address no longer finds its block.
-  if (align > kBlockSize) return nullptr;
+  // From a block's alignment on, an object's address no longer finds its
+  // block's header.
+  if (align >= kBlockSize) return nullptr;
   thread_local ThreadBlock block;
   return block.Take(RoundUp(size == 0 ? 1 : size, kAlignment), align);
 }

@@ -88,6 +88,25 @@ TEST(TreeMemory, ObjectsArePackedAtEightBytesAndAlignedAsTheirTypesNeed) {
   }
 }
 
+// An object finds its block by its address: an alignment as large as a
+// block would put it past its block's header, so it is refused; half a
+// block is given and the block goes back with the object.
+TEST(TreeMemory, AlignmentsBelowABlockAreGivenAndABlocksIsRefused) {
+  if (!Pooled()) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
+  constexpr std::size_t kBlock = std::size_t{2} << 20;
+  const std::size_t before = tree_memory::BlocksHeld();
+  EXPECT_EQ(tree_memory::Allocate(64, std::align_val_t{kBlock}), nullptr);
+  for (std::size_t size : {std::size_t{64}, 3 * kBlock}) {
+    void* object = tree_memory::Allocate(size, std::align_val_t{kBlock / 2});
+    ASSERT_NE(object, nullptr) << size;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object) % (kBlock / 2), 0u) << size;
+    std::memset(object, 0x5a, size);
+    tree_memory::Free(object, std::align_val_t{kBlock / 2});
+  }
+  // The thread's current block may stay, as it does for any object.
+  EXPECT_LE(tree_memory::BlocksHeld(), before + 1);
+}
+
 // A small page's objects take a few small pages of their block: in a huge
 // page their first touch would clear 2 MB. Once a big document is announced
 // the blocks made from then on take huge pages. One test, as the choice
