@@ -100,7 +100,7 @@ void BlockBox::AlignLines() {
   const int align = Keyword(kTextAlign, 0);
   if (align != kAlignRight && align != kAlignCenter) return;
   for (LineBox& line : m_lines.Lines()) {
-    const std::int32_t slack = layout::Sub(layout::Sub(line.right, line.left), line.used);
+    const std::int32_t slack = line.Free();
     line.left = layout::Add(line.left, align == kAlignRight ? slack : slack / 2);
   }
 }

@@ -198,12 +198,13 @@ void* Allocate(std::size_t size, std::align_val_t alignment) noexcept {
   if (kSanitized) {
     return ::operator new(size, std::align_val_t{std::max(asked, kNewAlignment)}, std::nothrow);
   }
-  const std::size_t align = AlignmentFor(size == 0 ? 1 : size, asked);
+  const std::size_t bytes = size == 0 ? 1 : size;
+  const std::size_t align = AlignmentFor(bytes, asked);
   // From a block's alignment on, an object's address no longer finds its
   // block's header.
   if (align >= kBlockSize) return nullptr;
   thread_local ThreadBlock block;
-  return block.Take(RoundUp(size == 0 ? 1 : size, kAlignment), align);
+  return block.Take(RoundUp(bytes, kAlignment), align);
 }
 
 void Free(void* object, std::align_val_t alignment) noexcept {

@@ -1,8 +1,8 @@
 #include "markup/tree/attribute_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
-#include <algorithm>
 
 namespace {
 

@@ -270,9 +270,8 @@ std::unique_ptr<Element> CreateElement(ElementId id, Element* parent) {
     case ElemForm: return std::unique_ptr<Element>(new (std::nothrow) FormElement(parent));
     case ElemScript: return std::unique_ptr<Element>(new (std::nothrow) ScriptElement(parent));
     case ElemStyle: return std::unique_ptr<Element>(new (std::nothrow) StyleElement(parent));
-    case ElemInput:
-    case ElemSelect:
-    case ElemTextarea: return std::unique_ptr<Element>(new (std::nothrow) ControlElement(id, parent));
-    default: return std::unique_ptr<Element>(new (std::nothrow) Element(id, parent));
+    default:
+      if (IsControl(id)) return std::unique_ptr<Element>(new (std::nothrow) ControlElement(id, parent));
+      return std::unique_ptr<Element>(new (std::nothrow) Element(id, parent));
   }
 }
