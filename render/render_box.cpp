@@ -12,8 +12,6 @@ namespace {
 constexpr int kBorderStyleNone = 0;
 constexpr int kBorderStyleHidden = 1;
 
-const BoxSpacing kNoSpacing;
-
 }  // namespace
 
 RenderBox::RenderBox(DocumentView& view, Node& node) : m_node(&node), m_view(&view) {}
@@ -70,15 +68,12 @@ RECT RenderBox::GetOuterRect() {
               layout::Add(m_content.right, RightSpacing()), layout::Add(m_content.bottom, BottomSpacing())};
 }
 
-const BoxSpacing& RenderBox::Spacing() const { return m_spacing != nullptr ? *m_spacing : kNoSpacing; }
-
-BoxSpacing& RenderBox::EditSpacing() {
-  if (m_spacing == nullptr) m_spacing = std::make_unique<BoxSpacing>();
-  return *m_spacing;
-}
+const BoxSpacing& RenderBox::Spacing() const { return m_spacing.Get(); }
 
 void RenderBox::SetTopMargin(std::int32_t top) {
-  if (top != GetMargin().top) EditSpacing().margin.top = top;
+  BoxSpacing spacing = Spacing();
+  spacing.margin.top = top;
+  m_spacing.Set(spacing);
 }
 
 std::int32_t RenderBox::SideSpacing(std::int32_t BoxEdges::*side) const {
@@ -116,11 +111,7 @@ void RenderBox::ComputeBoxModel(const FloatContext& floats) {
   const BoxEdges borders{border(kBorderLeftStyle, kBorderLeftWidth), border(kBorderTopStyle, kBorderTopWidth),
                          border(kBorderRightStyle, kBorderRightWidth), border(kBorderBottomStyle, kBorderBottomWidth)};
   const BoxEdges padding{length(kPaddingLeft), length(kPaddingTop), length(kPaddingRight), length(kPaddingBottom)};
-  if (m_spacing == nullptr && margin.IsZero() && borders.IsZero() && padding.IsZero()) return;
-  BoxSpacing& spacing = EditSpacing();
-  spacing.margin = margin;
-  spacing.border = borders;
-  spacing.padding = padding;
+  m_spacing.Set(BoxSpacing{margin, borders, padding});
 }
 
 void RenderBox::ComputeBoxModel() { ComputeBoxModel(ViewBand(*m_view)); }

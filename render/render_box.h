@@ -7,12 +7,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "base/memory/tree_memory.h"
 #include "markup/dom/node.h"
 #include "markup/view/view_links.h"
 #include "platform/gdi/geometry.h"
+#include "render/box_spacing.h"
 #include "render/box_kind.h"
 #include "render/float_context.h"
 #include "style/css_value.h"
@@ -22,20 +22,6 @@ class ComputedStyle;
 class DocumentView;
 class FocusItem;
 class TextSink;
-
-struct BoxEdges {
-  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-
-  bool IsZero() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
-};
-
-// Margins, borders and paddings. Most boxes of a page (text, spans, list
-// items, cells) have none: a box makes this record only once it has some.
-struct BoxSpacing : public TreeMemoryObject {
-  BoxEdges margin;
-  BoxEdges border;
-  BoxEdges padding;
-};
 
 // A request to copy the selected text: the selection's two points and the
 // sink that receives the text and the line breaks.
@@ -139,11 +125,10 @@ class RenderBox : public RenderBoxLink, public TreeMemoryObject {
 
  private:
   const BoxSpacing& Spacing() const;
-  BoxSpacing& EditSpacing();
   // Margin, border and padding together on one side.
   std::int32_t SideSpacing(std::int32_t BoxEdges::*side) const;
 
-  std::unique_ptr<BoxSpacing> m_spacing;
+  SharedSpacing m_spacing;
 };
 
 // The render box of a node. Only the render subsystem gives nodes boxes,

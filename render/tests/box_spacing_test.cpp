@@ -1,0 +1,61 @@
+// Boxes with the same margins, borders and paddings hold one value between
+// them; a value goes once no box holds it, however often pages are laid out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "render/box_spacing.h"
+#include "render/render_box.h"
+#include "render/tests/render_fixture.h"
+
+namespace {
+
+TEST(BoxSpacing, EqualValuesAreHeldOnceAndGoWithTheirLastHolder) {
+  const std::size_t before = SharedSpacing::DistinctValues();
+  const BoxSpacing margins{{1, 2, 3, 4}, {}, {}};
+  const BoxSpacing padded{{1, 2, 3, 4}, {}, {0, 0, 0, 5}};
+  {
+    SharedSpacing a, b, c;
+    EXPECT_TRUE(a.Get().IsZero());
+    a.Set(margins);
+    b.Set(margins);
+    EXPECT_EQ(&a.Get(), &b.Get());
+    EXPECT_EQ(SharedSpacing::DistinctValues(), before + 1);
+    c.Set(padded);
+    EXPECT_EQ(c.Get(), padded);
+    EXPECT_EQ(SharedSpacing::DistinctValues(), before + 2);
+    a.Set(padded);
+    b.Set(BoxSpacing{});
+    EXPECT_TRUE(b.Get().IsZero());
+    EXPECT_EQ(a.Get(), padded);
+    EXPECT_EQ(SharedSpacing::DistinctValues(), before + 1);
+  }
+  EXPECT_EQ(SharedSpacing::DistinctValues(), before);
+}
+
+TEST(BoxSpacing, APageOfManyBoxesHoldsAFewValuesAndRelayoutsDoNotAddUp) {
+  const std::size_t before = SharedSpacing::DistinctValues();
+  std::string body;
+  for (int i = 0; i < 500; ++i) {
+    body += "<div class=\"item\"><h3>Section " + std::to_string(i) + "</h3><p id=\"p" + std::to_string(i) +
+            "\">Words</p></div>";
+  }
+  {
+    RenderedPage page("<html><head><style>.item { border-bottom: 1px solid #ccc; margin: 4px 0 } "
+                      "p { margin: 5% 2px }</style></head><body>" +
+                      body + "</body></html>");
+    const std::size_t shown = SharedSpacing::DistinctValues();
+    EXPECT_GT(shown, before);
+    EXPECT_LT(shown, before + 20);
+    const RenderBox* first = page.BoxOf("p0");
+    const RenderBox* last = page.BoxOf("p499");
+    ASSERT_TRUE(first != nullptr && last != nullptr);
+    EXPECT_FALSE(first->GetMargin().IsZero());
+    EXPECT_EQ(&first->GetMargin(), &last->GetMargin());
+    for (int i = 0; i < 10; ++i) page.Show(i % 2 == 0);
+    EXPECT_EQ(SharedSpacing::DistinctValues(), shown);
+  }
+  EXPECT_EQ(SharedSpacing::DistinctValues(), before);
+}
+
+}  // namespace
