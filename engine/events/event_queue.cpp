@@ -22,6 +22,12 @@ bool EventQueue::Post(std::int32_t code, const void* bytes, std::uint32_t length
   return event && Append(event);
 }
 
+bool EventQueue::Post(std::int32_t code, const EventBytes& bytes) {
+  ScopedLock lock(&mutex_);
+  std::unique_ptr<LoaderEvent> event(new (std::nothrow) DataEvent(code, bytes));
+  return event && Append(event);
+}
+
 bool EventQueue::PostText(std::int32_t code, std::intptr_t value, const char* text,
                           const void* bytes, std::uint32_t length) {
   ScopedLock lock(&mutex_);

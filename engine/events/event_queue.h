@@ -22,6 +22,8 @@ class EventQueue {
   // Each answers whether the event was queued; when it could not be
   // allocated nothing is queued.
   bool Post(std::int32_t code, const void* bytes = nullptr, std::uint32_t length = 0);
+  // A data event sharing `bytes`.
+  bool Post(std::int32_t code, const EventBytes& bytes);
   bool PostText(std::int32_t code, std::intptr_t value, const char* text, const void* bytes,
                 std::uint32_t length);
   // Takes the object over (leaving `object` empty) only when the event was

@@ -48,22 +48,27 @@ class LoaderEvent {
   std::int32_t code_;
 };
 
-// A copy of a byte block, held on the heap beyond 4 bytes; a block whose
-// storage cannot be allocated is held empty.
+// A copy of a byte block. The bytes never change, so copies of an
+// EventBytes share them: a page's source travels in the response facts and
+// the source event as one block. A block whose storage cannot be allocated
+// is held empty.
 class EventBytes {
  public:
   EventBytes(const void* bytes, std::uint32_t length);
-  const std::uint8_t* Data() const { return block_.Data(); }
+  // An empty block reads as a zero byte.
+  const std::uint8_t* Data() const { return block_ != nullptr ? block_.get() : &kEmpty; }
   std::uint32_t Length() const { return length_; }
-  std::string_view Text() const { return {reinterpret_cast<const char*>(block_.Data()), length_}; }
-  // Exchanges the blocks without copying a heap block.
+  std::string_view Text() const { return {reinterpret_cast<const char*>(Data()), length_}; }
+  // Exchanges the blocks without copying one.
   void Swap(EventBytes& other) {
-    block_.Swap(other.block_);
+    block_.swap(other.block_);
     std::swap(length_, other.length_);
   }
 
  private:
-  InlineBuffer<std::uint8_t, 4> block_;
+  static constexpr std::uint8_t kEmpty = 0;
+
+  std::shared_ptr<const std::uint8_t[]> block_;
   std::uint32_t length_ = 0;
 };
 
@@ -71,6 +76,7 @@ class DataEvent : public LoaderEvent {
  public:
   DataEvent(std::int32_t code, const void* bytes, std::uint32_t length)
       : LoaderEvent(code), bytes_(bytes, length) {}
+  DataEvent(std::int32_t code, const EventBytes& bytes) : LoaderEvent(code), bytes_(bytes) {}
   const std::uint8_t* Bytes() const { return bytes_.Data(); }
   std::uint32_t Length() const { return bytes_.Length(); }
   // Hands the block over, taking `other`'s in its place.

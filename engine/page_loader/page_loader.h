@@ -20,6 +20,7 @@
 #include "engine/history/navigation_history.h"
 #include "engine/page_loader/document_parsing.h"
 #include "engine/page_loader/page_loader_listener.h"
+#include "engine/page_loader/response_body.h"
 #include "engine/request/page_request.h"
 
 class CookieJar;
@@ -157,6 +158,7 @@ class PageLoader {
   LockedPageRequest current_;
   PageFetcher fetcher_;
   EventQueue events_;
+  ResponseBody responseBody_;
   std::map<std::string, std::vector<std::uint8_t>> acceptedCertificates_;
   std::uint8_t showErrorPages_ = 1;
   InlineBuffer<std::uint8_t, 4> pendingPost_;

@@ -39,8 +39,8 @@ std::string PageLoader::RequestedUrl(std::int32_t id) {
 void PageLoader::OnRequestStarted(std::int32_t id, const char* url, const std::uint8_t* body,
                                   std::uint32_t length) {
   const std::string requested = RequestedUrl(id);
-  auto info = std::make_unique<ResponseInfo>(id != 0, url, requested.c_str(), body, length, nullptr, nullptr, false,
-                                             false);
+  auto info = std::make_unique<ResponseInfo>(id != 0, url, requested.c_str(), EventBytes(body, length), nullptr,
+                                             nullptr, false, false);
   ConnectQuery query;
   query.url = url != nullptr ? url : "";
   listener_.Ask(query);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/http/header_lookup.h"
@@ -32,23 +33,17 @@ const char* Text(const std::uint8_t* bytes) { return reinterpret_cast<const char
 
 }  // namespace
 
-ResponseInfo::ResponseInfo(bool subResource, const char* url, const char* requested, const std::uint8_t* body,
-                           std::uint32_t length, const char* contentType, const char* headers, bool last,
-                           bool fromCache)
+ResponseInfo::ResponseInfo(bool subResource, const char* url, const char* requested, EventBytes body,
+                           const char* contentType, const char* headers, bool last, bool fromCache)
     : subResource_(subResource ? 1 : 0),
       url_(url, kTextLimit),
       requested_(requested != nullptr && url != nullptr && std::strcmp(url, requested) != 0 ? requested : "",
                  kTextLimit),
-      body_(0, kBodyLimit),
+      body_(body.Length() <= kBodyLimit ? std::move(body) : EventBytes(nullptr, 0)),
       contentType_(contentType, kTextLimit),
       headers_(headers, kTextLimit),
       last_(last ? 1 : 0),
-      fromCache_(fromCache ? 1 : 0) {
-  if (body != nullptr && length > 0 && body_.Reserve(length)) {
-    std::memcpy(body_.Data(), body, length);
-    bodyLength_ = length;
-  }
-}
+      fromCache_(fromCache ? 1 : 0) {}
 
 void PageLoader::PostLoadingEnded(bool wake) {
   events_.Post(kEventLoadingEnded);
@@ -58,8 +53,9 @@ void PageLoader::PostLoadingEnded(bool wake) {
 void PageLoader::PostResponseInfo(std::int32_t id, const char* url, const std::uint8_t* body, std::uint32_t length,
                                   const char* mimeType, const char* headers, bool last, bool fromCache) {
   const std::string requested = RequestedUrl(id);
-  auto info =
-      std::make_unique<ResponseInfo>(id != 0, url, requested.c_str(), body, length, mimeType, headers, last, fromCache);
+  EventBytes copy = length <= ResponseInfo::kBodyLimit ? responseBody_.Copy(body, length) : EventBytes(nullptr, 0);
+  auto info = std::make_unique<ResponseInfo>(id != 0, url, requested.c_str(), std::move(copy), mimeType, headers,
+                                             last, fromCache);
   events_.PostObject(kEventResponseInformation, info);
   listener_.Wake();
   if (id == 0 && url != nullptr) visited_.Add(url, "");
@@ -90,6 +86,7 @@ void PageLoader::OnResponseComplete(std::int32_t id, const char* url, std::int32
                                     std::uint32_t length, const char* headers, const ContentInfo& info, bool last,
                                     bool fromCache) {
   const bool main = id == 0;
+  const ResponseBody::Scope scope(responseBody_, body, length);
   if (code == 0) {
     if (main) {
       if (!IsScript(info.type)) current_.SaveCopy();
@@ -283,7 +280,7 @@ bool PageLoader::DeliverDocument(const char* text, std::uint32_t length, Content
     events_.Post(kEventDocumentFailed);
     PostLoadingEnded(false);
   }
-  if (postSource) events_.Post(kEventPageSource, text, length);
+  if (postSource) events_.Post(kEventPageSource, responseBody_.Copy(text, length));
   listener_.Wake();
   return delivered;
 }

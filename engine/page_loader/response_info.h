@@ -1,10 +1,12 @@
 // The request and response facts of loader events 7 (request started) and
-// 8 (response arrived). Every text and the body are copies.
+// 8 (response arrived). Every text is a copy; the body is a copy that the
+// page's source event may share.
 #pragma once
 
 #include <cstdint>
 
 #include "base/text/inline_buffer.h"
+#include "engine/events/loader_event.h"
 
 class ResponseInfo {
  public:
@@ -12,9 +14,9 @@ class ResponseInfo {
   static constexpr std::uint32_t kBodyLimit = 0x1400000;
 
   // `requested` is kept only when it differs from `url`; a body above the
-  // limit, or one that cannot be copied, is held empty.
-  ResponseInfo(bool subResource, const char* url, const char* requested, const std::uint8_t* body,
-               std::uint32_t length, const char* contentType, const char* headers, bool last, bool fromCache);
+  // limit, or one that could not be copied, is held empty.
+  ResponseInfo(bool subResource, const char* url, const char* requested, EventBytes body, const char* contentType,
+               const char* headers, bool last, bool fromCache);
   virtual ~ResponseInfo() = default;
   ResponseInfo(const ResponseInfo&) = delete;
   ResponseInfo& operator=(const ResponseInfo&) = delete;
@@ -23,7 +25,7 @@ class ResponseInfo {
   const char* Url() const { return url_.Data(); }
   const char* RequestedUrl() const { return requested_.Data(); }
   const std::uint8_t* Body() const { return body_.Data(); }
-  std::uint32_t BodyLength() const { return bodyLength_; }
+  std::uint32_t BodyLength() const { return body_.Length(); }
   const char* ContentType() const { return contentType_.Data(); }
   const char* Headers() const { return headers_.Data(); }
   bool IsLast() const { return last_ != 0; }
@@ -33,8 +35,7 @@ class ResponseInfo {
   std::int32_t subResource_;
   InlineBuffer<char, 64> url_;
   InlineBuffer<char, 4> requested_;
-  InlineBuffer<std::uint8_t, 4> body_;
-  std::uint32_t bodyLength_ = 0;
+  EventBytes body_;
   InlineBuffer<char, 32> contentType_;
   InlineBuffer<char, 128> headers_;
   std::uint8_t last_;

@@ -55,6 +55,17 @@ class PageLoaderHttpTest : public PeerSuite<> {
   std::unique_ptr<PageLoader> loader_;
 };
 
+// The response facts carry the body and the source event the page's
+// text: one block, not two copies of a page that may be megabytes.
+void ExpectOneCopyOfTheBody(const EventLog& log) {
+  auto* response = log.Object<ResponseInfo>(kEventResponseInformation);
+  auto* source = dynamic_cast<const DataEvent*>(log.First(kEventPageSource));
+  ASSERT_TRUE(response != nullptr && source != nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(response->Body()), response->BodyLength()),
+            log.Bytes(kEventPageSource));
+  EXPECT_EQ(response->Body(), source->Bytes());
+}
+
 TEST_F(PageLoaderHttpTest, PageEventsInOrderThenSubResourcesThenTheCache) {
   EventLog page = Open("/page.xhtml");
   EXPECT_EQ(page.Codes(), (std::vector<std::int32_t>{kEventRequestInformation, kEventResponseInformation,
@@ -68,6 +79,7 @@ TEST_F(PageLoaderHttpTest, PageEventsInOrderThenSubResourcesThenTheCache) {
   EXPECT_EQ(std::string(response->ContentType()), "application/vnd.wap.xhtml+xml");
   EXPECT_FALSE(response->IsFromCache());
   EXPECT_FALSE(response->IsSubResource());
+  ExpectOneCopyOfTheBody(page);
   EXPECT_NE(TreeOf(page).find("'Hello'"), std::string::npos);
   EXPECT_FALSE(page.Object<ParsedDocument>(kEventParsedDocument)->cssCaseInsensitive);
   EXPECT_EQ(page.Bytes(kEventCookieReceived), std::string("a=1; path=/") + '\0');
@@ -95,6 +107,7 @@ TEST_F(PageLoaderHttpTest, PageEventsInOrderThenSubResourcesThenTheCache) {
   ASSERT_NE(cached, nullptr);
   EXPECT_TRUE(cached->IsFromCache());
   EXPECT_EQ(again.Count(kEventRequestInformation), 0);
+  ExpectOneCopyOfTheBody(again);
 }
 
 TEST_F(PageLoaderHttpTest, HtmlPagesCarryTheCaseInsensitiveRuleWithTheirTree) {

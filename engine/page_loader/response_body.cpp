@@ -1,0 +1,20 @@
+#include "engine/page_loader/response_body.h"
+
+#include <utility>
+
+ResponseBody::Scope::Scope(ResponseBody& current, const void* body, std::uint32_t length)
+    : current_(current), outer_(std::move(current)) {
+  current_.body_ = body;
+  current_.length_ = length;
+  current_.copy_.reset();
+}
+
+ResponseBody::Scope::~Scope() { current_ = std::move(outer_); }
+
+EventBytes ResponseBody::Copy(const void* bytes, std::uint32_t length) {
+  // The body stays where it is while its response is handled, so the same
+  // address and length are the same bytes.
+  if (bytes == nullptr || bytes != body_ || length != length_) return EventBytes(bytes, length);
+  if (!copy_) copy_.emplace(bytes, length);
+  return *copy_;
+}
