@@ -1,5 +1,6 @@
 #include "render/document_view.h"
 
+#include "base/memory/tree_memory.h"
 #include "markup/document/document.h"
 #include "markup/dom/focus_manager.h"
 #include "markup/dom/node_tree.h"
@@ -81,6 +82,9 @@ void DocumentView::BuildRenderTree(bool keepBoxes) {
   if (root == nullptr) return;
   RenderTreeBuilder builder(BoxFactory::Instance(), *this, keepBoxes);
   builder.Build(*root);
+  // The boxes are the last of a document's trees: blocks made ahead for more
+  // would only add to the shown page's memory.
+  tree_memory::GiveBackReadyBlocks();
   m_treeBuilt = true;
   m_layoutDue = true;
   // More boxes than the view could show at one to every 8 by 8 pixels (a

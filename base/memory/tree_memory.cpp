@@ -100,8 +100,28 @@ class ReadyBlocks {
       std::thread([this] { Run(); }).detach();
     }
     BlockHeader* block = m_count > 0 ? m_blocks[--m_count] : nullptr;
+    m_paused = false;
     m_wanted.notify_one();
     return block;
+  }
+
+  // Unmaps the blocks made ahead; the helper waits for the next Take.
+  void GiveBack() {
+    BlockHeader* blocks[kAhead];
+    std::size_t count = 0;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_paused = true;
+      count = m_count;
+      std::copy_n(m_blocks, count, blocks);
+      m_count = 0;
+    }
+    for (std::size_t i = 0; i < count; ++i) munmap(blocks[i], blocks[i]->mapped);
+  }
+
+  std::size_t Ready() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_count;
   }
 
  private:
@@ -111,7 +131,7 @@ class ReadyBlocks {
   void Run() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-      m_wanted.wait(lock, [this] { return m_count < kAhead; });
+      m_wanted.wait(lock, [this] { return m_count < kAhead && !m_paused; });
       lock.unlock();
       BlockHeader* block = MapBlock(kBlockSize);
       // Out of memory: the builder maps its own blocks and meets the failure.
@@ -120,6 +140,11 @@ class ReadyBlocks {
       auto* bytes = reinterpret_cast<volatile char*>(block);
       for (std::size_t at = kPageSize; at < kBlockSize; at += kPageSize) bytes[at] = 0;
       lock.lock();
+      // Given back while it was being made: the builders are done for now.
+      if (m_paused) {
+        munmap(block, block->mapped);
+        continue;
+      }
       m_blocks[m_count++] = block;
     }
   }
@@ -129,6 +154,7 @@ class ReadyBlocks {
   BlockHeader* m_blocks[kAhead] = {};
   std::size_t m_count = 0;
   bool m_started = false;
+  bool m_paused = false;
 };
 
 BlockHeader* NewBlock() {
@@ -216,6 +242,12 @@ void Free(void* object, std::align_val_t alignment) noexcept {
 }
 
 std::size_t BlocksHeld() noexcept { return g_blocks.load(std::memory_order_relaxed); }
+
+void GiveBackReadyBlocks() noexcept {
+  if (platform::HugePagesAsked()) ReadyBlocks::Instance().GiveBack();
+}
+
+std::size_t BlocksReady() noexcept { return platform::HugePagesAsked() ? ReadyBlocks::Instance().Ready() : 0; }
 
 }  // namespace tree_memory
 

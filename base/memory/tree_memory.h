@@ -24,6 +24,11 @@ void* Allocate(std::size_t size, std::align_val_t alignment = std::align_val_t{a
 void Free(void* object, std::align_val_t alignment = std::align_val_t{alignof(void*)}) noexcept;
 // The blocks this process holds now, for tests and benchmarks.
 std::size_t BlocksHeld() noexcept;
+// Said by a builder that has built its trees: the blocks made ahead go back
+// to the system, and no more are made until a thread takes a new block.
+void GiveBackReadyBlocks() noexcept;
+// The blocks made ahead and not yet taken, for tests.
+std::size_t BlocksReady() noexcept;
 
 }  // namespace tree_memory
 

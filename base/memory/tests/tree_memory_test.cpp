@@ -168,4 +168,40 @@ TEST(TreeMemory, ABigDocumentsBlocksComeAlreadyInMemory) {
   for (void* object : objects) tree_memory::Free(object);
 }
 
+// Blocks made ahead are for a builder at work: once it has built its trees
+// they go back to the system, and the helper makes no more until a thread
+// takes a new block.
+TEST(TreeMemory, BlocksMadeAheadGoBackOnceTheTreesAreBuilt) {
+  if (!Pooled()) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
+  platform::PrepareMemoryForDocument(5 * 1024 * 1024);
+  constexpr std::size_t kBlock = std::size_t{2} << 20;
+  constexpr std::size_t kObject = 1024;
+  std::vector<void*> objects;
+  auto enterNextBlock = [&] {
+    objects.push_back(tree_memory::Allocate(kObject));
+    const std::uintptr_t current = reinterpret_cast<std::uintptr_t>(objects.back()) & ~(kBlock - 1);
+    void* object = nullptr;
+    do {
+      object = tree_memory::Allocate(kObject);
+      ASSERT_NE(object, nullptr);
+      objects.push_back(object);
+    } while ((reinterpret_cast<std::uintptr_t>(object) & ~(kBlock - 1)) == current);
+  };
+  auto readyAfterAWhile = [] {
+    for (int i = 0; i < 300 && tree_memory::BlocksReady() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return tree_memory::BlocksReady();
+  };
+  enterNextBlock();
+  EXPECT_GT(readyAfterAWhile(), 0u);
+  tree_memory::GiveBackReadyBlocks();
+  EXPECT_EQ(tree_memory::BlocksReady(), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(tree_memory::BlocksReady(), 0u);
+  enterNextBlock();
+  EXPECT_GT(readyAfterAWhile(), 0u);
+  for (void* object : objects) tree_memory::Free(object);
+}
+
 }  // namespace
