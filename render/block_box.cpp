@@ -18,7 +18,7 @@ constexpr int kAlignCenter = 2;
 
 // Headings, paragraphs, list items and cells: a big page has some hundred
 // thousand blocks, each with its first line in place.
-static_assert(sizeof(BlockBox) <= 120);
+static_assert(sizeof(BlockBox) <= 112);
 
 BlockBox::BlockBox(DocumentView& view, Node& node) : RenderBox(view, node) {}
 
@@ -106,7 +106,7 @@ void BlockBox::AlignLines() {
 }
 
 bool BlockBox::OverlapsPaintRect(const RECT& rect) const {
-  const RECT& visible = m_view->GetVisibleRect();
+  const RECT& visible = GetView().GetVisibleRect();
   return visible.top < rect.bottom && rect.top < visible.bottom;
 }
 
@@ -121,8 +121,8 @@ void BlockBox::PaintDecorations(bool backgroundOverBorderBox) {
   const BoxEdges& borders = GetBorder();
   const RECT border{layout::Sub(padding.left, borders.left), layout::Sub(padding.top, borders.top),
                     layout::Add(padding.right, borders.right), layout::Add(padding.bottom, borders.bottom)};
-  PaintBackground(*m_view, *style, backgroundOverBorderBox ? border : padding);
-  if (!borders.IsZero() && OverlapsPaintRect(border)) PaintBorders(*m_view, *style, border, borders);
+  PaintBackground(GetView(), *style, backgroundOverBorderBox ? border : padding);
+  if (!borders.IsZero() && OverlapsPaintRect(border)) PaintBorders(GetView(), *style, border, borders);
 }
 
 void BlockBox::Paint() {
@@ -133,7 +133,7 @@ void BlockBox::Paint() {
 void BlockBox::PaintChildren() {
   // Blocks follow one another down the page: once one starts below the
   // paint rectangle, nothing after it can reach into it.
-  const std::int32_t paintBottom = m_view->GetVisibleRect().bottom;
+  const std::int32_t paintBottom = GetView().GetVisibleRect().bottom;
   for (const auto& child : m_node->Children()) {
     RenderBox* box = BoxOf(child.get());
     if (box == nullptr) continue;
@@ -174,7 +174,7 @@ void BlockBox::Offset(std::int32_t dx, std::int32_t dy) {
 void RootBox::Paint() {
   // The page background covers the whole page, also below short content.
   const LONG bottom = m_content.bottom;
-  const std::int32_t pageBottom = layout::Sub(m_view->GetContentHeight(), BottomSpacing());
+  const std::int32_t pageBottom = layout::Sub(GetView().GetContentHeight(), BottomSpacing());
   if (bottom < pageBottom) m_content.bottom = pageBottom;
   BlockBox::Paint();
   m_content.bottom = bottom;

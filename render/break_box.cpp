@@ -8,7 +8,7 @@
 
 void BreakBox::Prepare(FloatContext& floats) {
   InlineBox::Prepare(floats);
-  const SIZE size = GetStyle() ? MeasureText(*m_view, u"M", *GetStyle()) : SIZE{0, 0};
+  const SIZE size = GetStyle() ? MeasureText(GetView(), u"M", *GetStyle()) : SIZE{0, 0};
   m_content = RECT{0, 0, size.cx, size.cy};
   if (m_containingBlock != nullptr) m_containingBlock->m_glueText = nullptr;
 }

@@ -30,8 +30,8 @@ bool ImageBox::IsLoaded() const { return m_object != nullptr && m_object->IsLoad
 
 void ImageBox::Prepare(FloatContext& floats) {
   if (m_object == nullptr) {
-    if (GraphicsFactory* factory = m_view->GetGraphicsFactory()) {
-      m_object = factory->CreateImage(m_imageNode.GetSrc(), *m_view);
+    if (GraphicsFactory* factory = GetView().GetGraphicsFactory()) {
+      m_object = factory->CreateImage(m_imageNode.GetSrc(), GetView());
       if (m_object != nullptr) {
         m_object->Load();
         m_imageNode.SetImageObject(m_object.get());
@@ -45,13 +45,13 @@ void ImageBox::Prepare(FloatContext& floats) {
     width = m_object->GetWidth();
     height = m_object->GetHeight();
   } else if (const ComputedStyle* style = GetStyle()) {
-    const SIZE text = MeasureText(*m_view, m_imageNode.GetAlt(), *style);
+    const SIZE text = MeasureText(GetView(), m_imageNode.GetAlt(), *style);
     width = layout::Add(text.cx, kAltPadding);
     height = layout::Add(text.cy, kAltPadding);
   } else {
     width = height = kAltPadding;
   }
-  m_map.Build(IsLoaded(), m_view->GetDocument().FindImageMap(m_imageNode.GetUseMap()), width, height);
+  m_map.Build(IsLoaded(), GetView().GetDocument().FindImageMap(m_imageNode.GetUseMap()), width, height);
   m_content = RECT{0, 0, width, height};
   InlineBox::Prepare(floats);
 }
@@ -67,7 +67,7 @@ void ImageBox::PaintAt(const RECT& rect) {
   if (IsLoaded()) {
     m_object->Draw(rect);
   } else if (const ComputedStyle* style = GetStyle()) {
-    DrawAltText(*m_view, m_imageNode.GetAlt(), *style, rect);
+    DrawAltText(GetView(), m_imageNode.GetAlt(), *style, rect);
   }
   m_map.ShowFocus();
 }

@@ -132,7 +132,7 @@ void InlineBox::Paint() {
         piece.right = layout::Add(piece.right, padding.right + borders.right);
         sides.right = borders.right;
       }
-      PaintBorders(*m_view, *style, piece, sides);
+      PaintBorders(GetView(), *style, piece, sides);
     }
   }
   PaintChildBoxes();

@@ -21,6 +21,6 @@ void LinkBox::Prepare(FloatContext& floats) {
   FocusEntry* key = anchor;
   if (m_focusManager->Find(key) != nullptr) return;
   m_focusKey = key;
-  m_focusItem = std::make_unique<LinkFocusItem>(*this, *m_view);
+  m_focusItem = std::make_unique<LinkFocusItem>(*this, GetView());
   m_focusManager->Add(key, m_focusItem.get());
 }

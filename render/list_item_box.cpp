@@ -25,7 +25,7 @@ void ListItemBox::Prepare(FloatContext& floats) {
   const ComputedStyle* style = GetStyle();
   if (style != nullptr && MarkerText(ListType(), m_node->GetListNumber(), text)) {
     m_markerText.Assign(text);
-    m_markerWidth = GetTextWidth(*m_view, text, *style);
+    m_markerWidth = GetTextWidth(GetView(), text, *style);
   }
 }
 
@@ -92,10 +92,10 @@ void ListItemBox::Paint() {
   const int type = ListType();
   if (type <= ListStyle::kSquare) {
     const std::int32_t middle = static_cast<std::int32_t>((std::int64_t(line->top) + line->bottom) / 2);
-    PaintListMarker(*m_view, *style, RECT{line->left - 15, middle - 3, line->left - 9, middle + 3});
+    PaintListMarker(GetView(), *style, RECT{line->left - 15, middle - 3, line->left - 9, middle + 3});
   } else if (const WideStringView marker = m_markerText.View(); type != ListStyle::kNone && !marker.empty()) {
     const RECT rect{layout::Sub(line->left, layout::Add(m_markerWidth, kMarkerGap)), line->top, line->right,
                     line->bottom};
-    DrawStyledText(*m_view, marker.data(), static_cast<int>(marker.size()), *style, rect, true);
+    DrawStyledText(GetView(), marker.data(), static_cast<int>(marker.size()), *style, rect, true);
   }
 }

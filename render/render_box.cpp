@@ -1,7 +1,9 @@
 #include "render/render_box.h"
 
+#include <cassert>
 #include <climits>
 
+#include "markup/document/document.h"
 #include "render/block_box.h"
 #include "render/document_view.h"
 #include "render/layout_limits.h"
@@ -14,7 +16,13 @@ constexpr int kBorderStyleHidden = 1;
 
 }  // namespace
 
-RenderBox::RenderBox(DocumentView& view, Node& node) : m_node(&node), m_view(&view) {}
+RenderBox::RenderBox([[maybe_unused]] DocumentView& view, Node& node) : m_node(&node) {
+  assert(&GetView() == &view);
+}
+
+DocumentView& RenderBox::GetView() const {
+  return static_cast<DocumentView&>(*m_node->GetDocument()->GetView());
+}
 
 const ComputedStyle* RenderBox::GetStyle() const { return m_node->GetComputedStyle(); }
 
@@ -94,7 +102,7 @@ std::int32_t RenderBox::ResolveLength(const CssValue* value, bool horizontal, co
     const double base = horizontal ? double(band.right) - band.left : double(band.bottom) - band.top;
     result = layout::LengthFromDouble(base * value->m_number * 0.01);
   } else {
-    result = layout::Clamp(value->ToPixels(m_view->GetDpi()), layout::kMaxLength);
+    result = layout::Clamp(value->ToPixels(GetView().GetDpi()), layout::kMaxLength);
   }
   return result == INT_MIN ? INT_MIN + 1 : result;
 }
@@ -114,7 +122,7 @@ void RenderBox::ComputeBoxModel(const FloatContext& floats) {
   m_spacing.Set(BoxSpacing{margin, borders, padding});
 }
 
-void RenderBox::ComputeBoxModel() { ComputeBoxModel(ViewBand(*m_view)); }
+void RenderBox::ComputeBoxModel() { ComputeBoxModel(ViewBand(GetView())); }
 
 void RenderBox::ApplyStyleSize(const FloatContext& floats) {
   const ComputedStyle* style = GetStyle();

@@ -70,7 +70,9 @@ class RenderBox : public RenderBoxLink, public TreeMemoryObject {
   void ComputeBoxModel() override;
 
   Node& GetNode() const { return *m_node; }
-  DocumentView& GetView() const { return *m_view; }
+  // The view of the node's document: boxes are made by it and go with it,
+  // so a box keeps no pointer of its own (a page has hundreds of thousands).
+  DocumentView& GetView() const;
   BlockBox* GetContainingBlock() const { return m_containingBlock; }
   void SetContainingBlock(BlockBox* block) { m_containingBlock = block; }
   const RECT& GetContentRect() const { return m_content; }
@@ -119,7 +121,6 @@ class RenderBox : public RenderBoxLink, public TreeMemoryObject {
   void PaintChildBoxes();
 
   Node* m_node;
-  DocumentView* m_view;
   RECT m_content{0, 0, 0, 0};
   BlockBox* m_containingBlock = nullptr;
 

@@ -31,6 +31,6 @@ void RuleBox::Layout(FloatContext& floats) {
 
 void RuleBox::Paint() {
   const ComputedStyle* style = GetStyle();
-  if (!IsHidden() && style != nullptr) PaintRule(*m_view, *style, m_content);
+  if (!IsHidden() && style != nullptr) PaintRule(GetView(), *style, m_content);
   PaintChildBoxes();
 }

@@ -25,7 +25,7 @@ void TableBox::Prepare(FloatContext& floats) {
   const std::int32_t columns = m_tableNode ? m_tableNode->GetColumnCount() : 0;
   const std::int32_t rows = m_tableNode ? m_tableNode->GetRowCount() : 0;
   if (Node* caption = m_tableNode ? m_tableNode->GetCaption() : nullptr) {
-    m_caption = std::make_unique<BlockBox>(*m_view, *caption);
+    m_caption = std::make_unique<BlockBox>(GetView(), *caption);
     m_caption->SetContainingBlock(this);
     m_caption->Prepare(floats);
   }
@@ -159,7 +159,7 @@ void TableBox::Paint() {
   if (m_caption != nullptr) m_caption->Paint();
   PaintDecorations(false);
   // Cells go row by row down the table.
-  const std::int32_t paintBottom = m_view->GetVisibleRect().bottom;
+  const std::int32_t paintBottom = GetView().GetVisibleRect().bottom;
   for (const Cell& cell : m_cells) {
     if (cell.box->GetOuterRect().top >= paintBottom) break;
     cell.box->Paint();

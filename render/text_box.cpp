@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "markup/document/document.h"
 #include "markup/dom/text_node.h"
 #include "render/block_box.h"
 #include "render/document_view.h"
@@ -77,19 +78,20 @@ class Words {
 }  // namespace
 
 // A page has a text box for each run of text: every byte here counts.
-static_assert(sizeof(TextBox) <= 104);
+static_assert(sizeof(TextBox) <= 96);
 
 TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node) {}
 
 TextBox::~TextBox() {
-  if (m_selected) m_view->SetTextSelection(this, {});
+  // A view taken from its document (as the view goes) forgets its selections itself.
+  if (m_selected && m_node->GetDocument()->GetView() != nullptr) GetView().SetTextSelection(this, {});
 }
 
 std::vector<std::int32_t> TextBox::Positions() const {
   const WideStringView text = GetText();
   std::vector<std::int32_t> positions(text.size(), 0);
   if (const ComputedStyle* style = GetStyle()) {
-    GetCharacterPositions(*m_view, text.data(), static_cast<int>(text.size()), *style, positions.data());
+    GetCharacterPositions(GetView(), text.data(), static_cast<int>(text.size()), *style, positions.data());
   }
   return positions;
 }
@@ -102,7 +104,7 @@ std::int32_t TextBox::Advance(const std::vector<std::int32_t>& positions, std::i
 std::int32_t TextBox::WordWidth(std::int32_t start, std::int32_t end) const {
   const ComputedStyle* style = GetStyle();
   if (style == nullptr) return 0;
-  return GetTextWidth(*m_view, GetText().substr(std::size_t(start), std::size_t(end - start)), *style);
+  return GetTextWidth(GetView(), GetText().substr(std::size_t(start), std::size_t(end - start)), *style);
 }
 
 void TextBox::Measure(std::span<TextFragment> words) {
@@ -113,7 +115,7 @@ void TextBox::Measure(std::span<TextFragment> words) {
 
 std::int32_t TextBox::SpaceWidth() const {
   const ComputedStyle* style = GetStyle();
-  return style == nullptr ? 0 : GetTextWidth(*m_view, u" ", *style);
+  return style == nullptr ? 0 : GetTextWidth(GetView(), u" ", *style);
 }
 
 void TextBox::KeepRuns(std::span<const TextFragment> words) {
@@ -187,7 +189,7 @@ void TextBox::Layout(FloatContext& floats) {
   const bool mayBreak = block.m_afterSpace || block.m_glueText == nullptr;
   const ComputedStyle* style = GetStyle();
   m_indent = style ? ResolveLength(style->GetValue(kTextIndent), true, floats) : 0;
-  const std::int32_t lineHeight = style ? MeasureTextHeight(*m_view, WideStringView(), *style) : 0;
+  const std::int32_t lineHeight = style ? MeasureTextHeight(GetView(), WideStringView(), *style) : 0;
 
   TextFragment& first = words.front();
   const std::int32_t firstNeed = layout::Add(m_indent, first.width);
@@ -271,7 +273,7 @@ std::vector<TextBox::Piece> TextBox::Pieces() const {
 void TextBox::Paint() {
   if (m_containingBlock == nullptr) return;
   const LineList& lines = m_containingBlock->Lines();
-  const RECT& visible = m_view->GetVisibleRect();
+  const RECT& visible = GetView().GetVisibleRect();
   const LineBox* first = lines.At(m_firstLine);
   const LineBox* last = lines.At(m_lastLine);
   if (first == nullptr || last == nullptr || first->top >= visible.bottom || last->bottom <= visible.top) return;
@@ -282,7 +284,7 @@ void TextBox::Paint() {
     const LineBox* line = lines.At(piece.line);
     if (piece.end <= piece.first || line->bottom <= visible.top || line->top >= visible.bottom) continue;
     const RECT rect{piece.x, line->top, layout::Add(piece.x, line->GetUsedWidth()), line->bottom};
-    DrawStyledText(*m_view, GetText().data() + piece.first, piece.end - piece.first, *style, rect, singleLine);
+    DrawStyledText(GetView(), GetText().data() + piece.first, piece.end - piece.first, *style, rect, singleLine);
   }
   PaintSelection(false);
 }
@@ -361,27 +363,27 @@ void TextBox::SelectRange(POINT from, POINT to) {
   SetSelection(start, end);
 }
 
-TextSelection TextBox::Selection() const { return m_selected ? m_view->GetTextSelection(this) : TextSelection{}; }
+TextSelection TextBox::Selection() const { return m_selected ? GetView().GetTextSelection(this) : TextSelection{}; }
 
 void TextBox::StoreSelection(TextSelection selection) {
   m_selected = selection.start >= 0 ? 1 : 0;
-  m_view->SetTextSelection(this, selection);
+  GetView().SetTextSelection(this, selection);
 }
 
 void TextBox::SetSelection(std::int32_t start, std::int32_t end) {
   const TextSelection before = Selection();
   if (start == before.start && end == before.end) return;
-  if (before.start >= 0) m_view->InvalidateAll();
+  if (before.start >= 0) GetView().InvalidateAll();
   StoreSelection({start, end});
-  m_view->BeginDraw();
+  GetView().BeginDraw();
   PaintSelection(true);
-  m_view->EndDraw();
+  GetView().EndDraw();
 }
 
 void TextBox::ClearSelection() {
   if (Selection().start < 0) return;
   StoreSelection({});
-  m_view->InvalidateAll();
+  GetView().InvalidateAll();
 }
 
 void TextBox::PaintSelection(bool invalidate) {
@@ -397,8 +399,8 @@ void TextBox::PaintSelection(bool invalidate) {
     if (first >= end) continue;
     const LineBox* line = lines.At(piece.line);
     const RECT rect{XOf(piece, first, positions), line->top, XOf(piece, end, positions), line->bottom};
-    DrawSelectedText(*m_view, GetText().data() + first, end - first, *style, rect, singleLine);
-    if (invalidate) m_view->InvalidateRect(rect);
+    DrawSelectedText(GetView(), GetText().data() + first, end - first, *style, rect, singleLine);
+    if (invalidate) GetView().InvalidateRect(rect);
   }
 }
 

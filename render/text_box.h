@@ -123,7 +123,7 @@ class TextBox : public InlineBox {
   std::int32_t m_indent = 0;
   // The length of the node's text at the last layout. The box reads the
   // node's text rather than keeping a copy: a page holds all its text once.
-  // The flags share its word, so that the box keeps to 104 bytes.
+  // The flags share its word, so that the box keeps to 96 bytes.
   std::uint32_t m_length : 30 = 0;
   std::uint32_t m_keepLeading : 1 = 1;
   // The view holds this box's selection.

@@ -16,7 +16,8 @@
 ControlBox::ControlBox(DocumentView& view, FormControlNode& node)
     : ReplacedBox(view, node),
       m_controlNode(node),
-      m_focusManager(node.GetDocument() != nullptr ? node.GetDocument()->GetFocusManager() : nullptr) {
+      m_focusManager(node.GetDocument() != nullptr ? node.GetDocument()->GetFocusManager() : nullptr),
+      m_view(&view) {
   view.AddPlacedWindow(this);
 }
 

@@ -54,6 +54,9 @@ class ControlBox : public ReplacedBox, public ControlBoxLink, public PlacedWindo
   FormControlNode& m_controlNode;
   std::unique_ptr<NativeControl> m_control;
   FocusManager* m_focusManager;
+  // The view the control's window is placed in, which this box leaves as
+  // it goes, even after the view was taken from the document.
+  DocumentView* m_view;
 
  private:
   std::uint32_t m_preparedIn = 0;
