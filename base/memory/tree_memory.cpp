@@ -125,7 +125,11 @@ class ReadyBlocks {
   }
 
  private:
-  static constexpr std::size_t kAhead = 1;
+  // Two: building nodes and boxes, the builder fills a block in about the
+  // time the system takes to clear one, and with one ahead it met an
+  // uncleared block every few. The blocks ahead go back before the layout,
+  // which holds the page's peak, so they add nothing to it.
+  static constexpr std::size_t kAhead = 2;
   static constexpr std::size_t kPageSize = 4096;
 
   void Run() {
