@@ -10,7 +10,7 @@
 #include "style/style_sheet_set.h"
 
 // Every byte here is paid hundreds of thousands of times on a big page.
-static_assert(sizeof(ElementNode) <= 72);
+static_assert(sizeof(ElementNode) <= 80);
 
 Node::Node(Element* element, bool isText) : m_element(element) {
   m_isText = isText ? 1 : 0;
@@ -39,7 +39,7 @@ ElementNode::~ElementNode() {
   }
   // The box goes before the style it reads.
   m_box.reset();
-  if (m_hasIdentity) m_document->GetIdentities().Drop(this);
+  m_document->GetIdentities().Drop(m_identity);
 }
 
 StyleRef* Node::StyleSlot() {
@@ -143,27 +143,34 @@ void Node::InsertFirstChild(std::unique_ptr<Node> child) {
 }
 
 void Node::ReadIdentity() {
-  WideString id;
-  WideString className;
-  // Most nodes (every text node) have neither: no conversion for them.
+  if (m_isText) return;
+  auto& self = static_cast<ElementNode&>(*this);
+  NodeIdentities& identities = self.m_document->GetIdentities();
+  std::unique_ptr<NodeIdentities::Identity> previous = std::move(self.m_identity);
+  // Most elements have neither: no conversion for them.
   if (m_element && (m_element->FindAttribute(AttrId) || m_element->FindAttribute(AttrClass))) {
-    id = ReadText(AttrId);
-    className = ReadText(AttrClass);
+    WideString id = ReadText(AttrId);
+    WideString className = ReadText(AttrClass);
+    if (!id.empty() || !className.empty()) self.m_identity = identities.Make(std::move(id), std::move(className));
   }
-  const bool has = !id.empty() || !className.empty();
-  if (has) GetDocument()->GetIdentities().Set(this, std::move(id), std::move(className));
-  else if (m_hasIdentity) GetDocument()->GetIdentities().Drop(this);
-  m_hasIdentity = has ? 1 : 0;
+  // After the new one, so that texts read again are kept, not made anew.
+  identities.Drop(previous);
+}
+
+const NodeIdentities::Identity* Node::Identity() const {
+  return m_isText ? nullptr : static_cast<const ElementNode*>(this)->m_identity.get();
 }
 
 const WideString& Node::GetId() const {
   static const WideString kNone;
-  return m_hasIdentity ? GetDocument()->GetIdentities().Id(this) : kNone;
+  const NodeIdentities::Identity* identity = Identity();
+  return identity != nullptr ? *identity->id : kNone;
 }
 
 const WideString& Node::GetClass() const {
   static const WideString kNone;
-  return m_hasIdentity ? GetDocument()->GetIdentities().ClassName(this) : kNone;
+  const NodeIdentities::Identity* identity = Identity();
+  return identity != nullptr ? *identity->className : kNone;
 }
 
 Node* Node::GetLinkAncestor() const {

@@ -8,6 +8,7 @@
 
 #include "base/memory/child_list.h"
 #include "base/memory/tree_memory.h"
+#include "markup/dom/node_identities.h"
 #include "markup/tree/element.h"
 #include "platform/sys/wide_string.h"
 #include "style/style_node.h"
@@ -105,13 +106,11 @@ class Node : public StyleNode, public TreeMemoryObject {
   // it would cost every node of a big page another eight bytes.
   std::uint32_t m_index = 0;
   // The flags share one byte, so that a text node keeps to 56 bytes and an
-  // element node to 72.
+  // element node to 80.
   std::uint8_t m_focused : 1 = 0;
   std::uint8_t m_ownStyle : 1 = 0;  // the element node's style is its own copy
   // Set by a text node that made its own element.
   std::uint8_t m_ownElement : 1 = 0;
-  // The document keeps this node's id and class texts (NodeIdentities).
-  std::uint8_t m_hasIdentity : 1 = 0;
   std::uint8_t m_isText : 1 = 0;
 
  private:
@@ -119,6 +118,8 @@ class Node : public StyleNode, public TreeMemoryObject {
   static const ChildList<Node>& NoChildren();
   // The style slot of an element node; null for a text node.
   StyleRef* StyleSlot();
+  // The id and class texts of an element node that has either.
+  const NodeIdentities::Identity* Identity() const;
 };
 
 // Every node but a text node: the node of an element, with its document,
@@ -136,6 +137,8 @@ class ElementNode : public Node {
   // Shared with the nodes styled alike until this node changes it.
   StyleRef m_style;
   ChildList<Node> m_children;
+  // The id and class texts, when the element has either.
+  std::unique_ptr<NodeIdentities::Identity> m_identity;
 };
 
 inline const ChildList<Node>& Node::Children() const {

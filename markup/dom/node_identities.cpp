@@ -2,29 +2,16 @@
 
 #include <utility>
 
-namespace {
-
-const WideString kNone;
-
-}  // namespace
-
-const WideString& NodeIdentities::Id(const Node* node) const {
-  auto it = m_identities.find(node);
-  return it == m_identities.end() ? kNone : *it->second.id;
+std::unique_ptr<NodeIdentities::Identity> NodeIdentities::Make(WideString id, WideString className) {
+  auto identity = std::make_unique<Identity>(Identity{Keep(std::move(id)), Keep(std::move(className))});
+  ++m_identities;
+  return identity;
 }
 
-const WideString& NodeIdentities::ClassName(const Node* node) const {
-  auto it = m_identities.find(node);
-  return it == m_identities.end() ? kNone : *it->second.className;
-}
-
-void NodeIdentities::Set(const Node* node, WideString id, WideString className) {
-  m_identities[node] = Entry{Keep(std::move(id)), Keep(std::move(className))};
-}
-
-void NodeIdentities::Drop(const Node* node) {
-  m_identities.erase(node);
-  if (m_identities.empty()) m_texts.clear();
+void NodeIdentities::Drop(std::unique_ptr<Identity>& identity) {
+  if (identity == nullptr) return;
+  identity.reset();
+  if (--m_identities == 0) m_texts.clear();
 }
 
 const WideString* NodeIdentities::Keep(WideString text) { return &*m_texts.insert(std::move(text)).first; }
