@@ -20,8 +20,8 @@ struct SpacingHash {
   }
 };
 
-// Each value with the number of boxes holding it. Documents may be laid out
-// on more than one thread.
+// Each value with the number of boxes holding it. The table serves every
+// document of the process, whichever thread lays it out.
 struct SpacingTable {
   std::mutex mutex;
   std::unordered_map<BoxSpacing, std::size_t, SpacingHash> held;
