@@ -84,7 +84,8 @@ TextBox::TextBox(DocumentView& view, TextNode& node) : InlineBox(view, node) {}
 
 TextBox::~TextBox() {
   // A view taken from its document (as the view goes) forgets its selections itself.
-  if (m_selected && m_node->GetDocument()->GetView() != nullptr) GetView().SetTextSelection(this, {});
+  const Document* document = m_selected ? m_node->GetDocument() : nullptr;
+  if (document != nullptr && document->GetView() != nullptr) GetView().SetTextSelection(this, {});
 }
 
 std::vector<std::int32_t> TextBox::Positions() const {

@@ -27,19 +27,26 @@ Document* Node::GetDocument() const {
 }
 
 ElementNode::~ElementNode() {
+  // A box may read its node's derived parts (a link's focus key) and its
+  // document, which a text node finds through its parent, as it goes: the
+  // boxes of a node's children go while the node is still whole.
+  auto dropBoxes = [](ChildList<Node>& children) {
+    for (const auto& child : children) child->m_box.reset();
+  };
   std::vector<std::unique_ptr<Node>> pending;
+  dropBoxes(m_children);
   m_children.MoveAllTo(pending);
   while (!pending.empty()) {
     std::unique_ptr<Node> node = std::move(pending.back());
     pending.pop_back();
-    // A box may read its node's derived parts (a link's focus key) as it
-    // goes: it goes while the node is still whole.
-    node->m_box.reset();
-    if (!node->m_isText) static_cast<ElementNode&>(*node).m_children.MoveAllTo(pending);
+    if (node->m_isText) continue;
+    auto& element = static_cast<ElementNode&>(*node);
+    dropBoxes(element.m_children);
+    element.m_children.MoveAllTo(pending);
   }
   // The box goes before the style it reads.
   m_box.reset();
-  m_document->GetIdentities().Drop(m_identity);
+  if (m_identity != nullptr) m_document->GetIdentities().Drop(m_identity);
 }
 
 StyleRef* Node::StyleSlot() {

@@ -70,6 +70,19 @@ TEST(Selection, ATapSelectsExactlyTheWordUnderIt) {
   }
 }
 
+// A followed link or an entered card replaces the page's nodes while the
+// view stays: a text selected deep in the old tree leaves the view as its
+// box goes, and nothing of it shows on the new page.
+TEST(Selection, ASelectedTextGoesWithItsPageWhileTheViewStays) {
+  RenderedPage page(Page("<div><div><p id=p>alpha beta gamma</p></div></div>"));
+  page.view->SelectAtPoint(POINT{50, 5});
+  ASSERT_EQ(platform::ToUtf8(TextOf(page, "p")->GetSelectedText()), "beta ");
+  page.document.BuildNodeTree("");
+  page.Show();
+  EXPECT_EQ(platform::ToUtf8(TextOf(page, "p")->GetSelectedText()), "");
+  EXPECT_EQ(Collect(page), "");
+}
+
 TEST(Selection, ADragSelectsFromCharacterToCharacterOverLines) {
   RenderedPage page(Page("<p id=p style=\"width:70px\">aaaa bbbb cccc dddd eeee</p>"));
   // Lines of two words: "aaaa bbbb " / "cccc dddd " / "eeee".
