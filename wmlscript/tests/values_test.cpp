@@ -180,6 +180,39 @@ TEST_F(Values, TextsBeyondTheLongestAreRefused) {
   PoolUseBudget(pool, nullptr);
 }
 
+// A loop appending to one text grows its block geometrically, so that it is
+// copied a bounded number of times whatever the allocator does; near the end
+// of the run's memory it takes only what it needs.
+TEST_F(Values, ATextGrowingByAppendsIsCopiedABoundedNumberOfTimes) {
+  RunBudget budget;
+  PoolUseBudget(pool, &budget);
+  ScriptValue v;
+  ASSERT_EQ(ValueSet(pool, v, kTagString, std::string(100, 'a').data(), 100), 1);
+  int growths = 0;
+  size_t size = PoolBlockSize(pool, v.heap);
+  for (int i = 0; i < 100000; ++i) {
+    ASSERT_EQ(ValueAppend(pool, v, "b", 1), 1);
+    if (PoolBlockSize(pool, v.heap) != size) ++growths;
+    size = PoolBlockSize(pool, v.heap);
+  }
+  EXPECT_EQ(v.len, 100100u);
+  EXPECT_LT(growths, 30);
+  EXPECT_EQ(ValueText(v)[100099], 'b');
+  ValueClear(pool, v);
+
+  budget.memoryLimit = budget.memoryUsed + 1000;
+  ASSERT_EQ(ValueSet(pool, v, kTagString, std::string(600, 'a').data(), 600), 1);
+  EXPECT_EQ(ValueAppend(pool, v, std::string(300, 'b').data(), 300), 1);
+  EXPECT_EQ(v.len, 900u);
+  EXPECT_LE(budget.memoryUsed, budget.memoryLimit);
+  EXPECT_FALSE(budget.memoryExhausted);
+  EXPECT_EQ(ValueAppend(pool, v, std::string(200, 'c').data(), 200), 0);
+  EXPECT_TRUE(budget.memoryExhausted);
+  EXPECT_EQ(v.len, 900u);
+  ValueClear(pool, v);
+  PoolUseBudget(pool, nullptr);
+}
+
 TEST_F(Values, NumberTexts) {
   char buf[32];
   EXPECT_TRUE(HexToDecimalText("1F", buf, sizeof buf));

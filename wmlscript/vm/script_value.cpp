@@ -1,6 +1,7 @@
 #include "wmlscript/vm/script_value.h"
 #include "base/text/ascii_no_case.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -51,6 +52,21 @@ bool ReadShortInt(const char* t, size_t len, int32_t& out) {
 }
 bool EqualsNoCase(const ScriptValue& v, std::string_view word) {
   return EqualsNoCaseAscii(std::string_view(ValueText(v), v.len), word);
+}
+
+// Room for `size` bytes in a value's block. A block that must grow takes half
+// as much again, as far as the run's memory allows, so that a loop appending
+// to one text copies it a bounded number of times whatever the allocator does
+// when a block grows (the sanitizer's allocator copies at every growth).
+int Reserve(Pool& pool, char*& block, size_t size) {
+  size_t have = PoolBlockSize(pool, block);
+  if (size <= have) return 1;
+  size_t wanted = std::min(size + size / 2, ScriptValue::kMaxLength + 1);
+  if (const RunBudget* budget = pool.budget) {
+    size_t left = budget->memoryUsed < budget->memoryLimit ? budget->memoryLimit - budget->memoryUsed : 0;
+    if (wanted - have > left) wanted = std::max(size, have + left);
+  }
+  return PoolResizeArray(pool, block, wanted);
 }
 }  // namespace
 
@@ -115,7 +131,7 @@ int ValueAppend(Pool& pool, ScriptValue& v, const char* text, size_t len) {
       if (!StrCopyN(pool, copy, text, len)) return 0;
       from = copy;
     }
-    int ok = PoolResizeArray(pool, v.heap, total + 1);
+    int ok = Reserve(pool, v.heap, total + 1);
     if (ok) std::memcpy(v.heap + v.len, from, len);
     PoolFreeBlock(pool, copy);
     if (!ok) return 0;
