@@ -17,9 +17,7 @@ bool EventQueue::Append(std::unique_ptr<LoaderEvent>& event) {
 }
 
 bool EventQueue::Post(std::int32_t code, const void* bytes, std::uint32_t length) {
-  ScopedLock lock(&mutex_);
-  std::unique_ptr<LoaderEvent> event(new (std::nothrow) DataEvent(code, bytes, length));
-  return event && Append(event);
+  return Post(code, EventBytes(bytes, length));
 }
 
 bool EventQueue::Post(std::int32_t code, const EventBytes& bytes) {

@@ -74,8 +74,6 @@ class EventBytes {
 
 class DataEvent : public LoaderEvent {
  public:
-  DataEvent(std::int32_t code, const void* bytes, std::uint32_t length)
-      : LoaderEvent(code), bytes_(bytes, length) {}
   DataEvent(std::int32_t code, const EventBytes& bytes) : LoaderEvent(code), bytes_(bytes) {}
   const std::uint8_t* Bytes() const { return bytes_.Data(); }
   std::uint32_t Length() const { return bytes_.Length(); }

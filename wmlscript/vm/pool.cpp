@@ -33,6 +33,12 @@ void PoolUseBudget(Pool& pool, RunBudget* budget) {
   if (budget) budget->memoryUsed += pool.bytes;
 }
 
+size_t PoolRoom(const Pool& pool) {
+  const RunBudget* budget = pool.budget;
+  if (!budget) return SIZE_MAX;
+  return budget->memoryUsed < budget->memoryLimit ? budget->memoryLimit - budget->memoryUsed : 0;
+}
+
 namespace {
 
 // Room for one more entry, growing geometrically.
@@ -50,10 +56,8 @@ int Refuse(Pool& pool) {
 
 // Whether the budget lets the pool grow by `grow` bytes; the bytes written count as work.
 bool Admit(Pool& pool, size_t grow) {
-  RunBudget* budget = pool.budget;
-  if (!budget) return true;
-  if (grow > budget->memoryLimit || budget->memoryUsed > budget->memoryLimit - grow) return false;
-  ChargeBytes(budget, grow);
+  if (grow > PoolRoom(pool)) return false;
+  ChargeBytes(pool.budget, grow);
   return true;
 }
 

@@ -46,6 +46,8 @@ struct Pool {
 };
 
 void PoolRelease(Pool& pool);
+// The bytes the pool's budget still lets it take (no limit without one).
+size_t PoolRoom(const Pool& pool);
 // Allocates (zero-filled), reallocates or (size 0) frees `*block`; 0 when memory
 // is exhausted or the budget refuses it.
 int PoolResize(Pool& pool, void** block, size_t size);

@@ -62,10 +62,8 @@ int Reserve(Pool& pool, char*& block, size_t size) {
   size_t have = PoolBlockSize(pool, block);
   if (size <= have) return 1;
   size_t wanted = std::min(size + size / 2, ScriptValue::kMaxLength + 1);
-  if (const RunBudget* budget = pool.budget) {
-    size_t left = budget->memoryUsed < budget->memoryLimit ? budget->memoryLimit - budget->memoryUsed : 0;
-    if (wanted - have > left) wanted = std::max(size, have + left);
-  }
+  const size_t room = PoolRoom(pool);
+  if (wanted - have > room) wanted = std::max(size, have + room);
   return PoolResizeArray(pool, block, wanted);
 }
 }  // namespace
