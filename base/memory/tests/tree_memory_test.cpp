@@ -18,6 +18,11 @@
 
 namespace {
 
+constexpr std::size_t kBlock = std::size_t{2} << 20;
+
+// The block an object was taken from.
+std::uintptr_t BlockOf(const void* object) { return reinterpret_cast<std::uintptr_t>(object) & ~(kBlock - 1); }
+
 // Under AddressSanitizer objects are allocated one by one and no block is held.
 bool Pooled() {
   void* probe = tree_memory::Allocate(8);
@@ -93,7 +98,6 @@ TEST(TreeMemory, ObjectsArePackedAtEightBytesAndAlignedAsTheirTypesNeed) {
 // block is given and the block goes back with the object.
 TEST(TreeMemory, AlignmentsBelowABlockAreGivenAndABlocksIsRefused) {
   if (!Pooled()) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
-  constexpr std::size_t kBlock = std::size_t{2} << 20;
   const std::size_t before = tree_memory::BlocksHeld();
   EXPECT_EQ(tree_memory::Allocate(64, std::align_val_t{kBlock}), nullptr);
   for (std::size_t size : {std::size_t{64}, 3 * kBlock}) {
@@ -132,11 +136,9 @@ TEST(TreeMemory, BlocksTakeHugePagesOnlyOnceABigDocumentIsAnnounced) {
 TEST(TreeMemory, ABigDocumentsBlocksComeAlreadyInMemory) {
   if (!Pooled()) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
   platform::PrepareMemoryForDocument(5 * 1024 * 1024);
-  constexpr std::size_t kBlock = std::size_t{2} << 20;
   constexpr std::size_t kObject = 1024;
   std::vector<void*> objects;
   objects.reserve(10 * kBlock / kObject);
-  auto blockOf = [](void* object) { return reinterpret_cast<std::uintptr_t>(object) & ~(kBlock - 1); };
   auto faults = [] {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
@@ -147,7 +149,7 @@ TEST(TreeMemory, ABigDocumentsBlocksComeAlreadyInMemory) {
   // make it: a busy machine may keep the helper from one of them.
   for (int tries = 0; tries < 5 && fewest != 0; ++tries) {
     objects.push_back(tree_memory::Allocate(kObject));
-    const std::uintptr_t current = blockOf(objects.back());
+    const std::uintptr_t current = BlockOf(objects.back());
     while (reinterpret_cast<std::uintptr_t>(objects.back()) + 2 * kObject <= current + kBlock) {
       objects.push_back(tree_memory::Allocate(kObject));
     }
@@ -160,7 +162,7 @@ TEST(TreeMemory, ABigDocumentsBlocksComeAlreadyInMemory) {
       ASSERT_NE(first, nullptr);
       std::memset(first, 0x5a, kObject);
       objects.push_back(first);
-    } while (blockOf(first) == current);
+    } while (BlockOf(first) == current);
     const long taken = faults() - before;
     fewest = fewest < 0 ? taken : std::min(fewest, taken);
   }
@@ -174,18 +176,17 @@ TEST(TreeMemory, ABigDocumentsBlocksComeAlreadyInMemory) {
 TEST(TreeMemory, BlocksMadeAheadGoBackOnceTheTreesAreBuilt) {
   if (!Pooled()) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
   platform::PrepareMemoryForDocument(5 * 1024 * 1024);
-  constexpr std::size_t kBlock = std::size_t{2} << 20;
   constexpr std::size_t kObject = 1024;
   std::vector<void*> objects;
   auto enterNextBlock = [&] {
     objects.push_back(tree_memory::Allocate(kObject));
-    const std::uintptr_t current = reinterpret_cast<std::uintptr_t>(objects.back()) & ~(kBlock - 1);
+    const std::uintptr_t current = BlockOf(objects.back());
     void* object = nullptr;
     do {
       object = tree_memory::Allocate(kObject);
       ASSERT_NE(object, nullptr);
       objects.push_back(object);
-    } while ((reinterpret_cast<std::uintptr_t>(object) & ~(kBlock - 1)) == current);
+    } while (BlockOf(object) == current);
   };
   auto readyAfterAWhile = [] {
     for (int i = 0; i < 300 && tree_memory::BlocksReady() == 0; ++i) {
