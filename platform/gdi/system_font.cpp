@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/gdi/font_face.h"
+#include "platform/gdi/handset_fonts.h"
 #include "platform/sys/wide_string.h"
 
 namespace platform {
@@ -78,32 +79,8 @@ std::string Lower(const std::string& text) {
   return lower;
 }
 
-// The faces a handset has whatever is installed, and the families of
-// fonts-dejavu-core (which the project installs) that draw them. Without this
-// fontconfig hands "Arial", the default face of pages, to whichever metric
-// look-alike the machine has (Nimbus Sans where fonts-urw-base35 is), so one
-// page would look different from one machine to the next.
-struct HandsetFace {
-  const char* face;  // lower case
-  const char* family;
-};
-constexpr HandsetFace kHandsetFaces[] = {
-    {"", "DejaVu Sans"},
-    {"arial", "DejaVu Sans"},
-    {"courier new", "DejaVu Sans Mono"},
-    {"monospace", "DejaVu Sans Mono"},
-    {"sans-serif", "DejaVu Sans"},
-    {"serif", "DejaVu Serif"},
-    {"tahoma", "DejaVu Sans"},
-    {"times new roman", "DejaVu Serif"},
-};
-
-const char* HandsetFamily(const std::string& face) {
-  const std::string lower = Lower(face);
-  for (const HandsetFace& row : kHandsetFaces) {
-    if (lower == row.face) return row.family;
-  }
-  return nullptr;
+int FontconfigWeight(LONG weight) {
+  return weight >= 650 ? FC_WEIGHT_BOLD : (weight > 0 && weight < 350 ? FC_WEIGHT_LIGHT : FC_WEIGHT_REGULAR);
 }
 
 FcPattern* PatternFor(const std::string& family, LONG weight, bool italic) {
@@ -114,15 +91,14 @@ FcPattern* PatternFor(const std::string& family, LONG weight, bool italic) {
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(installed));
   }
   if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  int fcWeight = weight >= 650 ? FC_WEIGHT_BOLD : (weight > 0 && weight < 350 ? FC_WEIGHT_LIGHT : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_WEIGHT, fcWeight);
+  FcPatternAddInteger(pattern, FC_WEIGHT, FontconfigWeight(weight));
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   return pattern;
 }
 
-// What fontconfig picks for a family, weight and slant: the same for every
-// size, so it is asked once.
+// The file chosen for a family, weight and slant: the same for every size,
+// so it is chosen once.
 struct FaceChoice {
   std::string path;  // empty: nothing matched
   int index = 0;
@@ -153,6 +129,19 @@ FaceChoice AskFontconfig(const std::string& family, LONG weight, bool italic) {
   return choice;
 }
 
+// A handset face is found without fontconfig, whose configuration is loaded
+// only for the first other face.
+FaceChoice FindFace(const std::string& family, LONG weight, bool italic) {
+  if (std::optional<HandsetFont> handset = FindHandsetFont(family, FontconfigWeight(weight))) {
+    FaceChoice choice;
+    choice.path = std::move(handset->path);
+    choice.family = std::move(handset->family);
+    choice.weight = handset->weight;
+    return choice;
+  }
+  return AskFontconfig(family, weight, italic);
+}
+
 // Pages name the faces: the choices kept are bounded, and forgetting them
 // costs only asking again.
 constexpr std::size_t kMaxChoices = 64;
@@ -166,7 +155,7 @@ FaceChoice Choose(const std::string& family, LONG weight, bool italic) {
     std::lock_guard guard(lock);
     if (auto it = choices->find(key); it != choices->end()) return it->second;
   }
-  FaceChoice choice = AskFontconfig(family, weight, italic);
+  FaceChoice choice = FindFace(family, weight, italic);
   std::lock_guard guard(lock);
   if (choices->size() >= kMaxChoices) choices->clear();
   choices->emplace(std::move(key), choice);
@@ -311,6 +300,16 @@ class SystemFontFace : public FontFace {
   bool mono_ = false;
 };
 
+// Whether a handset face's file draws the character set's sample character;
+// false for any other face or a file that cannot be read.
+bool HandsetFaceDraws(const std::string& face, char32_t sample) {
+  const std::optional<HandsetFont> font = FindHandsetFont(face, FC_WEIGHT_REGULAR);
+  if (!font) return false;
+  std::lock_guard guard(FreeTypeLock());
+  const std::shared_ptr<FaceFile> file = OpenFaceFile(font->path, 0);
+  return file && FT_Get_Char_Index(file->Face(), sample) != 0;
+}
+
 // The first family fontconfig puts after a name it knows nothing about.
 const std::string& FirstFallback() {
   static const std::string first = [] {
@@ -340,6 +339,12 @@ void EnumerateSystemFamilies(const std::u16string& face, BYTE charSet,
   const char32_t sample = SampleCharacter(charSet);
   const bool anySet = charSet == DEFAULT_CHARSET;
   std::string wanted = ToUtf8(WideStringView(face));
+  // A handset face is there when its file draws the set's characters,
+  // which needs no font configuration.
+  if (!wanted.empty() && HandsetFaceDraws(wanted, sample)) {
+    found(face);
+    return;
+  }
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, nullptr);
   FcPattern* all = FcPatternCreate();
   FcFontSet* set = FcFontList(Config(), all, objects);
