@@ -15,6 +15,24 @@ char Byte(signed char c) { return static_cast<char>(c); }
 
 }  // namespace
 
+template <typename Take>
+void MarkupParser::TakeWhile(std::string& out, Take take) {
+  // A run in one piece is looked through and copied at once; NUL bytes
+  // are kept as Next gives them.
+  const std::string_view ahead = source_->Ahead();
+  std::size_t count = 0;
+  bool nul = false;
+  for (; count < ahead.size() && take(SourceByte(ahead[count])); ++count) nul |= ahead[count] == 0;
+  if (count > 0) {
+    const std::size_t at = out.size();
+    out.append(ahead.substr(0, count));
+    if (nul) std::replace(out.begin() + std::ptrdiff_t(at), out.end(), '\0', Byte(-1));
+    source_->Skip(count);
+  }
+  if (count < ahead.size()) return;
+  for (signed char c; (c = Peek()) != 0 && take(c); Next()) out += Byte(c);
+}
+
 StringCharSource::StringCharSource(MarkupParser& parser, const char* begin, const char* end)
     : MemoryCharSource(begin, end), parser_(parser), saved_(parser.source_) {
   parser_.source_ = this;
@@ -72,12 +90,9 @@ bool MarkupParser::SkipWhiteSpace() {
 }
 
 bool MarkupParser::ReadName(bool allowEnd, char alsoEnds) {
-  std::size_t count = 0;
-  for (signed char c; !EndsName(c = Peek()) && !(alsoEnds && c == alsoEnds); ++count) {
-    token_ += Byte(c);
-    Next();
-  }
-  return count > 0 && (allowEnd || Peek() != 0);
+  const std::size_t start = token_.size();
+  TakeWhile(token_, [alsoEnds](signed char c) { return !EndsName(c) && !(alsoEnds && c == alsoEnds); });
+  return token_.size() > start && (allowEnd || Peek() != 0);
 }
 
 bool MarkupParser::ReadValue() {
@@ -85,28 +100,20 @@ bool MarkupParser::ReadValue() {
   if (IsQuote(c)) {
     const signed char quote = c;
     Next();
-    while ((c = Next()) != quote) {
-      if (c == 0) return false;
-      token_ += Byte(c);
-    }
-    return true;
+    TakeWhile(token_, [quote](signed char b) { return b != quote; });
+    return Next() == quote;
   }
   if (!lenient_) return false;
-  while ((c = Peek()) != 0 && !IsWhite(c) && c != '>') {
-    token_ += Byte(c);
-    Next();
-  }
+  TakeWhile(token_, [](signed char b) { return !IsWhite(b) && b != '>'; });
   return Peek() != 0;
 }
 
 bool MarkupParser::CollectUpTo(std::string_view terminator, std::string& out) {
   signed char c;
   if (terminator.size() == 1) {
-    while ((c = Next()) != 0) {
-      if (Byte(c) == terminator[0]) return true;
-      out += Byte(c);
-    }
-    return false;
+    const char end = terminator[0];
+    TakeWhile(out, [end](signed char b) { return Byte(b) != end; });
+    return Next() != 0;
   }
   const std::size_t start = out.size();
   const std::size_t n = terminator.size();
@@ -245,11 +252,10 @@ int MarkupParser::StartTag() {
   // text_[0] tracks quoting: 0 outside values, '=' after an equals sign, or
   // the quote character inside a quoted value.
   if (text_.empty()) text_ += '\0';
-  signed char c;
-  while ((c = Peek()) != 0) {
-    char quote = text_[0];
+  char quote = text_[0];
+  TakeWhile(text_, [&quote](signed char c) {
     // An unquoted value ends at '>' too, also an empty one (<a href=>).
-    if (c == '>' && (quote == 0 || quote == '=')) break;
+    if (c == '>' && (quote == 0 || quote == '=')) return false;
     if (IsQuote(c)) {
       if (quote == '=') quote = Byte(c);
       else if (quote == Byte(c)) quote = 0;
@@ -258,11 +264,10 @@ int MarkupParser::StartTag() {
     } else if (!IsWhite(c) && quote == '=') {
       quote = 0;  // an unquoted value has begun
     }
-    text_[0] = quote;
-    text_ += Byte(c);
-    Next();
-  }
-  if (c == 0) return kParseOk;  // a tag cut by the end raises nothing
+    return true;
+  });
+  text_[0] = quote;
+  if (Peek() == 0) return kParseOk;  // a tag cut by the end raises nothing
   Next();
   selfClosing_ = text_.size() > 1 && text_.back() == '/';
   if (selfClosing_) text_.pop_back();

@@ -66,6 +66,11 @@ class MarkupParser {
   signed char Peek() { return source_->Peek(); }
   signed char Next() { return source_->Next(); }
 
+  // Appends the bytes that follow to `out` for as long as `take` holds for
+  // each, and leaves the first other byte (or the end) unread; `take` sees
+  // each byte once, as Peek gives it.
+  template <typename Take>
+  void TakeWhile(std::string& out, Take take);
   bool SkipWhiteSpace();
   // Reads up to white space, the end or one of > < / = (or `alsoEnds`).
   bool ReadName(bool allowEnd, char alsoEnds = 0);

@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TextBeforeFirstTagDropped", "junk\n<p/>", kLenient, 0, "<p></p>"},
         ParseCase{"NulByteIsNotTheEnd", std::string("<p>a\0b</p>", 10), kLenient, 0,
                   "<p>[a\xff" "b]</p>"},
+        ParseCase{"NulBytesInTagsAreNotTheEnd", std::string("<p title=\"a\0b\" id=c\0d>x</p>", 27), kLenient, 0,
+                  "<p title={a\xff" "b} id={c\xff" "d}>[x]</p>"},
         ParseCase{"HighBytesPass", "<p>\xc3\xa9</p>", kLenient, 0, "<p>[\xc3\xa9]</p>"},
         // Attributes without values
         ParseCase{"BareAttributeLenient", "<input checked>", kLenient, 0,
