@@ -21,25 +21,31 @@ std::basic_string_view<CharT> UpToNul(std::basic_string_view<CharT> text) {
 }  // namespace
 
 WideString NarrowToWide(std::string_view text, UINT codePage, bool decodeEntities) {
-  text = UpToNul(text);
-  if (text.empty() || text.size() > INT32_MAX - 1) return WideString();
-  UINT cp = EffectiveCodePage(codePage);
   WideString wide;
+  NarrowToWide(text, codePage, decodeEntities, wide);
+  return wide;
+}
+
+void NarrowToWide(std::string_view text, UINT codePage, bool decodeEntities, WideString& wide) {
+  wide.clear();
+  text = UpToNul(text);
+  if (text.empty() || text.size() > INT32_MAX - 1) return;
+  UINT cp = EffectiveCodePage(codePage);
   if (cp == CP_ACP || cp == CP_UTF8) {
     // What the system's UTF-8 conversion does, in one pass instead of two.
-    wide = platform::ToWide(text);
+    platform::ToWide(text, wide);
   } else {
     int length = static_cast<int>(text.size());
     int needed = MultiByteToWideChar(cp, 0, text.data(), length, nullptr, 0);
-    if (needed <= 0) return WideString();
+    if (needed <= 0) return;
     wide.assign(static_cast<std::size_t>(needed), u'\0');
     if (MultiByteToWideChar(cp, 0, text.data(), length, wide.data(), needed) != needed) {
-      return WideString();
+      wide.clear();
+      return;
     }
   }
   if (decodeEntities) DecodeEntities(wide);
   wide.resize(UpToNul(WideStringView(wide)).size());
-  return wide;
 }
 
 WideString NarrowToWide(const char* text, UINT codePage, bool decodeEntities) {

@@ -16,6 +16,9 @@
 // A failed conversion gives the empty string.
 WideString NarrowToWide(std::string_view text, UINT codePage = 0, bool decodeEntities = false);
 WideString NarrowToWide(const char* text, UINT codePage = 0, bool decodeEntities = false);
+// The same into `wide`, whose room is kept: for a caller that converts many
+// texts one after another.
+void NarrowToWide(std::string_view text, UINT codePage, bool decodeEntities, WideString& wide);
 
 // Wide text to narrow text in `codePage` (treated as above), up to the first
 // NUL. Characters without a mapping become the system's default character;

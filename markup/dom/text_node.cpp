@@ -39,6 +39,9 @@ void ApplyTransform(WideString& text, int transform) {
   }
 }
 
+// Units of room the conversion buffer keeps between texts.
+constexpr std::size_t kKeptConversionRoom = 4096;
+
 }  // namespace
 
 // A page's commonest node: every byte here is paid hundreds of thousands
@@ -63,7 +66,10 @@ void TextNode::SetText(WideStringView text) {
 void TextNode::Load() {
   if (m_ownElement) return;
   const auto* element = static_cast<const TextElement*>(m_element);
-  WideString text = NarrowToWide(element->Text(), GetDocument()->GetEffectiveCodePage(), true);
+  // One buffer serves the texts of a whole page, hundreds of thousands of
+  // them on a big one; a long text's room is not kept.
+  thread_local WideString text;
+  NarrowToWide(element->Text(), GetDocument()->GetEffectiveCodePage(), true, text);
   const ComputedStyle* style = GetComputedStyle();
   if (KeywordOf(style, kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre) {
     std::erase(text, u'\r');
@@ -73,6 +79,7 @@ void TextNode::Load() {
   }
   ApplyTransform(text, KeywordOf(style, kTextTransform, 3));
   m_text.Assign(text);
+  if (text.capacity() > kKeptConversionRoom) WideString().swap(text);
 }
 
 void TextNode::Refresh() {

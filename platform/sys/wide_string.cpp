@@ -111,9 +111,15 @@ bool EqualsNoCase16(WideStringView a, WideStringView b) {
 }
 
 WideString ToWide(std::string_view s) {
+  WideString out;
+  ToWide(s, out);
+  return out;
+}
+
+void ToWide(std::string_view s, WideString& out) {
   // Every byte gives at most one UTF-16 unit (four give two): the text
   // fits in as many units as it has bytes.
-  WideString out(s.size(), u'\0');
+  out.resize(s.size());
   char16_t* to = out.data();
   std::size_t i = 0;
   while (i < s.size()) {
@@ -155,7 +161,6 @@ WideString ToWide(std::string_view s) {
     }
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
-  return out;
 }
 
 std::string ToUtf8(WideStringView text) {

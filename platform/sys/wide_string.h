@@ -50,5 +50,6 @@ char16_t ToUpper16(char16_t c);
 int CompareNoCase16(WideStringView a, WideStringView b);  // <0, 0, >0
 bool EqualsNoCase16(WideStringView a, WideStringView b);
 WideString ToWide(std::string_view utf8);      // UTF-8 -> UTF-16 (invalid bytes become U+FFFD)
+void ToWide(std::string_view utf8, WideString& out);  // the same into out, keeping its room
 std::string ToUtf8(WideStringView text);       // UTF-16 -> UTF-8 (lone surrogates become U+FFFD)
 }  // namespace platform
