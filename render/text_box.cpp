@@ -1,8 +1,12 @@
 #include "render/text_box.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "markup/document/document.h"
@@ -51,26 +55,31 @@ void ForEachWord(WideStringView text, int mode, std::int32_t first, std::int32_t
 }
 
 // The words of the text being laid out: on the stack while they are few, as
-// most texts' are, on the heap beyond.
+// most texts' are, on the heap beyond. The room on the stack is left
+// uninitialised until a word takes it: a text box of a few words would
+// otherwise clear all of it, at every layout of every text.
 class Words {
  public:
   void Add(std::int32_t start, std::int32_t end) {
-    if (m_count == kInPlace) m_heap.assign(m_inPlace, m_inPlace + kInPlace);
+    if (m_count == kInPlace) m_heap.assign(InPlace(), InPlace() + kInPlace);
     TextFragment word;
     word.start = start;
     word.length = end - start;
     if (m_count < kInPlace) {
-      m_inPlace[m_count] = word;
+      std::construct_at(InPlace() + m_count, word);
     } else {
       m_heap.push_back(word);
     }
     ++m_count;
   }
-  std::span<TextFragment> All() { return {m_count > kInPlace ? m_heap.data() : m_inPlace, m_count}; }
+  std::span<TextFragment> All() { return {m_count > kInPlace ? m_heap.data() : InPlace(), m_count}; }
 
  private:
   static constexpr std::size_t kInPlace = 32;
-  TextFragment m_inPlace[kInPlace];
+  static_assert(std::is_trivially_destructible_v<TextFragment>);
+  TextFragment* InPlace() { return std::launder(reinterpret_cast<TextFragment*>(m_inPlace)); }
+
+  alignas(TextFragment) std::byte m_inPlace[kInPlace * sizeof(TextFragment)];
   std::vector<TextFragment> m_heap;
   std::size_t m_count = 0;
 };
