@@ -1,6 +1,5 @@
 #include "base/tables/element_tables.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -293,7 +292,7 @@ int IndexOfName(const LetterStarts& starts, NameOf nameOf, std::string_view name
 }
 static_assert(kAttributes[AttrXmlnsWml] == "xmlns:wml" && kAttributes[AttrWmlAlign] == "wml:align");
 
-// WML 1.x names with their WML 2.0 forms, sorted by the 1.x name.
+// WML 1.x names with their WML 2.0 forms.
 struct NamePair {
   std::string_view wml1;
   std::string_view wml2;
@@ -324,14 +323,6 @@ constexpr NamePair kWmlAttributeNames[] = {
     {"use-xml-fragments", "wml:use-xml-fragments"},
     {"value", "wml:value"}};
 
-template <std::size_t N>
-constexpr bool PairsAreSorted(const NamePair (&pairs)[N]) {
-  for (std::size_t i = 1; i < N; ++i)
-    if (!(pairs[i - 1].wml1 < pairs[i].wml1)) return false;
-  return true;
-}
-static_assert(PairsAreSorted(kWmlElementNames) && PairsAreSorted(kWmlAttributeNames));
-
 constexpr bool WmlElementNamesAreNoElements() {
   for (const NamePair& pair : kWmlElementNames)
     for (const ElementInfo& element : kElements)
@@ -342,9 +333,13 @@ static_assert(WmlElementNamesAreNoElements());
 
 template <std::size_t N>
 std::string_view MapName(const NamePair (&pairs)[N], std::string_view name) {
-  auto it = std::lower_bound(std::begin(pairs), std::end(pairs), name,
-                             [](const NamePair& p, std::string_view n) { return p.wml1 < n; });
-  return it != std::end(pairs) && it->wml1 == name ? it->wml2 : name;
+  // A few short names: a scan that compares lengths and first letters beats
+  // a binary search that compares whole names at every step (every
+  // attribute of a deck is looked up here).
+  for (const NamePair& pair : pairs) {
+    if (pair.wml1.size() == name.size() && pair.wml1[0] == name[0] && pair.wml1 == name) return pair.wml2;
+  }
+  return name;
 }
 
 bool ValidElement(int id) { return id >= 0 && id < kElementCount; }
