@@ -12,8 +12,25 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+namespace {
+
+std::filesystem::path& OwnFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+// At exit, so that the folder also goes with a test's child process that
+// ends by calling exit (a death test runs the program again).
+void RemoveOwnFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(OwnFolder(), ignored);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   setenv("FONTCONFIG_FILE", MARLIX_TEST_FONTS_CONF, 1);
@@ -22,15 +39,13 @@ int main(int argc, char** argv) {
     std::perror("cannot make the test run's folder");
     return 1;
   }
-  const std::filesystem::path own(pattern);
+  const std::filesystem::path& own = OwnFolder() = pattern;
+  std::atexit(RemoveOwnFolder);
   std::filesystem::create_directory(own / "runtime");
   std::filesystem::permissions(own / "runtime", std::filesystem::perms::owner_all);
   setenv("XDG_RUNTIME_DIR", (own / "runtime").c_str(), 1);
   setenv("MARLIX_ROOT", (own / "device").c_str(), 1);
 
   ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  std::error_code ignored;
-  std::filesystem::remove_all(own, ignored);
-  return result;
+  return RUN_ALL_TESTS();
 }

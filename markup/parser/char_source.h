@@ -16,9 +16,9 @@ class CharSource {
   virtual ~CharSource() = default;
   virtual signed char Peek() = 0;
   virtual signed char Next() = 0;
-  // The bytes that follow, as many as are at hand in one piece (raw: a NUL
-  // is 0 here), so that a reader can look through a run of them at once and
-  // Skip the `count` it takes.
+  // The bytes that follow, as many as are at hand in one piece and none
+  // only at the end (raw: a NUL is 0 here), so that a reader can look
+  // through a run of them at once and Skip the `count` it takes.
   virtual std::string_view Ahead() = 0;
   virtual void Skip(std::size_t count) = 0;
 };

@@ -17,20 +17,18 @@ char Byte(signed char c) { return static_cast<char>(c); }
 
 template <typename Take>
 void MarkupParser::TakeWhile(std::string& out, Take take) {
-  // A run in one piece is looked through and copied at once; NUL bytes
-  // are kept as Next gives them.
-  const std::string_view ahead = source_->Ahead();
-  std::size_t count = 0;
-  bool nul = false;
-  for (; count < ahead.size() && take(SourceByte(ahead[count])); ++count) nul |= ahead[count] == 0;
-  if (count > 0) {
+  // Each piece at hand is looked through and copied at once; NUL bytes are
+  // kept as Next gives them.
+  for (std::string_view ahead; !(ahead = source_->Ahead()).empty();) {
+    std::size_t count = 0;
+    bool nul = false;
+    for (; count < ahead.size() && take(SourceByte(ahead[count])); ++count) nul |= ahead[count] == 0;
     const std::size_t at = out.size();
     out.append(ahead.substr(0, count));
     if (nul) std::replace(out.begin() + std::ptrdiff_t(at), out.end(), '\0', Byte(-1));
     source_->Skip(count);
+    if (count < ahead.size()) return;
   }
-  if (count < ahead.size()) return;
-  for (signed char c; (c = Peek()) != 0 && take(c); Next()) out += Byte(c);
 }
 
 StringCharSource::StringCharSource(MarkupParser& parser, const char* begin, const char* end)

@@ -113,10 +113,11 @@ bool Listed(const char16_t* face, BYTE charSet) {
 // fontconfig (and so finds nothing here).
 TEST(HandsetFonts, AreFoundWithoutTheMachinesFontConfiguration) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string config = ::testing::TempDir() + "marlix-no-fonts.conf";
-  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   EXPECT_EXIT(
       {
+        // In the child's own runtime folder, which goes with it.
+        const std::string config = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/no-fonts.conf";
+        std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
         setenv("FONTCONFIG_FILE", config.c_str(), 1);
         const bool listed = Listed(u"Arial", DEFAULT_CHARSET) && Listed(u"Tahoma", 204) && !Listed(u"Arial", 129) &&
                             !Listed(u"Verdana", DEFAULT_CHARSET);
