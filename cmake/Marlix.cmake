@@ -103,3 +103,11 @@ function(marlix_add_subfolders)
     add_subdirectory(${dir})
   endforeach()
 endfunction()
+
+# Links `target` optimised across files where the build does so, with the
+# linker that reads the compiler's intermediate form (lld does not).
+function(marlix_optimise_link target)
+  if(MARLIX_LINK_OPTIMISED)
+    target_link_options(${target} PRIVATE -flto=auto -fuse-ld=bfd)
+  endif()
+endfunction()
