@@ -78,7 +78,7 @@ BoxDecision BoxFactory::Decide(const Node& node) const {
   if (display == kDisplayNone) return {};
   switch (node.GetElementId()) {
     case ElemText:
-      if (const auto* text = dynamic_cast<const TextNode*>(&node); text != nullptr && CollapsesAway(*text)) return {};
+      if (node.IsText() && CollapsesAway(static_cast<const TextNode&>(node))) return {};
       return {BoxKind::kText, false};
     case ElemA:
     case ElemFrame:
@@ -125,8 +125,7 @@ BoxDecision BoxFactory::Decide(const Node& node) const {
 std::unique_ptr<RenderBox> BoxFactory::MakeBox(BoxKind kind, DocumentView& view, Node& node) {
   switch (kind) {
     case BoxKind::kText:
-      if (auto* text = dynamic_cast<TextNode*>(&node)) return Make<TextBox>(view, *text);
-      return nullptr;
+      return node.IsText() ? Make<TextBox>(view, static_cast<TextNode&>(node)) : nullptr;
     case BoxKind::kImage:
       if (auto* image = dynamic_cast<ImageNode*>(&node)) return Make<ImageBox>(view, *image);
       return nullptr;
@@ -156,6 +155,6 @@ bool BoxFactory::Fits(RenderBox* box, BoxDecision decision) {
   if (decision.kind == BoxKind::kNone) return box == nullptr;
   if (box == nullptr) return false;
   if (!decision.wrapped) return box->Kind() == decision.kind;
-  auto* wrapper = dynamic_cast<AnonymousBlockBox*>(box);
-  return wrapper != nullptr && wrapper->GetInner().Kind() == decision.kind;
+  return box->Kind() == BoxKind::kAnonymousBlock &&
+         static_cast<AnonymousBlockBox*>(box)->GetInner().Kind() == decision.kind;
 }

@@ -61,7 +61,9 @@ const ChildList<Node>& Node::NoChildren() {
 ElementId Node::GetElementId() const { return m_element ? m_element->Id() : ElemText; }
 
 std::string_view Node::GetElementAttribute(AttributeId id) const {
-  return m_element ? std::string_view(m_element->GetAttribute(id, "")) : std::string_view();
+  if (!m_element) return {};
+  const std::optional<ElementAttribute> attribute = m_element->FindAttribute(id);
+  return attribute ? attribute->value : std::string_view();
 }
 
 StyleNode* Node::GetPreviousElementSibling(const StyleNode* child) const {

@@ -57,6 +57,8 @@ class Node : public StyleNode, public TreeMemoryObject {
   const WideString& GetId() const;
   const WideString& GetClass() const;
   bool IsFocused() const { return m_focused != 0; }
+  // A TextNode: the one kind of node made as text.
+  bool IsText() const { return m_isText != 0; }
 
   void SetBox(std::unique_ptr<RenderBoxLink> box);
   void SetParent(Node* parent) { m_parent = parent; }
