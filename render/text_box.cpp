@@ -118,9 +118,18 @@ std::int32_t TextBox::WordWidth(std::int32_t start, std::int32_t end) const {
 }
 
 void TextBox::Measure(std::span<TextFragment> words) {
+  const ComputedStyle* style = GetStyle();
+  if (style == nullptr) {
+    for (TextFragment& word : words) word.width = 0;
+    return;
+  }
+  DocumentView& view = GetView();
+  const WideStringView text = GetText();
   // Words never split a character pair: each measures alone as it does
   // within the whole text.
-  for (TextFragment& word : words) word.width = WordWidth(word.start, word.start + word.length);
+  for (TextFragment& word : words) {
+    word.width = GetTextWidth(view, text.substr(std::size_t(word.start), std::size_t(word.length)), *style);
+  }
 }
 
 std::int32_t TextBox::SpaceWidth() const {
