@@ -89,7 +89,9 @@ std::shared_ptr<Window> FindWindowRecord(HWND window) {
   // Nearly every call of the window interface looks its window up: the
   // type check of a final class costs less than a dynamic cast.
   auto object = LookupHandle(reinterpret_cast<HANDLE>(window));
-  if (!object || typeid(*object) != typeid(Window)) return nullptr;
+  if (!object) return nullptr;
+  const auto& record = *object;
+  if (typeid(record) != typeid(Window)) return nullptr;
   return std::static_pointer_cast<Window>(std::move(object));
 }
 
