@@ -23,9 +23,14 @@ std::filesystem::path& OwnFolder() {
   return folder;
 }
 
+pid_t g_folderOwner = 0;
+
 // At exit, so that the folder also goes with a test's child process that
-// ends by calling exit (a death test runs the program again).
+// ends by calling exit (a death test runs the program again, and makes a
+// folder of its own). A forked child runs the handler too, but the folder
+// it inherited is its parent's.
 void RemoveOwnFolder() {
+  if (getpid() != g_folderOwner) return;
   std::error_code ignored;
   std::filesystem::remove_all(OwnFolder(), ignored);
 }
@@ -40,6 +45,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::filesystem::path& own = OwnFolder() = pattern;
+  g_folderOwner = getpid();
   std::atexit(RemoveOwnFolder);
   std::filesystem::create_directory(own / "runtime");
   std::filesystem::permissions(own / "runtime", std::filesystem::perms::owner_all);

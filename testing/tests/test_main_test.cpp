@@ -4,6 +4,7 @@
 // open nor another test run shares them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -42,6 +43,18 @@ TEST(TestMain, TheRuntimeFolderAndDeviceRootAreThisRunsOwn) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(platform::UserRuntimeFolder(), std::string(runtime));
   EXPECT_EQ(std::filesystem::path(platform::DeviceRoot()).parent_path(), run);
+}
+
+// A test's forked child that ends by calling exit (not _exit) runs the
+// program's exit handlers: the run's folder is the parent's, and stays.
+TEST(TestMain, AForkedChildThatExitsLeavesTheRunsFolder) {
+  const std::filesystem::path runtime = std::getenv("XDG_RUNTIME_DIR");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) std::exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(std::filesystem::is_directory(runtime));
 }
 
 }  // namespace
