@@ -279,11 +279,15 @@ void Document::CreateFont(const ComputedStyle& style) {
 }
 
 WideString Document::ResolveUrl(WideStringView reference, bool fileOnly) const {
-  if (fileOnly && m_url.Scheme() != UrlScheme::File) return WideString();
+  return NarrowToWide(ResolveUrlBytes(reference, fileOnly), 0);
+}
+
+std::string Document::ResolveUrlBytes(WideStringView reference, bool fileOnly) const {
+  if (fileOnly && m_url.Scheme() != UrlScheme::File) return std::string();
   Url resolved = m_url;
-  if (!resolved.Resolve(WideToNarrow(reference, 0), true)) return WideString();
-  if (fileOnly && resolved.Scheme() != UrlScheme::File) return WideString();
-  return NarrowToWide(WithoutFragment(resolved), 0);
+  if (!resolved.Resolve(WideToNarrow(reference, 0), true)) return std::string();
+  if (fileOnly && resolved.Scheme() != UrlScheme::File) return std::string();
+  return WithoutFragment(resolved);
 }
 
 AnimatedImageLink* Document::FindImage(WideStringView url) {

@@ -90,6 +90,8 @@ class Document : public CascadeOrder {
   // The reference resolved against the document URL, without fragment;
   // with `fileOnly` "" unless both are file: URLs.
   WideString ResolveUrl(WideStringView reference, bool fileOnly) const;
+  // The same as the UTF-8 bytes it was resolved in.
+  std::string ResolveUrlBytes(WideStringView reference, bool fileOnly) const;
   AnimatedImageLink* FindImage(WideStringView url);
   MapNode* FindImageMap(WideStringView useMap) const;
   // Registers the pictures the sheet names and adds it to the set; true

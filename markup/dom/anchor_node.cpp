@@ -1,10 +1,12 @@
 #include "markup/dom/anchor_node.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/text/text_conversion.h"
 #include "markup/document/document.h"
 #include "markup/document/document_owner.h"
+#include "platform/sys/codepage.h"
 #include "style/computed_style.h"
 #include "style/style_sheet_set.h"
 
@@ -38,7 +40,13 @@ bool AnchorNode::IsVisited() const {
   if (href.empty()) return false;
   DocumentOwner* owner = m_document->GetOwner();
   if (!owner) return false;
-  const std::string url = WideToNarrow(m_document->ResolveUrl(href, false), m_document->GetEffectiveCodePage());
+  // The store holds addresses in the page's code page. An ASCII address is
+  // the same in UTF-8 and in the code pages the shortcut takes; any other
+  // goes through the page's conversion.
+  std::string url = m_document->ResolveUrlBytes(href, false);
+  const UINT codePage = m_document->GetEffectiveCodePage();
+  const bool ascii = std::all_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii || (codePage != CP_UTF8 && codePage != CP_ACP)) url = WideToNarrow(NarrowToWide(url, 0), codePage);
   return !url.empty() && owner->IsVisited(url.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/text/text_conversion.h"
 #include "markup/document/document.h"
+#include "platform/sys/codepage.h"
 #include "style/computed_style.h"
 
 namespace {
@@ -11,7 +12,7 @@ using platform::ToLower16;
 using platform::ToUpper16;
 
 enum WhiteSpace { kWhiteSpaceNormal = 0, kWhiteSpacePre = 1 };
-enum TextTransform { kCapitalize = 0, kUppercase = 1, kLowercase = 2 };
+enum TextTransform { kCapitalize = 0, kUppercase = 1, kLowercase = 2, kNoTransform = 3 };
 
 int KeywordOf(const ComputedStyle* style, CssPropertyId id, int fallback) {
   if (!style) return fallback;
@@ -42,6 +43,28 @@ void ApplyTransform(WideString& text, int transform) {
 // Units of room the conversion buffer keeps between texts.
 constexpr std::size_t kKeptConversionRoom = 4096;
 
+// Most runs of a page are a few dozen bytes of ASCII without a reference.
+constexpr std::size_t kPlainRunMax = 256;
+
+// Widens a short run of ASCII that holds no '&' and no zero, collapsing its
+// white space as it goes: what converting, decoding references and then
+// collapsing would make of it, in one pass. False for any other run.
+bool WidenPlainRun(std::string_view bytes, bool stripLeading, char16_t* to, std::size_t& length) {
+  if (bytes.size() > kPlainRunMax) return false;
+  std::size_t out = 0;
+  bool previousSpace = stripLeading;
+  for (const char byte : bytes) {
+    auto c = static_cast<unsigned char>(byte);
+    if (c >= 0x80 || c == '&' || c == 0) return false;
+    if (c >= 9 && c <= 13) c = ' ';
+    if (c == ' ' && previousSpace) continue;
+    previousSpace = c == ' ';
+    to[out++] = c;
+  }
+  length = out;
+  return true;
+}
+
 }  // namespace
 
 // A page's commonest node: every byte here is paid hundreds of thousands
@@ -66,18 +89,29 @@ void TextNode::SetText(WideStringView text) {
 void TextNode::Load() {
   if (m_ownElement) return;
   const auto* element = static_cast<const TextElement*>(m_element);
+  const ComputedStyle* style = GetComputedStyle();
+  const int whiteSpace = KeywordOf(style, kWhiteSpace, kWhiteSpaceNormal);
+  const int transform = KeywordOf(style, kTextTransform, kNoTransform);
+  const bool firstChild = m_parent && !m_parent->Children().empty() && m_parent->Children().front().get() == this;
+  const UINT codePage = GetDocument()->GetEffectiveCodePage();
+  if (whiteSpace != kWhiteSpacePre && transform == kNoTransform && (codePage == CP_UTF8 || codePage == CP_ACP)) {
+    char16_t plain[kPlainRunMax];
+    std::size_t length = 0;
+    if (WidenPlainRun(element->Text(), firstChild, plain, length)) {
+      m_text.Assign(WideStringView(plain, length));
+      return;
+    }
+  }
   // One buffer serves the texts of a whole page, hundreds of thousands of
   // them on a big one; a long text's room is not kept.
   thread_local WideString text;
-  NarrowToWide(element->Text(), GetDocument()->GetEffectiveCodePage(), true, text);
-  const ComputedStyle* style = GetComputedStyle();
-  if (KeywordOf(style, kWhiteSpace, kWhiteSpaceNormal) == kWhiteSpacePre) {
+  NarrowToWide(element->Text(), codePage, true, text);
+  if (whiteSpace == kWhiteSpacePre) {
     std::erase(text, u'\r');
   } else {
-    const bool firstChild = m_parent && !m_parent->Children().empty() && m_parent->Children().front().get() == this;
     CollapseWhitespace(text, firstChild);
   }
-  ApplyTransform(text, KeywordOf(style, kTextTransform, 3));
+  ApplyTransform(text, transform);
   m_text.Assign(text);
   if (text.capacity() > kKeptConversionRoom) WideString().swap(text);
 }

@@ -97,6 +97,27 @@ TEST(WideStringTest, CaseAndClassesIgnoreTheProcessLocale) {
   EXPECT_EQ(platform::ToUtf8(platform::ToWide("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
 }
 
+// UTF-16 to UTF-8 wherever the first unit beyond ASCII stands; a surrogate
+// without its other half becomes U+FFFD.
+TEST(WideStringTest, ToUtf8EncodesEveryUnitWhereverTheAsciiEnds) {
+  const struct {
+    std::u16string text;
+    std::string bytes;
+  } cases[] = {
+      {u"", ""},
+      {u"plain ascii", "plain ascii"},
+      {u"caf\u00e9", "caf\xC3\xA9"},
+      {u"\u00e9t\u00e9", "\xC3\xA9t\xC3\xA9"},
+      {u"a\u20acb", "a\xE2\x82\xAC" "b"},
+      {u"x\U0001F600y", "x\xF0\x9F\x98\x80y"},
+      {std::u16string(u"a") + char16_t(0xD800) + u"b", "a\xEF\xBF\xBD" "b"},
+      {std::u16string(u"ab") + char16_t(0xDC00), "ab\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ToUtf8(WideStringView(c.text.data(), c.text.size())), c.bytes);
+  }
+}
+
 TEST(WideStringTest, CaseAndPunctuationClasses) {
   struct Case {
     char16_t c;

@@ -159,6 +159,74 @@ TEST_F(StyledPage, QuoteMarksAreAddedOnce) {
   EXPECT_EQ(DumpNodes(p), "p #p\n  q\n    #text \"\"\"\n    #text \"a\"\n    #text \"\"\"\n");
 }
 
+// A page whose body is `body`, in the encoding its head names.
+std::string InEncoding(const std::string& encoding, const std::string& body) {
+  return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + encoding +
+         "\"/></head><body>" + body + "</body></html>";
+}
+
+// A run's text is its bytes in the page's encoding, references decoded and
+// white space collapsed (leading white space only at the start of a block),
+// whatever the length and the bytes of the run.
+TEST(TextRuns, AreDecodedAndCollapsedWhateverTheirBytesAndLength) {
+  const std::string words(300, 'w');
+  struct Case {
+    const char* name;
+    std::string encoding;
+    std::string markup;
+    std::string texts;
+  } cases[] = {
+      {"leading white space of a block", "UTF-8", "\t\n  lead  and \r\n trail \n", "[lead and trail ]"},
+      {"after an element", "UTF-8", "<b>x</b> \t y", "[x][ y]"},
+      {"a reference", "UTF-8", "a &amp;  b&#233;", "[a & b\xC3\xA9]"},
+      {"a lone ampersand", "UTF-8", "a & b", "[a & b]"},
+      {"UTF-8 bytes", "UTF-8", "caf\xC3\xA9  au  lait", "[caf\xC3\xA9 au lait]"},
+      {"Latin-1 bytes", "ISO-8859-1", "caf\xE9  au  lait", "[caf\xC3\xA9 au lait]"},
+      {"ASCII in Latin-1", "ISO-8859-1", " plain   words ", "[plain words ]"},
+      {"256 bytes", "UTF-8", std::string(254, 'x') + "  ", "[" + std::string(254, 'x') + " ]"},
+      {"a long run", "UTF-8", words + "   " + words, "[" + words + " " + words + "]"},
+  };
+  for (const Case& c : cases) {
+    LoadedDocument loaded(InEncoding(c.encoding, "<p id=\"p\">" + c.markup + "</p>"));
+    std::string texts;
+    ForEachNode(loaded.document.GetNodeTree()->FindById(u"p"), [&](Node* node) {
+      if (auto* text = dynamic_cast<TextNode*>(node)) texts += "[" + ToUtf8(text->GetText()) + "]";
+    });
+    EXPECT_EQ(texts, c.texts) << c.name;
+  }
+}
+
+// A link is visited when the store holds its address as the page's code page
+// writes it, for an address in ASCII and for one beyond.
+TEST(VisitedLinks, AreFoundByTheAddressInThePagesCodePage) {
+  struct Case {
+    const char* encoding;
+    const char* href;
+    const char* stored;
+  } cases[] = {
+      {"UTF-8", "seen?q=1#part", "http://example.test/dir/seen?q=1"},
+      {"UTF-8", "/caf\xC3\xA9", "http://example.test/caf\xC3\xA9"},
+      {"ISO-8859-1", "seen", "http://example.test/dir/seen"},
+      {"ISO-8859-1", "/caf\xE9", "http://example.test/caf\xE9"},
+  };
+  for (const Case& c : cases) {
+    VisitedOwner owner;
+    owner.visited.insert(c.stored);
+    FakeView view;
+    Document document(&owner);
+    document.Clear();
+    document.SetView(&view);
+    document.SetUrl("http://example.test/dir/page");
+    document.Load(ParseMarkup(InEncoding(c.encoding, std::string("<p><a id=\"a\" href=\"") + c.href + "\">x</a></p>")));
+    document.BuildNodeTree("");
+    const auto* link = static_cast<AnchorNode*>(document.GetNodeTree()->FindById(u"a"));
+    ASSERT_NE(link, nullptr) << c.encoding << " " << c.href;
+    EXPECT_TRUE(link->IsVisited()) << c.encoding << " " << c.href;
+    owner.visited.clear();
+    EXPECT_FALSE(link->IsVisited()) << c.encoding << " " << c.href;
+  }
+}
+
 TEST(Cards, EmptyNameIsTheFirstCardEvenWhenALaterOneHasNoId) {
   LoadedDocument loaded(
       "<?xml version=\"1.0\"?><!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
