@@ -6,6 +6,7 @@
 #include "markup/dom/node_tree.h"
 #include "platform/screen/virtual_keys.h"
 #include "render/block_box.h"
+#include "render/box_model_memo.h"
 #include "render/box_factory.h"
 #include "render/clipboard_collector.h"
 #include "render/cursor_set.h"
@@ -114,6 +115,8 @@ void DocumentView::Relayout() {
   }
   FloatContext floats;
   floats.Reset(m_viewSize.cx, m_viewSize.cy);
+  BoxModelMemo boxModels;
+  floats.m_boxModels = &boxModels;
   root->Prepare(floats);
   root->Layout(floats);
   const RECT outer = root->GetOuterRect();

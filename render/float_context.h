@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class BoxModelMemo;
+
 struct FloatArea {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
   std::uint8_t onLeft = 0;
@@ -33,4 +35,6 @@ class FloatContext {
   std::vector<FloatArea> m_floatAreas;
   // Set while a table cell measures its narrowest layout.
   std::uint8_t m_measuring = 0;
+  // The pass's spacing by style; none outside a layout pass.
+  BoxModelMemo* m_boxModels = nullptr;
 };

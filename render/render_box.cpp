@@ -5,6 +5,7 @@
 
 #include "markup/document/document.h"
 #include "render/block_box.h"
+#include "render/box_model_memo.h"
 #include "render/document_view.h"
 #include "render/layout_limits.h"
 #include "render/style_values.h"
@@ -110,7 +111,14 @@ std::int32_t RenderBox::ResolveLength(const CssValue* value, bool horizontal, co
 void RenderBox::ComputeBoxModel(const FloatContext& floats) {
   const ComputedStyle* style = GetStyle();
   if (style == nullptr) return;
-  auto length = [&](CssPropertyId id) { return ResolveLength(style->GetValue(id), true, floats); };
+  BoxModelMemo* memo = floats.m_boxModels;
+  if (const BoxSpacing* known = memo != nullptr ? memo->Find(style) : nullptr) return m_spacing.Set(*known);
+  bool relative = false;
+  auto length = [&](CssPropertyId id) {
+    const CssValue* value = style->GetValue(id);
+    if (value != nullptr && value->m_kind == CssKind::kPercentage) relative = true;
+    return ResolveLength(value, true, floats);
+  };
   auto border = [&](CssPropertyId styleId, CssPropertyId widthId) {
     const int kind = Keyword(styleId, kBorderStyleNone);
     return kind == kBorderStyleNone || kind == kBorderStyleHidden ? 0 : length(widthId);
@@ -119,7 +127,9 @@ void RenderBox::ComputeBoxModel(const FloatContext& floats) {
   const BoxEdges borders{border(kBorderLeftStyle, kBorderLeftWidth), border(kBorderTopStyle, kBorderTopWidth),
                          border(kBorderRightStyle, kBorderRightWidth), border(kBorderBottomStyle, kBorderBottomWidth)};
   const BoxEdges padding{length(kPaddingLeft), length(kPaddingTop), length(kPaddingRight), length(kPaddingBottom)};
-  m_spacing.Set(BoxSpacing{margin, borders, padding});
+  const BoxSpacing spacing{margin, borders, padding};
+  if (memo != nullptr && !relative) memo->Keep(style, spacing);
+  m_spacing.Set(spacing);
 }
 
 void RenderBox::ComputeBoxModel() { ComputeBoxModel(ViewBand(GetView())); }

@@ -58,4 +58,27 @@ TEST(BoxSpacing, APageOfManyBoxesHoldsAFewValuesAndRelayoutsDoNotAddUp) {
   EXPECT_EQ(SharedSpacing::DistinctValues(), before);
 }
 
+// Boxes of one style share its spacing; what is a share of the view's width
+// follows the width of each layout.
+TEST(BoxSpacing, BoxesOfOneStyleHoldItsSpacingAndShareOfTheWidthOfEachLayout) {
+  RenderedPage page(
+      "<html><head><style>.share { padding-left: 10% } .fixed { padding-left: 7px; border-left: 2px solid }"
+      "</style></head><body><div><p class=\"share\" id=\"a\">x</p><p class=\"fixed\" id=\"c\">x</p></div>"
+      "<table><tr><td><p class=\"share\" id=\"b\">x</p><p class=\"fixed\" id=\"d\">x</p></td></tr></table>"
+      "</body></html>");
+  auto spacing = [&](const char* id) {
+    const RenderBox* box = page.BoxOf(id);
+    return box != nullptr ? std::to_string(box->GetPadding().left) + "/" + std::to_string(box->GetBorder().left) : "none";
+  };
+  for (const int width : {240, 320, 180}) {
+    page.view->SetViewSize(width, 320);
+    page.Show(true);
+    const std::string share = std::to_string(width / 10) + "/0";
+    EXPECT_EQ(spacing("a"), share) << width;
+    EXPECT_EQ(spacing("b"), share) << width;
+    EXPECT_EQ(spacing("c"), "7/2") << width;
+    EXPECT_EQ(spacing("d"), "7/2") << width;
+  }
+}
+
 }  // namespace
