@@ -53,10 +53,7 @@ StyleRef* Node::StyleSlot() {
   return m_isText ? nullptr : &static_cast<ElementNode*>(this)->m_style;
 }
 
-const ChildList<Node>& Node::NoChildren() {
-  static const ChildList<Node> kNone;
-  return kNone;
-}
+constinit const ChildList<Node> Node::kNoChildren;
 
 ElementId Node::GetElementId() const { return m_element ? m_element->Id() : ElemText; }
 

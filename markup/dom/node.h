@@ -117,7 +117,8 @@ class Node : public StyleNode, public TreeMemoryObject {
 
  private:
   friend class ElementNode;
-  static const ChildList<Node>& NoChildren();
+  // The children of every text node: none.
+  static const ChildList<Node> kNoChildren;
   // The style slot of an element node; null for a text node.
   StyleRef* StyleSlot();
   // The id and class texts of an element node that has either.
@@ -144,7 +145,7 @@ class ElementNode : public Node {
 };
 
 inline const ChildList<Node>& Node::Children() const {
-  return m_isText != 0 ? NoChildren() : static_cast<const ElementNode*>(this)->m_children;
+  return m_isText != 0 ? kNoChildren : static_cast<const ElementNode*>(this)->m_children;
 }
 
 inline const ComputedStyle* Node::GetOwnStyle() const {

@@ -80,15 +80,8 @@ Element::~Element() {
   m_lists.~Lists();
 }
 
-const ChildList<Element>& Element::Children() const {
-  static const ChildList<Element> kNone;
-  return m_id == ElemText ? kNone : m_lists.children;
-}
-
-const AttributeList& Element::Attributes() const {
-  static const AttributeList kNone;
-  return m_id == ElemText ? kNone : m_lists.attributes;
-}
+constinit const ChildList<Element> Element::kNoChildren;
+constinit const AttributeList Element::kNoAttributes;
 
 void Element::operator delete(Element* element, std::destroying_delete_t) {
   switch (element->Id()) {

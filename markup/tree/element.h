@@ -109,6 +109,10 @@ class Element : public TreeMemoryObject {
   friend std::unique_ptr<Element> CreateElement(ElementId id, Element* parent);
   Element* Append(ElementId id, CreateStatus* status);
 
+  // What a text element answers for its children and attributes: none.
+  static const ChildList<Element> kNoChildren;
+  static const AttributeList kNoAttributes;
+
   // A page has hundreds of thousands of elements: the fields are laid out
   // so that the record takes 40 bytes.
   Element* m_parent;
@@ -131,6 +135,14 @@ class Element : public TreeMemoryObject {
   std::uint16_t m_depth : 15 = 0;
   std::uint16_t m_wmlContext : 1 = 0;
 };
+
+inline const ChildList<Element>& Element::Children() const {
+  return m_id == ElemText ? kNoChildren : m_lists.children;
+}
+
+inline const AttributeList& Element::Attributes() const {
+  return m_id == ElemText ? kNoAttributes : m_lists.attributes;
+}
 
 class TextElement : public Element {
  public:
