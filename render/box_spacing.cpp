@@ -6,8 +6,6 @@
 
 namespace {
 
-const BoxSpacing kNoSpacing;
-
 struct SpacingHash {
   std::size_t operator()(const BoxSpacing& spacing) const {
     std::size_t hash = 0;
@@ -35,7 +33,7 @@ SpacingTable& Table() {
 
 }  // namespace
 
-const BoxSpacing& SharedSpacing::Get() const { return m_spacing != nullptr ? *m_spacing : kNoSpacing; }
+constinit const BoxSpacing SharedSpacing::kNoSpacing;
 
 void SharedSpacing::Set(const BoxSpacing& spacing) {
   if (m_spacing != nullptr ? *m_spacing == spacing : spacing.IsZero()) return;

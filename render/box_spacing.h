@@ -31,7 +31,9 @@ class SharedSpacing {
   SharedSpacing(const SharedSpacing&) = delete;
   SharedSpacing& operator=(const SharedSpacing&) = delete;
 
-  const BoxSpacing& Get() const;
+  const BoxSpacing& Get() const { return m_spacing != nullptr ? *m_spacing : kNoSpacing; }
+  // The value held; null while all zero.
+  const BoxSpacing* Held() const { return m_spacing; }
   // Holds `spacing` in place of the value held; all zero holds none.
   // Throws std::bad_alloc when a new value cannot be kept.
   void Set(const BoxSpacing& spacing);
@@ -42,5 +44,6 @@ class SharedSpacing {
  private:
   void Release();
 
+  static const BoxSpacing kNoSpacing;
   const BoxSpacing* m_spacing = nullptr;
 };

@@ -86,8 +86,9 @@ void RenderBox::SetTopMargin(std::int32_t top) {
 }
 
 std::int32_t RenderBox::SideSpacing(std::int32_t BoxEdges::*side) const {
-  const BoxSpacing& spacing = Spacing();
-  return layout::Add(spacing.margin.*side, spacing.border.*side, spacing.padding.*side);
+  // Most boxes have no spacing at all.
+  const BoxSpacing* spacing = m_spacing.Held();
+  return spacing == nullptr ? 0 : layout::Add(spacing->margin.*side, spacing->border.*side, spacing->padding.*side);
 }
 
 std::int32_t RenderBox::LeftSpacing() const { return SideSpacing(&BoxEdges::left); }

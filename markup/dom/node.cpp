@@ -54,6 +54,7 @@ StyleRef* Node::StyleSlot() {
 }
 
 constinit const ChildList<Node> Node::kNoChildren;
+constinit const WideString Node::kNoText;
 
 ElementId Node::GetElementId() const { return m_element ? m_element->Id() : ElemText; }
 
@@ -163,21 +164,6 @@ void Node::ReadIdentity() {
   identities.Drop(previous);
 }
 
-const NodeIdentities::Identity* Node::Identity() const {
-  return m_isText ? nullptr : static_cast<const ElementNode*>(this)->m_identity.get();
-}
-
-const WideString& Node::GetId() const {
-  static const WideString kNone;
-  const NodeIdentities::Identity* identity = Identity();
-  return identity != nullptr ? *identity->id : kNone;
-}
-
-const WideString& Node::GetClass() const {
-  static const WideString kNone;
-  const NodeIdentities::Identity* identity = Identity();
-  return identity != nullptr ? *identity->className : kNone;
-}
 
 Node* Node::GetLinkAncestor() const {
   for (const Node* node = this; node; node = node->m_parent) {

@@ -119,6 +119,8 @@ class Node : public StyleNode, public TreeMemoryObject {
   friend class ElementNode;
   // The children of every text node: none.
   static const ChildList<Node> kNoChildren;
+  // The id and class of a node without either.
+  static const WideString kNoText;
   // The style slot of an element node; null for a text node.
   StyleRef* StyleSlot();
   // The id and class texts of an element node that has either.
@@ -146,6 +148,20 @@ class ElementNode : public Node {
 
 inline const ChildList<Node>& Node::Children() const {
   return m_isText != 0 ? kNoChildren : static_cast<const ElementNode*>(this)->m_children;
+}
+
+inline const NodeIdentities::Identity* Node::Identity() const {
+  return m_isText ? nullptr : static_cast<const ElementNode*>(this)->m_identity.get();
+}
+
+inline const WideString& Node::GetId() const {
+  const NodeIdentities::Identity* identity = Identity();
+  return identity != nullptr ? *identity->id : kNoText;
+}
+
+inline const WideString& Node::GetClass() const {
+  const NodeIdentities::Identity* identity = Identity();
+  return identity != nullptr ? *identity->className : kNoText;
 }
 
 inline const ComputedStyle* Node::GetOwnStyle() const {
