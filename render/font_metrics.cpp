@@ -28,16 +28,20 @@ SIZE FontMetrics::Measure(HDC dc, const char16_t* text, int length) {
   if (dc == nullptr) return size;
   std::int32_t width = 0;
   for (int i = 0; i < length; ++i) {
-    // A character outside the basic plane (or half of one) is measured
-    // with its neighbour, as the device pairs them.
-    if (IsSurrogate(text[i])) {
-      SelectObject(dc, m_font);
-      GetTextExtentPoint32W(dc, text, length, &size);
-      m_height = size.cy;
-      return size;
-    }
     const char16_t c = text[i];
-    width += c < m_latin.size() && m_latin[c] != kUnknown ? m_latin[c] : AdvanceOf(dc, c);
+    std::int32_t advance = c < m_latin.size() ? m_latin[c] : kUnknown;
+    if (advance == kUnknown) {
+      // A character outside the basic plane (or half of one) is measured
+      // with its neighbour, as the device pairs them.
+      if (IsSurrogate(c)) {
+        SelectObject(dc, m_font);
+        GetTextExtentPoint32W(dc, text, length, &size);
+        m_height = size.cy;
+        return size;
+      }
+      advance = AdvanceOf(dc, c);
+    }
+    width += advance;
   }
   if (m_height == kUnknown) {
     SelectObject(dc, m_font);

@@ -39,9 +39,12 @@ ParseTreeBuilder::~ParseTreeBuilder() {
 }
 
 void ParseTreeBuilder::LowerName(const char* name) {
-  m_name.assign(name ? name : "");
-  for (char& c : m_name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  const std::size_t length = name != nullptr ? std::strlen(name) : 0;
+  m_name.resize(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = name[i];
+    m_name[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
 }
 
 Element* ParseTreeBuilder::CreateRoot(const TagName& tag) {
