@@ -223,6 +223,27 @@ TEST_F(Cascade, CaseRuleIsPerDocument) {
   EXPECT_EQ(Value(other.Element(1), kMarginRight), "px:3");
 }
 
+// Elements alike in type and class take the same matches, found again for
+// each; classes of one length and first letter stay apart, and a sheet that
+// comes later is matched again for every element.
+TEST_F(Cascade, ElementsAlikeInTypeAndClassShareTheirMatchesAndNoOthers) {
+  FakeTree tree(
+      "<body><p class=\"ab\"/><p class=\"ac\"/><p class=\"ab\"/><div class=\"ab\"/><p class=\"ac\"/>"
+      "<p/><p class=\"ab\"/></body>");
+  Style(tree, ".ab { margin-top: 1px } .ac { margin-top: 2px } div.ab { margin-left: 3px }");
+  const char* const tops[] = {"px:1", "px:2", "px:1", "px:1", "px:2", "pt:6.7", "px:1"};
+  const char* const lefts[] = {"px:0", "px:0", "px:0", "px:3", "px:0", "px:0", "px:0"};
+  for (std::size_t i = 0; i < std::size(tops); ++i) {
+    EXPECT_EQ(Value(tree.Element(i + 1), kMarginTop), tops[i]) << i;
+    EXPECT_EQ(Value(tree.Element(i + 1), kMarginLeft), lefts[i]) << i;
+  }
+  Style(tree, "p.ab { margin-top: 4px }");
+  EXPECT_EQ(Value(tree.Element(1), kMarginTop), "px:4");
+  EXPECT_EQ(Value(tree.Element(2), kMarginTop), "px:2");
+  EXPECT_EQ(Value(tree.Element(4), kMarginTop), "px:1");
+  EXPECT_EQ(Value(tree.Element(7), kMarginTop), "px:4");
+}
+
 }  // namespace
 
 namespace {
