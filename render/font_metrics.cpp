@@ -50,3 +50,17 @@ SIZE FontMetrics::Measure(HDC dc, const char16_t* text, int length) {
   }
   return SIZE{width, m_height};
 }
+
+bool FontMetrics::Advances(HDC dc, const char16_t* text, int length, std::int32_t* advances) {
+  if (dc == nullptr) return false;
+  for (int i = 0; i < length; ++i) {
+    const char16_t c = text[i];
+    std::int32_t advance = c < m_latin.size() ? m_latin[c] : kUnknown;
+    if (advance == kUnknown) {
+      if (IsSurrogate(c)) return false;
+      advance = AdvanceOf(dc, c);
+    }
+    advances[i] = advance;
+  }
+  return true;
+}

@@ -17,6 +17,10 @@ class FontMetrics {
   // The run's width and the font's height, as the device measures them.
   // The font is selected into the DC when the device is asked.
   SIZE Measure(HDC dc, const char16_t* text, int length);
+  // Each character's advance into `advances`, the widths Measure sums;
+  // false (and `advances` unfinished) for a run holding a character outside
+  // the basic plane, which the device measures only with its neighbour.
+  bool Advances(HDC dc, const char16_t* text, int length, std::int32_t* advances);
 
  private:
   static constexpr std::int32_t kUnknown = -1;

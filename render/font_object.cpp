@@ -69,6 +69,11 @@ bool FontObject::Measure(HDC dc, const char16_t* text, int length, SIZE& extent)
   return true;
 }
 
+bool FontObject::Advances(HDC dc, const char16_t* text, int length, std::int32_t* advances) const {
+  if (m_metrics == nullptr && m_handle != nullptr) m_metrics = FontCache::Instance().Metrics(m_description);
+  return m_metrics != nullptr && m_metrics->Advances(dc, text, length, advances);
+}
+
 FontObject::~FontObject() {
   if (m_handle != nullptr) FontCache::Instance().Release(m_description);
 }

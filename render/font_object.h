@@ -26,6 +26,9 @@ class FontObject : public FontObjectLink {
   // object of the description, from the first time each character is
   // measured. False (and nothing measured) when the font could not be made.
   bool Measure(HDC dc, const char16_t* text, int length, SIZE& extent) const;
+  // Each character's advance, the widths Measure sums; false when the font
+  // could not be made or the run holds a character outside the basic plane.
+  bool Advances(HDC dc, const char16_t* text, int length, std::int32_t* advances) const;
 
   // Font pixel sizes are kept within these.
   static constexpr int kMinPixels = 1;

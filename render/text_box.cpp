@@ -24,6 +24,9 @@ constexpr int kWhiteSpaceNormal = 0;
 constexpr int kWhiteSpacePre = 1;
 constexpr int kDecorationUnderline = 1;
 
+// The longest text whose characters are measured in one pass.
+constexpr std::size_t kMeasuredInOnePass = 512;
+
 bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xA0; }
 
 // Calls f(start, end) for each word of text[first, end): with normal white
@@ -125,6 +128,17 @@ void TextBox::Measure(std::span<TextFragment> words) {
   }
   DocumentView& view = GetView();
   const WideStringView text = GetText();
+  // Most texts are short runs of the basic plane: their characters are
+  // measured in one pass, and each word sums its own.
+  std::int32_t advances[kMeasuredInOnePass];
+  if (text.size() <= kMeasuredInOnePass && GetCharacterAdvances(view, text, *style, advances)) {
+    for (TextFragment& word : words) {
+      std::int32_t width = 0;
+      for (std::int32_t i = word.start; i < word.start + word.length; ++i) width += advances[i];
+      word.width = width;
+    }
+    return;
+  }
   // Words never split a character pair: each measures alone as it does
   // within the whole text.
   for (TextFragment& word : words) {

@@ -131,6 +131,12 @@ SIZE MeasureText(DocumentView& view, WideStringView text, const ComputedStyle& s
   return GetTextExtentInStyle(view.GetMemoryDC(), text.data(), length, style);
 }
 
+bool GetCharacterAdvances(DocumentView& view, WideStringView text, const ComputedStyle& style,
+                          std::int32_t* advances) {
+  const auto* font = static_cast<const FontObject*>(style.GetFontObject());
+  return font != nullptr && font->Advances(view.GetMemoryDC(), text.data(), static_cast<int>(text.size()), advances);
+}
+
 int MeasureTextHeight(DocumentView& view, WideStringView text, const ComputedStyle& style) {
   return MeasureText(view, text, style).cy;
 }

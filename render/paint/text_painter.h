@@ -56,6 +56,11 @@ SIZE GetTextExtentInStyle(HDC dc, const char16_t* text, int length, const Comput
 SIZE MeasureText(DocumentView& view, WideStringView text, const ComputedStyle& style);
 int MeasureTextHeight(DocumentView& view, WideStringView text, const ComputedStyle& style);
 int GetTextWidth(DocumentView& view, WideStringView text, const ComputedStyle& style);
+// advances[i] gets the width of character i as MeasureText sums them;
+// false when the style's font keeps no widths or the text holds a character
+// outside the basic plane, which only MeasureText measures.
+bool GetCharacterAdvances(DocumentView& view, WideStringView text, const ComputedStyle& style,
+                          std::int32_t* advances);
 // positions[i] gets the width of characters 0..i; answers the extent.
 SIZE GetCharacterPositions(DocumentView& view, const char16_t* text, int length, const ComputedStyle& style,
                            std::int32_t* positions);
