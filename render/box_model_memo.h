@@ -13,11 +13,15 @@ class ComputedStyle;
 
 class BoxModelMemo {
  public:
-  const BoxSpacing* Find(const ComputedStyle* style) const {
+  const SharedSpacing* Find(const ComputedStyle* style) const {
     const Entry& entry = m_entries[Slot(style)];
     return entry.style == style ? &entry.spacing : nullptr;
   }
-  void Keep(const ComputedStyle* style, const BoxSpacing& spacing) { m_entries[Slot(style)] = Entry{style, spacing}; }
+  void Keep(const ComputedStyle* style, const SharedSpacing& spacing) {
+    Entry& entry = m_entries[Slot(style)];
+    entry.style = style;
+    entry.spacing.Share(spacing);
+  }
 
  private:
   // Sixty-four: the top six bits of the mixed address.
@@ -31,7 +35,7 @@ class BoxModelMemo {
 
   struct Entry {
     const ComputedStyle* style = nullptr;
-    BoxSpacing spacing;
+    SharedSpacing spacing;
   };
   Entry m_entries[kSlots];
 };

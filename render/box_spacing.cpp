@@ -4,59 +4,81 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace {
-
-struct SpacingHash {
-  std::size_t operator()(const BoxSpacing& spacing) const {
-    std::size_t hash = 0;
-    for (const BoxEdges* edges : {&spacing.margin, &spacing.border, &spacing.padding}) {
-      for (std::int32_t side : {edges->left, edges->top, edges->right, edges->bottom}) {
-        hash = hash * 31 + std::hash<std::int32_t>()(side);
-      }
-    }
-    return hash;
+// Each distinct value with the number of boxes holding it. The table serves
+// every document of the process, whichever thread lays it out.
+class SpacingTable {
+ public:
+  static SpacingTable& Instance() {
+    // Never destroyed: boxes of objects destroyed at exit may still let go.
+    static SpacingTable* table = new SpacingTable;
+    return *table;
   }
+
+  // The value's record with one more holder.
+  SharedSpacing::HeldValue* Hold(const BoxSpacing& spacing) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto [it, made] = m_held.try_emplace(spacing);
+    if (made) it->second.value = spacing;
+    ++it->second.holders;
+    return &it->second;
+  }
+
+  void HoldAgain(SharedSpacing::HeldValue* held) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++held->holders;
+  }
+
+  // One holder fewer; the value goes with its last one.
+  void LetGo(SharedSpacing::HeldValue* held) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (--held->holders != 0) return;
+    const BoxSpacing value = held->value;
+    m_held.erase(value);
+  }
+
+  std::size_t Size() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_held.size();
+  }
+
+ private:
+  struct Hash {
+    std::size_t operator()(const BoxSpacing& spacing) const {
+      std::size_t hash = 0;
+      for (const BoxEdges* edges : {&spacing.margin, &spacing.border, &spacing.padding}) {
+        for (std::int32_t side : {edges->left, edges->top, edges->right, edges->bottom}) {
+          hash = hash * 31 + std::hash<std::int32_t>()(side);
+        }
+      }
+      return hash;
+    }
+  };
+
+  std::mutex m_mutex;
+  std::unordered_map<BoxSpacing, SharedSpacing::HeldValue, Hash> m_held;
 };
-
-// Each value with the number of boxes holding it. The table serves every
-// document of the process, whichever thread lays it out.
-struct SpacingTable {
-  std::mutex mutex;
-  std::unordered_map<BoxSpacing, std::size_t, SpacingHash> held;
-};
-
-SpacingTable& Table() {
-  // Never destroyed: boxes of objects destroyed at exit may still let go.
-  static SpacingTable* table = new SpacingTable;
-  return *table;
-}
-
-}  // namespace
 
 constinit const BoxSpacing SharedSpacing::kNoSpacing;
 
 void SharedSpacing::Set(const BoxSpacing& spacing) {
-  if (m_spacing != nullptr ? *m_spacing == spacing : spacing.IsZero()) return;
+  if (m_held != nullptr ? m_held->value == spacing : spacing.IsZero()) return;
   Release();
   if (spacing.IsZero()) return;
-  SpacingTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto it = table.held.try_emplace(spacing, 0).first;
-  ++it->second;
-  m_spacing = &it->first;
+  m_held = SpacingTable::Instance().Hold(spacing);
+}
+
+void SharedSpacing::Share(const SharedSpacing& other) {
+  if (m_held == other.m_held) return;
+  Release();
+  if (other.m_held == nullptr) return;
+  SpacingTable::Instance().HoldAgain(other.m_held);
+  m_held = other.m_held;
 }
 
 void SharedSpacing::Release() {
-  if (m_spacing == nullptr) return;
-  SpacingTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  auto it = table.held.find(*m_spacing);
-  if (--it->second == 0) table.held.erase(it);
-  m_spacing = nullptr;
+  if (m_held == nullptr) return;
+  SpacingTable::Instance().LetGo(m_held);
+  m_held = nullptr;
 }
 
-std::size_t SharedSpacing::DistinctValues() {
-  SpacingTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  return table.held.size();
-}
+std::size_t SharedSpacing::DistinctValues() { return SpacingTable::Instance().Size(); }

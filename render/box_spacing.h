@@ -31,19 +31,28 @@ class SharedSpacing {
   SharedSpacing(const SharedSpacing&) = delete;
   SharedSpacing& operator=(const SharedSpacing&) = delete;
 
-  const BoxSpacing& Get() const { return m_spacing != nullptr ? *m_spacing : kNoSpacing; }
+  const BoxSpacing& Get() const { return m_held != nullptr ? m_held->value : kNoSpacing; }
   // The value held; null while all zero.
-  const BoxSpacing* Held() const { return m_spacing; }
+  const BoxSpacing* Held() const { return m_held != nullptr ? &m_held->value : nullptr; }
   // Holds `spacing` in place of the value held; all zero holds none.
   // Throws std::bad_alloc when a new value cannot be kept.
   void Set(const BoxSpacing& spacing);
+  // Holds what `other` holds, without looking the value up.
+  void Share(const SharedSpacing& other);
 
   // The distinct values the boxes of all documents hold.
   static std::size_t DistinctValues();
 
  private:
+  // A distinct value and the number of holders.
+  struct HeldValue {
+    BoxSpacing value;
+    std::size_t holders = 0;
+  };
+  friend class SpacingTable;
+
   void Release();
 
   static const BoxSpacing kNoSpacing;
-  const BoxSpacing* m_spacing = nullptr;
+  HeldValue* m_held = nullptr;
 };

@@ -113,7 +113,7 @@ void RenderBox::ComputeBoxModel(const FloatContext& floats) {
   const ComputedStyle* style = GetStyle();
   if (style == nullptr) return;
   BoxModelMemo* memo = floats.m_boxModels;
-  if (const BoxSpacing* known = memo != nullptr ? memo->Find(style) : nullptr) return m_spacing.Set(*known);
+  if (const SharedSpacing* known = memo != nullptr ? memo->Find(style) : nullptr) return m_spacing.Share(*known);
   bool relative = false;
   auto length = [&](CssPropertyId id) {
     const CssValue* value = style->GetValue(id);
@@ -128,9 +128,8 @@ void RenderBox::ComputeBoxModel(const FloatContext& floats) {
   const BoxEdges borders{border(kBorderLeftStyle, kBorderLeftWidth), border(kBorderTopStyle, kBorderTopWidth),
                          border(kBorderRightStyle, kBorderRightWidth), border(kBorderBottomStyle, kBorderBottomWidth)};
   const BoxEdges padding{length(kPaddingLeft), length(kPaddingTop), length(kPaddingRight), length(kPaddingBottom)};
-  const BoxSpacing spacing{margin, borders, padding};
-  if (memo != nullptr && !relative) memo->Keep(style, spacing);
-  m_spacing.Set(spacing);
+  m_spacing.Set(BoxSpacing{margin, borders, padding});
+  if (memo != nullptr && !relative) memo->Keep(style, m_spacing);
 }
 
 void RenderBox::ComputeBoxModel() { ComputeBoxModel(ViewBand(GetView())); }

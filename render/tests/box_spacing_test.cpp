@@ -31,6 +31,23 @@ TEST(BoxSpacing, EqualValuesAreHeldOnceAndGoWithTheirLastHolder) {
     EXPECT_EQ(SharedSpacing::DistinctValues(), before + 1);
   }
   EXPECT_EQ(SharedSpacing::DistinctValues(), before);
+  {
+    // A value shared from another holder stays while either holds it.
+    SharedSpacing first, second, none;
+    first.Set(padded);
+    second.Share(first);
+    EXPECT_EQ(&second.Get(), &first.Get());
+    first.Set(BoxSpacing{});
+    EXPECT_EQ(second.Get(), padded);
+    EXPECT_EQ(SharedSpacing::DistinctValues(), before + 1);
+    second.Share(none);
+    EXPECT_TRUE(second.Get().IsZero());
+    EXPECT_EQ(SharedSpacing::DistinctValues(), before);
+    second.Set(margins);
+    first.Share(second);
+    first.Share(second);
+  }
+  EXPECT_EQ(SharedSpacing::DistinctValues(), before);
 }
 
 TEST(BoxSpacing, APageOfManyBoxesHoldsAFewValuesAndRelayoutsDoNotAddUp) {
