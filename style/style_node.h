@@ -18,6 +18,9 @@ class StyleNode {
   // The element's attribute text (narrow), empty when absent; it lives as
   // long as the node.
   virtual std::string_view GetElementAttribute(AttributeId id) const = 0;
+  // False only when the element surely has no attribute at all: the cascade
+  // then asks for none of them.
+  virtual bool HasElementAttributes() const { return true; }
   virtual WideStringView GetIdText() const = 0;
   virtual WideStringView GetClassText() const = 0;
   virtual StyleNode* GetParent() const = 0;

@@ -65,10 +65,11 @@ void StyleSheetSet::ApplySheets(const StyleNode& node, std::uint32_t medium, Cas
 
 StyleRef StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
   if (node.GetElementId() == ElemText) return nullptr;
-  const std::string_view style = node.GetElementAttribute(AttrStyle);
+  const bool attributes = node.HasElementAttributes();
+  const std::string_view style = attributes ? node.GetElementAttribute(AttrStyle) : std::string_view();
   bool ownDeclarations = !style.empty();
   for (const PresentationalAttribute& hint : kPresentational) {
-    ownDeclarations = ownDeclarations || !node.GetElementAttribute(hint.attribute).empty();
+    ownDeclarations = ownDeclarations || (attributes && !node.GetElementAttribute(hint.attribute).empty());
   }
   bool contextual = false;
   // Ids are the document's own for one element each: no other is found by one.

@@ -38,6 +38,7 @@ class Node : public StyleNode, public TreeMemoryObject {
   // StyleNode
   ElementId GetElementId() const override;
   std::string_view GetElementAttribute(AttributeId id) const override;
+  bool HasElementAttributes() const override { return m_element != nullptr && !m_element->Attributes().empty(); }
   WideStringView GetIdText() const override { return GetId(); }
   WideStringView GetClassText() const override { return GetClass(); }
   StyleNode* GetParent() const override { return m_parent; }

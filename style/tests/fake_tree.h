@@ -20,6 +20,7 @@ class FakeNode : public StyleNode {
     auto it = m_attributes.find(id);
     return it == m_attributes.end() ? std::string_view() : std::string_view(it->second);
   }
+  bool HasElementAttributes() const override { return !m_attributes.empty(); }
   WideStringView GetIdText() const override { return m_id; }
   WideStringView GetClassText() const override { return m_class; }
   StyleNode* GetParent() const override { return m_parent; }
