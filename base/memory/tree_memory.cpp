@@ -80,32 +80,33 @@ BlockHeader* Adopt(BlockHeader* block) {
 
 // A big document's builder fills one block after another, and the first
 // touch of each makes the system clear its pages while the builder waits.
-// Once huge pages are asked for, a helper thread keeps a few blocks mapped
-// and touched ahead (the builder may fill a block faster than the system
-// clears one), so that the clearing runs beside the builder.
+// Once huge pages are asked for, two helper threads keep a few blocks mapped
+// and touched ahead, so that the clearing runs beside the builder: building
+// nodes and boxes, the builder fills a block faster than the system clears
+// one, and with one helper it still met an uncleared block every few.
 class ReadyBlocks {
  public:
   static ReadyBlocks& Instance() {
-    // Never destroyed: the helper thread may wait on it until the process ends.
+    // Never destroyed: the helpers may wait on it until the process ends.
     static ReadyBlocks* ready = new ReadyBlocks;
     return *ready;
   }
 
   // A block made ahead, or null when none is ready yet; either way the
-  // helper goes on making the next ones.
+  // helpers go on making the next ones.
   BlockHeader* Take() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_started) {
       m_started = true;
-      std::thread([this] { Run(); }).detach();
+      for (int i = 0; i < kHelpers; ++i) std::thread([this] { Run(); }).detach();
     }
     BlockHeader* block = m_count > 0 ? m_blocks[--m_count] : nullptr;
     m_paused = false;
-    m_wanted.notify_one();
+    m_wanted.notify_all();
     return block;
   }
 
-  // Unmaps the blocks made ahead; the helper waits for the next Take.
+  // Unmaps the blocks made ahead; the helpers wait for the next Take.
   void GiveBack() {
     BlockHeader* blocks[kAhead];
     std::size_t count = 0;
@@ -131,19 +132,26 @@ class ReadyBlocks {
   // which holds the page's peak, so they add nothing to it.
   static constexpr std::size_t kAhead = 2;
   static constexpr std::size_t kPageSize = 4096;
+  static constexpr int kHelpers = 2;
 
   void Run() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-      m_wanted.wait(lock, [this] { return m_count < kAhead && !m_paused; });
+      m_wanted.wait(lock, [this] { return m_count + m_making < kAhead && !m_paused; });
+      ++m_making;
       lock.unlock();
       BlockHeader* block = MapBlock(kBlockSize);
-      // Out of memory: the builder maps its own blocks and meets the failure.
-      if (block == nullptr) return;
+      if (block == nullptr) {
+        // Out of memory: the builder maps its own blocks and meets the failure.
+        lock.lock();
+        --m_making;
+        return;
+      }
       // The header wrote the first page; one write in each page after it.
       auto* bytes = reinterpret_cast<volatile char*>(block);
       for (std::size_t at = kPageSize; at < kBlockSize; at += kPageSize) bytes[at] = 0;
       lock.lock();
+      --m_making;
       // Given back while it was being made: the builders are done for now.
       if (m_paused) {
         munmap(block, block->mapped);
@@ -157,6 +165,8 @@ class ReadyBlocks {
   std::condition_variable m_wanted;
   BlockHeader* m_blocks[kAhead] = {};
   std::size_t m_count = 0;
+  // Blocks a helper is making now.
+  std::size_t m_making = 0;
   bool m_started = false;
   bool m_paused = false;
 };

@@ -171,7 +171,7 @@ TEST(TreeMemory, ABigDocumentsBlocksComeAlreadyInMemory) {
 }
 
 // Blocks made ahead are for a builder at work: once it has built its trees
-// they go back to the system, and the helper makes no more until a thread
+// they go back to the system, and the helpers make no more until a thread
 // takes a new block.
 TEST(TreeMemory, BlocksMadeAheadGoBackOnceTheTreesAreBuilt) {
   if (!Pooled()) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
@@ -196,6 +196,9 @@ TEST(TreeMemory, BlocksMadeAheadGoBackOnceTheTreesAreBuilt) {
   };
   enterNextBlock();
   EXPECT_GT(readyAfterAWhile(), 0u);
+  // However many helpers make them, no more than two wait ahead.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LE(tree_memory::BlocksReady(), 2u);
   tree_memory::GiveBackReadyBlocks();
   EXPECT_EQ(tree_memory::BlocksReady(), 0u);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
