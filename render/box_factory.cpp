@@ -144,8 +144,7 @@ std::unique_ptr<RenderBox> BoxFactory::MakeBox(BoxKind kind, DocumentView& view,
   }
 }
 
-std::unique_ptr<RenderBox> BoxFactory::CreateBox(DocumentView& view, Node& node) {
-  const BoxDecision decision = Decide(node);
+std::unique_ptr<RenderBox> BoxFactory::CreateBox(DocumentView& view, Node& node, BoxDecision decision) {
   std::unique_ptr<RenderBox> box = MakeBox(decision.kind, view, node);
   if (box == nullptr || !decision.wrapped) return box;
   return Make<AnonymousBlockBox>(view, node, std::move(box));

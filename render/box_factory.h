@@ -32,8 +32,8 @@ class BoxFactory {
   static BoxFactory& Instance();
 
   BoxDecision Decide(const Node& node) const;
-  // The box Decide asks for, or null (none needed, or no memory).
-  std::unique_ptr<RenderBox> CreateBox(DocumentView& view, Node& node);
+  // The box the node's decision asks for, or null (none needed, or no memory).
+  std::unique_ptr<RenderBox> CreateBox(DocumentView& view, Node& node, BoxDecision decision);
   // Whether `box` is what the decision asks for.
   static bool Fits(RenderBox* box, BoxDecision decision);
 

@@ -53,6 +53,6 @@ bool RenderTreeBuilder::Visit(Node& node, bool keep) {
   if (decision.kind != BoxKind::kNone) ++m_boxCount;
   if (keep && BoxFactory::Fits(BoxOf(&node), decision)) return true;
   if (keep) DropSubtreeBoxes(node);
-  node.SetBox(decision.kind == BoxKind::kNone ? nullptr : m_factory.CreateBox(m_view, node));
+  node.SetBox(decision.kind == BoxKind::kNone ? nullptr : m_factory.CreateBox(m_view, node, decision));
   return false;
 }
