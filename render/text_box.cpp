@@ -57,6 +57,37 @@ void ForEachWord(WideStringView text, int mode, std::int32_t first, std::int32_t
   }
 }
 
+// The first and last words ForEachWord gives of a whole text, and whether
+// it gives more than one, found from the text's two ends.
+struct EdgeWords {
+  std::int32_t firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
+  bool several = false;
+};
+
+EdgeWords FindEdgeWords(WideStringView text, int mode) {
+  const auto end = static_cast<std::int32_t>(text.size());
+  EdgeWords words{0, end, 0, end, false};
+  if (mode == kWhiteSpaceNormal) {
+    // A word ends after its space: the last one starts after the last space
+    // that is not the text's final character.
+    const std::size_t first = text.find(u' ');
+    if (first != text.npos) words.firstEnd = static_cast<std::int32_t>(first + 1);
+    const std::size_t last = end >= 2 ? text.rfind(u' ', std::size_t(end - 2)) : text.npos;
+    if (last != text.npos) {
+      words.lastStart = static_cast<std::int32_t>(last + 1);
+      words.several = true;
+    }
+  } else if (mode == kWhiteSpacePre) {
+    const std::size_t first = text.find(u'\n');
+    if (first != text.npos) {
+      words.firstEnd = static_cast<std::int32_t>(first);
+      words.lastStart = static_cast<std::int32_t>(text.rfind(u'\n') + 1);
+      words.several = true;
+    }
+  }
+  return words;
+}
+
 // The words of the text being laid out: on the stack while they are few, as
 // most texts' are, on the heap beyond. The room on the stack is left
 // uninitialised until a word takes it: a text box of a few words would
@@ -172,20 +203,10 @@ void TextBox::Prepare(FloatContext&) {
   m_length = static_cast<std::uint32_t>(std::min<std::size_t>(NodeText().size(), kMaxLength));
   if (Selection().end > static_cast<std::int32_t>(m_length)) StoreSelection({});
   const WideStringView text = GetText();
+  if (text.empty() || m_containingBlock == nullptr) return;
   // Only the first and last words reach beyond the box (a word that runs on
   // without a space); the layout measures the rest.
-  std::size_t count = 0;
-  std::int32_t firstStart = 0, firstEnd = 0, lastStart = 0, lastEnd = 0;
-  const auto length = static_cast<std::int32_t>(text.size());
-  ForEachWord(text, Keyword(kWhiteSpace, kWhiteSpaceNormal), 0, length, [&](std::int32_t start, std::int32_t end) {
-    if (count++ == 0) {
-      firstStart = start;
-      firstEnd = end;
-    }
-    lastStart = start;
-    lastEnd = end;
-  });
-  if (count == 0 || text.empty() || m_containingBlock == nullptr) return;
+  const EdgeWords words = FindEdgeWords(text, Keyword(kWhiteSpace, kWhiteSpaceNormal));
   BlockBox& block = *m_containingBlock;
   m_carry = 0;
   block.m_lastText = this;
@@ -194,14 +215,14 @@ void TextBox::Prepare(FloatContext&) {
     if (BeginsWithSpace()) {
       block.m_glueText = glue = nullptr;
     } else {
-      glue->GrowCarry(WordWidth(firstStart, firstEnd));
+      glue->GrowCarry(WordWidth(words.firstStart, words.firstEnd));
     }
   }
   if (EndsWithSpace()) {
     block.m_glueText = nullptr;
-  } else if (glue == nullptr || count > 1) {
+  } else if (glue == nullptr || words.several) {
     block.m_glueText = this;
-    m_carry = WordWidth(lastStart, lastEnd);
+    m_carry = WordWidth(words.lastStart, words.lastEnd);
   }
 }
 
