@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/text/ascii_no_case.h"
+#include "base/url/url_runs.h"
 
 namespace {
 
@@ -101,10 +102,7 @@ bool Url::SplitAbsolute(std::string_view text, Split& split) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
   }
   std::size_t at = colon + 1;
-  auto runTo = [&](std::size_t from, const char* stops) {
-    std::size_t stop = text.find_first_of(stops, from);
-    return stop == text.npos ? end : stop;
-  };
+  auto runTo = [&](std::size_t from, std::string_view stops) { return RunEnd(text, from, stops); };
 
   // With "//" the authority follows it; a lone "/" starts the path; anything
   // else is an authority right after the colon (http:host/x, mailto:address).

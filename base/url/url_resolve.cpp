@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/url/url.h"
+#include "base/url/url_runs.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ struct ReferenceParts {
 ReferenceParts SplitReference(std::string_view text) {
   ReferenceParts parts;
   const std::size_t end = text.size();
-  auto runTo = [&](std::size_t from, const char* stops) {
-    std::size_t stop = text.find_first_of(stops, from);
-    return stop == text.npos ? end : stop;
-  };
+  auto runTo = [&](std::size_t from, std::string_view stops) { return RunEnd(text, from, stops); };
   std::size_t at = 0;
   std::size_t colon = text.find(':');
   if (colon != text.npos && colon > 0 && colon <= kMaxResolveSchemeLength &&
