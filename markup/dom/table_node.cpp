@@ -138,6 +138,7 @@ void TableNode::BuildGrid(const Rows& rows) {
     for (TableCellNode* cell : row) cell->m_row = cell->m_column = -1;
   }
   const std::int64_t budget = kSlotsAnyway + kSlotsPerCell * cellCount;
+  if (BuildPlainGrid(rows, budget)) return;
   std::vector<Placed> placed;
   std::vector<std::int64_t> starts;
   bool fits = PlaceWithSpans(rows, budget, placed);
@@ -184,6 +185,35 @@ void TableNode::BuildGrid(const Rows& rows) {
   }
   PruneColumns(cells);
   PruneRows(cells);
+}
+
+// Most tables span nothing: each cell takes the next slot of its row, every
+// column holds a cell of some row and every row one of its own, so nothing
+// is pruned. False, with nothing built, for a table with a span or a grid
+// past the budget.
+bool TableNode::BuildPlainGrid(const Rows& rows, std::int64_t budget) {
+  std::size_t columns = 0;
+  for (const auto& row : rows) {
+    for (const TableCellNode* cell : row) {
+      if (cell->GetColSpan() != 1 || cell->GetRowSpan() != 1) return false;
+    }
+    columns = std::max(columns, row.size());
+  }
+  if (rows.empty() || static_cast<std::int64_t>(rows.size()) * static_cast<std::int64_t>(columns) > budget) {
+    return false;
+  }
+  m_rowCount = static_cast<std::int32_t>(rows.size());
+  m_columnCount = static_cast<std::int32_t>(columns);
+  m_grid.assign(rows.size(), std::vector<TableCellNode*>(columns, nullptr));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      TableCellNode* cell = rows[r][c];
+      cell->m_row = static_cast<std::int32_t>(r);
+      cell->m_column = static_cast<std::int32_t>(c);
+      m_grid[r][c] = cell;
+    }
+  }
+  return true;
 }
 
 // A column that holds no cell, or only one cell that spans further, goes;

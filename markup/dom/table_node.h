@@ -51,6 +51,7 @@ class TableNode : public ElementNode {
  private:
   void CollectRows(std::vector<std::vector<TableCellNode*>>& rows);
   void BuildGrid(const std::vector<std::vector<TableCellNode*>>& rows);
+  bool BuildPlainGrid(const std::vector<std::vector<TableCellNode*>>& rows, std::int64_t budget);
   void PruneColumns(const std::vector<TableCellNode*>& cells);
   void PruneRows(const std::vector<TableCellNode*>& cells);
 

@@ -78,7 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "<tr><td id=\"a\" rowspan=\"2\">1</td></tr><tr><td id=\"b\">2</td></tr>",
                  "2x1 | a(0,0,1,1) b(1,0,1,1)"},
         GridCase{"emptyRow", "<tr><td id=\"a\">1</td></tr><tr></tr><tr><td id=\"b\">2</td></tr>",
-                 "1x2 | a(0,0,1,1) | b(0,1,1,1)"}),
+                 "1x2 | a(0,0,1,1) | b(0,1,1,1)"},
+        GridCase{"plain", "<tr><td id=\"a\">1</td><td id=\"b\">2</td></tr><tr><td id=\"c\">3</td><td id=\"d\">4</td></tr>",
+                 "2x2 | a(0,0,1,1) b(1,0,1,1) | c(0,1,1,1) d(1,1,1,1)"},
+        GridCase{"ragged",
+                 "<tr><td id=\"a\">1</td></tr><tr><td id=\"b\">2</td><td id=\"c\">3</td><td id=\"d\">4</td></tr>"
+                 "<tr><td id=\"e\">5</td><td id=\"f\">6</td></tr>",
+                 "3x3 | a(0,0,1,1) - - | b(0,1,1,1) c(1,1,1,1) d(2,1,1,1) | e(0,2,1,1) f(1,2,1,1) -"},
+        GridCase{"rowspanOneAndColspanOne",
+                 "<tr><td id=\"a\" rowspan=\"1\" colspan=\"1\">1</td><td id=\"b\">2</td></tr>",
+                 "2x1 | a(0,0,1,1) b(1,0,1,1)"}),
     NameField());
 
 TEST(TableGrid, MixedHeaderCellsShareTheRowAndCaption) {
