@@ -54,7 +54,7 @@ StyleRef* Node::StyleSlot() {
 }
 
 constinit const ChildList<Node> Node::kNoChildren;
-constinit const WideString Node::kNoText;
+const WideString Node::kNoText;
 
 ElementId Node::GetElementId() const { return m_element ? m_element->Id() : ElemText; }
 
