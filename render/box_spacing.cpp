@@ -17,22 +17,22 @@ class SpacingTable {
   // The value's record with one more holder.
   SharedSpacing::HeldValue* Hold(const BoxSpacing& spacing) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto [it, made] = m_held.try_emplace(spacing);
-    if (made) it->second.value = spacing;
-    ++it->second.holders;
-    return &it->second;
+    SharedSpacing::HeldValue& held = *m_held.try_emplace(spacing, 0).first;
+    ++held.second;
+    return &held;
   }
 
   void HoldAgain(SharedSpacing::HeldValue* held) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    ++held->holders;
+    ++held->second;
   }
 
   // One holder fewer; the value goes with its last one.
   void LetGo(SharedSpacing::HeldValue* held) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (--held->holders != 0) return;
-    const BoxSpacing value = held->value;
+    if (--held->second != 0) return;
+    // Erased by a copy: the key goes with the entry.
+    const BoxSpacing value = held->first;
     m_held.erase(value);
   }
 
@@ -55,13 +55,13 @@ class SpacingTable {
   };
 
   std::mutex m_mutex;
-  std::unordered_map<BoxSpacing, SharedSpacing::HeldValue, Hash> m_held;
+  std::unordered_map<BoxSpacing, std::size_t, Hash> m_held;
 };
 
 constinit const BoxSpacing SharedSpacing::kNoSpacing;
 
 void SharedSpacing::Set(const BoxSpacing& spacing) {
-  if (m_held != nullptr ? m_held->value == spacing : spacing.IsZero()) return;
+  if (m_held != nullptr ? m_held->first == spacing : spacing.IsZero()) return;
   Release();
   if (spacing.IsZero()) return;
   m_held = SpacingTable::Instance().Hold(spacing);

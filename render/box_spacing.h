@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 struct BoxEdges {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -31,9 +32,9 @@ class SharedSpacing {
   SharedSpacing(const SharedSpacing&) = delete;
   SharedSpacing& operator=(const SharedSpacing&) = delete;
 
-  const BoxSpacing& Get() const { return m_held != nullptr ? m_held->value : kNoSpacing; }
+  const BoxSpacing& Get() const { return m_held != nullptr ? m_held->first : kNoSpacing; }
   // The value held; null while all zero.
-  const BoxSpacing* Held() const { return m_held != nullptr ? &m_held->value : nullptr; }
+  const BoxSpacing* Held() const { return m_held != nullptr ? &m_held->first : nullptr; }
   // Holds `spacing` in place of the value held; all zero holds none.
   // Throws std::bad_alloc when a new value cannot be kept.
   void Set(const BoxSpacing& spacing);
@@ -44,11 +45,8 @@ class SharedSpacing {
   static std::size_t DistinctValues();
 
  private:
-  // A distinct value and the number of holders.
-  struct HeldValue {
-    BoxSpacing value;
-    std::size_t holders = 0;
-  };
+  // A distinct value and the number of holders: an entry of the table.
+  using HeldValue = std::pair<const BoxSpacing, std::size_t>;
   friend class SpacingTable;
 
   void Release();

@@ -23,23 +23,25 @@ std::int32_t FontMetrics::AdvanceOf(HDC dc, char16_t c) {
   return size.cx;
 }
 
+std::int32_t FontMetrics::Advance(HDC dc, char16_t c) {
+  const std::int32_t known = c < m_latin.size() ? m_latin[c] : kUnknown;
+  if (known != kUnknown) return known;
+  return IsSurrogate(c) ? kUnknown : AdvanceOf(dc, c);
+}
+
 SIZE FontMetrics::Measure(HDC dc, const char16_t* text, int length) {
   SIZE size{0, 0};
   if (dc == nullptr) return size;
   std::int32_t width = 0;
   for (int i = 0; i < length; ++i) {
-    const char16_t c = text[i];
-    std::int32_t advance = c < m_latin.size() ? m_latin[c] : kUnknown;
+    const std::int32_t advance = Advance(dc, text[i]);
     if (advance == kUnknown) {
       // A character outside the basic plane (or half of one) is measured
       // with its neighbour, as the device pairs them.
-      if (IsSurrogate(c)) {
-        SelectObject(dc, m_font);
-        GetTextExtentPoint32W(dc, text, length, &size);
-        m_height = size.cy;
-        return size;
-      }
-      advance = AdvanceOf(dc, c);
+      SelectObject(dc, m_font);
+      GetTextExtentPoint32W(dc, text, length, &size);
+      m_height = size.cy;
+      return size;
     }
     width += advance;
   }
@@ -54,13 +56,8 @@ SIZE FontMetrics::Measure(HDC dc, const char16_t* text, int length) {
 bool FontMetrics::Advances(HDC dc, const char16_t* text, int length, std::int32_t* advances) {
   if (dc == nullptr) return false;
   for (int i = 0; i < length; ++i) {
-    const char16_t c = text[i];
-    std::int32_t advance = c < m_latin.size() ? m_latin[c] : kUnknown;
-    if (advance == kUnknown) {
-      if (IsSurrogate(c)) return false;
-      advance = AdvanceOf(dc, c);
-    }
-    advances[i] = advance;
+    advances[i] = Advance(dc, text[i]);
+    if (advances[i] == kUnknown) return false;
   }
   return true;
 }

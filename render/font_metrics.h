@@ -26,6 +26,9 @@ class FontMetrics {
   static constexpr std::int32_t kUnknown = -1;
 
   std::int32_t AdvanceOf(HDC dc, char16_t c);
+  // From the Latin table at hand, else as AdvanceOf; kUnknown for a
+  // character outside the basic plane (or half of one).
+  std::int32_t Advance(HDC dc, char16_t c);
 
   // Past this many other characters a font measures them each time: the
   // widths of one font stay small whatever a page writes in it.

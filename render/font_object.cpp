@@ -62,16 +62,21 @@ bool FontObject::TakeFont(HDC dc, bool mustExist) {
   return m_handle != nullptr;
 }
 
-bool FontObject::Measure(HDC dc, const char16_t* text, int length, SIZE& extent) const {
+FontMetrics* FontObject::Metrics() const {
   if (m_metrics == nullptr && m_handle != nullptr) m_metrics = FontCache::Instance().Metrics(m_description);
-  if (m_metrics == nullptr) return false;
-  extent = m_metrics->Measure(dc, text, length);
+  return m_metrics;
+}
+
+bool FontObject::Measure(HDC dc, const char16_t* text, int length, SIZE& extent) const {
+  FontMetrics* metrics = Metrics();
+  if (metrics == nullptr) return false;
+  extent = metrics->Measure(dc, text, length);
   return true;
 }
 
 bool FontObject::Advances(HDC dc, const char16_t* text, int length, std::int32_t* advances) const {
-  if (m_metrics == nullptr && m_handle != nullptr) m_metrics = FontCache::Instance().Metrics(m_description);
-  return m_metrics != nullptr && m_metrics->Advances(dc, text, length, advances);
+  FontMetrics* metrics = Metrics();
+  return metrics != nullptr && metrics->Advances(dc, text, length, advances);
 }
 
 FontObject::~FontObject() {

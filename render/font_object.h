@@ -38,6 +38,9 @@ class FontObject : public FontObjectLink {
   // The cached or newly made font for the current description; with
   // `mustExist` only a face the device has.
   bool TakeFont(HDC dc, bool mustExist);
+  // The cache's widths for the description, taken at the first measuring;
+  // null when the font could not be made.
+  FontMetrics* Metrics() const;
 
   HFONT m_handle = nullptr;
   LOGFONTW m_description{};
