@@ -55,6 +55,9 @@ class LoaderEvent {
 class EventBytes {
  public:
   EventBytes(const void* bytes, std::uint32_t length);
+  // Holds `block`, `length` bytes long, without copying it.
+  EventBytes(std::shared_ptr<const std::uint8_t[]> block, std::uint32_t length)
+      : block_(length > 0 ? std::move(block) : nullptr), length_(block_ != nullptr ? length : 0) {}
   // An empty block reads as a zero byte.
   const std::uint8_t* Data() const { return block_ != nullptr ? block_.get() : &kEmpty; }
   std::uint32_t Length() const { return length_; }

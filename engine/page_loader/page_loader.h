@@ -43,7 +43,7 @@ class PageFetcher : public Fetcher {
  protected:
   void ResponseComplete(std::int32_t id, const char* url, std::int32_t code, const std::uint8_t* body,
                         std::uint32_t length, const char* headers, const ContentInfo& info, bool last,
-                        bool fromCache) override;
+                        bool fromCache, const EventBytes* held) override;
   bool Redirect(std::int32_t id, PageRequest& request, const char* headers, const char* location,
                 bool last) override;
   void RequestStarted(std::int32_t id, const char* url, const std::uint8_t* body, std::uint32_t length) override;
@@ -114,7 +114,7 @@ class PageLoader {
   // for file: and cached answers, inside the UI call that started the load.
   void OnResponseComplete(std::int32_t id, const char* url, std::int32_t code, const std::uint8_t* body,
                           std::uint32_t length, const char* headers, const ContentInfo& info, bool last,
-                          bool fromCache);
+                          bool fromCache, const EventBytes* held);
   bool OnRedirect(std::int32_t id, PageRequest& request, const char* headers, const char* location, bool last);
   void OnRequestStarted(std::int32_t id, const char* url, const std::uint8_t* body, std::uint32_t length);
   bool OnConnectionEvent(std::int32_t id, const char* url, std::int32_t state, const char* text);

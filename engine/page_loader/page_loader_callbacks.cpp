@@ -170,8 +170,8 @@ PageFetcher::~PageFetcher() { Stop(); }
 
 void PageFetcher::ResponseComplete(std::int32_t id, const char* url, std::int32_t code, const std::uint8_t* body,
                                    std::uint32_t length, const char* headers, const ContentInfo& info, bool last,
-                                   bool fromCache) {
-  loader_.OnResponseComplete(id, url, code, body, length, headers, info, last, fromCache);
+                                   bool fromCache, const EventBytes* held) {
+  loader_.OnResponseComplete(id, url, code, body, length, headers, info, last, fromCache, held);
 }
 
 bool PageFetcher::Redirect(std::int32_t id, PageRequest& request, const char* headers, const char* location,

@@ -2,11 +2,12 @@
 
 #include <utility>
 
-ResponseBody::Scope::Scope(ResponseBody& current, const void* body, std::uint32_t length)
+ResponseBody::Scope::Scope(ResponseBody& current, const void* body, std::uint32_t length, const EventBytes* held)
     : current_(current), outer_(std::move(current)) {
   current_.body_ = body;
   current_.length_ = length;
   current_.copy_.reset();
+  if (held != nullptr && held->Length() == length && held->Data() == body) current_.copy_ = *held;
 }
 
 ResponseBody::Scope::~Scope() { current_ = std::move(outer_); }

@@ -1,7 +1,8 @@
 // The body of the response being handled, copied once when first asked
 // for: the response facts (event 8) and the page's source (event 2) then
 // hold one block between them, where each used to take a copy of its own.
-// Any other bytes are copied afresh.
+// A body that already sits in a block of its own (a file read for showing)
+// is not copied at all. Any other bytes are copied afresh.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,9 @@ class ResponseBody {
 // comes back after.
 class ResponseBody::Scope {
  public:
-  Scope(ResponseBody& current, const void* body, std::uint32_t length);
+  // `held`, when not null, is a block holding the body itself, handed on
+  // instead of a copy.
+  Scope(ResponseBody& current, const void* body, std::uint32_t length, const EventBytes* held = nullptr);
   ~Scope();
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;

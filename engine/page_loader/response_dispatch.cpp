@@ -84,9 +84,9 @@ std::uint8_t PageLoader::DownloadDecision(const char* url, const char* mimeType,
 
 void PageLoader::OnResponseComplete(std::int32_t id, const char* url, std::int32_t code, const std::uint8_t* body,
                                     std::uint32_t length, const char* headers, const ContentInfo& info, bool last,
-                                    bool fromCache) {
+                                    bool fromCache, const EventBytes* held) {
   const bool main = id == 0;
-  const ResponseBody::Scope scope(responseBody_, body, length);
+  const ResponseBody::Scope scope(responseBody_, body, length, held);
   if (code == 0) {
     if (main) {
       if (!IsScript(info.type)) current_.SaveCopy();

@@ -1,7 +1,10 @@
 #include "engine/fetching/fetcher/fetcher.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
+#include "engine/events/loader_event.h"
 #include "engine/fetching/cache/disk_cache.h"
 #include "engine/fetching/cookies/cookie_jar.h"
 #include "engine/fetching/files/whole_file.h"
@@ -117,22 +120,19 @@ bool Fetcher::ReadFile(const char* path) {
   resultCode_ = kFetchFileUnreadable;
   contentInfo_ = ContentInfo{0, nullptr, 0, 0};
   const std::string text = path != nullptr ? path : "";
-  if (!text.empty() && ReadWholeFile(WideString(platform::ToWide(text).c_str()), body_, nullptr, kBodyLimit) &&
-      !body_.empty()) {
+  std::shared_ptr<std::uint8_t[]> block;
+  std::uint32_t length = 0;
+  if (!text.empty() &&
+      ReadWholeFile(WideString(platform::ToWide(text).c_str()), block, length, nullptr, kBodyLimit) && length > 0) {
     std::size_t dot = text.rfind('.');
     ContentType type = dot == std::string::npos ? kContentUnknown : LookupContentType(text.c_str() + dot, true);
     contentInfo_ = ContentInfo{type, kContentTypes[type].mimeType, 200, 0};
     resultCode_ = 0;
   }
-  if (resultCode_ != 0) {
-    // A read that failed part of the way may have sized the buffer for the file.
-    ReleaseBody();
-    return false;
-  }
+  if (resultCode_ != 0) return false;
   const char* whole = current_.GetUrl().GetPart(UrlPart::Whole);
-  ResponseComplete(0, whole, 0, body_.data(), static_cast<std::uint32_t>(body_.size()), "", contentInfo_, true,
-                   false);
-  ReleaseBody();
+  const EventBytes body(std::move(block), length);
+  ResponseComplete(0, whole, 0, body.Data(), body.Length(), "", contentInfo_, true, false, &body);
   return true;
 }
 
@@ -147,14 +147,14 @@ bool Fetcher::LookupCache(std::int32_t id, PageRequest& request, bool last) {
   ContentInfo info{LookupContentType(cacheMimeType_.c_str(), false), cacheMimeType_.c_str(), 200, codePage};
   resultCode_ = 0;
   ResponseComplete(id, whole, 0, body_.data(), static_cast<std::uint32_t>(body_.size()), headers.c_str(), info,
-                   last, true);
+                   last, true, nullptr);
   ReleaseBody();
   return true;
 }
 
 void Fetcher::ReleaseBody() {
-  // Whoever kept the body copied it; a big file's buffer is not held for
-  // the pages after it, nor after a read that failed.
+  // Whoever kept the body copied it; a big cached body's buffer is not held
+  // for the pages after it, nor after a read that failed.
   if (body_.capacity() > kBodyStart) {
     std::vector<std::uint8_t>().swap(body_);
     body_.reserve(kBodyStart);

@@ -19,6 +19,7 @@
 
 class CookieJar;
 class DiskCache;
+class EventBytes;
 class LockedPageRequest;
 class PageRequest;
 
@@ -80,9 +81,11 @@ class Fetcher : public StackSessionListener {
 
  protected:
   // The open operations, implemented by the page loader.
+  // `held` is the block that holds the body when it has one of its own (a
+  // file's), which the page loader keeps instead of a copy; else null.
   virtual void ResponseComplete(std::int32_t id, const char* url, std::int32_t code, const std::uint8_t* body,
                                 std::uint32_t length, const char* headers, const ContentInfo& info, bool last,
-                                bool fromCache) = 0;
+                                bool fromCache, const EventBytes* held) = 0;
   // `request` already points at the Location target, an http or https
   // address, with the method it goes on with: a
   // POST only after 307 and 308, a GET without a body after the others and
@@ -117,8 +120,8 @@ class Fetcher : public StackSessionListener {
   bool CookiesAllowed() const;
   void SetCookieLine(PageRequest& request);
   bool RememberedCertificate(const std::string& host, const std::uint8_t* der, std::uint32_t length);
-  // Gives the room of a body read from a file or the cache back once it is
-  // handed over or the read has failed.
+  // Gives the room of a body read from the cache back once it is handed
+  // over or the read has failed.
   void ReleaseBody();
 
   LockedPageRequest& current_;
@@ -127,7 +130,7 @@ class Fetcher : public StackSessionListener {
   std::int32_t maxInFlight_ = StackSession::kDefaultMaxRequests;
   CookieJar& cookies_;
   DiskCache& cache_;
-  // Bodies read from files and from the disk cache.
+  // Bodies read from the disk cache.
   static constexpr std::size_t kBodyStart = 4096;
   std::vector<std::uint8_t> body_;
   std::string cacheMimeType_;

@@ -75,7 +75,7 @@ void Fetcher::OnResult(std::int32_t tag, const char* url, unsigned error, const 
   info.mimeType = mimeType.c_str();
   const std::int32_t code = resultCode_;
   Released released(&mutex_);
-  ResponseComplete(tag, url, code, body, length, headerText, info, last, false);
+  ResponseComplete(tag, url, code, body, length, headerText, info, last, false, nullptr);
 }
 
 std::int32_t Fetcher::FollowRedirect(std::int32_t id, const char* url, std::int32_t status, const char* headers,
@@ -130,7 +130,7 @@ std::int32_t Fetcher::FollowRedirect(std::int32_t id, const char* url, std::int3
 
 void Fetcher::EndRedirect(std::int32_t id, const char* url, std::int32_t code, const char* headers, bool last) {
   ContentInfo info{kContentUnknown, nullptr, ParseStatusLine(headers), 0};
-  ResponseComplete(id, url, code, nullptr, 0, headers, info, last, false);
+  ResponseComplete(id, url, code, nullptr, 0, headers, info, last, false, nullptr);
 }
 
 std::int32_t Fetcher::ResultCode() {

@@ -1,9 +1,31 @@
 #include "engine/fetching/files/whole_file.h"
 
+#include <utility>
+
 #include "platform/sys/file_commit.h"
 #include "platform/sys/files.h"
 
 namespace {
+
+// A block the read fills, taken without clearing it first.
+class FreshBlock {
+ public:
+  void clear() {
+    block_.reset();
+    size_ = 0;
+  }
+  void resize(std::size_t size) {
+    block_ = std::make_shared_for_overwrite<std::uint8_t[]>(size);
+    size_ = size;
+  }
+  std::uint8_t* data() { return block_.get(); }
+  std::shared_ptr<std::uint8_t[]>& Block() { return block_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::shared_ptr<std::uint8_t[]> block_;
+  std::size_t size_ = 0;
+};
 
 // Reads the file's first `limit` bytes; a larger file fails unless `cut`.
 template <typename Bytes>
@@ -53,8 +75,13 @@ bool ReadWholeFile(const WideString& path, std::string& out, DWORD* error, std::
   return ReadUpTo(path, out, error, limit, false);
 }
 
-bool ReadWholeFile(const WideString& path, std::vector<std::uint8_t>& out, DWORD* error, std::uint32_t limit) {
-  return ReadUpTo(path, out, error, limit, false);
+bool ReadWholeFile(const WideString& path, std::shared_ptr<std::uint8_t[]>& block, std::uint32_t& length,
+                   DWORD* error, std::uint32_t limit) {
+  FreshBlock read;
+  const bool ok = ReadUpTo(path, read, error, limit, false);
+  length = static_cast<std::uint32_t>(read.size());
+  block = std::move(read.Block());
+  return ok;
 }
 
 bool ReadFileStart(const WideString& path, std::string& out, DWORD* error, std::uint32_t limit) {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/sys/wide_string.h"
 #include "platform/sys/win_types.h"
@@ -14,8 +14,11 @@
 // ERROR_NOT_ENOUGH_MEMORY for a larger file, ...) when the file cannot be read.
 bool ReadWholeFile(const WideString& path, std::string& out, DWORD* error,
                    std::uint32_t limit = 0x1400000);
-// The same into a byte buffer: a page read for showing is held once.
-bool ReadWholeFile(const WideString& path, std::vector<std::uint8_t>& out, DWORD* error, std::uint32_t limit);
+// The same into a new block of `length` bytes, which is not cleared before
+// the read: a page read for showing is held once, and its block can be
+// shared from then on.
+bool ReadWholeFile(const WideString& path, std::shared_ptr<std::uint8_t[]>& block, std::uint32_t& length,
+                   DWORD* error, std::uint32_t limit);
 // Reads the first `limit` bytes of a file, or the whole of a smaller one:
 // a store that outgrew its limit still loads what fits.
 bool ReadFileStart(const WideString& path, std::string& out, DWORD* error, std::uint32_t limit);

@@ -64,7 +64,7 @@ class RecordingFetcher : public Fetcher {
  protected:
   void ResponseComplete(std::int32_t id, const char* url, std::int32_t code, const std::uint8_t* body,
                         std::uint32_t length, const char* headers, const ContentInfo& info, bool last,
-                        bool fromCache) override {
+                        bool fromCache, const EventBytes*) override {
     std::lock_guard<std::mutex> lock(mutex_);
     responses_.push_back({id, url != nullptr ? url : "", code,
                           body != nullptr ? std::string(reinterpret_cast<const char*>(body), length) : "",

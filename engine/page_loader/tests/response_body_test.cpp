@@ -1,5 +1,6 @@
-// While a response is handled, its body is copied once for all who ask;
-// any other bytes, even equal ones elsewhere, get a copy of their own.
+// While a response is handled, its body is copied once for all who ask, or
+// not at all when it sits in a block of its own; any other bytes, even equal
+// ones elsewhere, get a copy of their own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +40,25 @@ TEST(ResponseBody, TheBodyBeingHandledIsCopiedOnceAndAnyOtherBytesAfresh) {
   const EventBytes after = current.Copy(body.data(), length);
   EXPECT_EQ(after.Text(), body);
   EXPECT_NE(after.Data(), shared);
+}
+
+TEST(ResponseBody, ABodyInABlockOfItsOwnIsHandedOnAndNeverCopied) {
+  ResponseBody current;
+  const std::string text = "<p>a file</p>";
+  const auto length = static_cast<std::uint32_t>(text.size());
+  const EventBytes held(text.data(), length);
+  {
+    const ResponseBody::Scope scope(current, held.Data(), length, &held);
+    EXPECT_EQ(current.Copy(held.Data(), length).Data(), held.Data());
+    EXPECT_NE(current.Copy(text.data(), length).Data(), held.Data());
+  }
+  // A block that is not the body, or only part of it, is not taken for it.
+  const ResponseBody::Scope other(current, text.data(), length, &held);
+  const EventBytes copy = current.Copy(text.data(), length);
+  EXPECT_EQ(copy.Text(), text);
+  EXPECT_NE(copy.Data(), held.Data());
+  const ResponseBody::Scope part(current, held.Data(), length - 1, &held);
+  EXPECT_NE(current.Copy(held.Data(), length - 1).Data(), held.Data());
 }
 
 }  // namespace
