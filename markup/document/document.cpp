@@ -1,5 +1,7 @@
 #include "markup/document/document.h"
 
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/http/header_lookup.h"
@@ -46,15 +48,37 @@ std::string Unquoted(std::string text) {
 
 Document::Document(DocumentOwner* owner) : m_owner(owner) {}
 
+namespace {
+
+// A parse tree of this many elements goes on a thread of its own: a big
+// page's takes a good part of the page's teardown, a small one's less than
+// starting a thread.
+constexpr std::size_t kParseTreeAsideFrom = 8192;
+
+}  // namespace
+
 Document::~Document() {
+  // Nodes and what they hold read no element of the parse tree as they go
+  // (the boxes, which read their nodes, went with the view), so a big tree
+  // goes beside them; both are gone when the document is.
+  std::thread parseTree;
+  if (m_elementCount >= kParseTreeAsideFrom) {
+    try {
+      parseTree = std::thread([tree = std::move(m_parseTree)]() mutable { tree.reset(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the tree went with the failed start.
+    }
+  }
   m_nodeTree.reset();
   m_imageMaps.clear();
+  if (parseTree.joinable()) parseTree.join();
 }
 
 void Document::SetUrl(std::string_view url) { m_url.Resolve(url, false); }
 
 void Document::Load(std::unique_ptr<ParseTreeBuilder> tree) {
   m_parseTree = std::move(tree);
+  m_elementCount = 0;
   m_resources.Clear();
   m_metaRefresh = nullptr;
   m_styleSheets.Clear();
@@ -66,7 +90,10 @@ void Document::Load(std::unique_ptr<ParseTreeBuilder> tree) {
   m_gdiCharset = m_parseTree->GdiCharset();
   ReadMetaElements(root);
   CountStyleSheets(root);
-  ForEachElement(root, [this](Element* element) { CollectResources(element); });
+  ForEachElement(root, [this](Element* element) {
+    ++m_elementCount;
+    CollectResources(element);
+  });
 }
 
 void Document::ReadMetaElements(Element* root) {

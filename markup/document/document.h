@@ -4,6 +4,7 @@
 // sub-resources the page needs. The controller creates one and reuses it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -118,6 +119,8 @@ class Document : public CascadeOrder {
   VariableContext m_variables;
   Url m_url;
   std::unique_ptr<ParseTreeBuilder> m_parseTree;
+  // The elements of the parse tree, counted as it is loaded.
+  std::size_t m_elementCount = 0;
   std::uint32_t m_codePage = 0;
   std::uint8_t m_gdiCharset = 0;
   std::int32_t m_forcedMibEnum = 0;
