@@ -86,11 +86,13 @@ BOOL Transfer(HDC destHandle, int x, int y, int width, int height, HDC srcHandle
     const bool srcRowInside = usesSource && srcY >= srcBounds.top && srcY < srcBounds.bottom;
     if (fast) {
       if (!srcRowInside) continue;
-      const std::uint32_t* in = from->Row32(srcY);
-      std::uint32_t* out = to.Row32(dy);
-      for (int dx = r.left; dx < r.right; ++dx) {
-        const int srcX = srcLeft + (dx - target.left);
-        if (srcX >= srcBounds.left && srcX < srcBounds.right) out[dx] = in[srcX];
+      // The columns whose source pixel lies inside the source, in one copy.
+      const int shift = srcLeft - target.left;
+      const int first = std::max<int>(r.left, srcBounds.left - shift);
+      const int end = std::min<int>(r.right, srcBounds.right - shift);
+      if (first < end) {
+        std::memcpy(to.Row32(dy) + first, from->Row32(srcY) + first + shift,
+                    static_cast<std::size_t>(end - first) * sizeof(std::uint32_t));
       }
       continue;
     }

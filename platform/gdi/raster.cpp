@@ -1,6 +1,8 @@
 #include "platform/gdi/raster.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -64,12 +66,17 @@ void FillDeviceRect(DeviceContext& dc, RECT rect, const Brush& brush, DWORD rop)
   if (!IntersectRect(&r, &rect, &clip)) return;
   const bool plain = rop == PATCOPY && !dc.HasExcludes() && surface->BitsPerPixel() == 32 &&
                      brush.style != BS_PATTERN;
-  for (int y = r.top; y < r.bottom; ++y) {
-    if (plain) {
-      std::uint32_t* row = surface->Row32(y);
-      for (int x = r.left; x < r.right; ++x) row[x] = brush.color;
-      continue;
+  if (plain) {
+    // The first row pixel by pixel, the others copied from it.
+    std::uint32_t* first = surface->Row32(r.top) + r.left;
+    const std::size_t count = static_cast<std::size_t>(r.right - r.left);
+    std::fill_n(first, count, brush.color);
+    for (int y = r.top + 1; y < r.bottom; ++y) {
+      std::memcpy(surface->Row32(y) + r.left, first, count * sizeof(std::uint32_t));
     }
+    return;
+  }
+  for (int y = r.top; y < r.bottom; ++y) {
     for (int x = r.left; x < r.right; ++x) {
       if (dc.HasExcludes() && !dc.Visible(x, y)) continue;
       Pixel pattern = BrushPixel(dc, brush, x, y);

@@ -180,6 +180,20 @@ TEST(Drawing, OverlappingBlitWithinOneSurfaceReadsTheOriginal) {
   EXPECT_EQ(canvas.at(3, 0), Px(RGB(20, 0, 0)));
 }
 
+TEST(Drawing, ABlitLeavesAloneThePixelsWhoseSourceLiesOutsideTheSource) {
+  Canvas source(3, 2, kRed);
+  Canvas target(7, 4, kBlack);
+  // The source rectangle starts two columns and a row before the bitmap and
+  // ends two columns and a row after it.
+  ASSERT_TRUE(BitBlt(target.dc(), 0, 0, 7, 4, source.dc(), -2, -1, SRCCOPY));
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+      EXPECT_EQ(target.at(x, y), Px(inside ? kRed : kBlack)) << x << "," << y;
+    }
+  }
+}
+
 struct DibCase {
   int bits;
   std::vector<BYTE> row;  // one row of the 4-pixel picture
