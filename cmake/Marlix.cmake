@@ -104,25 +104,19 @@ function(marlix_add_subfolders)
   endforeach()
 endfunction()
 
-# Links `target` optimised across files where the build does so, with the
-# linker that reads the compiler's intermediate form (lld does not).
+# Links the program or benchmark `target` optimised across files where the
+# build does so, with the linker that reads the compiler's intermediate form
+# (lld does not), and so that it starts sooner. As it starts, the loader
+# binds some seven thousand symbols, most of them the libraries' own calls
+# into the C++ and C libraries, and looks for each in the libraries one
+# after the other, in the order the program names them: the allocator (which
+# must come before the C library, and whose operator new must come before
+# the C++ library's) and the C++ library are named first. The program's own
+# relocations are packed, so that the loader reads a few kilobytes of them
+# instead of half a megabyte (ld.bfd 2.38 and glibc 2.36 on).
 function(marlix_optimise_link target)
   if(MARLIX_LINK_OPTIMISED)
-    target_link_options(${target} PRIVATE -flto=auto -fuse-ld=bfd)
-  endif()
-endfunction()
-
-# Makes the program `target` start sooner. As it starts, the loader binds
-# some seven thousand symbols, most of them the libraries' own calls into
-# the C++ and C libraries, and looks for each in the libraries one after the
-# other, in the order the program names them: the allocator (which must
-# come before the C library) and the C++ library are named first. The
-# program's own relocations are packed, so that the loader reads a few
-# kilobytes of them instead of half a megabyte (ld.bfd 2.38 and glibc 2.36
-# on; the optimised link is ld.bfd's).
-function(marlix_quick_start target)
-  if(MARLIX_LINK_OPTIMISED)
-    target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs
+    target_link_options(${target} PRIVATE -flto=auto -fuse-ld=bfd -Wl,-z,pack-relative-relocs
                         "SHELL:-Wl,--push-state,--no-as-needed ${MIMALLOC_LIBRARY} -lstdc++ -Wl,--pop-state")
   endif()
 endfunction()
