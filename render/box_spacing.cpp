@@ -5,7 +5,9 @@
 #include <unordered_map>
 
 // Each distinct value with the number of boxes holding it. The table serves
-// every document of the process, whichever thread lays it out.
+// every document of the process, whichever thread lays it out. Looking a
+// value up, and letting the last holder's value go, take the table's lock;
+// one more or one fewer holder of a value that stays held only counts.
 class SpacingTable {
  public:
   static SpacingTable& Instance() {
@@ -18,22 +20,24 @@ class SpacingTable {
   SharedSpacing::HeldValue* Hold(const BoxSpacing& spacing) {
     std::lock_guard<std::mutex> lock(m_mutex);
     SharedSpacing::HeldValue& held = *m_held.try_emplace(spacing, 0).first;
-    ++held.second;
+    held.second.fetch_add(1, std::memory_order_relaxed);
     return &held;
   }
 
-  void HoldAgain(SharedSpacing::HeldValue* held) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++held->second;
-  }
+  // The record stays while its holder, who asks, holds it.
+  static void HoldAgain(SharedSpacing::HeldValue* held) { held->second.fetch_add(1, std::memory_order_relaxed); }
 
   // One holder fewer; the value goes with its last one.
   void LetGo(SharedSpacing::HeldValue* held) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (--held->second != 0) return;
-    // Erased by a copy: the key goes with the entry.
+    // Read while still held: once let go, the record may go at any time.
     const BoxSpacing value = held->first;
-    m_held.erase(value);
+    if (held->second.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // Another box may have looked the value up meanwhile, and even let it go
+    // again, erasing the record: it is found again by its value, and goes
+    // only while no one holds it (a holder of none takes it only under the lock).
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_held.find(value);
+    if (it != m_held.end() && it->second.load(std::memory_order_relaxed) == 0) m_held.erase(it);
   }
 
   std::size_t Size() {
@@ -55,7 +59,7 @@ class SpacingTable {
   };
 
   std::mutex m_mutex;
-  std::unordered_map<BoxSpacing, std::size_t, Hash> m_held;
+  std::unordered_map<BoxSpacing, std::atomic<std::size_t>, Hash> m_held;
 };
 
 constinit const BoxSpacing SharedSpacing::kNoSpacing;
@@ -71,7 +75,7 @@ void SharedSpacing::Share(const SharedSpacing& other) {
   if (m_held == other.m_held) return;
   Release();
   if (other.m_held == nullptr) return;
-  SpacingTable::Instance().HoldAgain(other.m_held);
+  SpacingTable::HoldAgain(other.m_held);
   m_held = other.m_held;
 }
 

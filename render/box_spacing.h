@@ -4,6 +4,7 @@
 // kept once, counted by the boxes that hold it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -46,7 +47,7 @@ class SharedSpacing {
 
  private:
   // A distinct value and the number of holders: an entry of the table.
-  using HeldValue = std::pair<const BoxSpacing, std::size_t>;
+  using HeldValue = std::pair<const BoxSpacing, std::atomic<std::size_t>>;
   friend class SpacingTable;
 
   void Release();

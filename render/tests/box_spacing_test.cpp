@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "render/box_spacing.h"
 #include "render/render_box.h"
@@ -47,6 +49,37 @@ TEST(BoxSpacing, EqualValuesAreHeldOnceAndGoWithTheirLastHolder) {
     first.Share(second);
     first.Share(second);
   }
+  EXPECT_EQ(SharedSpacing::DistinctValues(), before);
+}
+
+// Pages laid out on several threads at once take and let go the same few
+// values: a value let go by its last holder on one thread while another
+// takes it again is neither lost nor kept, nor read once it is gone.
+TEST(BoxSpacing, ValuesTakenAndLetGoOnManyThreadsAtOnceEndHeldByNone) {
+  const std::size_t before = SharedSpacing::DistinctValues();
+  auto churn = [](int seed) {
+    const BoxSpacing values[] = {{{1, 0, 0, 0}, {}, {}}, {{0, 2, 0, 0}, {}, {}}, {{}, {}, {0, 0, 3, 0}}};
+    SharedSpacing boxes[8];
+    unsigned state = static_cast<unsigned>(seed);
+    for (int step = 0; step < 200000; ++step) {
+      state = state * 1103515245u + 12345u;
+      SharedSpacing& box = boxes[(state >> 8) % 8];
+      switch ((state >> 16) % 3) {
+        case 0:
+          box.Set(values[(state >> 20) % 3]);
+          break;
+        case 1:
+          box.Share(boxes[(state >> 24) % 8]);
+          break;
+        default:
+          box.Set(BoxSpacing{});
+          break;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int seed = 1; seed <= 4; ++seed) threads.emplace_back(churn, seed);
+  for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(SharedSpacing::DistinctValues(), before);
 }
 
