@@ -2,9 +2,9 @@
 // pages, timed as whole processes on both sides: the browser itself
 // (headless, the page from a file: URL, quit once idle) and the page path
 // alone (parse to first paint at 240 pixels, stages timed inside), beside
-// links2 -dump of the same file; medians of three runs with the peak memory
-// of each. The goal is at least links2's speed with memory within 3 times
-// its.
+// links2 -dump of the same file, the three run in turn five times; medians,
+// with the peak memory of each. The goal is at least links2's speed with
+// memory within 3 times its.
 //
 // Then a ~2 MB page in detail: parse to its first painted screen, a repaint
 // of every screen, a relayout at 320 and a find of the word at its end,
@@ -218,17 +218,34 @@ Run Execute(const std::vector<std::string>& argv, bool keepOutput) {
   return run;
 }
 
-// The run of the median time of `runs`, with the largest peak of them all.
-Run Median(const std::vector<std::string>& argv, bool keepOutput, int runs = 3) {
-  std::vector<Run> all;
-  for (int i = 0; i < runs; ++i) {
-    all.push_back(Execute(argv, keepOutput));
-    if (!all.back().ok) return all.back();
+struct Command {
+  std::vector<std::string> argv;
+  bool keepOutput = false;
+};
+
+// Runs the commands in turn, `rounds` times, so that the machine's slower
+// and quicker moments fall on all of them alike; for each, the run of the
+// median time, with the largest peak of its runs (or its first failed run).
+std::vector<Run> Medians(const std::vector<Command>& commands, int rounds) {
+  std::vector<std::vector<Run>> all(commands.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      if (!all[i].empty() && !all[i].back().ok) continue;
+      all[i].push_back(Execute(commands[i].argv, commands[i].keepOutput));
+    }
   }
-  std::sort(all.begin(), all.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-  Run median = all[all.size() / 2];
-  for (const Run& run : all) median.peakKb = std::max(median.peakKb, run.peakKb);
-  return median;
+  std::vector<Run> medians;
+  for (std::vector<Run>& runs : all) {
+    if (!runs.back().ok) {
+      medians.push_back(runs.back());
+      continue;
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    Run median = runs[runs.size() / 2];
+    for (const Run& run : runs) median.peakKb = std::max(median.peakKb, run.peakKb);
+    medians.push_back(median);
+  }
+  return medians;
 }
 
 // Best time of three runs, largest peak.
@@ -309,18 +326,24 @@ bool MeetsGoal(const Run& run, const Run& links) {
 // Bytes to the painted first screen of a page of `size` bytes, every side a
 // whole process; true when both of ours meet the goal.
 bool FirstScreen(const std::string& folder, std::size_t size) {
+  constexpr int kRounds = 5;
   const std::string name = "page" + std::to_string(size >> 20) + ".xhtml";
   const std::string file = folder + "/device/" + name;
   const std::string page = MakePage(size);
   std::ofstream(file, std::ios::binary) << page;
-  const Run browser = Median({MARLIX_PROGRAM, "--headless", "--input=settle;quit", "file:///" + name}, false);
-  const Run path = Median({"/proc/self/exe", "--first-screen", file, "http://bench.test/" + name}, true);
-  const Run links = Median({"links2", "-dump", "-width", "40", file}, false);
+  const std::vector<Run> runs =
+      Medians({{{MARLIX_PROGRAM, "--headless", "--input=settle;quit", "file:///" + name}, false},
+               {{"/proc/self/exe", "--first-screen", file, "http://bench.test/" + name}, true},
+               {{"links2", "-dump", "-width", "40", file}, false}},
+              kRounds);
+  const Run& browser = runs[0];
+  const Run& path = runs[1];
+  const Run& links = runs[2];
   int height = 0;
   double inside = 0;
   const bool pathOk = path.ok && std::sscanf(path.output.c_str(), "%lf %d", &inside, &height) == 2;
-  std::printf("first screen of a %.2f MB page (%d px high at 240), whole processes, medians of 3:\n", page.size() / 1e6,
-              height);
+  std::printf("first screen of a %.2f MB page (%d px high at 240), whole processes run in turn, medians of %d:\n",
+              page.size() / 1e6, height, kRounds);
   PrintSide("marlix (the browser, file: URL, headless, quits when idle)", browser, links);
   PrintSide("page path (parse to first paint at 240)", path, links);
   if (pathOk) {
