@@ -19,8 +19,8 @@ class FreshBlock {
     size_ = size;
   }
   std::uint8_t* data() { return block_.get(); }
-  std::shared_ptr<std::uint8_t[]>& Block() { return block_; }
   std::size_t size() const { return size_; }
+  std::shared_ptr<std::uint8_t[]> Take() { return std::move(block_); }
 
  private:
   std::shared_ptr<std::uint8_t[]> block_;
@@ -80,7 +80,7 @@ bool ReadWholeFile(const WideString& path, std::shared_ptr<std::uint8_t[]>& bloc
   FreshBlock read;
   const bool ok = ReadUpTo(path, read, error, limit, false);
   length = static_cast<std::uint32_t>(read.size());
-  block = std::move(read.Block());
+  block = read.Take();
   return ok;
 }
 
