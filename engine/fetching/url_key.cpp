@@ -1,7 +1,5 @@
 #include "engine/fetching/url_key.h"
 
-#include "base/url/url.h"
-
 namespace {
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -30,8 +28,8 @@ std::string EscapeUrl(std::string_view text) {
   return out;
 }
 
-std::string NormalizedUrlKey(std::string_view url) {
-  Url parsed;
-  if (parsed.Set(url, false)) return EscapeUrl(parsed.GetPart(UrlPart::Whole));
-  return EscapeUrl(url.substr(0, url.find('#')));
-}
+// Parsing keeps a URL's text as it was given, without its fragment, so a
+// text that parses and one that does not are keyed alike: the visited store
+// asks this for every link of a page, and a parse each time cost as much as
+// the rest of the lookup.
+std::string NormalizedUrlKey(std::string_view url) { return EscapeUrl(url.substr(0, url.find('#'))); }

@@ -71,6 +71,24 @@ INSTANTIATE_TEST_SUITE_P(Table, EscapeCases,
                                          EscapeCase{"http://h/-_.!~*'();/?:@&=+$,", "http://h/-_.!~*'();/?:@&=+$,"}),
                          [](const auto& info) { return CaseName(info.index, info.param.text); });
 
+// The key the disk cache files entries under and the visited store keeps:
+// files written before must still be found, so the key of a URL that parses
+// and of a text that does not must stay what it was.
+class KeyCases : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(KeyCases, AreTheEscapedTextWithoutItsFragment) {
+  EXPECT_EQ(NormalizedUrlKey(GetParam().text), GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyCases,
+                         testing::Values(EscapeCase{"http://h/a b?q=1#part", "http://h/a%20b?q=1"},
+                                         EscapeCase{"HTTP://Host:80/P#", "HTTP://Host:80/P"},
+                                         EscapeCase{"file:///C:/dir/page.wml", "file:///C:/dir/page.wml"},
+                                         EscapeCase{"http://h:0/x#y", "http://h:0/x"},
+                                         EscapeCase{"not a url#x", "not%20a%20url"},
+                                         EscapeCase{"", ""}),
+                         [](const auto& info) { return CaseName(info.index, info.param.text); });
+
 class SessionListener : public StackSessionListener {
  public:
   void OnResult(std::int32_t, const char*, unsigned error, const std::uint8_t*, std::uint32_t, const char* type,
