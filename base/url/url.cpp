@@ -178,9 +178,13 @@ bool Url::StoreParts(const Split& split) {
 }
 
 bool Url::Parse(std::string_view given) {
-  if (given.size() > kMaxLength || given.find('\0') != given.npos) return Fail();
+  if (given.size() > kMaxLength) return Fail();
   // The text may be one of this URL's own parts, which storing overwrites.
-  const std::string text(given);
+  return ParseOwnText(std::string(given));
+}
+
+bool Url::ParseOwnText(std::string text) {
+  if (text.size() > kMaxLength || text.find('\0') != text.npos) return Fail();
   Split split;
   if (!SplitAbsolute(text, split)) return Fail();
 

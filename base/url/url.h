@@ -73,6 +73,8 @@ class Url {
   static bool SplitAbsolute(std::string_view text, Split& split);
   // Stores the parts, each terminated, in the working copy.
   bool StoreParts(const Split& split);
+  // Parse of a text that is none of this URL's own parts.
+  bool ParseOwnText(std::string text);
 
   InlineBuffer<char, 64> text_;
   InlineBuffer<char, 64> working_;

@@ -108,7 +108,9 @@ std::string Resolved(std::string_view baseText, std::string_view referenceText) 
   if (reference.scheme) return std::string(referenceText);
   ReferenceParts base = SplitReference(baseText);
 
-  std::string out = base.scheme.value_or("");
+  std::string out;
+  out.reserve(baseText.size() + referenceText.size() + 4);
+  out += base.scheme.value_or("");
   out += "://";
   if (reference.netloc) {
     out += *reference.netloc;
@@ -145,11 +147,11 @@ std::string Resolved(std::string_view baseText, std::string_view referenceText) 
 }  // namespace
 
 bool Url::ResolveRelative(std::string_view reference) {
-  // Copied first: the reference may be one of this URL's own parts.
-  const std::string base(GetPart(UrlPart::Whole));
-  const std::string ref(reference);
-  if (base.size() > kMaxResolveInput || ref.size() > kMaxResolveInput) return Fail();
-  if (base.empty()) return Parse(ref);
-  if (ref.empty()) return Parse(base);
-  return Parse(Resolved(base, ref));
+  // The reference may be one of this URL's own parts: both texts are read
+  // into the resolved one before anything of this URL changes.
+  const std::string_view base = GetPart(UrlPart::Whole);
+  if (base.size() > kMaxResolveInput || reference.size() > kMaxResolveInput) return Fail();
+  if (base.empty()) return Parse(reference);
+  if (reference.empty()) return Parse(base);
+  return ParseOwnText(Resolved(base, reference));
 }
