@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,53 @@ TEST(UrlResolveLimits, EmptyBaseOrReference) {
   ASSERT_TRUE(url.Set("http://h/x", false));
   EXPECT_TRUE(url.ResolveRelative(""));
   EXPECT_STREQ(url.GetPart(UrlPart::Whole), "http://h/x");
+}
+
+// What follows the last "/" of a resolved URL, read off the reference
+// alone, for every reference made of up to three of a few pieces against
+// bases of each scheme (an empty base resolves nothing; a base of its own
+// scheme takes the reference as it stands).
+TEST(UrlResolvedLastPiece, IsWhatTheResolvedUrlEndsWithAfterItsLastSlash) {
+  const char* bases[] = {"http://h/dir/page", "http://h",   "https://h:8443/a/b/;p?q#f", "file:///C:/dir/page.wml",
+                         "file:///",          "mailto:a@h"};
+  const std::vector<std::string> pieces = {"",  "a", ".",  "..",  "/",   "//", "?", "#",     ";",
+                                           "=", "b c", "%41", "\\", "http:", "x:", "h2", "mailto:"};
+  std::vector<std::string> references = {""};
+  for (int length = 0; length < 3; ++length) {
+    const std::size_t count = references.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      for (const std::string& piece : pieces) references.push_back(references[i] + piece);
+    }
+  }
+  int shown = 0;
+  int resolved = 0;
+  for (const char* base : bases) {
+    for (const std::string& reference : references) {
+      const std::optional<std::string_view> piece = Url::ResolvedLastPiece(reference);
+      if (!piece) continue;
+      ++shown;
+      Url url;
+      ASSERT_TRUE(url.Set(base, false));
+      if (!url.Resolve(reference, true)) continue;
+      ++resolved;
+      const std::string whole = url.GetPart(UrlPart::Whole);
+      EXPECT_EQ(*piece, whole.substr(whole.rfind('/') + 1)) << base << " + " << reference << " = " << whole;
+    }
+  }
+  // The sweep reaches both kinds of reference.
+  EXPECT_GT(shown, 10000);
+  EXPECT_GT(resolved, 10000);
+}
+
+TEST(UrlResolvedLastPiece, NotShownWhereTheBaseOrResolvingDecidesIt) {
+  for (const char* reference : {"", "#f", "?q", ";p", "//?q", "//#f", ".", "..", "a/.", "a/..", "./..?q",
+                                "a\\b", "a\\b?x=/y"}) {
+    EXPECT_FALSE(Url::ResolvedLastPiece(reference)) << reference;
+  }
+  EXPECT_EQ(Url::ResolvedLastPiece("../a?x=/y#/z"), "y");
+  EXPECT_EQ(Url::ResolvedLastPiece("..?x=/y"), "y");
+  EXPECT_EQ(Url::ResolvedLastPiece("page?n=1"), "page?n=1");
+  EXPECT_EQ(Url::ResolvedLastPiece("/dir/"), "");
 }
 
 // ---------------------------------------------------------------- query, copies

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/text/inline_buffer.h"
@@ -45,6 +46,12 @@ class Url {
   bool ResolveRelative(std::string_view reference);
   // Appends "?query" or "&query"; the fragment is lost.
   bool AppendQuery(std::string_view query);
+  // What follows the last "/" in the whole text of any URL `reference`
+  // resolves to, read off the reference alone: that text ends in "/" and
+  // the piece, or is the piece. None when the reference does not show it:
+  // it has no path of its own (the base's comes first), its last segment
+  // is "." or "..", or it holds a backslash (which parts file paths).
+  static std::optional<std::string_view> ResolvedLastPiece(std::string_view reference);
 
   // The part by the table of UrlPart; null for an absent scheme and for an
   // index outside the table. Valid until this URL changes.

@@ -155,3 +155,24 @@ bool Url::ResolveRelative(std::string_view reference) {
   if (reference.empty()) return Parse(base);
   return ParseOwnText(Resolved(base, reference));
 }
+
+std::optional<std::string_view> Url::ResolvedLastPiece(std::string_view reference) {
+  // Resolving keeps the reference's own parts as they are, from its path
+  // (or authority, or scheme) on, and drops the fragment with the rest.
+  const std::string_view text = reference.substr(0, reference.find('#'));
+  if (text.find('\\') != text.npos || text.find('\0') != text.npos) return std::nullopt;
+  const ReferenceParts parts = SplitReference(text);
+  if (!parts.scheme && !parts.netloc && !parts.path) return std::nullopt;
+  const std::size_t slash = text.rfind('/');
+  const std::size_t pieceStart = slash == text.npos ? 0 : slash + 1;
+  // Unless it lies in the parameters or the query, the piece starts the
+  // path's last segment, which resolving drops when it is a dot segment.
+  if (!parts.scheme && !parts.netloc && parts.path) {
+    const std::size_t pathEnd = parts.path->data() + parts.path->size() - text.data();
+    if (pieceStart <= pathEnd) {
+      const std::string_view segment = text.substr(pieceStart, pathEnd - pieceStart);
+      if (segment == "." || segment == "..") return std::nullopt;
+    }
+  }
+  return text.substr(pieceStart);
+}

@@ -184,6 +184,11 @@ bool BrowserController::IsVisited(const char* url) {
   return store != nullptr && store->Contains(url);
 }
 
+bool BrowserController::MayBeVisited(std::string_view lastPiece) {
+  const VisitedStore* store = GetVisitedStore();
+  return store != nullptr && store->MayHoldUrlEndingIn(lastPiece);
+}
+
 int BrowserController::HandleJavaContent(HWND, const WideString&, std::intptr_t, int& handled) {
   handled = 1;
   return 0;

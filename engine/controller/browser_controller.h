@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/controller/browser_engine.h"
 #include "engine/controller/browser_page_loader.h"
@@ -121,6 +122,7 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // DocumentOwner (ActivateElement above serves both interfaces).
   void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post) override;
   bool IsVisited(const char* url) override;
+  bool MayBeVisited(std::string_view lastPiece) override;
 
   // The hook the view calls for the downloadable-application content types: always 0, `handled` 1.
   static int HandleJavaContent(HWND window, const WideString& url, std::intptr_t reserved, int& handled);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 class Node;
 
@@ -15,4 +16,8 @@ class DocumentOwner {
   virtual void ActivateElement(Node* element, int flag) = 0;
   // True when the absolute URL is in the visited store.
   virtual bool IsVisited(const char* url) = 0;
+  // False when no URL in the visited store ends in "/" and `lastPiece` or
+  // is `lastPiece`; a link whose address shows its last piece is then
+  // known unvisited without resolving it.
+  virtual bool MayBeVisited(std::string_view) { return true; }
 };

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "base/text/text_conversion.h"
+#include "base/url/url.h"
 #include "markup/document/document.h"
 #include "markup/document/document_owner.h"
 #include "platform/sys/codepage.h"
@@ -40,6 +44,14 @@ bool AnchorNode::IsVisited() const {
   if (href.empty()) return false;
   DocumentOwner* owner = m_document->GetOwner();
   if (!owner) return false;
+  // Most links of a big page are not in the store: one whose address shows
+  // how the resolved one ends is found so without resolving it. An ASCII
+  // reference resolves to an ASCII address, which every code page writes alike.
+  if (std::all_of(href.begin(), href.end(), [](char16_t c) { return c < 0x80; })) {
+    const std::string reference(href.begin(), href.end());
+    const std::optional<std::string_view> piece = Url::ResolvedLastPiece(reference);
+    if (piece && !owner->MayBeVisited(*piece)) return false;
+  }
   // The store holds addresses in the page's code page. An ASCII address is
   // the same in UTF-8 and in the code pages the shortcut takes; any other
   // goes through the page's conversion.

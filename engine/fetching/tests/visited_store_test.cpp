@@ -36,6 +36,31 @@ TEST_F(VisitedStoreTest, UrlStaysVisitedForFiveDaysOfUse) {
   EXPECT_TRUE(store.Contains("http://h.com/new"));
 }
 
+// What the store says of a link's last piece follows what it holds: URLs
+// added, loaded, dropped with their day, cleared.
+TEST_F(VisitedStoreTest, LastPiecesFollowWhatIsHeld) {
+  VisitedStore store(&TestDay);
+  store.Add("http://h.com/dir/a b?x=1#f", "");
+  store.Add("mailto:someone", "");
+  EXPECT_TRUE(store.MayHoldUrlEndingIn("a b?x=1"));
+  EXPECT_TRUE(store.MayHoldUrlEndingIn("mailto:someone"));
+  EXPECT_FALSE(store.MayHoldUrlEndingIn("a b?x=2"));
+  EXPECT_FALSE(store.MayHoldUrlEndingIn("dir/a b?x=1"));
+  ASSERT_TRUE(store.Save(file_));
+
+  VisitedStore loaded(&TestDay);
+  ASSERT_TRUE(loaded.Load(file_));
+  EXPECT_TRUE(loaded.MayHoldUrlEndingIn("a b?x=1"));
+  for (int day = 1; day <= 5; ++day) {
+    g_day = 1261113 + day;
+    loaded.Add(("http://h.com/d" + std::to_string(day)).c_str(), "");
+  }
+  EXPECT_FALSE(loaded.MayHoldUrlEndingIn("a b?x=1"));
+  EXPECT_TRUE(loaded.MayHoldUrlEndingIn("d1"));
+  loaded.Clear();
+  EXPECT_FALSE(loaded.MayHoldUrlEndingIn("d5"));
+}
+
 TEST_F(VisitedStoreTest, UnknownDateNeverRotates) {
   VisitedStore store(&TestDay);
   store.Add("http://h.com/a", "");

@@ -10,6 +10,9 @@
 
 namespace {
 
+// What follows the last "/" of a key, the whole key when it has none.
+std::string LastPiece(std::string_view key) { return std::string(key.substr(key.rfind('/') + 1)); }
+
 // A value with a line break or TAB would split the record; the program never sets one.
 std::string ListableValue(const char* value) {
   std::string text = value != nullptr ? value : "";
@@ -33,6 +36,15 @@ void VisitedStore::Rotate(std::int32_t day) {
   for (int i = kGenerations - 1; i > 0; --i) generations_[i] = std::move(generations_[i - 1]);
   generations_[0].urls.clear();
   generations_[0].day = day;
+  lastPieces_.clear();
+  for (const VisitedGeneration& generation : generations_) {
+    for (const auto& entry : generation.urls) lastPieces_.insert(LastPiece(entry.first));
+  }
+}
+
+void VisitedStore::File(std::string key, std::string value) {
+  lastPieces_.insert(LastPiece(key));
+  generations_[0].urls[std::move(key)] = std::move(value);
 }
 
 int VisitedStore::Add(const char* url, const char* value) {
@@ -41,7 +53,7 @@ int VisitedStore::Add(const char* url, const char* value) {
   std::int32_t today = clock_();
   ScopedLock lock(&mutex_);
   if (today != 0 && today > generations_[0].day) Rotate(today);
-  generations_[0].urls[key] = ListableValue(value);
+  File(std::move(key), ListableValue(value));
   return 1;
 }
 
@@ -55,9 +67,16 @@ bool VisitedStore::Contains(const char* url) const {
   return false;
 }
 
+bool VisitedStore::MayHoldUrlEndingIn(std::string_view lastPiece) const {
+  const std::string piece = EscapeUrl(lastPiece);
+  ScopedLock lock(&mutex_);
+  return lastPieces_.count(piece) != 0;
+}
+
 void VisitedStore::Clear() {
   ScopedLock lock(&mutex_);
   for (VisitedGeneration& generation : generations_) generation = VisitedGeneration();
+  lastPieces_.clear();
 }
 
 bool VisitedStore::Load(const WideString& path) {
@@ -66,6 +85,7 @@ bool VisitedStore::Load(const WideString& path) {
   if (!ReadWholeFile(path, text, nullptr)) return false;
   ScopedLock lock(&mutex_);
   for (VisitedGeneration& generation : generations_) generation = VisitedGeneration();
+  lastPieces_.clear();
   std::string_view rest = text;
   while (!rest.empty()) {
     std::size_t end = rest.find('\n');
@@ -82,7 +102,7 @@ bool VisitedStore::Load(const WideString& path) {
     std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) return false;
     if (day > generations_[0].day) Rotate(day);
-    generations_[0].urls[std::string(line.substr(0, tab))] = std::string(line.substr(tab + 1));
+    File(std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)));
   }
   return true;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/sys/wide_string.h"
 #include "stack/sys/threads.h"
@@ -30,6 +32,10 @@ class VisitedStore {
   // URLs are filed and looked up in their normalised form (url_key.h).
   int Add(const char* url, const char* value);
   bool Contains(const char* url) const;
+  // False when no URL held, normalised, ends in "/" and `lastPiece` or is
+  // `lastPiece`: a link whose address shows what follows its last "/"
+  // (Url::ResolvedLastPiece) is then not visited, unresolved.
+  bool MayHoldUrlEndingIn(std::string_view lastPiece) const;
   // Forgets every URL of every day, so the next Save writes an empty list.
   void Clear();
   // True when the file was read to its end; a malformed line ends the
@@ -45,8 +51,13 @@ class VisitedStore {
  private:
   // Under the mutex: the newest generation becomes the second, the oldest is dropped.
   void Rotate(std::int32_t day);
+  // Under the mutex: files `key` in the newest generation.
+  void File(std::string key, std::string value);
 
   DayClock clock_;
   mutable Mutex mutex_{};
   std::array<VisitedGeneration, kGenerations> generations_;
+  // What follows the last "/" of each key of every generation (the whole
+  // key when it has none). A page with thousands of links asks for each.
+  std::unordered_set<std::string> lastPieces_;
 };
