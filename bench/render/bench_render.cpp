@@ -97,7 +97,9 @@ class BenchController : public DocumentOwner, public ViewController {
  public:
   void Submit(const char*, const char*, const char*, std::size_t, bool) override {}
   void ActivateElement(Node*, int) override {}
+  // No visited store: no link is visited, and none need be resolved to know.
   bool IsVisited(const char*) override { return false; }
+  bool MayBeVisited(std::string_view) override { return false; }
   void GetEntryScroll(std::int32_t& x, std::int32_t& y) override { x = y = 0; }
   void OpenUrl(const WideString&, bool, std::uint32_t) override {}
 };
