@@ -74,20 +74,15 @@ INSTANTIATE_TEST_SUITE_P(Table, EscapeCases,
 // The key the disk cache files entries under and the visited store keeps:
 // files written before must still be found, so the key of a URL that parses
 // and of a text that does not must stay what it was.
-class KeyCases : public testing::TestWithParam<EscapeCase> {};
-
-TEST_P(KeyCases, AreTheEscapedTextWithoutItsFragment) {
-  EXPECT_EQ(NormalizedUrlKey(GetParam().text), GetParam().escaped);
+TEST(UrlKeys, AreTheEscapedTextWithoutItsFragment) {
+  const EscapeCase keys[] = {{"http://h/a b?q=1#part", "http://h/a%20b?q=1"},
+                             {"HTTP://Host:80/P#", "HTTP://Host:80/P"},
+                             {"file:///C:/dir/page.wml", "file:///C:/dir/page.wml"},
+                             {"http://h:0/x#y", "http://h:0/x"},
+                             {"not a url#x", "not%20a%20url"},
+                             {"", ""}};
+  for (const EscapeCase& key : keys) EXPECT_EQ(NormalizedUrlKey(key.text), key.escaped) << key.text;
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, KeyCases,
-                         testing::Values(EscapeCase{"http://h/a b?q=1#part", "http://h/a%20b?q=1"},
-                                         EscapeCase{"HTTP://Host:80/P#", "HTTP://Host:80/P"},
-                                         EscapeCase{"file:///C:/dir/page.wml", "file:///C:/dir/page.wml"},
-                                         EscapeCase{"http://h:0/x#y", "http://h:0/x"},
-                                         EscapeCase{"not a url#x", "not%20a%20url"},
-                                         EscapeCase{"", ""}),
-                         [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 class SessionListener : public StackSessionListener {
  public:
