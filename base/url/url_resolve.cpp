@@ -167,7 +167,7 @@ std::optional<std::string_view> Url::ResolvedLastPiece(std::string_view referenc
   const std::size_t pieceStart = slash == text.npos ? 0 : slash + 1;
   // Unless it lies in the parameters or the query, the piece starts the
   // path's last segment, which resolving drops when it is a dot segment.
-  if (!parts.scheme && !parts.netloc && parts.path) {
+  if (!parts.scheme && !parts.netloc) {
     const std::size_t pathEnd = parts.path->data() + parts.path->size() - text.data();
     if (pieceStart <= pathEnd) {
       const std::string_view segment = text.substr(pieceStart, pathEnd - pieceStart);
