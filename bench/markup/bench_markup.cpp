@@ -98,7 +98,7 @@ double OursSeconds(const std::string& page, std::size_t* elements) {
   for (int run = 0; run < 50 && (run < 5 || Clock::now() < until); ++run) {
     const auto start = Clock::now();
     {
-      MemoryCharSource source(page.data(), page.size());
+      CharSource source(page.data(), page.size());
       ParseTreeBuilder builder(&source);
       MarkupParser parser;
       int code = parser.Parse(source, &builder, true);
@@ -187,7 +187,7 @@ PathTimes RunPath(const std::string& page, std::size_t* nodeCount) {
   Document document(&owner);
   document.Clear();
   document.SetUrl("http://bench.test/page");
-  MemoryCharSource source(page.data(), page.size());
+  CharSource source(page.data(), page.size());
   auto builder = std::make_unique<ParseTreeBuilder>(&source);
   MarkupParser parser;
   int code = parser.Parse(source, builder.get(), true);

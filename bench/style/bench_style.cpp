@@ -120,7 +120,7 @@ int main() {
   std::size_t styled = 0;
   for (int run = 0; run < kRuns; ++run) {
     auto start = Clock::now();
-    MemoryCharSource source(page.data(), page.size());
+    CharSource source(page.data(), page.size());
     ParseTreeBuilder builder(&source);
     MarkupParser parser;
     parser.Parse(source, &builder, true);

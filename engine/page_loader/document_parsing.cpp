@@ -16,7 +16,7 @@ void SetCodePage(ParseTreeBuilder& builder, std::int32_t codePage) {
 ParseTreeBuilder& ParseTreeHolder::Reset(const char* text, std::uint32_t length) {
   // The old builder may still point at the old source: it goes first.
   builder_.reset();
-  source_ = std::make_unique<MemoryCharSource>(text != nullptr ? text : "", text != nullptr ? length : 0);
+  source_ = std::make_unique<CharSource>(text != nullptr ? text : "", text != nullptr ? length : 0);
   builder_ = std::make_unique<ParseTreeBuilder>(source_.get());
   return *builder_;
 }

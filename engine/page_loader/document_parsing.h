@@ -35,7 +35,7 @@ class ParseTreeHolder {
 
  private:
   std::unique_ptr<ParseTreeBuilder> builder_;
-  std::unique_ptr<MemoryCharSource> source_;
+  std::unique_ptr<CharSource> source_;
   MarkupParser parser_;
 };
 

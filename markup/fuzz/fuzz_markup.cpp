@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
   {
-    MemoryCharSource source(text, size);
+    CharSource source(text, size);
     ParseTreeBuilder builder(&source);
     MarkupParser parser;
     // Resuming after any code must still end: every step moves on.
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     builder.FindCard(nullptr);
   }
   {
-    MemoryCharSource source(text, size);
+    CharSource source(text, size);
     MarkupParser parser;
     int code = parser.Parse(source, nullptr, false);
     if (code == kParseEncodingDeclared) parser.Resume();

@@ -32,7 +32,7 @@ void MarkupParser::TakeWhile(std::string& out, Take take) {
 }
 
 StringCharSource::StringCharSource(MarkupParser& parser, const char* begin, const char* end)
-    : MemoryCharSource(begin, end), parser_(parser), saved_(parser.source_) {
+    : CharSource(begin, end), parser_(parser), saved_(parser.source_) {
   parser_.source_ = this;
 }
 

@@ -117,10 +117,10 @@ class MarkupParser {
 
 // Reads a range of the parser's own buffer in place of its source for as long
 // as it lives; the saved source comes back on every way out of a step.
-class StringCharSource : public MemoryCharSource {
+class StringCharSource : public CharSource {
  public:
   StringCharSource(MarkupParser& parser, const char* begin, const char* end);
-  ~StringCharSource() override;
+  ~StringCharSource();
   StringCharSource(const StringCharSource&) = delete;
   StringCharSource& operator=(const StringCharSource&) = delete;
 

@@ -82,7 +82,7 @@ TEST_P(ExpatOracle, SameEvents) {
   content << in.rdbuf();
   const std::string page = content.str();
 
-  MemoryCharSource source(page.data(), page.size());
+  CharSource source(page.data(), page.size());
   LineWriter writer;
   MarkupParser parser;
   int code = parser.Parse(source, &writer, true);

@@ -22,7 +22,7 @@ class MarkupParserCases : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(MarkupParserCases, RaisesEvents) {
   const ParseCase& c = GetParam();
-  MemoryCharSource source(c.input.data(), c.input.size());
+  CharSource source(c.input.data(), c.input.size());
   EventRecorder recorder;
   MarkupParser parser;
   EXPECT_EQ(parser.Parse(source, &recorder, c.lenient), c.code);
@@ -150,7 +150,7 @@ TEST(MarkupParser, StopsAtDeclaredEncodingAndResumes) {
   const std::string page =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML "
       "1.1//EN\" \"http://www.wapforum.org/DTD/wml_1.1.xml\">\n<wml><card>Hi</card></wml>";
-  MemoryCharSource source(page.data(), page.size());
+  CharSource source(page.data(), page.size());
   EventRecorder recorder;
   MarkupParser parser;
   ASSERT_EQ(parser.Parse(source, &recorder, true), kParseEncodingDeclared);
@@ -163,13 +163,13 @@ TEST(MarkupParser, StopsAtDeclaredEncodingAndResumes) {
 TEST(MarkupParser, EveryParseStartsAfresh) {
   MarkupParser parser;
   const std::string first = "<?xml version='1.0' encoding='ISO-8859-1'?><a><b attr";
-  MemoryCharSource firstSource(first.data(), first.size());
+  CharSource firstSource(first.data(), first.size());
   EventRecorder ignored;
   ASSERT_EQ(parser.Parse(firstSource, &ignored, true), kParseEncodingDeclared);
   ASSERT_EQ(parser.Resume(), kParseOk);
 
   const std::string second = "<c x=1>y</c>";
-  MemoryCharSource secondSource(second.data(), second.size());
+  CharSource secondSource(second.data(), second.size());
   EventRecorder recorder;
   EXPECT_EQ(parser.Parse(secondSource, &recorder, true), kParseOk);
   EXPECT_EQ(parser.DeclaredEncoding(), "");
@@ -178,7 +178,7 @@ TEST(MarkupParser, EveryParseStartsAfresh) {
 
 TEST(MarkupParser, MissingHandlerIsTheNullHandler) {
   const std::string page = "<p>text</p>";
-  MemoryCharSource source(page.data(), page.size());
+  CharSource source(page.data(), page.size());
   MarkupParser parser;
   EXPECT_EQ(parser.Parse(source, nullptr, true), kParseOk);
   EXPECT_EQ(source.Peek(), 0);
@@ -201,7 +201,7 @@ TEST(MarkupParser, HandlerMayConsumeRawContent) {
     }
   };
   const std::string page = "<script>a<b>c;</script><p>x</p>";
-  MemoryCharSource source(page.data(), page.size());
+  CharSource source(page.data(), page.size());
   RawReader reader;
   reader.source = &source;
   MarkupParser parser;

@@ -22,7 +22,7 @@ struct Built {
   std::string Dump() const { return DumpTree(builder.GetRoot()); }
 
   std::string text;
-  MemoryCharSource source;
+  CharSource source;
   ParseTreeBuilder builder;
   int result = 0;
 };

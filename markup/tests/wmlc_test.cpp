@@ -59,7 +59,7 @@ void Dump(const Element* element, std::string& out, int indent) {
 }
 
 std::string BuildAndDump(const std::string& page) {
-  MemoryCharSource source(page.data(), page.size());
+  CharSource source(page.data(), page.size());
   ParseTreeBuilder builder(&source);
   MarkupParser parser;
   int code = parser.Parse(source, &builder, true);

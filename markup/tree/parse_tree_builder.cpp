@@ -217,7 +217,7 @@ bool ParseTreeBuilder::HasCard(const char* name) const {
 
 std::unique_ptr<ParseTreeBuilder> ParseMarkupText(std::string_view text) {
   platform::PrepareMemoryForDocument(text.size());
-  MemoryCharSource source(text.data(), text.size());
+  CharSource source(text.data(), text.size());
   auto builder = std::make_unique<ParseTreeBuilder>(&source);
   MarkupParser parser;
   int code = parser.Parse(source, builder.get(), true);

@@ -21,7 +21,7 @@ bool PushDocument::Load(const std::string& text, UINT codePage) {
   m_root.reset();
   m_open.clear();
   m_tooDeep = false;
-  MemoryCharSource source(m_source.data(), m_source.size());
+  CharSource source(m_source.data(), m_source.size());
   MarkupParser parser;
   int result = parser.Parse(source, this, false);
   if (result == kParseEncodingDeclared) result = parser.Resume();

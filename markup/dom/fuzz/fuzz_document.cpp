@@ -25,7 +25,7 @@ class NullOwner : public DocumentOwner {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  MemoryCharSource source(text.data(), text.size());
+  CharSource source(text.data(), text.size());
   auto builder = std::make_unique<ParseTreeBuilder>(&source);
   MarkupParser parser;
   int code = parser.Parse(source, builder.get(), true);
