@@ -2,8 +2,9 @@
 // pages, timed as whole processes on both sides: the browser itself
 // (headless, the page from a file: URL, quit once idle) and the page path
 // alone (parse to first paint at 240 pixels, stages timed inside), beside
-// links2 -dump of the same file, the three run in turn five times; medians,
-// with the peak memory of each. The goal is at least links2's speed with
+// links2 -dump of the same file, the three run in turn nine times: the
+// median time and the largest peak of each, and against links2 the median
+// of the rounds' time ratios. The goal is at least links2's speed with
 // memory within 3 times its.
 //
 // Then a ~2 MB page in detail: parse to its first painted screen, a repaint
@@ -225,29 +226,47 @@ struct Command {
   bool keepOutput = false;
 };
 
+// What the rounds gave one command: every run in round order (up to its
+// first failed one), and the run of the median time with the largest peak
+// of them all (or the failed run).
+struct Rounds {
+  std::vector<Run> runs;
+  Run median;
+};
+
 // Runs the commands in turn, `rounds` times, so that the machine's slower
-// and quicker moments fall on all of them alike; for each, the run of the
-// median time, with the largest peak of its runs (or its first failed run).
-std::vector<Run> Medians(const std::vector<Command>& commands, int rounds) {
-  std::vector<std::vector<Run>> all(commands.size());
+// and quicker moments fall on all of them alike.
+std::vector<Rounds> InTurn(const std::vector<Command>& commands, int rounds) {
+  std::vector<Rounds> all(commands.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t i = 0; i < commands.size(); ++i) {
-      if (!all[i].empty() && !all[i].back().ok) continue;
-      all[i].push_back(Execute(commands[i].argv, commands[i].keepOutput));
+      if (!all[i].runs.empty() && !all[i].runs.back().ok) continue;
+      all[i].runs.push_back(Execute(commands[i].argv, commands[i].keepOutput));
     }
   }
-  std::vector<Run> medians;
-  for (std::vector<Run>& runs : all) {
-    if (!runs.back().ok) {
-      medians.push_back(runs.back());
+  for (Rounds& command : all) {
+    if (!command.runs.back().ok) {
+      command.median = command.runs.back();
       continue;
     }
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-    Run median = runs[runs.size() / 2];
-    for (const Run& run : runs) median.peakKb = std::max(median.peakKb, run.peakKb);
-    medians.push_back(median);
+    std::vector<Run> sorted = command.runs;
+    std::sort(sorted.begin(), sorted.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    command.median = sorted[sorted.size() / 2];
+    for (const Run& run : sorted) command.median.peakKb = std::max(command.median.peakKb, run.peakKb);
   }
-  return medians;
+  return all;
+}
+
+// The median, over the rounds, of one command's time over the other's in
+// the same round: a round's two runs met the machine in the same moment,
+// so its ratio holds where the medians of each may come from moments apart.
+// Zero when either side failed.
+double TimeRatio(const Rounds& ours, const Rounds& theirs) {
+  if (!ours.median.ok || !theirs.median.ok || ours.runs.size() != theirs.runs.size()) return 0;
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < ours.runs.size(); ++i) ratios.push_back(ours.runs[i].seconds / theirs.runs[i].seconds);
+  std::sort(ratios.begin(), ratios.end());
+  return ratios[ratios.size() / 2];
 }
 
 // Best time of three runs, largest peak.
@@ -308,52 +327,56 @@ double DecodeAnimation(const std::string& file, std::size_t& frames) {
   return best;
 }
 
-void PrintSide(const char* name, const Run& run, const Run& links) {
+void PrintSide(const char* name, const Rounds& side, const Rounds& links) {
+  const Run& run = side.median;
   if (!run.ok) {
     std::printf("  %-58s failed\n", name);
     return;
   }
   std::printf("  %-58s %7.3f s, peak %6ld MB", name, run.seconds, run.peakKb / 1024);
-  if (links.ok && &run != &links) {
-    std::printf("; /links2: time %.2f, memory %.2f", run.seconds / links.seconds,
-                double(run.peakKb) / double(std::max(1L, links.peakKb)));
+  if (links.median.ok && &side != &links) {
+    std::printf("; /links2: time %.2f, memory %.2f", TimeRatio(side, links),
+                double(run.peakKb) / double(std::max(1L, links.median.peakKb)));
   }
   std::printf("\n");
 }
 
-bool MeetsGoal(const Run& run, const Run& links) {
-  return run.ok && links.ok && run.seconds <= links.seconds && run.peakKb <= 3 * links.peakKb;
+bool MeetsGoal(const Rounds& side, const Rounds& links) {
+  const double ratio = TimeRatio(side, links);
+  return ratio > 0 && ratio <= 1 && side.median.peakKb <= 3 * links.median.peakKb;
 }
 
 // Bytes to the painted first screen of a page of `size` bytes, every side a
 // whole process; true when both of ours meet the goal.
 bool FirstScreen(const std::string& folder, std::size_t size) {
-  constexpr int kRounds = 5;
+  constexpr int kRounds = 9;
   const std::string name = "page" + std::to_string(size >> 20) + ".xhtml";
   const std::string file = folder + "/device/" + name;
   const std::string page = MakePage(size);
   std::ofstream(file, std::ios::binary) << page;
-  const std::vector<Run> runs =
-      Medians({{{MARLIX_PROGRAM, "--headless", "--input=settle;quit", "file:///" + name}, false},
-               {{"/proc/self/exe", "--first-screen", file, "http://bench.test/" + name}, true},
-               {{"links2", "-dump", "-width", "40", file}, false}},
-              kRounds);
-  const Run& browser = runs[0];
-  const Run& path = runs[1];
-  const Run& links = runs[2];
+  const std::vector<Rounds> runs =
+      InTurn({{{MARLIX_PROGRAM, "--headless", "--input=settle;quit", "file:///" + name}, false},
+              {{"/proc/self/exe", "--first-screen", file, "http://bench.test/" + name}, true},
+              {{"links2", "-dump", "-width", "40", file}, false}},
+             kRounds);
+  const Rounds& browser = runs[0];
+  const Rounds& path = runs[1];
+  const Rounds& links = runs[2];
   int height = 0;
   double inside = 0;
-  const bool pathOk = path.ok && std::sscanf(path.output.c_str(), "%lf %d", &inside, &height) == 2;
-  std::printf("first screen of a %.2f MB page (%d px high at 240), whole processes run in turn, medians of %d:\n",
-              page.size() / 1e6, height, kRounds);
+  const bool pathOk = path.median.ok && std::sscanf(path.median.output.c_str(), "%lf %d", &inside, &height) == 2;
+  std::printf(
+      "first screen of a %.2f MB page (%d px high at 240), whole processes run in turn %d times, medians\n"
+      "(a time ratio is the median of the rounds' ratios):\n",
+      page.size() / 1e6, height, kRounds);
   PrintSide("marlix (the browser, file: URL, headless, quits when idle)", browser, links);
   PrintSide("page path (parse to first paint at 240)", path, links);
   if (pathOk) {
     std::printf("    %.3f s of it inside the process; stages:%s", inside,
-                path.output.substr(path.output.find('\n') + 1).c_str());
+                path.median.output.substr(path.median.output.find('\n') + 1).c_str());
   }
   PrintSide("links2 -dump -width 40", links, links);
-  if (!links.ok) {
+  if (!links.median.ok) {
     std::printf("  links2 failed or is missing\n");
     return false;
   }
