@@ -268,12 +268,15 @@ TEST(Sdl, WindowUnderXvfbShowsTheFrameScaled) {
   ASSERT_FALSE(xvfb.display().empty()) << "Xvfb (Debian xvfb) is needed";
   setenv("DISPLAY", xvfb.display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
+  unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
   ScreenOptions options;
   options.scale = 2;
   std::string error;
   auto screen = CreateDefaultScreen(options, &error);  // a display is present: SDL2
   ASSERT_TRUE(screen) << error;
   EXPECT_NE(dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
+  // The scaled bitmap goes to the display as it is: no OpenGL driver is loaded for it.
+  EXPECT_EQ(dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD), nullptr);
   SIZE size = screen->Size();
   EXPECT_EQ(size.cx, 240);
   auto pattern = TestPattern(size);
