@@ -12,9 +12,9 @@ namespace platform {
 
 #define MARLIX_SDL_FUNCTIONS(X)                                                                        \
   X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(DestroyRenderer) X(DestroyTexture)              \
-  X(DestroyWindow) X(GetError) X(InitSubSystem) X(LockTexture) X(PollEvent) X(QuitSubSystem)           \
-  X(RenderClear) X(RenderCopy) X(RenderPresent) X(RenderReadPixels) X(SetHint) X(StartTextInput)      \
-  X(UnlockTexture)
+  X(DestroyWindow) X(GetCurrentVideoDriver) X(GetError) X(InitSubSystem) X(LockTexture) X(PollEvent)  \
+  X(QuitSubSystem) X(RenderClear) X(RenderCopy) X(RenderPresent) X(RenderReadPixels) X(SetHint)        \
+  X(StartTextInput) X(UnlockTexture)
 
 // The SDL functions the screen calls, by their names without the SDL_ prefix.
 struct SdlLibrary {

@@ -57,14 +57,18 @@ class SdlScreen : public Screen {
     scale_ = options.scale < 1 ? 1 : options.scale;
     sdl_ = LoadSdl(error);
     if (!sdl_) return false;
+    if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error);
     // The software renderer scales the bitmap into the window's own pixels,
-    // which go to the display through shared memory. Left to itself, SDL
+    // which an X display takes through shared memory. Left to itself, SDL
     // backs those pixels with an OpenGL texture and loads the system's GL
     // driver for it: a fifth of a second more before the window shows (a
-    // software driver under Xvfb), for nothing drawn faster. The user's
+    // software driver under Xvfb), for nothing drawn faster. Other drivers
+    // may have no pixels of their own and keep SDL's choice; the user's
     // SDL_FRAMEBUFFER_ACCELERATION still decides where it is set.
-    sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error);
+    const char* driver = sdl_->GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+      sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     window_ = sdl_->CreateWindow("Marlix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size_.cx * scale_,
                                size_.cy * scale_, 0);
     if (!window_) return Fail(error);
