@@ -191,22 +191,21 @@ TEST(EventQueueStress, ManyPostersOneConsumer) {
     }
     std::uint32_t poster = 0;
     std::uint32_t number = 0;
-    // The payload is copied out before it is read: an event's bytes are a
-    // one-byte stand-in when it has none, a case the compiler cannot rule out.
-    auto payload = [](const std::uint8_t* bytes, std::uint32_t length) {
-      return std::string(reinterpret_cast<const char*>(bytes), length);
-    };
-    if (auto* data = dynamic_cast<DataEvent*>(event.get())) {
-      const std::string bytes = payload(data->Bytes(), data->Length());
+    // A data or text event carries the pair as bytes, copied out before they
+    // are read: an event's bytes are a one-byte stand-in when it has none, a
+    // case the compiler cannot rule out.
+    auto* data = dynamic_cast<DataEvent*>(event.get());
+    auto* text = dynamic_cast<TextEvent*>(event.get());
+    if (data != nullptr || text != nullptr) {
+      const std::string bytes = data != nullptr
+                                    ? std::string(reinterpret_cast<const char*>(data->Bytes()), data->Length())
+                                    : std::string(reinterpret_cast<const char*>(text->Bytes()), text->Length());
       ASSERT_EQ(bytes.size(), 8u);
       std::memcpy(&poster, bytes.data(), 4);
       std::memcpy(&number, bytes.data() + 4, 4);
-    } else if (auto* text = dynamic_cast<TextEvent*>(event.get())) {
-      const std::string bytes = payload(text->Bytes(), text->Length());
-      ASSERT_EQ(bytes.size(), 8u);
-      std::memcpy(&poster, bytes.data(), 4);
-      std::memcpy(&number, bytes.data() + 4, 4);
-      EXPECT_EQ(text->Value(), number);
+      if (text != nullptr) {
+        EXPECT_EQ(text->Value(), number);
+      }
     } else {
       auto* array = static_cast<ObjectEvent&>(*event).Get<std::array<std::uint32_t, 2>>();
       ASSERT_NE(array, nullptr);
