@@ -155,6 +155,8 @@ int RunOurs(const std::string& file, const std::string& url, bool firstScreenOnl
   const double firstScreen = Since(start);
   if (firstScreenOnly) {
     std::printf("%f %d\n%s\n", firstScreen, view->GetContentHeight(), stages.c_str());
+    // The process ends here, as the browser's does when it quits.
+    document.KeepTreesUntilExit();
     document.SetView(nullptr);
     return 0;
   }
@@ -235,11 +237,20 @@ struct Rounds {
 };
 
 // Runs the commands in turn, `rounds` times, so that the machine's slower
-// and quicker moments fall on all of them alike.
+// and quicker moments fall on all of them alike. A run is quicker right
+// after one that freed much memory, as the system hands the freed pages on
+// at once, while pages free for longer may have to be backed again (on a
+// virtual machine, by its host); so the order changes from round to round:
+// the first command stays first and the others follow forwards in even
+// rounds, backwards in odd ones. With three commands each then runs after
+// each of the others equally often; in one fixed order the command after
+// the one that needs least memory would meet the coldest pages every round.
 std::vector<Rounds> InTurn(const std::vector<Command>& commands, int rounds) {
   std::vector<Rounds> all(commands.size());
+  const std::size_t count = commands.size();
   for (int round = 0; round < rounds; ++round) {
-    for (std::size_t i = 0; i < commands.size(); ++i) {
+    for (std::size_t turn = 0; turn < count; ++turn) {
+      const std::size_t i = turn == 0 || round % 2 == 0 ? turn : count - turn;
       if (!all[i].runs.empty() && !all[i].runs.back().ok) continue;
       all[i].runs.push_back(Execute(commands[i].argv, commands[i].keepOutput));
     }

@@ -2,6 +2,7 @@
 
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/http/header_lookup.h"
@@ -62,7 +63,7 @@ Document::~Document() {
   // (the boxes, which read their nodes, went with the view), so a big tree
   // goes beside them; both are gone when the document is.
   std::thread parseTree;
-  if (m_elementCount >= kParseTreeAsideFrom) {
+  if (m_parseTree && m_elementCount >= kParseTreeAsideFrom) {
     try {
       parseTree = std::thread([tree = std::move(m_parseTree)]() mutable { tree.reset(); });
     } catch (const std::system_error&) {
@@ -256,6 +257,22 @@ void Document::BuildNodeTree(const char* cardName, bool entering) {
 
 void Document::Clear() {
   m_nodeTree = std::make_unique<NodeTree>();
+  ForgetNodes();
+}
+
+void Document::KeepTreesUntilExit() {
+  struct Trees {
+    std::unique_ptr<ParseTreeBuilder> parse;
+    std::unique_ptr<NodeTree> nodes;
+  };
+  // Never destroyed, and reachable until the end: a leak check at exit
+  // finds the trees held.
+  static auto* const kept = new std::vector<Trees>;
+  kept->push_back({std::move(m_parseTree), std::exchange(m_nodeTree, std::make_unique<NodeTree>())});
+  ForgetNodes();
+}
+
+void Document::ForgetNodes() {
   // No node is left to share a computed style (nor its font).
   m_styleSheets.ForgetComputedStyles();
   m_focus.Reset();

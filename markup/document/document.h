@@ -50,6 +50,12 @@ class Document : public CascadeOrder {
   void BuildNodeTree(const char* cardName, bool entering = true);
   // Empties the node tree and what points into it.
   void Clear();
+  // For the process's end: as Clear, but the parse and node trees (and the
+  // boxes their nodes hold) are kept whole until the process is gone,
+  // instead of being taken apart one object at a time; the system takes
+  // all of its memory back at once. A big page's million objects took a
+  // tenth of the browser's run to take apart at quit.
+  void KeepTreesUntilExit();
   bool HasCard(const char* name) const;
   int CountCards() const;
   void SetView(DocumentViewLink* view);
@@ -112,6 +118,8 @@ class Document : public CascadeOrder {
   bool MayLoadFrom(const Url& resource) const;
   std::uint32_t MediaMaskOf(Element* element);
   void RefreshForEncoding();
+  // Forgets what points into the node tree.
+  void ForgetNodes();
 
   FocusManager m_focus;
   StyleSheetSet m_styleSheets;

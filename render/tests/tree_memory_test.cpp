@@ -1,6 +1,7 @@
 // The memory of a page's parse tree, nodes and boxes goes back to the
 // system when the page goes, and rebuilding the boxes again and again
-// holds no more of it than one build.
+// holds no more of it than one build; at the process's end the trees are
+// kept whole instead.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,14 +11,18 @@
 
 namespace {
 
-TEST(TreeMemory, APageGivesItsMemoryBackAndRebuildsDoNotAddUp) {
+std::string ManySections() {
   std::string body;
   for (int i = 0; i < 4000; ++i) {
     body += "<div class=\"item\"><h3>Section " + std::to_string(i) + "</h3><p>Some <b>bold</b> and <a href=\"/x\">a link</a>.</p></div>";
   }
+  return "<html><body>" + body + "</body></html>";
+}
+
+TEST(TreeMemory, APageGivesItsMemoryBackAndRebuildsDoNotAddUp) {
   const std::size_t before = tree_memory::BlocksHeld();
   {
-    RenderedPage page("<html><body>" + body + "</body></html>");
+    RenderedPage page(ManySections());
     const std::size_t built = tree_memory::BlocksHeld();
     if (built == before) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
     EXPECT_GE(built, before + 3);
@@ -26,6 +31,24 @@ TEST(TreeMemory, APageGivesItsMemoryBackAndRebuildsDoNotAddUp) {
   }
   // The block the thread still fills may stay.
   EXPECT_LE(tree_memory::BlocksHeld(), before + 1);
+}
+
+// The view and the document then go without reading the kept trees (a
+// sanitizer build sees any such read), and the trees' blocks stay held.
+TEST(TreeMemory, TreesKeptUntilExitAreNotTakenApartWhenThePageGoes) {
+  const std::size_t before = tree_memory::BlocksHeld();
+  std::size_t built = 0;
+  {
+    RenderedPage page(ManySections() + "<p><a id=\"last\" href=\"/y\">last</a></p>");
+    built = tree_memory::BlocksHeld();
+    page.view->ScrollIntoView(page.Find("last"), true);
+    page.Show();
+    page.document.KeepTreesUntilExit();
+    EXPECT_EQ(page.Root(), nullptr);
+    EXPECT_EQ(page.document.CountCards(), 0);
+  }
+  if (built == before) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
+  EXPECT_GE(tree_memory::BlocksHeld(), built - 1);
 }
 
 }  // namespace

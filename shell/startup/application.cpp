@@ -4,6 +4,7 @@
 
 #include "base/url/url.h"
 #include "engine/settings/settings_store.h"
+#include "markup/document/document.h"
 #include "platform/gdi/imaging.h"
 #include "platform/services/single_instance.h"
 #include "platform/services/window_handover.h"
@@ -51,6 +52,13 @@ bool Application::Init() {
 }
 
 void Application::Exit() {
+  if (m_frame != nullptr) {
+    // The window goes first, as it would with the frame: what its going
+    // reads of the page shown still finds it.
+    if (IsWindow(m_frame->Window())) DestroyWindow(m_frame->Window());
+    // The process ends after this: the page is left whole for the system.
+    if (Document* page = m_frame->Host().GetDocument()) page->KeepTreesUntilExit();
+  }
   m_frame.reset();
   if (m_event != nullptr) CloseHandle(m_event);
   m_event = nullptr;

@@ -21,7 +21,8 @@ class Application {
   // The mutex (failing when another instance holds it), the event and the
   // main frame (no window yet).
   bool Init();
-  // The main frame goes, the mutex is released.
+  // The main frame goes, the mutex is released. For the process's end
+  // only: the page shown is left whole for the system to take back.
   void Exit();
   MainFrame* GetMainFrame() { return m_frame.get(); }
   HWND GetViewWindowHandle();
