@@ -9,21 +9,10 @@
 #include <mutex>
 #include <thread>
 
+#include "base/memory/address_sanitizer.h"
 #include "platform/sys/memory_pages.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // One huge page: blocks are aligned to their size, so an object finds its
 // block by its address.
@@ -235,7 +224,7 @@ void* Allocate(std::size_t size, std::align_val_t alignment) noexcept {
   const auto asked = static_cast<std::size_t>(alignment);
   // Under AddressSanitizer every object keeps its own allocation, so that
   // a use after free is still caught; Free passes the same alignment.
-  if (kSanitized) {
+  if (kAddressSanitized) {
     return ::operator new(size, std::align_val_t{std::max(asked, kNewAlignment)}, std::nothrow);
   }
   const std::size_t bytes = size == 0 ? 1 : size;
@@ -249,7 +238,7 @@ void* Allocate(std::size_t size, std::align_val_t alignment) noexcept {
 
 void Free(void* object, std::align_val_t alignment) noexcept {
   if (object == nullptr) return;
-  if (kSanitized) {
+  if (kAddressSanitized) {
     return ::operator delete(object, std::align_val_t{std::max(static_cast<std::size_t>(alignment), kNewAlignment)});
   }
   Release(reinterpret_cast<BlockHeader*>(reinterpret_cast<std::uintptr_t>(object) & ~(kBlockSize - 1)));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/http/header_lookup.h"
+#include "base/memory/address_sanitizer.h"
 #include "base/text/ascii_no_case.h"
 #include "base/text/charset_maps.h"
 #include "base/text/text_conversion.h"
@@ -261,6 +262,9 @@ void Document::Clear() {
 }
 
 void Document::KeepTreesUntilExit() {
+  // Under the sanitizer the trees go as ever: its leak check at exit could
+  // not follow the pointers the records pack into their texts.
+  if constexpr (kAddressSanitized) return Clear();
   struct Trees {
     std::unique_ptr<ParseTreeBuilder> parse;
     std::unique_ptr<NodeTree> nodes;

@@ -33,8 +33,7 @@ TEST(TreeMemory, APageGivesItsMemoryBackAndRebuildsDoNotAddUp) {
   EXPECT_LE(tree_memory::BlocksHeld(), before + 1);
 }
 
-// The view and the document then go without reading the kept trees (a
-// sanitizer build sees any such read), and the trees' blocks stay held.
+// The trees' blocks stay held when the view and the document go.
 TEST(TreeMemory, TreesKeptUntilExitAreNotTakenApartWhenThePageGoes) {
   const std::size_t before = tree_memory::BlocksHeld();
   std::size_t built = 0;
