@@ -11,7 +11,7 @@
 // of every screen, a relayout at 320 and a find of the word at its end,
 // timed inside the process (best of three), beside links2 -dump -width 40
 // and w3m -dump -cols 40 timed as whole processes (each of which parses and
-// lays out the whole page). The same page with 200 pictures (PNG, GIF and
+// lays out the whole page), the three run in turn. The same page with 200 pictures (PNG, GIF and
 // WBMP from file: URLs, made by ImageMagick and netpbm) to its first
 // screen, and a 100-frame GIF decoded beside netpbm's giftopnm on the same
 // file.
@@ -280,21 +280,30 @@ double TimeRatio(const Rounds& ours, const Rounds& theirs) {
   return ratios[ratios.size() / 2];
 }
 
+// The quickest of a command's runs, with the largest peak among them; or
+// its first failed run, which then stays.
+struct BestRun {
+  Run run;
+  bool failed = false;
+
+  void Add(const Run& next) {
+    if (failed) return;
+    if (!next.ok) {
+      run = next;
+      failed = true;
+      return;
+    }
+    const long peak = std::max(run.peakKb, next.peakKb);
+    if (!run.ok || next.seconds < run.seconds) run = next;
+    run.peakKb = peak;
+  }
+};
+
 // Best time of three runs, largest peak.
 Run Best(const std::vector<std::string>& argv, bool keepOutput) {
-  Run best;
-  for (int i = 0; i < 3; ++i) {
-    Run run = Execute(argv, keepOutput);
-    if (!run.ok) return run;
-    if (!best.ok || run.seconds < best.seconds) {
-      const long peak = std::max(best.peakKb, run.peakKb);
-      best = run;
-      best.peakKb = peak;
-    } else {
-      best.peakKb = std::max(best.peakKb, run.peakKb);
-    }
-  }
-  return best;
+  BestRun best;
+  for (int i = 0; i < 3; ++i) best.Add(Execute(argv, keepOutput));
+  return best.run;
 }
 
 struct Ours {
@@ -305,21 +314,26 @@ struct Ours {
   long peakKb = 0;
 };
 
-// The best of three children, each timing its own stages.
+// One more child, timing its own stages, into the best of the children so far.
+void AddOursRun(Ours& ours, const std::string& file, const std::string& url) {
+  if (!ours.ok) return;
+  Run run = Execute({"/proc/self/exe", "--ours", file, url}, true);
+  double a, b, c, d;
+  ours.ok = run.ok && std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %d %d %d", &a, &b, &c, &d, &ours.screens,
+                                  &ours.height, &ours.found) == 7;
+  if (!ours.ok) return;
+  if (a < ours.firstScreen) ours.stages = run.output.substr(run.output.find('\n') + 1);
+  ours.firstScreen = std::min(ours.firstScreen, a);
+  ours.everyScreen = std::min(ours.everyScreen, b);
+  ours.relayout = std::min(ours.relayout, c);
+  ours.find = std::min(ours.find, d);
+  ours.peakKb = std::max(ours.peakKb, run.peakKb);
+}
+
+// The best of three children.
 Ours RunOursThrice(const std::string& file, const std::string& url) {
   Ours ours;
-  for (int i = 0; i < 3 && ours.ok; ++i) {
-    Run run = Execute({"/proc/self/exe", "--ours", file, url}, true);
-    double a, b, c, d;
-    ours.ok = run.ok && std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %d %d %d", &a, &b, &c, &d, &ours.screens,
-                                    &ours.height, &ours.found) == 7;
-    if (ours.ok && a < ours.firstScreen) ours.stages = run.output.substr(run.output.find('\n') + 1);
-    ours.firstScreen = std::min(ours.firstScreen, a);
-    ours.everyScreen = std::min(ours.everyScreen, b);
-    ours.relayout = std::min(ours.relayout, c);
-    ours.find = std::min(ours.find, d);
-    ours.peakKb = std::max(ours.peakKb, run.peakKb);
-  }
+  for (int i = 0; i < 3; ++i) AddOursRun(ours, file, url);
   return ours;
 }
 
@@ -420,7 +434,18 @@ int main(int argc, char** argv) {
   const std::string file = std::string(folder) + "/page.html";
   std::ofstream(file, std::ios::binary) << page;
 
-  const Ours ours = RunOursThrice(file, "http://bench.test/page.xhtml");
+  // Ours and the dumps in turn, three rounds, so that the machine's slower
+  // and quicker moments fall on all of them alike: the best of each.
+  Ours ours;
+  BestRun linksRuns;
+  BestRun w3mRuns;
+  for (int round = 0; round < 3; ++round) {
+    AddOursRun(ours, file, "http://bench.test/page.xhtml");
+    linksRuns.Add(Execute({"links2", "-dump", "-width", "40", file}, false));
+    w3mRuns.Add(Execute({"w3m", "-dump", "-cols", "40", file}, false));
+  }
+  const Run& links = linksRuns.run;
+  const Run& w3m = w3mRuns.run;
   const std::string picturePage = std::string(folder) + "/pictures.html";
   std::ofstream(picturePage, std::ios::binary) << MakePage(2 * 1024 * 1024, kPictures);
   Ours pictures;
@@ -430,8 +455,6 @@ int main(int argc, char** argv) {
   std::size_t frames = 0;
   const double decode = MakeAnimation(animation) ? DecodeAnimation(animation, frames) : -1;
   const Run giftopnm = Best({"giftopnm", "-image=all", animation}, false);
-  const Run links = Best({"links2", "-dump", "-width", "40", file}, false);
-  const Run w3m = Best({"w3m", "-dump", "-cols", "40", file}, false);
   std::filesystem::remove_all(folder);
 
   std::printf("page %.2f MB, %d px high at 240 (%d screens); ours timed inside its process, best of 3, the dumps "
