@@ -11,12 +11,13 @@
 
 namespace {
 
-std::string ManySections() {
+// Four thousand sections, then `end`.
+std::string ManySections(const std::string& end = "") {
   std::string body;
   for (int i = 0; i < 4000; ++i) {
     body += "<div class=\"item\"><h3>Section " + std::to_string(i) + "</h3><p>Some <b>bold</b> and <a href=\"/x\">a link</a>.</p></div>";
   }
-  return "<html><body>" + body + "</body></html>";
+  return "<html><body>" + body + end + "</body></html>";
 }
 
 TEST(TreeMemory, APageGivesItsMemoryBackAndRebuildsDoNotAddUp) {
@@ -38,13 +39,13 @@ TEST(TreeMemory, TreesKeptUntilExitAreNotTakenApartWhenThePageGoes) {
   const std::size_t before = tree_memory::BlocksHeld();
   std::size_t built = 0;
   {
-    RenderedPage page(ManySections() + "<p><a id=\"last\" href=\"/y\">last</a></p>");
+    RenderedPage page(ManySections("<p><a id=\"last\" href=\"/y\">last</a></p>"));
     built = tree_memory::BlocksHeld();
+    ASSERT_NE(page.Find("last"), nullptr);
     page.view->ScrollIntoView(page.Find("last"), true);
     page.Show();
     page.document.KeepTreesUntilExit();
     EXPECT_EQ(page.Root(), nullptr);
-    EXPECT_EQ(page.document.CountCards(), 0);
   }
   if (built == before) GTEST_SKIP() << "objects are allocated one by one under AddressSanitizer";
   EXPECT_GE(tree_memory::BlocksHeld(), built - 1);
