@@ -11,10 +11,10 @@
 // of every screen, a relayout at 320 and a find of the word at its end,
 // timed inside the process (best of three), beside links2 -dump -width 40
 // and w3m -dump -cols 40 timed as whole processes (each of which parses and
-// lays out the whole page), the three run in turn. The same page with 200 pictures (PNG, GIF and
-// WBMP from file: URLs, made by ImageMagick and netpbm) to its first
-// screen, and a 100-frame GIF decoded beside netpbm's giftopnm on the same
-// file.
+// lays out the whole page), the three run in turn. The same page with 200
+// pictures (PNG, GIF and WBMP from file: URLs, made by ImageMagick and
+// netpbm) to its first screen, and a 100-frame GIF decoded beside netpbm's
+// giftopnm on the same file.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

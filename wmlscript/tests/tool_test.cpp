@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "base/memory/address_sanitizer.h"
 #include "wmlscript/tests/wmls_test_support.h"
 
 using namespace wsctest;
@@ -98,14 +99,6 @@ TEST_F(Tool, RunsUnitsOfTheReferenceCompiler) {
   EXPECT_EQ(log, "error: 24 Bad Script Format\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MARLIX_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MARLIX_TEST_ASAN 1
-#endif
-#endif
-
 // Runs the tool in a child process with little memory: its address space is
 // limited (under AddressSanitizer, which reserves more address space than any
 // such limit allows, the size of one allocation is). Gives the exit status,
@@ -118,12 +111,12 @@ int RunWithLittleMemory(const std::vector<std::string>& args, std::string* outpu
     dup2(out[1], 1);
     dup2(out[1], 2);
     close(out[0]);
-#ifdef MARLIX_TEST_ASAN
-    setenv("ASAN_OPTIONS", "allocator_may_return_null=1:max_allocation_size_mb=64", 1);
-#else
-    rlimit limit{100u << 20, 100u << 20};
-    setrlimit(RLIMIT_AS, &limit);
-#endif
+    if constexpr (kAddressSanitized) {
+      setenv("ASAN_OPTIONS", "allocator_may_return_null=1:max_allocation_size_mb=64", 1);
+    } else {
+      rlimit limit{100u << 20, 100u << 20};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -147,9 +140,7 @@ TEST_F(Tool, RunsOutOfSystemMemoryWithAnError) {
   ASSERT_TRUE(fs::exists(kTool)) << kTool;
   std::string bombs = std::string(MARLIX_SOURCE_DIR) + "/wmlscript/tests/data/hostile/memory_bombs.wmls";
   std::vector<const char*> calls{"doubling()", "replaceGrowth()"};
-#ifndef MARLIX_TEST_ASAN
-  calls.push_back("deepCopies()");  // many blocks, none of them large
-#endif
+  if (!kAddressSanitized) calls.push_back("deepCopies()");  // many blocks, none of them large
   for (const char* call : calls) {
     std::string log;
     int status = RunWithLittleMemory(

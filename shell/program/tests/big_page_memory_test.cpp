@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "base/memory/address_sanitizer.h"
 #include "testing/huge_pages.h"
 #include "testing/peer_process.h"
 
@@ -63,9 +64,7 @@ long AnonymousKbInSmallPagesOnly(pid_t pid) {
 }
 
 TEST(BigPageMemoryProgramTest, ABigPagesTreesLieWhereHugePagesMayBackThem) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator takes small pages";
-#endif
+  if (kAddressSanitized) GTEST_SKIP() << "the sanitizer's allocator takes small pages";
   if (HugePagesMode() == "never") GTEST_SKIP() << "the system offers no huge pages";
   const std::string folder = MakeTempDir();
   ASSERT_FALSE(folder.empty());

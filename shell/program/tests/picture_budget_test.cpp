@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/memory/address_sanitizer.h"
 #include "testing/peer_process.h"
 #include "testing/request_log.h"
 
@@ -20,9 +21,7 @@ namespace {
 constexpr int kPictures = 40;
 
 TEST(PictureBudgetProgramTest, APageOfHugePicturesStaysUnderAGigabyte) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory is no measure of the program's";
-#endif
+  if (kAddressSanitized) GTEST_SKIP() << "the sanitizer's shadow memory is no measure of the program's";
   const std::string folder = MakeTempDir();
   ASSERT_FALSE(folder.empty());
   const std::string site = folder + "/site";
