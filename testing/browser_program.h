@@ -23,14 +23,14 @@ class BrowserProgram {
 
   // Runs the program to its end with the steps (the last should be
   // "quit") and the browser's own arguments; its exit code, and what it
-  // printed in `output` when given.
+  // printed in `output` (and on its error output in `errors`) when given.
   int Run(const std::vector<std::string>& steps, const std::vector<std::string>& arguments = {},
-          std::string* output = nullptr, const std::string& workDir = "") const {
+          std::string* output = nullptr, const std::string& workDir = "", std::string* errors = nullptr) const {
     std::string input;
     for (const std::string& step : steps) input += (input.empty() ? "" : ";") + step;
     std::vector<std::string> command{m_program, "--headless", "--input=" + input};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return RunCommand(command, workDir, output);
+    return RunCommand(command, workDir, output, errors);
   }
 
   std::string RuntimeFolder() const { return m_folder.RuntimeFolder(); }

@@ -7,8 +7,6 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +14,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/sys/device_root.h"
+#include "platform/sys/device_files.h"
+#include "platform/sys/files.h"
 
 namespace platform {
 namespace {
@@ -31,15 +30,16 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-FilePtr OpenDeviceFile(WideStringView devicePath) {
-  const std::optional<std::string> host = DeviceToHostPath(std::u16string(devicePath));
-  if (!host) return nullptr;
-  return FilePtr(std::fopen(host->c_str(), "rb"));
+FilePtr OpenPackageFile(WideStringView devicePath) {
+  Descriptor file = OpenDeviceFile(devicePath, O_RDONLY);
+  std::FILE* stream = file ? fdopen(*file, "rb") : nullptr;
+  if (stream != nullptr) file.Release();
+  return FilePtr(stream);
 }
 
 // At most `limit` bytes; nothing when the file is longer or cannot be read.
 std::optional<std::vector<unsigned char>> ReadBounded(WideStringView devicePath, std::size_t limit) {
-  FilePtr file = OpenDeviceFile(devicePath);
+  FilePtr file = OpenPackageFile(devicePath);
   if (!file) return std::nullopt;
   std::vector<unsigned char> bytes;
   unsigned char block[65536];
@@ -166,64 +166,23 @@ PackageStatus LoadVerified(WideStringView devicePath, WideStringView certificate
   return status == PackageStatus::kOk ? CheckSignature(package, certificatePath) : status;
 }
 
-// A file descriptor, closed when it goes; false when the open failed.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  ~Descriptor() {
-    if (m_fd >= 0) close(m_fd);
+// Writes the file at `path` (below `folder`, its parts separated by
+// backslashes), making the folders between. A file there is replaced.
+bool WriteBelow(const WideString& folder, const WideString& path, const unsigned char* data, std::uint32_t size) {
+  WideString target = folder;
+  for (std::size_t start = 0;;) {
+    const std::size_t separator = path.find_first_of(u"\\/", start);
+    target += u'\\';
+    target += path.substr(start, separator == WideString::npos ? WideString::npos : separator - start);
+    if (separator == WideString::npos) break;
+    if (!CreateDirectoryW(target.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    start = separator + 1;
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(m_fd, other.m_fd);
-    return *this;
-  }
-  explicit operator bool() const { return m_fd >= 0; }
-  int operator*() const { return m_fd; }
-
- private:
-  int m_fd;
-};
-
-// The folder `name` in `at`, opened only when it is a folder itself and not
-// a symbolic link to one.
-Descriptor OpenFolder(int at, const char* name) {
-  return Descriptor(openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-bool WriteAll(int fd, const unsigned char* data, std::uint32_t size) {
-  std::uint32_t done = 0;
-  while (done < size) {
-    const ssize_t wrote = write(fd, data + done, size - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::uint32_t>(wrote);
-  }
-  return true;
-}
-
-// Writes the file at `relative` ('/'-separated host names) below the host
-// folder, making the folders between; no symbolic link is followed from the
-// folder down, so nothing lands outside it. A file there is replaced; a
-// pipe or device there is refused.
-bool WriteBelow(const std::string& hostFolder, const std::string& relative, const unsigned char* data,
-                std::uint32_t size) {
-  Descriptor folder = OpenFolder(AT_FDCWD, hostFolder.c_str());
-  std::size_t start = 0;
-  while (folder) {
-    const std::size_t slash = relative.find('/', start);
-    const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (slash == std::string::npos) {
-      const Descriptor file(
-          openat(*folder, part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-      struct stat status{};
-      return file && fstat(*file, &status) == 0 && S_ISREG(status.st_mode) && WriteAll(*file, data, size);
-    }
-    if (mkdirat(*folder, part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    folder = OpenFolder(*folder, part.c_str());
-    start = slash + 1;
-  }
-  return false;
+  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, data, size, &written, nullptr) && written == size;
+  return CloseHandle(file) && ok;
 }
 
 }  // namespace
@@ -244,7 +203,7 @@ bool IsContainedRelativePath(WideStringView path) {
 }
 
 PackageStatus ReadPackageVersion(WideStringView devicePath, DWORD& versionMS, DWORD& versionLS) {
-  FilePtr file = OpenDeviceFile(devicePath);
+  FilePtr file = OpenPackageFile(devicePath);
   if (!file) return PackageStatus::kUnreadable;
   unsigned char header[kHeaderSize];
   if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return PackageStatus::kMalformed;
@@ -273,18 +232,8 @@ PackageStatus UnpackPackage(WideStringView devicePath, WideStringView publisherC
   if (status != PackageStatus::kOk) return status;
   WideString folder(targetFolder);
   while (!folder.empty() && folder.back() == u'\\') folder.pop_back();
-  const std::optional<std::string> hostFolder = DeviceToHostPath(std::u16string(folder));
-  if (!hostFolder) return PackageStatus::kWriteFailed;
   for (const PackedFile& file : package.files) {
-    // The device's names match without regard to case: the host names of
-    // what exists already are taken for the parts below the folder.
-    WideString target = folder + u'\\';
-    for (char16_t c : file.path) target += c == u'/' ? u'\\' : c;
-    const std::optional<std::string> hostTarget = DeviceToHostPath(std::u16string(target));
-    if (!hostTarget || hostTarget->compare(0, hostFolder->size() + 1, *hostFolder + "/") != 0 ||
-        !WriteBelow(*hostFolder, hostTarget->substr(hostFolder->size() + 1), file.data, file.size)) {
-      return PackageStatus::kWriteFailed;
-    }
+    if (!WriteBelow(folder, file.path, file.data, file.size)) return PackageStatus::kWriteFailed;
   }
   return PackageStatus::kOk;
 }

@@ -8,9 +8,13 @@
 
 #include <cerrno>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/sys/device_files.h"
 #include "platform/sys/device_root.h"
 
 namespace {
@@ -25,20 +29,6 @@ DWORD ErrorOf(int error) {
     case EIO: return ERROR_WRITE_FAULT;
     default: return ERROR_ACCESS_DENIED;
   }
-}
-
-bool MapPath(LPCWSTR path, std::string& host) {
-  if (path == nullptr || *path == 0) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
-  auto mapped = platform::DeviceToHostPath(path);
-  if (!mapped) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  host = *mapped;
-  return true;
 }
 
 bool WriteAll(int fd, const void* data, DWORD size) {
@@ -80,97 +70,105 @@ std::string_view CommittedName(std::string_view name) {
 }
 
 // Removes the file unless a live commit holds its lock.
-void RemoveIfStale(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return;
+void RemoveIfStale(int folder, const std::string& name) {
+  platform::Descriptor file(openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!file) return;
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
-  close(fd);
+  if (fstat(*file, &info) == 0 && S_ISREG(info.st_mode) && flock(*file, LOCK_EX | LOCK_NB) == 0) {
+    unlinkat(folder, name.c_str(), 0);
+  }
 }
 
-void RemoveStaleIn(const std::string& folder, const std::function<bool(std::string_view)>& committed) {
-  DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
+// The folder is one the walk from the root opened, never through a link.
+void RemoveStaleIn(const platform::DeviceEntry& folderEntry, const std::function<bool(std::string_view)>& committed) {
+  platform::Descriptor listing = platform::OpenEntryFolder(folderEntry);
+  DIR* dir = listing ? fdopendir(*listing) : nullptr;
   if (dir == nullptr) return;
+  listing.Release();
   std::vector<std::string> stale;
   while (dirent* entry = readdir(dir)) {
     std::string_view target = CommittedName(entry->d_name);
-    if (!target.empty() && committed(target)) stale.push_back(folder + "/" + entry->d_name);
+    if (!target.empty() && committed(target)) stale.push_back(entry->d_name);
   }
+  for (const std::string& name : stale) RemoveIfStale(dirfd(dir), name);
   closedir(dir);
-  for (const std::string& path : stale) RemoveIfStale(path);
 }
+
+// Six letters and digits that no other commit is likely to pick.
+std::string TempRandom() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::mutex lock;
+  static std::mt19937_64 random{std::random_device{}()};
+  std::lock_guard guard(lock);
+  std::string text(kTempRandom, 'a');
+  for (char& c : text) c = kLetters[random() % (sizeof kLetters - 1)];
+  return text;
+}
+
+constexpr int kTempAttempts = 100;
 
 }  // namespace
 
 BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size) {
-  std::string host;
-  if (!MapPath(path, host)) return FALSE;
-  std::string temp = host + std::string(kTempMarker) + "XXXXXX";
-  // mkostemp creates the file for its owner only and keeps it out of any
-  // program started meanwhile.
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    SetLastError(ErrorOf(errno));
-    return FALSE;
+  const auto target = platform::LocateDevicePath(path);
+  if (!target) return FALSE;
+  // Renaming over a link would not follow it, but the link is where a file was expected.
+  if (target->RefuseLink()) return FALSE;
+  // Created for its owner only, and kept out of any program started meanwhile.
+  platform::Descriptor file;
+  std::optional<platform::DeviceEntry> temp;
+  for (int attempt = 0; attempt < kTempAttempts && !file; ++attempt) {
+    temp = target->Beside(target->name + std::string(kTempMarker) + TempRandom());
+    file = platform::OpenEntryFile(*temp, O_WRONLY, platform::Creation::kOnlyNew);
+    if (!file && GetLastError() != ERROR_ALREADY_EXISTS) return FALSE;
   }
+  if (!file) return FALSE;
   // Held until the file is closed, and let go by the system if this process dies.
-  bool ok = flock(fd, LOCK_EX) == 0;
-  ok = ok && (size == 0 || WriteAll(fd, data, size)) && fsync(fd) == 0;
+  bool ok = flock(*file, LOCK_EX) == 0;
+  ok = ok && (size == 0 || WriteAll(*file, data, size)) && fsync(*file) == 0;
   int error = errno;
-  if (close(fd) != 0 && ok) {
+  if (close(file.Release()) != 0 && ok) {
     ok = false;
     error = errno;
   }
-  if (ok && rename(temp.c_str(), host.c_str()) != 0) {
+  if (ok && renameat(*temp->folder, temp->name.c_str(), *target->folder, target->name.c_str()) != 0) {
     ok = false;
     error = errno;
   }
   if (!ok) {
-    unlink(temp.c_str());
+    unlinkat(*temp->folder, temp->name.c_str(), 0);
     SetLastError(ErrorOf(error));
     return FALSE;
   }
   // The rename itself must reach the disk too.
-  std::string folder = host.substr(0, host.rfind('/'));
-  int dir = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  platform::Descriptor folder(openat(*target->folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder) fsync(*folder);
   return TRUE;
 }
 
 void RemoveStaleCommitFiles(LPCWSTR path) {
-  std::string host;
-  if (!MapPath(path, host)) return;
-  const std::size_t slash = host.rfind('/');
-  const std::string name = host.substr(slash + 1);
-  RemoveStaleIn(host.substr(0, slash), [&name](std::string_view target) { return target == name; });
+  const auto target = platform::LocateDevicePath(path);
+  if (!target) return;
+  const std::string name = target->name;
+  RemoveStaleIn(target->Beside("."), [&name](std::string_view committed) { return committed == name; });
 }
 
 void RemoveStaleCommitFiles(LPCWSTR directory, bool (*committed)(std::string_view name)) {
-  std::string host;
-  if (!MapPath(directory, host)) return;
-  while (host.size() > 1 && host.back() == '/') host.pop_back();
-  RemoveStaleIn(host, committed);
+  const auto folder = platform::LocateDevicePath(directory);
+  if (folder) RemoveStaleIn(*folder, committed);
 }
 
 bool ExclusiveFileLock::TryAcquire(LPCWSTR path) {
   Release();
-  std::string host;
-  if (!MapPath(path, host)) return false;
-  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, platform::kPrivateFileMode);
-  if (fd < 0) {
+  const auto entry = platform::LocateDevicePath(path);
+  if (!entry) return false;
+  platform::Descriptor file = platform::OpenEntryFile(*entry, O_WRONLY, platform::Creation::kIfMissing);
+  if (!file) return false;
+  if (flock(*file, LOCK_EX | LOCK_NB) != 0) {
     SetLastError(ErrorOf(errno));
     return false;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
-    close(fd);
-    SetLastError(ErrorOf(error));
-    return false;
-  }
-  fd_ = fd;
+  fd_ = file.Release();
   return true;
 }
 

@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/device_files.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/kernel_object.h"
 #include "platform/sys/wide_string.h"
 
 namespace platform {
 namespace {
-
-constexpr DWORD ERROR_DISK_FULL_ = 112;
-constexpr DWORD ERROR_FILENAME_EXCED_RANGE_ = 206;
 
 struct FileObject : KernelObject {
   int fd = -1;
@@ -34,44 +32,6 @@ struct FindObject : KernelObject {
   std::vector<WIN32_FIND_DATAW> entries;
   std::size_t next = 0;
 };
-
-bool ParentExists(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return true;
-  struct stat info;
-  return stat(path.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-DWORD ErrorFromErrno(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT: return ParentExists(path) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: case EISDIR: case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENOSPC: return ERROR_DISK_FULL_;
-    case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE_;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    default: return ERROR_ACCESS_DENIED;
-  }
-}
-
-// Maps a device path; sets the last error when it cannot be mapped.
-bool HostPath(LPCWSTR path, std::string& out) {
-  if (!path || !*path) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
-  auto mapped = DeviceToHostPath(path);
-  if (!mapped) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
-  out = *mapped;
-  return true;
-}
 
 std::shared_ptr<FileObject> File(HANDLE handle) {
   auto file = LookupHandleAs<FileObject>(handle);
@@ -136,20 +96,13 @@ bool CopyBytes(int from, int to) {
 using namespace platform;
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, void*, DWORD disposition, DWORD flags, HANDLE) {
-  std::string host;
-  if (!HostPath(path, host)) return INVALID_HANDLE_VALUE;
   int mode = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
-  struct stat info;
-  bool existed = stat(host.c_str(), &info) == 0;
-  if (existed && S_ISDIR(info.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
+  Creation creation = Creation::kNever;
   switch (disposition) {
-    case CREATE_NEW: mode |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: mode |= O_CREAT | O_TRUNC; break;
+    case CREATE_NEW: creation = Creation::kOnlyNew; break;
+    case CREATE_ALWAYS: creation = Creation::kIfMissing; mode |= O_TRUNC; break;
     case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: mode |= O_CREAT; break;
+    case OPEN_ALWAYS: creation = Creation::kIfMissing; break;
     case TRUNCATE_EXISTING:
       if (!(access & GENERIC_WRITE)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -162,21 +115,27 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, void*, DWORD disposition, 
       return INVALID_HANDLE_VALUE;
   }
   if (flags & FILE_FLAG_WRITE_THROUGH) mode |= O_DSYNC;
-  int fd = open(host.c_str(), mode | O_CLOEXEC, (flags & FILE_ATTRIBUTE_READONLY) ? 0400 : kPrivateFileMode);
-  if (fd < 0) {
-    DWORD error = ErrorFromErrno(errno, host);
-    SetLastError(disposition == CREATE_NEW && error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+  const auto entry = LocateDevicePath(path);
+  if (!entry) return INVALID_HANDLE_VALUE;
+  bool created = false;
+  Descriptor fd = OpenEntryFile(*entry, mode, creation,
+                                (flags & FILE_ATTRIBUTE_READONLY) ? 0400 : kPrivateFileMode, &created);
+  if (!fd) {
+    if (disposition == CREATE_NEW && GetLastError() == ERROR_ALREADY_EXISTS) SetLastError(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
   }
   // A file written again (one left by an older version, say) becomes private too.
-  if (existed && (access & GENERIC_WRITE) && (info.st_mode & 077)) fchmod(fd, info.st_mode & 0700);
+  struct stat info {};
+  if (!created && (access & GENERIC_WRITE) && fstat(*fd, &info) == 0 && (info.st_mode & 077)) {
+    fchmod(*fd, info.st_mode & 0700);
+  }
   auto file = std::make_shared<FileObject>();
-  file->fd = fd;
+  file->fd = fd.Release();
   HANDLE handle = RegisterHandle(file);
   if (!handle) return INVALID_HANDLE_VALUE;
   // As on the device: opening with CREATE_ALWAYS or OPEN_ALWAYS tells whether the file was there.
   bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
-  SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  SetLastError(reportsExisting && !created ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
 
@@ -189,7 +148,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, void*) {
     ssize_t got = ::read(file->fd, static_cast<char*>(buffer) + total, toRead - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      SetLastError(ErrorFromErrno(errno, {}));
+      SetLastError(ErrorFromErrno(errno));
       return FALSE;
     }
     if (got == 0) break;
@@ -209,7 +168,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, vo
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       if (written) *written = total;
-      SetLastError(put < 0 ? ErrorFromErrno(errno, {}) : ERROR_WRITE_FAULT);
+      SetLastError(put < 0 ? ErrorFromErrno(errno) : ERROR_WRITE_FAULT);
       return FALSE;
     }
     total += static_cast<DWORD>(put);
@@ -244,7 +203,7 @@ DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
   if (!file) return INVALID_FILE_SIZE;
   struct stat info;
   if (fstat(file->fd, &info) != 0) {
-    SetLastError(ErrorFromErrno(errno, {}));
+    SetLastError(ErrorFromErrno(errno));
     return INVALID_FILE_SIZE;
   }
   if (sizeHigh) *sizeHigh = static_cast<DWORD>(static_cast<std::uint64_t>(info.st_size) >> 32);
@@ -257,7 +216,7 @@ BOOL SetEndOfFile(HANDLE handle) {
   if (!file) return FALSE;
   off_t position = lseek(file->fd, 0, SEEK_CUR);
   if (position < 0 || ftruncate(file->fd, position) != 0) {
-    SetLastError(ErrorFromErrno(errno, {}));
+    SetLastError(ErrorFromErrno(errno));
     return FALSE;
   }
   return TRUE;
@@ -267,7 +226,7 @@ BOOL FlushFileBuffers(HANDLE handle) {
   auto file = File(handle);
   if (!file) return FALSE;
   if (fsync(file->fd) != 0) {
-    SetLastError(ErrorFromErrno(errno, {}));
+    SetLastError(ErrorFromErrno(errno));
     return FALSE;
   }
   return TRUE;
@@ -278,7 +237,7 @@ BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* access, FILETIME* 
   if (!file) return FALSE;
   struct stat info;
   if (fstat(file->fd, &info) != 0) {
-    SetLastError(ErrorFromErrno(errno, {}));
+    SetLastError(ErrorFromErrno(errno));
     return FALSE;
   }
   if (creation) *creation = ToFileTime(info.st_ctim);
@@ -288,115 +247,87 @@ BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* access, FILETIME* 
 }
 
 BOOL DeleteFileW(LPCWSTR path) {
-  std::string host;
-  if (!HostPath(path, host)) return FALSE;
-  struct stat info;
-  if (stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  const auto entry = LocateDevicePath(path);
+  struct stat info {};
+  if (!entry || !StatEntry(*entry, info)) return FALSE;
+  if (S_ISDIR(info.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (unlink(host.c_str()) != 0) {
-    SetLastError(ErrorFromErrno(errno, host));
-    return FALSE;
-  }
+  if (unlinkat(*entry->folder, entry->name.c_str(), 0) != 0) return FailOn(*entry, errno);
   return TRUE;
 }
 
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
-  std::string source, target;
-  if (!HostPath(from, source) || !HostPath(to, target)) return FALSE;
-  struct stat info;
-  if (stat(source.c_str(), &info) != 0) {
-    SetLastError(ErrorFromErrno(errno, source));
-    return FALSE;
-  }
+  const auto source = LocateDevicePath(from);
+  struct stat info {};
+  if (!source || !StatEntry(*source, info)) return FALSE;
+  const auto target = LocateDevicePath(to);
+  if (!target || target->RefuseLink()) return FALSE;
   // Never replaces: the kernel refuses atomically when the target exists.
-  if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
-  int error = errno;
-  if (error == EXDEV && !S_ISDIR(info.st_mode)) {
-    if (!CopyFileW(from, to, TRUE)) return FALSE;
-    if (unlink(source.c_str()) != 0) {
-      SetLastError(ErrorFromErrno(errno, source));
-      return FALSE;
-    }
+  if (renameat2(*source->folder, source->name.c_str(), *target->folder, target->name.c_str(), RENAME_NOREPLACE) == 0) {
     return TRUE;
   }
-  SetLastError(error == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(error, target));
-  return FALSE;
+  const int error = errno;
+  if (error == EXDEV && !S_ISDIR(info.st_mode)) {
+    if (!CopyFileW(from, to, TRUE)) return FALSE;
+    if (unlinkat(*source->folder, source->name.c_str(), 0) != 0) return FailOn(*source, errno);
+    return TRUE;
+  }
+  return FailOn(*target, error);
 }
 
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
-  std::string source, target;
-  if (!HostPath(from, source) || !HostPath(to, target)) return FALSE;
-  int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    SetLastError(ErrorFromErrno(errno, source));
+  const auto source = LocateDevicePath(from);
+  if (!source) return FALSE;
+  Descriptor in = OpenEntryFile(*source, O_RDONLY, Creation::kNever);
+  if (!in) return FALSE;
+  const auto target = LocateDevicePath(to);
+  if (!target) return FALSE;
+  Descriptor out = OpenEntryFile(*target, O_WRONLY | (failIfExists ? 0 : O_TRUNC),
+                                 failIfExists ? Creation::kOnlyNew : Creation::kIfMissing);
+  if (!out) {
+    if (GetLastError() == ERROR_ALREADY_EXISTS) SetLastError(ERROR_FILE_EXISTS);
     return FALSE;
   }
-  int out = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC), kPrivateFileMode);
-  if (out < 0) {
-    int error = errno;
-    close(in);
-    SetLastError(error == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(error, target));
-    return FALSE;
-  }
-  bool ok = CopyBytes(in, out);
-  int error = errno;
-  close(in);
-  if (close(out) != 0) ok = false;
+  bool ok = CopyBytes(*in, *out);
+  const int error = errno;
+  if (close(out.Release()) != 0) ok = false;
   if (!ok) {
-    unlink(target.c_str());  // no half-copied file is left behind
-    SetLastError(ErrorFromErrno(error, target));
+    unlinkat(*target->folder, target->name.c_str(), 0);  // no half-copied file is left behind
+    SetLastError(ErrorFromErrno(error));
     return FALSE;
   }
   return TRUE;
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, void*) {
-  std::string host;
-  if (!HostPath(path, host)) return FALSE;
-  if (mkdir(host.c_str(), kPrivateFolderMode) != 0) {
-    SetLastError(ErrorFromErrno(errno, host));
-    return FALSE;
-  }
-  return TRUE;
+  const auto entry = LocateDevicePath(path);
+  return entry && MakeEntryFolder(*entry);
 }
 
 BOOL RemoveDirectoryW(LPCWSTR path) {
-  std::string host;
-  if (!HostPath(path, host)) return FALSE;
-  if (rmdir(host.c_str()) != 0) {
-    SetLastError(ErrorFromErrno(errno, host));
-    return FALSE;
-  }
+  const auto entry = LocateDevicePath(path);
+  struct stat info {};
+  if (!entry || !StatEntry(*entry, info)) return FALSE;
+  if (unlinkat(*entry->folder, entry->name.c_str(), AT_REMOVEDIR) != 0) return FailOn(*entry, errno);
   return TRUE;
 }
 
 DWORD GetFileAttributesW(LPCWSTR path) {
-  std::string host;
-  if (!HostPath(path, host)) return INVALID_FILE_ATTRIBUTES;
-  struct stat info;
-  if (stat(host.c_str(), &info) != 0) {
-    SetLastError(ErrorFromErrno(errno, host));
-    return INVALID_FILE_ATTRIBUTES;
-  }
-  return AttributesOf(info, host.substr(host.rfind('/') + 1));
+  const auto entry = LocateDevicePath(path);
+  struct stat info {};
+  if (!entry || !StatEntry(*entry, info)) return INVALID_FILE_ATTRIBUTES;
+  return AttributesOf(info, entry->name);
 }
 
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) {
-  std::string host;
-  if (!HostPath(path, host)) return FALSE;
-  struct stat info;
-  if (stat(host.c_str(), &info) != 0) {
-    SetLastError(ErrorFromErrno(errno, host));
-    return FALSE;
-  }
+  const auto entry = LocateDevicePath(path);
+  struct stat info {};
+  if (!entry || !StatEntry(*entry, info)) return FALSE;
   mode_t mode = info.st_mode & 07777;
   mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~0222) : (mode | S_IWUSR);
-  if (chmod(host.c_str(), mode) != 0) {
-    SetLastError(ErrorFromErrno(errno, host));
-    return FALSE;
-  }
+  if (fchmodat(*entry->folder, entry->name.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) return FailOn(*entry, errno);
   return TRUE;
 }
 
@@ -409,31 +340,35 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
   auto cut = full.find_last_of(u"\\/");
   std::u16string folder = cut == std::u16string::npos ? u"\\" : full.substr(0, cut + 1);
   std::u16string mask = cut == std::u16string::npos ? full : full.substr(cut + 1);
-  std::string host;
-  if (!HostPath(folder.c_str(), host)) return INVALID_HANDLE_VALUE;
-  DIR* dir = opendir(host.c_str());
-  if (!dir) {
-    SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno, host));
-    return INVALID_HANDLE_VALUE;
-  }
+  const auto entry = LocateDevicePath(folder.c_str());
+  if (!entry) return INVALID_HANDLE_VALUE;
+  Descriptor listing = OpenEntryFolder(*entry);
+  DIR* dir = listing ? fdopendir(*listing) : nullptr;
+  if (!dir) return INVALID_HANDLE_VALUE;
+  listing.Release();
   auto find = std::make_shared<FindObject>();
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
+  while (dirent* found = readdir(dir)) {
+    std::string name = found->d_name;
     if (name == "." || name == "..") continue;
     WideString wide = ToWide(name);
     if (wide.size() >= MAX_PATH || !Matches(mask, wide)) continue;
-    struct stat info;
-    if (stat((host + "/" + name).c_str(), &info) != 0) continue;
-    WIN32_FIND_DATAW found{};
-    found.dwFileAttributes = AttributesOf(info, name);
-    found.ftCreationTime = ToFileTime(info.st_ctim);
-    found.ftLastAccessTime = ToFileTime(info.st_atim);
-    found.ftLastWriteTime = ToFileTime(info.st_mtim);
-    found.nFileSizeHigh = static_cast<DWORD>(static_cast<std::uint64_t>(info.st_size) >> 32);
-    found.nFileSizeLow = static_cast<DWORD>(info.st_size);
-    std::copy(wide.begin(), wide.end(), found.cFileName);
-    found.cFileName[wide.size()] = 0;
-    find->entries.push_back(found);
+    struct stat info {};
+    if (fstatat(dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // A link is neither file nor folder of the device: nothing lists it, so nothing takes it.
+    if (S_ISLNK(info.st_mode)) {
+      ReportLinkRefused(entry->hostPath + "/" + name);
+      continue;
+    }
+    WIN32_FIND_DATAW data{};
+    data.dwFileAttributes = AttributesOf(info, name);
+    data.ftCreationTime = ToFileTime(info.st_ctim);
+    data.ftLastAccessTime = ToFileTime(info.st_atim);
+    data.ftLastWriteTime = ToFileTime(info.st_mtim);
+    data.nFileSizeHigh = static_cast<DWORD>(static_cast<std::uint64_t>(info.st_size) >> 32);
+    data.nFileSizeLow = static_cast<DWORD>(info.st_size);
+    std::copy(wide.begin(), wide.end(), data.cFileName);
+    data.cFileName[wide.size()] = 0;
+    find->entries.push_back(data);
   }
   closedir(dir);
   if (find->entries.empty()) {
@@ -478,10 +413,8 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
     return 0;
   }
   // The program's folder exists on the device: the update writes beside it.
-  if (auto folder = DeviceToHostPath(u"\\Program Files\\Marlix")) {
-    mkdir((*folder).substr(0, (*folder).rfind('/')).c_str(), kPrivateFolderMode);
-    mkdir(folder->c_str(), kPrivateFolderMode);
-  }
+  CreateDirectoryW(u"\\Program Files", nullptr);
+  CreateDirectoryW(u"\\Program Files\\Marlix", nullptr);
   DWORD copied = length < size ? length : size - 1;
   std::copy(kModulePath, kModulePath + copied, buffer);
   buffer[copied] = 0;

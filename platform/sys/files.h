@@ -1,6 +1,7 @@
 // Files and directories of the device. Device paths ("\My Documents\a.txt")
 // live below one root folder on the host (see device_root.h); a path that
-// would leave the root is refused with ERROR_ACCESS_DENIED.
+// would leave the root, or meets a symbolic link below it, is refused with
+// ERROR_ACCESS_DENIED. What is made gets the private modes, whatever the umask.
 #pragma once
 
 #include "platform/sys/clock.h"

@@ -2,16 +2,16 @@
 // device root after every change.
 #include "platform/sys/registry.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <mutex>
-#include <sstream>
 
+#include "platform/sys/device_files.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/file_commit.h"
 #include "platform/sys/kernel_object.h"
@@ -54,13 +54,29 @@ std::u16string Lower(std::u16string_view s) {
 }
 
 // Keeps the damaged file beside the new one and tells what could not be read.
-void SetAsideDamaged(const std::string& path, const std::vector<std::string>& losses) {
-  std::string aside = path + ".damaged";
-  for (int n = 1; access(aside.c_str(), F_OK) == 0; ++n) aside = path + ".damaged." + std::to_string(n);
-  std::rename(path.c_str(), aside.c_str());
-  std::cerr << "marlix: the registry file " << path << " was damaged; every value that still reads was kept, "
-            << "the damaged file was kept as " << aside << ". Lost:\n";
+void SetAsideDamaged(const DeviceEntry& file, const std::vector<std::string>& losses) {
+  std::string aside = file.name + ".damaged";
+  for (int n = 1; renameat2(*file.folder, file.name.c_str(), *file.folder, aside.c_str(), RENAME_NOREPLACE) != 0 &&
+                  errno == EEXIST;
+       ++n) {
+    aside = file.name + ".damaged." + std::to_string(n);
+  }
+  std::cerr << "marlix: the registry file " << file.hostPath << " was damaged; every value that still reads was kept, "
+            << "the damaged file was kept as " << file.Beside(aside).hostPath << ". Lost:\n";
   for (const std::string& loss : losses) std::cerr << "  " << loss << "\n";
+}
+
+// The registry file's bytes; false when there is none to read.
+bool ReadWhole(const DeviceEntry& file, std::string& text) {
+  Descriptor in = OpenEntryFile(file, O_RDONLY, Creation::kNever);
+  if (!in) return false;
+  char block[65536];
+  for (;;) {
+    const ssize_t got = read(*in, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0;
+    text.append(block, static_cast<std::size_t>(got));
+  }
 }
 
 // Written whole through a temporary file and a rename, so that a crash
@@ -81,18 +97,20 @@ RegistryKey& Root(Registry& r) {
   r.losses.clear();
   r.root = std::make_unique<RegistryKey>();
   RemoveStaleCommitFiles(kRegistryFile);
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    RegistryReading reading = ParseRegistry(text.str());
+  const auto file = LocateDevicePath(kRegistryFile);
+  if (!file) return *r.root;
+  std::string text;
+  // A link in the file's place is never read through: it is set aside as a damaged file is.
+  if (file->RefuseLink()) {
+    r.losses = {"the whole file: it is a symbolic link, which is not followed"};
+  } else if (ReadWhole(*file, text)) {
+    RegistryReading reading = ParseRegistry(text);
     r.root = std::move(reading.root);
-    if (!reading.losses.empty()) {
-      in.close();
-      r.losses = std::move(reading.losses);
-      SetAsideDamaged(path, r.losses);
-      Save(r);
-    }
+    r.losses = std::move(reading.losses);
+  }
+  if (!r.losses.empty()) {
+    SetAsideDamaged(*file, r.losses);
+    Save(r);
   }
   return *r.root;
 }

@@ -234,10 +234,10 @@ bool IsStackLogRequested(RegistryStore& registry) {
 void StartRequestedStackLog(RegistryStore& registry) {
   if (!IsStackLogRequested(registry)) return;
   // The device has no working folder: a bare file name lies at its root,
-  // wherever the program was started from.
-  const std::optional<std::string> path = platform::DeviceToHostPath(u"\\marlix.log");
-  if (!path) return;
-  const WpsLogPrm log{path->c_str(), 4, 0x80000000u};
+  // wherever the program was started from. A link there is not logged through.
+  const auto file = platform::LocateDevicePath(u"\\marlix.log");
+  if (!file || file->RefuseLink()) return;
+  const WpsLogPrm log{file->hostPath.c_str(), 4, 0x80000000u};
   wps_init_log(&log);
 }
 

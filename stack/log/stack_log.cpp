@@ -67,28 +67,23 @@ bool StackLog::OpenFileLocked() {
   if (m_file != nullptr) return true;
   if (m_path[0] == '\0') return false;
   // The log holds addresses, URLs and page bytes: it is for its owner only,
-  // also when an older file was left readable by others.
-  const int fd = open(m_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // also when an older file was left readable by others. A link in its
+  // place is not written through, nor a pipe waited on.
+  const int fd = open(m_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return false;
-  if (fchmod(fd, 0600) != 0 || (m_file = fdopen(fd, "ab")) == nullptr) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fchmod(fd, 0600) != 0 ||
+      (m_file = fdopen(fd, "ab")) == nullptr) {
     close(fd);
     return false;
   }
   std::fputs(kVersionLine, m_file);
   std::fflush(m_file);
-  std::FILE* probe = std::fopen(m_path, "rb");
-  if (probe == nullptr) {
-    m_size = -1;
-    return true;
-  }
-  long size = -1;
-  if (std::fseek(probe, 0, SEEK_END) == 0) size = std::ftell(probe);
-  std::fclose(probe);
-  if (size < 0) {
+  if (fstat(fd, &info) != 0) {
     CloseLocked();
     return false;
   }
-  m_size = size > 0x7FFFFFFFL ? 0x7FFFFFFF : static_cast<std::int32_t>(size);
+  m_size = info.st_size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(info.st_size);
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "tools/mx-page/page_host.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -9,6 +11,8 @@
 #include "engine/page_loader/status_info.h"
 #include "platform/screen/screen.h"
 #include "platform/sys/device_root.h"
+#include "platform/sys/file_commit.h"
+#include "platform/sys/files.h"
 #include "platform/ui/windows.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/frame/browser_view_window.h"
@@ -26,6 +30,12 @@ bool IsUrl(const std::string& target) {
     if (target.rfind(scheme, 0) == 0) return true;
   }
   return false;
+}
+
+// The bytes of a file of the host, "" when it cannot be read.
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A device path of the host path when it lies under the device root.
@@ -90,10 +100,7 @@ PageHost::~PageHost() {
   m_view.reset();
   if (m_frame != nullptr) DestroyWindow(m_frame);
   platform::DetachScreen();
-  if (!m_copiedFile.empty()) {
-    std::error_code ignored;
-    fs::remove(m_copiedFile, ignored);
-  }
+  if (!m_copiedFile.empty()) DeleteFileW(m_copiedFile.c_str());
 }
 
 Document& PageHost::GetDocument() { return *m_view->Host().GetDocument(); }
@@ -148,16 +155,19 @@ std::optional<std::string> PageHost::UrlOf(const std::string& target, std::strin
   }
   std::optional<std::string> device = DevicePathOf(target);
   if (!device) {
-    // The loader reads files of the device only: the page goes under the root.
-    const fs::path folder = fs::path(platform::DeviceRoot()) / kCopyFolder;
-    const fs::path copy = folder / fs::path(target).filename();
-    fs::create_directories(folder, failed);
-    if (failed || !fs::copy_file(target, copy, fs::copy_options::overwrite_existing, failed)) {
+    // The loader reads files of the device only: the page goes under the
+    // root, written as the browser writes every file there.
+    const std::string name = fs::path(target).filename().string();
+    const WideString folder = platform::ToWide(std::string("\\") + kCopyFolder);
+    const WideString copy = folder + u'\\' + platform::ToWide(name);
+    const std::string bytes = ReadHostFile(target);
+    if ((!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) ||
+        !CommitFileContents(copy.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()))) {
       *error = "cannot copy " + target + " under the device root " + platform::DeviceRoot();
       return std::nullopt;
     }
-    m_copiedFile = copy.string();
-    device = "/" + std::string(kCopyFolder) + "/" + copy.filename().string();
+    m_copiedFile = copy;
+    device = "/" + std::string(kCopyFolder) + "/" + name;
   }
   return "file://" + UrlPath(*device);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
 
 class BrowserViewWindow;
@@ -62,7 +63,7 @@ class PageHost {
   std::unique_ptr<BrowserViewWindow> m_view;
   bool m_documentCame = false;
   std::vector<std::string> m_failures;
-  std::string m_copiedFile;  // a host file copied under the device root, removed afterwards
+  WideString m_copiedFile;  // a host file copied under the device root, removed afterwards
   std::vector<StageTime> m_times;
   std::chrono::steady_clock::time_point m_lapStart;
 };

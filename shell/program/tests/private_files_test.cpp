@@ -1,18 +1,24 @@
 // What the browser leaves below its device root is its user's alone: a run
-// against a server, on a root that others may read, leaves every file it
-// wrote (cache entries, index and lock, cookies, history, registry)
-// readable by its owner only and every folder it made closed to others.
+// against a server, on a root that others may read and under the usual
+// umask or none, leaves every file it wrote (cache entries, index and lock,
+// cookies, history, registry) readable by its owner only and every folder
+// it made closed to others.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "testing/case_names.h"
 #include "testing/peer_process.h"
+#include "testing/umask_cases.h"
 
 namespace {
 
-TEST(PrivateFilesTest, EverythingBelowAnOpenRootIsTheUsersAlone) {
+class PrivateFilesTest : public ::testing::TestWithParam<UmaskCase> {};
+
+TEST_P(PrivateFilesTest, EverythingBelowAnOpenRootIsTheUsersAlone) {
   const std::string folder = MakeTempDir();
   ASSERT_FALSE(folder.empty());
   const std::string root = folder + "/device";
@@ -22,7 +28,7 @@ TEST(PrivateFilesTest, EverythingBelowAnOpenRootIsTheUsersAlone) {
   ASSERT_EQ(chmod(root.c_str(), 0755), 0);
   setenv("MARLIX_ROOT", root.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  const mode_t umaskBefore = umask(022);
+  std::optional<ScopedUmask> mask(std::in_place, GetParam().mask);
 
   PeerProcess server;
   ASSERT_TRUE(server.StartServer({Python(), PeerScript("http_peer.py")})) << server.Error();
@@ -32,7 +38,7 @@ TEST(PrivateFilesTest, EverythingBelowAnOpenRootIsTheUsersAlone) {
                            "/headers?h=Cache-Control:max-age%3D60&h=Set-Cookie:kept%3D1%3B%20Max-Age%3D86400";
   EXPECT_EQ(RunCommand({MARLIX_PROGRAM, "--headless", "--input=settle;quit", deck}), 0);
   server.Stop();
-  umask(umaskBefore);
+  mask.reset();
 
   int files = 0;
   bool cacheEntry = false;
@@ -59,5 +65,7 @@ TEST(PrivateFilesTest, EverythingBelowAnOpenRootIsTheUsersAlone) {
   unsetenv("XDG_RUNTIME_DIR");
   RemoveTree(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Umasks, PrivateFilesTest, ::testing::ValuesIn(kUmaskCases), NameField());
 
 }  // namespace

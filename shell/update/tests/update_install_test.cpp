@@ -5,6 +5,7 @@
 #include "shell/update/update_install.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "testing/case_names.h"
 #include "testing/peer_process.h"
 #include "testing/temp_device.h"
+#include "testing/umask_cases.h"
 #include "testing/update_packages.h"
 
 namespace {
@@ -263,6 +265,34 @@ TEST_P(InstallerLinkTest, IsNeverFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(Links, InstallerLinkTest, ::testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// mx-install run by hand writes what it unpacks for its user alone, files
+// 0600 and folders 0700, whatever the umask it runs under.
+class InstallerUmaskTest : public UpdateInstallTest, public ::testing::WithParamInterface<UmaskCase> {};
+
+TEST_P(InstallerUmaskTest, UnpackedFilesAreTheUsersAlone) {
+  m_device.WriteHost("\\pkg.cab", MakeUpdatePackage("4.1.8.228", {{"a.txt", "a"}, {"dir\\deeper\\b.txt", "b"}}));
+  const std::string program = std::filesystem::path(MARLIX_PROGRAM).parent_path() / "mx-install";
+  std::string output;
+  std::string errors;
+  int code = -1;
+  {
+    ScopedUmask mask(GetParam().mask);
+    code = RunCommand({program, "--root=" + m_device.Root(), std::string("--publisher=") + kPublisher, "\\pkg.cab",
+                       platform::ToUtf8(GetUpdateFolder())},
+                      "", &output, &errors);
+  }
+  ASSERT_EQ(code, 0) << errors;
+  for (const auto& [path, mode] : std::vector<std::pair<std::string, mode_t>>{
+           {"UPDATE\\a.txt", 0600}, {"UPDATE\\dir", 0700}, {"UPDATE\\dir\\deeper", 0700},
+           {"UPDATE\\dir\\deeper\\b.txt", 0600}}) {
+    struct stat info {};
+    ASSERT_EQ(lstat(m_device.Host(InProgram(path)).c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 07777, mode) << path << " has mode " << std::oct << (info.st_mode & 07777);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, InstallerUmaskTest, ::testing::ValuesIn(kUmaskCases), NameField());
 
 TEST_F(UpdateInstallTest, StaleUpdateGoesUnlessNewer) {
   struct Case {

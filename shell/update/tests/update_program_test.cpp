@@ -6,6 +6,7 @@
 // backup; and a reply that asks to move the publisher's certificate, which
 // is refused and rolled back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,10 @@
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
 #include "testing/browser_program.h"
+#include "testing/case_names.h"
+#include "testing/host_tree.h"
 #include "testing/snapshot_pixels.h"
+#include "testing/umask_cases.h"
 #include "testing/update_packages.h"
 
 namespace {
@@ -135,5 +139,78 @@ TEST_F(UpdateProgramTest, ReplyThatMovesThePublisherCertificateIsRolledBack) {
   EXPECT_FALSE(Exists(InProgram("BACKUP")));
   EXPECT_FALSE(Exists(InProgram("UPDATE")));
 }
+
+// A link planted where the update writes - the update folder, or a folder
+// that the package installs into - to a folder outside the device root:
+// nothing is written, moved or deleted through it, the update fails and the
+// program folder is as it was.
+struct UpdateLinkCase {
+  const char* name;
+  const char* link;  // below the program folder
+  LoadEntries entries;
+  PackageFiles files;
+};
+
+const UpdateLinkCase kUpdateLinkCases[] = {
+    {"UpdateFolder", "UPDATE", {{3, "marlix.exe"}}, {{"marlix.exe", "new program"}}},
+    {"FolderThePackageInstallsInto",
+     "sub",
+     {{3, "marlix.exe"}, {1, "sub\\lib.txt"}},
+     {{"marlix.exe", "new program"}, {"sub\\lib.txt", "library"}}},
+};
+
+class UpdateLinkTest : public UpdateProgramTest, public ::testing::WithParamInterface<UpdateLinkCase> {};
+
+TEST_P(UpdateLinkTest, IsNeverFollowed) {
+  const UpdateLinkCase& c = GetParam();
+  const std::string outside = MakeTempDir();
+  ASSERT_FALSE(outside.empty());
+  std::filesystem::create_directories(outside + "/target/inner");
+  std::ofstream(outside + "/target/kept.txt") << "kept";
+  std::ofstream(outside + "/target/inner/deep.txt") << "deep";
+  const std::filesystem::path link = m_device.Host(InProgram(c.link));
+  std::filesystem::create_symlink(outside + "/target", link);
+  const auto before = HostTree(outside);
+  StoreUpdateSettings(ServeReply(MakeLoadReply(0, c.entries, MakeUpdatePackage("4.1.8.228", c.files))), 0, "");
+
+  BrowserProgram browser(MARLIX_PROGRAM, m_device);
+  std::string errors;
+  EXPECT_EQ(browser.Run(UpdateSteps(), {}, nullptr, "", &errors), 0) << errors;
+  EXPECT_EQ(HostTree(outside), before) << "changed outside the device root";
+  EXPECT_NE(errors.find(link.string() + " is a symbolic link"), std::string::npos) << errors;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Read(InProgram("marlix.exe")), "old program");
+  EXPECT_FALSE(Exists(InProgram("BACKUP")));
+  RemoveTree(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, UpdateLinkTest, ::testing::ValuesIn(kUpdateLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the update installs, and the folders it makes, are the user's alone
+// whatever the umask the browser (and so its installer) runs under.
+class UpdateUmaskTest : public UpdateProgramTest, public ::testing::WithParamInterface<UmaskCase> {};
+
+TEST_P(UpdateUmaskTest, InstalledFilesAreTheUsersAlone) {
+  StoreUpdateSettings(ServeReply(MakeLoadReply(0, {{3, "marlix.exe"}, {1, "data\\new.txt"}},
+                                               MakeUpdatePackage("4.1.8.228", {{"marlix.exe", "new program"},
+                                                                               {"data\\new.txt", "new data"}}))),
+                      0, "");
+  {
+    ScopedUmask mask(GetParam().mask);
+    BrowserProgram browser(MARLIX_PROGRAM, m_device);
+    std::string output;
+    EXPECT_EQ(browser.Run(UpdateSteps(), {}, &output), 0) << output;
+  }
+  ASSERT_EQ(Read(InProgram("data\\new.txt")), "new data");
+  for (const auto& [path, mode] : std::vector<std::pair<std::string, mode_t>>{
+           {"marlix.exe", 0600}, {"data\\new.txt", 0600}, {"data", 0700}, {"BACKUP", 0700}}) {
+    struct stat info {};
+    ASSERT_EQ(lstat(m_device.Host(InProgram(path)).c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 07777, mode) << path << " has mode " << std::oct << (info.st_mode & 07777);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, UpdateUmaskTest, ::testing::ValuesIn(kUmaskCases), NameField());
 
 }  // namespace
