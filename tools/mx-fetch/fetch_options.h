@@ -27,4 +27,4 @@ bool ParseFetchOptions(int argc, char** argv, FetchOptions* options, std::string
 constexpr const char* kFetchUsage =
     "usage: mx-fetch [--mode http|https|proxy|wsp|wsp-cl] [--proxy HOST:PORT] [--gateway HOST:PORT] "
     "[--post FILE --content-type TYPE] [--header 'Name: value']... [--output FILE] [--repeat N] "
-    "[--parallel N] [--log FILE] URL...";
+    "[--parallel N] [--log FILE] URL...\n";

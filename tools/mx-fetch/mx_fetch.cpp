@@ -16,6 +16,7 @@
 
 #include "stack/whttp/request_text.h"
 #include "stack/wps.h"
+#include "tools/common/help_option.h"
 #include "tools/mx-fetch/fetch_options.h"
 
 namespace {
@@ -266,8 +267,9 @@ int FetchRepeated(Fetcher& fetcher, const FetchOptions& options, const std::stri
 int main(int argc, char** argv) {
   FetchOptions options;
   std::string error;
+  if (PrintUsageWhenAsked(argc, argv, kFetchUsage)) return 0;
   if (!ParseFetchOptions(argc, argv, &options, &error)) {
-    std::cerr << "mx-fetch: " << error << "\n" << kFetchUsage << "\n";
+    std::cerr << "mx-fetch: " << error << "\n" << kFetchUsage;
     return 2;
   }
   if (!options.log.empty()) {

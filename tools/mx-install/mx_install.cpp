@@ -12,8 +12,11 @@
 #include "platform/services/package_installer.h"
 #include "platform/services/update_package.h"
 #include "platform/sys/device_root.h"
+#include "tools/common/help_option.h"
 
 namespace {
+
+constexpr const char kUsage[] = "usage: mx-install --root=HOST_FOLDER --publisher=CERTIFICATE PACKAGE FOLDER\n";
 
 DWORD ExitFor(platform::PackageStatus status) {
   switch (status) {
@@ -43,6 +46,7 @@ bool TakeOption(const char* argument, const char* name, std::string& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   std::string root;
   std::string publisher;
   std::string positional[2];
@@ -53,7 +57,7 @@ int main(int argc, char** argv) {
     ++count;
   }
   if (count != 2 || root.empty() || publisher.empty()) {
-    std::fprintf(stderr, "usage: mx-install --root=HOST_FOLDER --publisher=CERTIFICATE PACKAGE FOLDER\n");
+    std::fputs(kUsage, stderr);
     return kInstallerUsage;
   }
   platform::SetDeviceRoot(root);

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <set>
 
+#include "tools/common/help_option.h"
 #include "tools/mx-load/load_host.h"
 #include "tools/mx-load/load_options.h"
 
@@ -17,6 +18,7 @@ constexpr const char kUsage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   LoadOptions options;
   std::string error;
   if (!ParseLoadOptions(argc, argv, &options, &error)) {

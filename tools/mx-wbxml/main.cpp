@@ -8,8 +8,16 @@
 #include <vector>
 
 #include "stack/wbxml/wbxml_decoder.h"
+#include "tools/common/help_option.h"
 
 namespace {
+
+constexpr const char kUsage[] =
+    "usage: mx-wbxml FILE|-\n"
+    "  Decodes a WBXML document (a file, or - for standard input) to XML on standard\n"
+    "  output and prints its charset (MIBenum) on standard error.\n"
+    "  Exit status: 0 decoded, 1 not a document the browser reads, 2 a bad command\n"
+    "  line or a file that cannot be read.\n";
 
 // The output buffer starts at twice the input and doubles while it is too
 // small, up to this bound.
@@ -25,8 +33,9 @@ bool ReadAll(FILE* file, std::vector<uint8_t>* data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: mx-wbxml FILE|-\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const char* path = argv[1];
@@ -42,6 +51,12 @@ int main(int argc, char** argv) {
   if (!read || input.size() > UINT32_MAX) {
     std::fprintf(stderr, "mx-wbxml: %s: cannot read the document\n", path);
     return 2;
+  }
+  // The decoder answers nothing for nothing; the browser takes an empty
+  // compiled deck for one it cannot decode, and so does the tool.
+  if (input.empty()) {
+    std::fprintf(stderr, "mx-wbxml: %s: the document is empty\n", path);
+    return 1;
   }
 
   std::vector<char> output;

@@ -10,16 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/help_option.h"
 #include "tools/mx-wmls/console_host.h"
 #include "wmlscript/wsc.h"
 
 namespace {
 
+constexpr const char kUsage[] =
+    "usage: mx-wmls compile SRC.wmls -o OUT.wmlsc\n"
+    "       mx-wmls run [--max-instructions N] [--max-memory BYTES] UNIT.wmlsc|SRC.wmls 'function(args)'\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: mx-wmls compile SRC.wmls -o OUT.wmlsc\n"
-               "       mx-wmls run [--max-instructions N] [--max-memory BYTES] UNIT.wmlsc|SRC.wmls "
-               "'function(args)'\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -91,6 +93,7 @@ int RunCommand(const std::string& path, const std::string& call, const RunLimits
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   if (argc < 2) return Usage();
   std::string command = argv[1];
   if (command == "compile") {
