@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/sys/threads.h"
+#include "platform/sys/wide_string.h"
 
 namespace {
 
@@ -134,11 +135,26 @@ HRESULT LocalPushRouter::FreeMessage(PushMessage* message) {
 }
 
 bool LocalPushRouter::Deliver(const std::u16string& contentType, const std::u16string& headers, const BYTE* body,
-                              std::size_t length) {
-  if (length > kMaxBody || headers.size() > kMaxHeaders || (length != 0 && body == nullptr)) return false;
+                              std::size_t length, std::string* refused) {
+  const auto refuse = [&](const std::string& why) {
+    if (refused != nullptr) *refused = why;
+    return false;
+  };
+  if (length != 0 && body == nullptr) return refuse("a push without its body");
+  if (length > kMaxBody) return refuse("a push body of more than " + std::to_string(kMaxBody) + " bytes");
+  if (headers.size() > kMaxHeaders) {
+    return refuse("push headers of more than " + std::to_string(kMaxHeaders) + " characters");
+  }
   std::lock_guard<std::mutex> hold(m_lock);
   const Registration* registration = FindLocked(contentType);
-  if (registration == nullptr || m_queue.size() >= kMaxQueued) return false;
+  if (registration == nullptr) {
+    // A type as long as the headers would only hide the reason.
+    constexpr std::size_t kNamedType = 80;
+    return refuse(contentType.empty() ? "a push without a Content-Type"
+                                      : "a push of " + platform::ToUtf8(contentType.substr(0, kNamedType)) +
+                                            ", which no application takes");
+  }
+  if (m_queue.size() >= kMaxQueued) return refuse(std::to_string(kMaxQueued) + " pushes wait already");
   m_queue.push_back(Queued{registration->applicationId, headers, std::vector<BYTE>(body, body + length)});
   SignalLocked();
   return true;

@@ -80,9 +80,9 @@ class LocalPushRouter : public PushRouter {
   // Called by the bearer on its own thread. Queues the message for the
   // application registered for `contentType` (compared without case, up to
   // its parameters); false when none is, or the message or the queue passes
-  // its bound (the message is dropped).
+  // its bound (the message is dropped), with why in `refused` when given.
   bool Deliver(const std::u16string& contentType, const std::u16string& headers, const BYTE* body,
-               std::size_t length);
+               std::size_t length, std::string* refused = nullptr);
 
   // What the application registered for `contentType` gave as its program
   // and launch parameters; false when none is registered.

@@ -27,7 +27,7 @@ std::u16string Wide(std::string_view text) {
 
 }  // namespace
 
-PushBearer::PushBearer(LocalPushRouter* router) : m_router(router) {}
+PushBearer::PushBearer(LocalPushRouter* router, PushHandler* refusals) : m_router(router), m_refusals(refusals) {}
 
 PushBearer::~PushBearer() { Stop(); }
 
@@ -78,5 +78,8 @@ void PushBearer::Take(const WpsPushData& push) {
   text.append(headers);
   // A push that no application registered for, or past the router's
   // bounds, is dropped there.
-  m_router->Deliver(Wide(routed), Wide(text), push.data, push.data_size);
+  std::string refused;
+  if (!m_router->Deliver(Wide(routed), Wide(text), push.data, push.data_size, &refused) && m_refusals != nullptr) {
+    m_refusals->OnUnreadable(refused);
+  }
 }

@@ -31,9 +31,10 @@ std::string Normalise(std::string_view text, UINT codePage) {
   return WideToNarrow(NarrowToWide(text, codePage), codePage);
 }
 
-// A compiled SI or SL as XML text; false when it does not decode within the
-// bound. The buffer grows from 1 KiB, as most messages are far smaller.
-bool DecodeCompiled(const BYTE* body, DWORD length, std::string* text, UINT* codePage) {
+// A compiled SI or SL as XML text; false, with why in `problem`, when it does
+// not decode within the bound. The buffer grows from 1 KiB, as most messages
+// are far smaller.
+bool DecodeCompiled(const BYTE* body, DWORD length, std::string* text, UINT* codePage, std::string* problem) {
   std::vector<char> buffer(1024);
   for (;;) {
     auto used = static_cast<std::uint32_t>(buffer.size());
@@ -44,7 +45,14 @@ bool DecodeCompiled(const BYTE* body, DWORD length, std::string* text, UINT* cod
       *codePage = MibEnumToCodePage(charset);
       return true;
     }
-    if (result != kWbxmlOutputFull || buffer.size() >= PushClient::kMaxDecodedText) return false;
+    if (result != kWbxmlOutputFull) {
+      *problem = std::string("does not decode: ") + WbxmlResultText(result);
+      return false;
+    }
+    if (buffer.size() >= PushClient::kMaxDecodedText) {
+      *problem = "decodes to more than " + std::to_string(PushClient::kMaxDecodedText) + " bytes of text";
+      return false;
+    }
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -102,23 +110,32 @@ HRESULT PushClient::Receive(DWORD waitMs) {
 void PushClient::Process(const PushMessage& message) {
   const std::u16string headers = message.szHeaders != nullptr ? std::u16string(message.szHeaders) : u"";
   const std::optional<std::string> contentType = PushContentType(headers);
-  if (!contentType) return;
+  if (!contentType) {
+    m_handler->OnUnreadable("a push without a Content-Type");
+    return;
+  }
   const PushKind kind = KindOf(*contentType);
   const std::string_view body(reinterpret_cast<const char*>(message.pbBody), message.pbBody ? message.cbBody : 0);
   std::string text;
   UINT codePage = 0;
   switch (kind) {
     case PushKind::kSiCompiled:
-    case PushKind::kSlCompiled:
-      if (!DecodeCompiled(message.pbBody, message.cbBody, &text, &codePage)) return;
+    case PushKind::kSlCompiled: {
+      std::string problem;
+      if (!DecodeCompiled(message.pbBody, message.cbBody, &text, &codePage, &problem)) {
+        m_handler->OnUnreadable("a push of " + *contentType + " that " + problem);
+        return;
+      }
       text = Normalise(text, codePage);
       break;
+    }
     case PushKind::kSiText:
     case PushKind::kSlText:
       text = Normalise(body, 0);
       break;
     case PushKind::kNone:
-      break;
+      m_handler->OnUnreadable("a push of " + *contentType + ", which is neither SI nor SL");
+      return;
   }
   if (kind == PushKind::kSiText || kind == PushKind::kSiCompiled) ProcessServiceIndication(this, text, codePage);
   if (kind == PushKind::kSlText || kind == PushKind::kSlCompiled) ProcessServiceLoading(this, text, codePage);
@@ -130,7 +147,12 @@ void ProcessServiceIndication(PushClient* client, const std::string& text, UINT 
     client->Handler()->OnError(kPushSiLoadFailed);
     return;
   }
-  if (document.Process()) client->Handler()->OnServiceIndication(document);
+  std::string malformed;
+  if (document.Process(&malformed)) {
+    client->Handler()->OnServiceIndication(document);
+  } else if (!malformed.empty()) {
+    client->Handler()->OnUnreadable(malformed);
+  }
 }
 
 void ProcessServiceLoading(PushClient* client, const std::string& text, UINT codePage) {
@@ -139,5 +161,9 @@ void ProcessServiceLoading(PushClient* client, const std::string& text, UINT cod
     client->Handler()->OnError(kPushSlLoadFailed);
     return;
   }
-  if (document.Root() != nullptr) client->Handler()->OnServiceLoading(document);
+  if (document.Root() != nullptr) {
+    client->Handler()->OnServiceLoading(document);
+  } else {
+    client->Handler()->OnUnreadable("an SL without an element");
+  }
 }

@@ -60,18 +60,24 @@ void PushDocument::Characters(const char* bytes, std::size_t length) {
   if (!m_open.empty() && bytes != nullptr) m_open.back()->text.append(bytes, length);
 }
 
-bool SiDocument::Process() {
+bool SiDocument::Process(std::string* malformed) {
+  const auto refuse = [&](const char* why) {
+    if (malformed != nullptr) *malformed = why;
+    return false;
+  };
   const PushElement* root = Root();
-  if (m_store == nullptr || root == nullptr || root->children.empty()) return false;
+  if (m_store == nullptr) return false;
+  if (root == nullptr) return refuse("an SI without an element");
+  if (root->children.empty()) return refuse("an SI without an indication");
   const PushElement& indication = *root->children[0];
-  if (indication.name != "indication") return false;
+  if (indication.name != "indication") return refuse("an SI whose first element is not indication");
   m_indication = &indication;
   if (ProcessIndication(indication) != Verdict::kKeep) return false;
   if (root->children.size() > 1) {
     const PushElement& info = *root->children[1];
-    if (info.name != "info") return false;
+    if (info.name != "info") return refuse("an SI whose second element is not info");
     for (const auto& item : info.children) {
-      if (item->name != "item") return false;
+      if (item->name != "item") return refuse("an SI whose info holds an element other than item");
       m_items.push_back(item.get());
     }
   }

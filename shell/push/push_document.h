@@ -65,8 +65,9 @@ class SiDocument : public PushDocument {
 
   // Checks the structure and applies the SI rules (expiry, replacement by
   // si-id and created, the delete action); true when the SI is to be
-  // presented. Stores the source under its si-id when it is.
-  bool Process();
+  // presented. Stores the source under its si-id when it is. A structure
+  // that is not an SI's is false with what is wrong in `malformed`.
+  bool Process(std::string* malformed = nullptr);
 
   const PushElement* Indication() const { return m_indication; }
   const std::vector<const PushElement*>& Items() const { return m_items; }

@@ -2,10 +2,10 @@
 //
 // Receives WAP pushes (SI and SL, text and compiled) on UDP port 2948 from the
 // one peer given, the WAP gateway or push proxy gateway, through the push
-// router and the push client, and prints each SI presented, each SL and each
-// loading error as a JSON line. Addresses are printed, never opened. Prints
-// "READY port=2948" once it listens. Ends after N printed lines or S seconds
-// (by default it runs until it is stopped).
+// router and the push client, and prints each SI presented, each SL, each
+// loading error and each push it could not read as a JSON line. Addresses are
+// printed, never opened. Prints "READY port=2948" once it listens. Ends after
+// N printed lines or S seconds (by default it runs until it is stopped).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,12 +17,17 @@
 #include "shell/push/push_bearer.h"
 #include "shell/push/push_client.h"
 #include "shell/push/si_store.h"
+#include "tools/common/help_option.h"
 #include "tools/mx-push/push_printer.h"
 
 namespace {
 
+constexpr DWORD kCountWaitMs = 200;
+
+constexpr const char kUsage[] = "usage: mx-push --peer ADDRESS:PORT [--bind ADDRESS] [--count N] [--seconds S]\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: mx-push --peer ADDRESS:PORT [--bind ADDRESS] [--count N] [--seconds S]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -55,6 +60,7 @@ bool ReadNumber(const char* text, long maximum, long* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   std::string peer;
   const char* bind = nullptr;
   long count = 0;
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
   }
 
   LocalPushRouter router;
-  PushPrinter printer(stdout);
+  PushPrinter printer(stdout, static_cast<unsigned>(count));
   MemorySiStore store;
   PushClient client(&router, 0, &printer);
   client.SetStore(&store);
@@ -93,7 +99,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mx-push: the push router refused the registration\n");
     return 1;
   }
-  PushBearer bearer(&router);
+  PushBearer bearer(&router, &printer);
   if (const unsigned code = bearer.Start(bind, address, static_cast<std::uint16_t>(port)); code != kWpsOk) {
     std::fprintf(stderr, "mx-push: cannot listen on UDP port 2948 (stack result %u)\n", code);
     return 1;
@@ -103,7 +109,9 @@ int main(int argc, char** argv) {
 
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (count == 0 || printer.Printed() < static_cast<unsigned long>(count)) {
-    DWORD wait = PushClient::kReceiveWaitMs;
+    // A push the router refuses is printed on the bearer's thread, without
+    // a message to end the wait: with a count, short waits see it reached.
+    DWORD wait = count != 0 ? kCountWaitMs : PushClient::kReceiveWaitMs;
     if (seconds != 0) {
       // Each wait ends by the deadline, so the run ends within its time.
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());

@@ -39,7 +39,14 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+unsigned PushPrinter::Printed() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_printed;
+}
+
 void PushPrinter::Print(const std::string& line) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_limit != 0 && m_printed >= m_limit) return;
   std::fputs(line.c_str(), m_out);
   std::fputc('\n', m_out);
   std::fflush(m_out);
@@ -77,4 +84,8 @@ void PushPrinter::OnError(int stringId) {
   const LPCWSTR text = LoadResourceString(static_cast<UINT>(stringId));
   Print("{" + Field("type", "error") + ",\"id\":" + std::to_string(stringId) + "," +
         Field("text", text != nullptr ? WideToNarrow(text, 65001) : "") + "}");
+}
+
+void PushPrinter::OnUnreadable(const std::string& reason) {
+  Print("{" + Field("type", "unreadable") + "," + Field("reason", reason) + "}");
 }

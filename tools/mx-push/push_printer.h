@@ -1,27 +1,33 @@
 // The push handler of mx-push: one JSON object per line on an output stream
-// for every SI presented, every SL and every loading error. Addresses are
-// printed, never opened.
+// for every SI presented, every SL, every loading error and every push that
+// could not be read. Addresses are printed, never opened. Lines come from the
+// client's thread and the bearer's, one whole line at a time.
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "shell/push/push_handler.h"
 
 class PushPrinter : public PushHandler {
  public:
-  explicit PushPrinter(std::FILE* out) : m_out(out) {}
+  // Prints at most `limit` lines (0: no limit), however the threads meet.
+  explicit PushPrinter(std::FILE* out, unsigned limit = 0) : m_out(out), m_limit(limit) {}
 
   void OnServiceIndication(const SiDocument& document) override;
   void OnServiceLoading(const SlDocument& document) override;
   void OnError(int stringId) override;
+  void OnUnreadable(const std::string& reason) override;
 
-  unsigned Printed() const { return m_printed; }
+  unsigned Printed() const;
 
  private:
   void Print(const std::string& line);
 
   std::FILE* m_out;
+  unsigned m_limit;
+  mutable std::mutex m_lock;
   unsigned m_printed = 0;
 };
 

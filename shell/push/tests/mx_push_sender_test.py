@@ -67,6 +67,10 @@ def push_pdu(content_type, body, headers=X_WAP_APPLICATION_ID, tid=1):
     return bytes([tid, 0x06]) + uintvar(len(head)) + head + body
 
 
+def unreadable(reason):
+    return {"type": "unreadable", "reason": reason}
+
+
 def si_line(href="http://a.example/x", text="News", **fields):
     line = {"type": "si", "href": href, "si-id": "", "created": "", "si-expires": "",
             "action": "signal-medium", "text": text, "items": []}
@@ -125,8 +129,14 @@ class MxPushSenderTest(unittest.TestCase):
             ("SI with info", [push_pdu(text_type("text/vnd.wap.si"),
                                        si('si-id="3"').replace(b"</si>", b"<info><item class=\"c\">one</item></info></si>"))],
              [si_line(si_id="3", items=[{"class": "c", "text": "one"}])]),
-            ("bad WBXML", [push_pdu(SIC, b"\x03\x05\x6a\x00\x45\xc6\x0b")], []),
-            ("no Content-Type", [push_pdu(b"\0", si('si-id="4"'))], []),
+            ("bad WBXML", [push_pdu(SIC, b"\x03\x05\x6a\x00\x45\xc6\x0b")],
+             [unreadable("a push of application/vnd.wap.sic that does not decode: "
+                         "the document ends before it is complete")]),
+            ("no Content-Type", [push_pdu(b"\0", si('si-id="4"'))], [unreadable("a push without a Content-Type")]),
+            ("neither SI nor SL", [push_pdu(text_type("text/plain"), b"News")],
+             [unreadable("a push of text/plain, which no application takes")]),
+            ("SI without its indication", [push_pdu(SIC, compiled(si('si-id="10"').replace(b"indication", b"info")))],
+             [unreadable("an SI whose first element is not indication")]),
             ("Content-Type last in the headers",
              [push_pdu(b"\0", si('si-id="5"'), X_WAP_APPLICATION_ID + bytes([0x91]) + text_type("text/vnd.wap.si"))],
              [si_line(si_id="5")]),
@@ -162,6 +172,26 @@ class MxPushSenderTest(unittest.TestCase):
         for name, body, expected in steps:
             with self.subTest(name):
                 self.assertEqual(self.exchange([(self.sender, push_pdu(SIC, body))]), expected)
+
+
+class MxPushCountTest(unittest.TestCase):
+    def test_unreadable_pushes_count(self):
+        """--count N ends after N lines, those of pushes it could not read among them."""
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer:
+            peer.bind((HOST, 0))
+            process = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{peer.getsockname()[1]}", "--count", "2"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            try:
+                self.assertTrue(process.stdout.readline().startswith("READY"))
+                peer.sendto(push_pdu(SIC, b"\x03\x05\x6a\x00\x45\xc6\x0b"), (HOST, PUSH_PORT))
+                peer.sendto(push_pdu(text_type("text/plain"), b"News"), (HOST, PUSH_PORT))
+                self.assertEqual(process.wait(timeout=30), 0)
+                lines = [json.loads(line) for line in process.stdout.read().splitlines()]
+                self.assertEqual([line["type"] for line in lines], ["unreadable", "unreadable"])
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                process.communicate()
 
 
 class MxPushSecondsTest(unittest.TestCase):
