@@ -186,18 +186,19 @@ void SaveNetworkSettings(RegistryStore& registry, WideStringView guid) {
   registry.Close();
 }
 
-void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destinations) {
-  if (!destinations.empty()) {
-    const ConnectionDestination* chosen = &destinations.front();
-    for (const ConnectionDestination& destination : destinations) {
-      if (destination.description == u"The Internet") {
-        chosen = &destination;
-        break;
-      }
-    }
-    SetWideSetting(kSettingConnection, chosen->guid);
+WideString ChooseDestination(RegistryStore& registry, const DestinationList& destinations) {
+  WideString stored;
+  if (registry.ReadString(kSettingsSubkey, NameOf(kSettingConnection), stored, kSettingTextLimit) == ERROR_SUCCESS) {
+    return stored;
   }
-  LoadStringSetting(registry, kSettingConnection, kSettingsSubkey);
+  for (const ConnectionDestination& destination : destinations) {
+    if (destination.description == u"The Internet") return destination.guid;
+  }
+  return destinations.empty() ? WideSetting(kSettingConnection) : destinations.front().guid;
+}
+
+void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destinations) {
+  SetWideSetting(kSettingConnection, ChooseDestination(registry, destinations));
 
   ConnectionProfile profile;
   profile.guid = WideSetting(kSettingConnection);

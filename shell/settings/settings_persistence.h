@@ -61,9 +61,14 @@ void LoadNetworkSettings(RegistryStore& registry, ConnectionProfile& profile);
 // Writes the store's network values into the destination's subkey.
 void SaveNetworkSettings(RegistryStore& registry, WideStringView guid);
 
-// The settings from the registry into the store: the destination ("The
-// Internet", else the first, unless one was stored), its network values,
-// then the user's settings. Missing values keep their defaults.
+// The destination whose network values the browser uses: the one stored
+// in "net/net", else "The Internet", else the first the device knows (the
+// store's "net/net" when it knows none).
+WideString ChooseDestination(RegistryStore& registry, const DestinationList& destinations);
+
+// The settings from the registry into the store: the destination
+// (ChooseDestination), its network values, then the user's settings.
+// Missing values keep their defaults.
 void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destinations);
 // Whether the user asked for the stack log (the DWORD "logwps" is 1).
 bool IsStackLogRequested(RegistryStore& registry);

@@ -37,6 +37,11 @@ DECK = b"""<?xml version="1.0"?>
 <wml><card id="main" title="Gateway deck"><p>Compiled by the gateway</p></card></wml>
 """
 
+# The deck of /via.wml, titled by the road its request came.
+VIA_DECK = (b'<?xml version="1.0"?>\n'
+            b'<!DOCTYPE wml PUBLIC "-//WAPFORUM//DTD WML 1.1//EN" "http://www.wapforum.org/DTD/wml_1.1.xml">\n'
+            b'<wml><card id="c" title="%s"><p>Which road</p></card></wml>\n')
+
 
 class Handler(http_peer.Handler):
     def handle_any(self, body):
@@ -51,6 +56,10 @@ class Handler(http_peer.Handler):
             self.reply(200, DECK, "text/vnd.wap.wml")
         elif self.path == "/latin1.wml":
             self.reply(200, LATIN1_DECK, "text/vnd.wap.wml")
+        elif self.path == "/via.wml":
+            # Kannel's wapbox names itself in X-WAP-Gateway; a direct request does not.
+            via = "Kannel" in self.headers.get("X-WAP-Gateway", "")
+            self.reply(200, VIA_DECK % (b"Through the gateway" if via else b"Direct"), "text/vnd.wap.wml")
         else:
             self.reply(404, b"no such page\n")
 

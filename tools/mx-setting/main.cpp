@@ -1,15 +1,9 @@
 // mx-setting: reads or writes one of the browser's settings in the device's
 // registry, for the settings no dialog shows (the update server, the stack
-// log) and for scripts that prepare a device. The browser reads its settings
-// when it starts: change them while it is closed.
-//
-//   mx-setting [--root=FOLDER] NAME             prints the value
-//   mx-setting [--root=FOLDER] NAME TEXT        stores TEXT
-//   mx-setting [--root=FOLDER] NAME --number N  stores the number N
-//
-// The device is FOLDER, else the browser's own ($MARLIX_ROOT, ...). Exit
-// codes: 0 done, 1 no such value (or the registry refused the write), 2 a
-// wrong command line.
+// log) and for scripts that prepare a device. A value is stored where the
+// browser reads it, with the type it reads: the network values for the
+// connection destination the browser uses, the others in "Settings". The
+// browser reads its settings when it starts: change them while it is closed.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,19 +15,48 @@
 #include "platform/sys/registry.h"
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
+#include "tools/common/help_option.h"
+#include "tools/mx-setting/network_setting.h"
 
 namespace {
 
 constexpr DWORD kLongestValue = 64 * 1024;
 
+constexpr const char kUsage[] =
+    "usage: mx-setting [--root=FOLDER] NAME [TEXT | --number N]\n"
+    "  NAME alone prints the setting; with TEXT or --number N it is stored where the\n"
+    "  browser reads it. The device is FOLDER, else the browser's own ($MARLIX_ROOT, ...).\n"
+    "  Settings no dialog shows: update/address, update/publisher (texts), logwps (1: the\n"
+    "  stack log).\n"
+    "  Network values, kept for the connection the browser uses (net/net, else \"The\n"
+    "  Internet\"): net/mode (0 HTTP, 1 HTTP proxy, 3 WAP gateway connectionless, 4 WAP\n"
+    "  gateway connection-oriented), net/proxy-port and net/gw-port (1-65535) with --number;\n"
+    "  net/proxy-host, net/proxy-usr, net/proxy-pwd, net/gw-host, net/gw-usr, net/gw-pwd as\n"
+    "  TEXT (passwords are stored protected).\n"
+    "  The browser's other settings (user/homepage_http, user/font_size, cache/size, ...):\n"
+    "  numbers, and yes or no as 1 or 0, with --number; texts as TEXT.\n"
+    "  The browser reads its settings when it starts: change them while it is closed.\n"
+    "  Exit status: 0 done, 1 no such value (or the registry refused the write), 2 a wrong\n"
+    "  command line (also a value the browser would not take).\n";
+
 int Usage() {
-  std::fputs(
-      "usage: mx-setting [--root=FOLDER] NAME [TEXT | --number N]\n"
-      "  NAME alone prints the setting; with TEXT or --number N it is stored.\n"
-      "  Settings: update/address, update/publisher, logwps (1: the stack log),\n"
-      "  user/homepage_http, user/homepage_wap and the others the dialogs set.\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// A value of the wrong type for a setting the browser reads, refused.
+int WrongType(const std::string& name, bool number) {
+  std::fprintf(stderr, "mx-setting: %s is %s\n", name.c_str(),
+               number ? "a number: give it with --number N" : "a text: give it without --number");
+  return 2;
+}
+
+// The type the browser reads the setting with; none for a name it does not know.
+const SettingKeyInfo* FindSetting(const std::string& name) {
+  for (const SettingKeyInfo& info : kSettingKeys) {
+    if (name == info.key.name) return &info;
+  }
+  return nullptr;
 }
 
 bool ParseNumber(const char* text, DWORD& number) {
@@ -71,6 +94,7 @@ int Print(RegistryStore& registry, const WideString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && arguments.front().rfind("--root=", 0) == 0) {
     platform::SetDeviceRoot(arguments.front().substr(7));
@@ -80,21 +104,34 @@ int main(int argc, char** argv) {
     return Usage();
   }
   RegistryStore registry;
-  const WideString name = platform::ToWide(arguments[0]);
-  if (arguments.size() == 1) return Print(registry, name);
-
-  LONG result = ERROR_SUCCESS;
-  if (arguments[1] == "--number") {
-    DWORD number = 0;
-    if (arguments.size() != 3 || !ParseNumber(arguments[2].c_str(), number)) return Usage();
-    result = registry.WriteDword(kSettingsSubkey, name, number, true);
-  } else {
-    if (arguments.size() != 2) return Usage();
-    result = registry.WriteString(kSettingsSubkey, name, platform::ToWide(arguments[1]), true);
+  const std::string& name = arguments[0];
+  const SettingKeyInfo* network = FindNetworkSetting(name);
+  if (arguments.size() == 1) {
+    return network != nullptr ? PrintNetworkSetting(registry, *network) : Print(registry, platform::ToWide(name));
   }
+
+  const bool isNumber = arguments[1] == "--number";
+  DWORD number = 0;
+  if (isNumber ? arguments.size() != 3 || !ParseNumber(arguments[2].c_str(), number) : arguments.size() != 2) {
+    return Usage();
+  }
+  const SettingKeyInfo* setting = FindSetting(name);
+  if (setting != nullptr && (setting->type != SettingType::String) != isNumber) {
+    return WrongType(name, setting->type != SettingType::String);
+  }
+  if (network != nullptr) {
+    if (const std::string refused = isNumber ? RefusedNetworkNumber(*network, number) : ""; !refused.empty()) {
+      std::fprintf(stderr, "mx-setting: %s\n", refused.c_str());
+      return 2;
+    }
+    return StoreNetworkSetting(registry, *network, isNumber ? "" : arguments[1], number);
+  }
+  const LONG result =
+      isNumber ? registry.WriteDword(kSettingsSubkey, platform::ToWide(name), number, true)
+               : registry.WriteString(kSettingsSubkey, platform::ToWide(name), platform::ToWide(arguments[1]), true);
   if (result != ERROR_SUCCESS) {
     std::fprintf(stderr, "mx-setting: the registry at %s refused %s (error %ld)\n", platform::DeviceRoot().c_str(),
-                 arguments[0].c_str(), static_cast<long>(result));
+                 name.c_str(), static_cast<long>(result));
     return 1;
   }
   return 0;

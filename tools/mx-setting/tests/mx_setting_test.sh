@@ -1,7 +1,8 @@
 #!/bin/sh
 # mx-setting on a device of its own: values stored are read back, by the tool
 # and by the browser (the stack log it asks for is written at the device's
-# root); a missing value and a wrong command line end with their codes.
+# root); a missing value, a wrong command line and a value the browser would
+# not take end with their codes.
 set -u
 setting=$1
 marlix=$2
@@ -24,7 +25,16 @@ mkdir "$other"
 
 "$setting" no/such 2>"$work/said"; [ $? -eq 1 ] || fail "a missing value did not end with 1"
 grep -q "no/such is not set" "$work/said" || fail "a missing value was not named"
-for bad in "" "logwps --number x" "logwps --number 4294967296" "logwps --number" "a b c d"; do
+# A network value is the connection's (the browser's read is tried through
+# Kannel by the gateway tests); a password reads back as it was given.
+"$setting" net/gw-pwd "s3cret word" || fail "a password was not stored"
+[ "$("$setting" net/gw-pwd)" = "s3cret word" ] || fail "the password did not read back"
+"$setting" net/proxy-usr 2>/dev/null; [ $? -eq 0 ] || fail "the connection's other values were not written with it"
+# Values the browser would not take: a type it does not read the setting
+# with, a mode it does not know, a port out of range.
+for bad in "" "logwps --number x" "logwps --number 4294967296" "logwps --number" "a b c d" \
+           "net/mode --number 2" "net/gw-port --number 0" "net/proxy-port --number 65536" "net/gw-port 9201" \
+           "net/gw-host --number 1" "user/font_size 12" "update/address --number 3"; do
   # shellcheck disable=SC2086
   "$setting" $bad 2>/dev/null; [ $? -eq 2 ] || fail "'$bad' did not end with 2"
 done

@@ -1,7 +1,8 @@
 // The WAP gateway chosen in the Network Settings dialog carries the next
 // page, in both gateway modes, through Kannel on 127.0.0.1; and in the
 // program, a gateway set with the keypad alone carries the page a link
-// leads to.
+// leads to. mx-setting reads the network values the dialog stored, and a
+// gateway set with mx-setting carries the program's page through Kannel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +109,59 @@ TEST_F(KeypadGatewayTest, GatewaySetWithTheKeypadCarriesThePage) {
   platform::Picture picture;
   ASSERT_TRUE(ReadSnapshot(shot, picture)) << output;
   EXPECT_EQ(SnapshotRegion(picture, RECT{0, 0, 240, 24}), expected) << "the gateway's deck is not shown";
+}
+
+// mx-setting on the same device as the program.
+class MxSettingGatewayTest : public KeypadGatewayTest {
+ protected:
+  // The tool's exit code, and what it printed in `output` when given.
+  static int Setting(const TempDevice& device, std::vector<std::string> arguments, std::string* output = nullptr) {
+    arguments.insert(arguments.begin(), {MX_SETTING, "--root=" + device.Root()});
+    return RunCommand(arguments, "", output);
+  }
+  static std::string Read(const TempDevice& device, const std::string& name) {
+    std::string output;
+    EXPECT_EQ(Setting(device, {name}, &output), 0) << name;
+    return output;
+  }
+};
+
+// The values the Network dialog stored for the connection, as the tool
+// reads them: a connectionless gateway on 127.0.0.1, port 9200.
+TEST_F(MxSettingGatewayTest, ReadsTheNetworkValuesTheDialogStored) {
+  TempDevice device;
+  BrowserProgram browser(MARLIX_PROGRAM, device);
+  std::vector<std::string> steps{"settle"};
+  const std::vector<std::string> menu = BrowserProgram::MenuSteps(6, 1);
+  steps.insert(steps.end(), menu.begin(), menu.end());
+  steps.insert(steps.end(), {"key DOWN", "key DOWN", "key DOWN", "key ENTER", "key DOWN", "key ENTER", "key DOWN",
+                             "text 127.0.0.1", "key SOFT1", "settle", "quit"});
+  std::string output;
+  ASSERT_EQ(browser.Run(steps, {}, &output), 0) << output;
+  EXPECT_EQ(Read(device, "net/mode"), "3\n");
+  EXPECT_EQ(Read(device, "net/gw-host"), "127.0.0.1\n");
+  EXPECT_EQ(Read(device, "net/gw-port"), "9200\n");
+}
+
+// A connection-oriented gateway set with the tool alone: the program's
+// page comes through Kannel, which names itself to the server.
+TEST_F(MxSettingGatewayTest, GatewaySetWithTheToolCarriesThePage) {
+  const std::vector<std::uint32_t> expected = TitleBarOf("Through the gateway");
+  ASSERT_FALSE(expected.empty());
+  TempDevice device;
+  EXPECT_EQ(Setting(device, {"net/mode", "--number", "4"}), 0);
+  EXPECT_EQ(Setting(device, {"net/gw-host", "127.0.0.1"}), 0);
+  EXPECT_EQ(Setting(device, {"net/gw-port", "--number", "9201"}), 0);
+  EXPECT_EQ(Read(device, "net/mode"), "4\n");
+
+  BrowserProgram browser(MARLIX_PROGRAM, device);
+  const std::string shot = device.Root() + "/via.png";
+  std::string output;
+  EXPECT_EQ(browser.Run({"settle 60000", "snapshot " + shot, "quit"}, {SuitePeer().Url("/via.wml")}, &output), 0)
+      << output;
+  platform::Picture picture;
+  ASSERT_TRUE(ReadSnapshot(shot, picture)) << output;
+  EXPECT_EQ(SnapshotRegion(picture, RECT{0, 0, 240, 24}), expected) << "the page did not come through the gateway";
 }
 
 }  // namespace
