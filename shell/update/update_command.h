@@ -6,5 +6,6 @@
 class RegistryStore;
 
 // Runs the update dialog owned by `owner`; after an installed update today
-// becomes the last update date (saved with the settings).
+// becomes the last update date (saved with the settings). Without an update
+// server it only says that none is set.
 void RunOnlineUpdateCommand(HWND owner, RegistryStore& registry);

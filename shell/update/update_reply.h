@@ -57,6 +57,7 @@ enum UpdateText : UINT {
   kTextInstalling = 21118,
   kTextInternalError = 21119,
   kTextAlreadyInstalled = 21120,
+  kTextNoUpdateServer = 21121,
 };
 
 enum UpdateEntryFlag : std::uint8_t {

@@ -3,8 +3,9 @@
 // certificate as the device's registry holds them: the due check after the
 // first connection and its notice balloon; Menu > Online update with the
 // download, the installer and the commit, the next start clearing the
-// backup; and a reply that asks to move the publisher's certificate, which
-// is refused and rolled back.
+// backup; a reply that asks to move the publisher's certificate, which is
+// refused and rolled back; and, without an update server, a message that
+// says so and no request.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,12 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "base/text/resource_string.h"
 #include "platform/sys/registry.h"
+#include "platform/ui/dialogs/dialogs.h"
+#include "shell/connection/connection_link.h"
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
+#include "shell/update/update_reply.h"
 #include "testing/browser_program.h"
 #include "testing/case_names.h"
 #include "testing/host_tree.h"
+#include "testing/scripted_screen.h"
 #include "testing/snapshot_pixels.h"
 #include "testing/umask_cases.h"
 #include "testing/update_packages.h"
@@ -212,5 +218,43 @@ TEST_P(UpdateUmaskTest, InstalledFilesAreTheUsersAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Umasks, UpdateUmaskTest, ::testing::ValuesIn(kUmaskCases), NameField());
+
+// The message box with that text and caption as this process draws it on
+// a headless screen of its own, written to `path`; its inside on the screen
+// (the only white on the empty screen below the title bar), or an empty
+// rectangle when it was not drawn.
+RECT DrawnMessageBox(const std::string& path, LPCWSTR text, LPCWSTR caption) {
+  {
+    ScriptedScreen screen({"snapshot " + path, "key ENTER"});
+    MessageBoxW(nullptr, text, caption, MB_ICONINFORMATION);
+  }
+  return SnapshotPixelBounds(path, RGB(255, 255, 255), RECT{0, 24, 240, 320});
+}
+
+TEST_F(UpdateProgramTest, MenuUpdateWithoutAnAddressSaysSoAndAsksNothing) {
+  // The update server stands as the proxy of the device's connection: the
+  // update session would send anything it sent there.
+  const WideString connection =
+      WideString(kSettingsSubkey) + u"\\" + WideString(FormatGuidText(IID_DestNetInternet).c_str());
+  ASSERT_EQ(m_registry.WriteString(connection, u"net/proxy-host", u"127.0.0.1", true), 0);
+  ASSERT_EQ(m_registry.WriteDword(connection, u"net/proxy-port", static_cast<DWORD>(m_server.Port()), true), 0);
+  std::vector<std::string> steps{"settle"};
+  const std::vector<std::string> menu = BrowserProgram::MenuSteps(kOnlineUpdateEntry);
+  steps.insert(steps.end(), menu.begin(), menu.end());
+  steps.insert(steps.end(), {"snapshot " + Shot("shown"), "key ENTER", "settle", "quit"});
+  BrowserProgram browser(MARLIX_PROGRAM, m_device);
+  std::string output;
+  EXPECT_EQ(browser.Run(steps, {}, &output), 0) << output;
+  EXPECT_EQ(m_server.WaitForLine("REQUEST", 1000), "") << "a request went out";
+
+  const RECT box = DrawnMessageBox(Shot("expected"), LoadResourceString(kTextNoUpdateServer),
+                                   LoadResourceString(kTextOnlineUpdate));
+  ASSERT_LT(box.left, box.right) << "no message box was drawn here";
+  platform::Picture shown;
+  platform::Picture expected;
+  ASSERT_TRUE(ReadSnapshot(Shot("shown"), shown)) << output;
+  ASSERT_TRUE(ReadSnapshot(Shot("expected"), expected));
+  EXPECT_EQ(SnapshotRegion(shown, box), SnapshotRegion(expected, box)) << "the message is not shown";
+}
 
 }  // namespace
