@@ -65,9 +65,17 @@ Claim ClaimName(const std::u16string& name) {
 
 }  // namespace
 
-std::optional<std::string> UserRuntimeFolder(std::string* problem) {
+std::optional<std::string> UserRuntimeFolder(std::string* problem, std::string* passedOver) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) return std::string(runtime);
+  if (runtime != nullptr && runtime[0] != '\0') {
+    std::string why;
+    if (runtime[0] != '/') {
+      why = std::string(runtime) + " is not an absolute path";
+    } else if (IsPrivateFolder(runtime, &why)) {
+      return std::string(runtime);
+    }
+    if (passedOver != nullptr) *passedOver = why;
+  }
   const char* temporary = std::getenv("TMPDIR");
   const std::string base = temporary && temporary[0] == '/' ? temporary : "/tmp";
   const std::string fallback = base + "/marlix-" + std::to_string(::geteuid());

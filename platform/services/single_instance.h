@@ -25,8 +25,9 @@ namespace platform {
 // open; else marlix-<uid> in the temporary folder ($TMPDIR, else /tmp),
 // created with mode 0700 and checked to be the user's own folder, closed to
 // others (a link or another user's folder there is refused). Nothing when
-// neither holds, with the reason in `problem` when it is given.
-std::optional<std::string> UserRuntimeFolder(std::string* problem = nullptr);
+// neither holds, with the reason in `problem` when it is given. When
+// $XDG_RUNTIME_DIR is set but not taken, `passedOver` (when given) says why.
+std::optional<std::string> UserRuntimeFolder(std::string* problem = nullptr, std::string* passedOver = nullptr);
 
 // The device's own folder below the user's runtime folder, named after the
 // real path of the device root: it holds the device's instance locks and

@@ -8,6 +8,7 @@
 #include "base/url/url.h"
 #include "platform/gdi/font_face.h"
 #include "platform/screen/screen_arguments.h"
+#include "platform/services/single_instance.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
@@ -71,6 +72,16 @@ std::string StartLine(const StartReport& report) {
   return "";
 }
 
+// The line that says why the runtime folder the user named is not the one
+// used, and which is; empty when it is used (or none is named).
+std::string RuntimeFolderLine() {
+  std::string passedOver;
+  const std::optional<std::string> used = platform::UserRuntimeFolder(nullptr, &passedOver);
+  if (passedOver.empty()) return "";
+  return "marlix: XDG_RUNTIME_DIR is passed over: " + passedOver +
+         (used ? "; the browser keeps its lock and hand-over in " + *used + " instead" : "");
+}
+
 // One token for the browser's command line: quoted when it holds a blank.
 std::string Token(const std::string& argument) {
   if (argument.find_first_of(" \t") == std::string::npos) return argument;
@@ -103,6 +114,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::AttachScreen(std::move(created));
+  if (const std::string said = RuntimeFolderLine(); !said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
   std::string commandLine;
   for (const std::string& argument : screen.rest) {
     if (!commandLine.empty()) commandLine += ' ';

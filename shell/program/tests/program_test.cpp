@@ -3,8 +3,9 @@
 // device root: a second start on the same root with an address hands it to
 // the first and ends with 1, without one it brings the first to the front
 // and ends with 0, each saying so in a line; a start on another root runs
-// beside them; a start that can do neither ends with 3 and says why. The
-// stack's log, when asked for, lives on the device.
+// beside them; a start that can do neither ends with 3 and says why; a
+// runtime folder passed over is said. The stack's log, when asked for,
+// lives on the device.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,6 +243,43 @@ TEST_F(ProgramTest, ARuntimeFolderNotTheUsersOwnIsRefused) {
   const std::string shot = File("shot.png");
   EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + shot + ";quit"}), 0);
   EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+// A $XDG_RUNTIME_DIR that cannot hold the lock safely is passed over for
+// $TMPDIR/marlix-<uid>, and the browser says why and which folder it uses.
+TEST_F(ProgramTest, ARuntimeFolderPassedOverIsSaid) {
+  const std::string temporary = File("tmp");
+  ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
+  m_env.Set("TMPDIR", temporary);
+  const std::string fallback = temporary + "/marlix-" + std::to_string(geteuid());
+  const std::string open = File("open");
+  ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+  const std::string link = File("link");
+  std::filesystem::create_directory_symlink(File("runtime"), link);
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"open to others", open, open + " is open to other users (mode 0755)"},
+      {"a link", link, link + " is a link, not a folder"},
+      {"not absolute", "runtime", "runtime is not an absolute path"},
+  };
+  for (const Case& c : cases) {
+    m_env.Set("XDG_RUNTIME_DIR", c.folder);
+    const std::string shot = File("shot.png");
+    std::filesystem::remove(shot);
+    std::string said;
+    EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + shot + ";quit"}, "", nullptr, &said),
+              0)
+        << c.name;
+    EXPECT_EQ(said, "marlix: XDG_RUNTIME_DIR is passed over: " + c.reason +
+                        "; the browser keeps its lock and hand-over in " + fallback + " instead\n")
+        << c.name;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << c.name;
+  }
 }
 
 // The browser's default face is Arial; it is drawn in DejaVu Sans even where
