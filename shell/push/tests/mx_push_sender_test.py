@@ -7,6 +7,7 @@ The sender's socket on 127.0.0.1 is the peer mx-push is told about; SIs and
 SLs are compiled by libwbxml's xml2wbxml. After each case a marker SI is
 pushed: the lines mx-push prints before the marker's line are the case's.
 """
+import contextlib
 import json
 import os
 import socket
@@ -174,42 +175,39 @@ class MxPushSenderTest(unittest.TestCase):
                 self.assertEqual(self.exchange([(self.sender, push_pdu(SIC, body))]), expected)
 
 
-class MxPushCountTest(unittest.TestCase):
+@contextlib.contextmanager
+def listening(*options):
+    """mx-push with `options`, for a peer socket of its own, once it is READY; ended when left."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer:
+        peer.bind((HOST, 0))
+        process = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{peer.getsockname()[1]}", *options],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            if not process.stdout.readline().startswith("READY"):
+                raise AssertionError("mx-push did not start")
+            yield peer, process
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.communicate()
+
+
+class MxPushEndTest(unittest.TestCase):
     def test_unreadable_pushes_count(self):
         """--count N ends after N lines, those of pushes it could not read among them."""
-        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer:
-            peer.bind((HOST, 0))
-            process = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{peer.getsockname()[1]}", "--count", "2"],
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            try:
-                self.assertTrue(process.stdout.readline().startswith("READY"))
-                peer.sendto(push_pdu(SIC, b"\x03\x05\x6a\x00\x45\xc6\x0b"), (HOST, PUSH_PORT))
-                peer.sendto(push_pdu(text_type("text/plain"), b"News"), (HOST, PUSH_PORT))
-                self.assertEqual(process.wait(timeout=30), 0)
-                lines = [json.loads(line) for line in process.stdout.read().splitlines()]
-                self.assertEqual([line["type"] for line in lines], ["unreadable", "unreadable"])
-            finally:
-                if process.poll() is None:
-                    process.kill()
-                process.communicate()
+        with listening("--count", "2") as (peer, process):
+            peer.sendto(push_pdu(SIC, b"\x03\x05\x6a\x00\x45\xc6\x0b"), (HOST, PUSH_PORT))
+            peer.sendto(push_pdu(text_type("text/plain"), b"News"), (HOST, PUSH_PORT))
+            self.assertEqual(process.wait(timeout=30), 0)
+            lines = [json.loads(line) for line in process.stdout.read().splitlines()]
+            self.assertEqual([line["type"] for line in lines], ["unreadable", "unreadable"])
 
-
-class MxPushSecondsTest(unittest.TestCase):
     def test_ends_within_its_time(self):
         """--seconds bounds the whole run, also while no push comes."""
-        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer:
-            peer.bind((HOST, 0))
-            process = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{peer.getsockname()[1]}", "--seconds", "2"],
-                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            try:
-                self.assertTrue(process.stdout.readline().startswith("READY"))
-                started = time.monotonic()
-                self.assertEqual(process.wait(timeout=30), 0)
-                self.assertLess(time.monotonic() - started, 3.5)
-            finally:
-                if process.poll() is None:
-                    process.kill()
-                process.communicate()
+        with listening("--seconds", "2") as (_, process):
+            started = time.monotonic()
+            self.assertEqual(process.wait(timeout=30), 0)
+            self.assertLess(time.monotonic() - started, 3.5)
 
 
 if __name__ == "__main__":
