@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
   }
   RegistryStore registry;
   const std::string& name = arguments[0];
-  const SettingKeyInfo* network = FindNetworkSetting(name);
+  const SettingKeyInfo* setting = FindSetting(name);
+  const SettingKeyInfo* network = setting != nullptr && IsNetworkSetting(*setting) ? setting : nullptr;
   if (arguments.size() == 1) {
     return network != nullptr ? PrintNetworkSetting(registry, *network) : Print(registry, platform::ToWide(name));
   }
@@ -115,7 +116,6 @@ int main(int argc, char** argv) {
   if (isNumber ? arguments.size() != 3 || !ParseNumber(arguments[2].c_str(), number) : arguments.size() != 2) {
     return Usage();
   }
-  const SettingKeyInfo* setting = FindSetting(name);
   if (setting != nullptr && (setting->type != SettingType::String) != isNumber) {
     return WrongType(name, setting->type != SettingType::String);
   }

@@ -1,6 +1,7 @@
 #include "tools/mx-setting/network_setting.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "engine/settings/settings_store.h"
 #include "platform/sys/device_root.h"
@@ -33,12 +34,8 @@ std::string StoredText(const SettingKeyInfo& info) {
 
 }  // namespace
 
-const SettingKeyInfo* FindNetworkSetting(std::string_view name) {
-  for (const SettingKeyInfo& info : kSettingKeys) {
-    const std::string_view key = info.key.name;
-    if (key == name && key.starts_with("net/") && info.key.id != kSettingConnection.id) return &info;
-  }
-  return nullptr;
+bool IsNetworkSetting(const SettingKeyInfo& info) {
+  return std::string_view(info.key.name).starts_with("net/") && info.key.id != kSettingConnection.id;
 }
 
 std::string RefusedNetworkNumber(const SettingKeyInfo& info, std::uint32_t number) {

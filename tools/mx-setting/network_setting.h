@@ -7,15 +7,14 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "engine/settings/setting_keys.h"
 
 class RegistryStore;
 
-// The network value of that name; none for any other name ("net/net",
-// the destination itself, is an ordinary setting).
-const SettingKeyInfo* FindNetworkSetting(std::string_view name);
+// Whether the setting is one of the network values ("net/net", the
+// destination itself, is an ordinary setting).
+bool IsNetworkSetting(const SettingKeyInfo& info);
 
 // Why the browser would not take the number for the value (a mode it
 // does not know, a port out of range); empty when it would.
