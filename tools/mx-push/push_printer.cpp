@@ -87,5 +87,8 @@ void PushPrinter::OnError(int stringId) {
 }
 
 void PushPrinter::OnUnreadable(const std::string& reason) {
-  Print("{" + Field("type", "unreadable") + "," + Field("reason", reason) + "}");
+  // The reason may quote the pushed content type, bytes of any kind: the
+  // line stays UTF-8.
+  Print("{" + Field("type", "unreadable") + "," + Field("reason", WideToNarrow(NarrowToWide(reason, 65001), 65001)) +
+        "}");
 }
