@@ -1,6 +1,8 @@
 // The SDL2 screen: a window showing the frame scaled by an integer factor;
 // the handset keys and the mouse as input.
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include "platform/screen/screen.h"
 #include "platform/screen/sdl_library.h"
@@ -40,6 +42,22 @@ bool MapKey(SDL_Keycode key, UINT& vk) {
     return true;
   }
   return false;
+}
+
+// The character a handset key types (digits, star, pound), 0 for others.
+char16_t TypedBy(UINT vk) {
+  if (vk >= '0' && vk <= '9') return char16_t(vk);
+  if (vk == VK_TSTAR) return u'*';
+  if (vk == VK_TPOUND) return u'#';
+  return 0;
+}
+
+// A key of the keyboard's main block pressed with Shift or AltGr types
+// another character ('#' on Shift+3): that character comes as text, the
+// key is not the handset's digit, star or pound key.
+bool TypesAnotherCharacter(const SDL_Keysym& key) {
+  const bool mainBlock = (key.sym >= SDLK_0 && key.sym <= SDLK_9) || key.sym == SDLK_ASTERISK || key.sym == SDLK_HASH;
+  return mainBlock && (key.mod & (KMOD_SHIFT | KMOD_MODE)) != 0;
 }
 
 class SdlScreen : public Screen {
@@ -119,14 +137,26 @@ class SdlScreen : public Screen {
         case SDL_KEYUP: {
           UINT vk = 0;
           if (!MapKey(e.key.keysym.sym, vk)) break;
-          event.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+          const bool down = e.type == SDL_KEYDOWN;
+          if (TypedBy(vk) != 0) {
+            // A release goes with the press that was handed on, whatever
+            // the modifiers are by then.
+            if (down ? TypesAnotherCharacter(e.key.keysym) : handedOn_.erase(e.key.keysym.sym) == 0) break;
+            if (down) {
+              handedOn_.insert(e.key.keysym.sym);
+              keyText_ = TypedBy(vk);
+            }
+          }
+          event.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
           event.virtualKey = vk;
           return true;
         }
         case SDL_TEXTINPUT: {
-          // Handset keys arrive as key presses; other typed characters as text.
+          // A handset key's own character came with its key press; every
+          // other typed character comes as text.
           unsigned char c = static_cast<unsigned char>(e.text.text[0]);
-          if (c < 0x20 || c >= 0x80 || (c >= '0' && c <= '9') || c == '*' || c == '#') break;
+          const char16_t keyText = std::exchange(keyText_, 0);
+          if (c < 0x20 || c >= 0x80 || c == keyText) break;
           event.kind = InputEvent::Kind::Char;
           event.character = char16_t(c);
           return true;
@@ -167,6 +197,10 @@ class SdlScreen : public Screen {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // Digit, star and pound keys whose press went on as a handset key.
+  std::set<SDL_Keycode> handedOn_;
+  // The character the last of them types, which SDL also sends as text.
+  char16_t keyText_ = 0;
 };
 
 }  // namespace

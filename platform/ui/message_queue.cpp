@@ -120,15 +120,15 @@ bool HasInput(const ThreadQueue& queue, DWORD mask) {
   return (mask & QS_TIMER) && TimerDue(queue);
 }
 
-// What GetMessage and WaitMessage wait for: anything new in the queue.
+// What GetMessage waits for: anything new in the queue.
 struct Snapshot {
-  std::size_t posted;
+  std::uint64_t posted;
   bool quit;
   bool paint;
 };
-Snapshot Take(const ThreadQueue& queue) { return Snapshot{queue.posted.size(), queue.quit, queue.paintHint}; }
+Snapshot Take(const ThreadQueue& queue) { return Snapshot{queue.postCount, queue.quit, queue.paintHint}; }
 bool Changed(const ThreadQueue& queue, const Snapshot& seen) {
-  return queue.posted.size() != seen.posted || queue.quit != seen.quit || (queue.paintHint && !seen.paint) ||
+  return queue.postCount != seen.posted || queue.quit != seen.quit || (queue.paintHint && !seen.paint) ||
          TimerDue(queue);
 }
 
@@ -157,6 +157,7 @@ bool PostToQueue(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg, bool
     if (!queue->alive || queue->posted.size() >= kMaxPosted) return false;
     if (front) queue->posted.push_front(msg);
     else queue->posted.push_back(msg);
+    ++queue->postCount;
   }
   NotifyWaiters();
   return true;
@@ -387,15 +388,8 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
 
 BOOL WaitMessage() {
   auto me = CurrentQueue();
-  Snapshot seen;
-  {
-    std::lock_guard lock(WaitLock());
-    seen = Take(*me);
-    seen.posted = 0;  // anything already waiting counts
-    seen.quit = false;
-    seen.paint = false;
-  }
-  WaitServingMessages(0, nullptr, false, INFINITE, [&] { return Changed(*me, seen); });
+  // Anything already waiting counts.
+  WaitServingMessages(0, nullptr, false, INFINITE, [&] { return HasInput(*me, QS_ALLINPUT); });
   return TRUE;
 }
 

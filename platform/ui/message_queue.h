@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -32,6 +33,10 @@ struct ThreadQueue {
   DWORD threadId = 0;
   bool alive = true;
   std::deque<MSG> posted;
+  // Messages ever posted: a waiter that saw this count knows whether any
+  // came since, whatever was taken or dropped (a message for a window that
+  // is gone) in between.
+  std::uint64_t postCount = 0;
   std::deque<std::shared_ptr<SentMessage>> sent;
   bool quit = false;
   int quitCode = 0;

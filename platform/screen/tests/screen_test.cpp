@@ -3,8 +3,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "platform/sys/busy.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/windows.h"
+#include "testing/virtual_display.h"
 
 using namespace platform;
 
@@ -214,39 +213,6 @@ TEST(Png, FramesRoundTripThroughLibpng) {
   EXPECT_NE(error.find("cannot write"), std::string::npos);
 }
 
-// Xvfb on a display number it picks itself; stopped when the test ends.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x800x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32] = {};
-    ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buffer, std::size_t(n)).substr(0, std::string(buffer).find('\n'));
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 // A run without a display (scripts, tests, benches) starts without loading
 // SDL2 and the libraries it brings.
 TEST(Headless, TheHeadlessScreenLeavesSdlUnloaded) {
@@ -265,8 +231,8 @@ TEST(Headless, TheHeadlessScreenLeavesSdlUnloaded) {
 
 TEST(Sdl, WindowUnderXvfbShowsTheFrameScaled) {
   VirtualDisplay xvfb;
-  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb (Debian xvfb) is needed";
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  ASSERT_FALSE(xvfb.Display().empty()) << xvfb.Error();
+  setenv("DISPLAY", xvfb.Display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
   ScreenOptions options;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/screen/screen.h"
 #include "platform/sys/threads.h"
 #include "testing/test_window.h"
 
@@ -53,6 +54,43 @@ TEST(Messages, PostedToADestroyedWindowIsDropped) {
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(PostMessageW(stale, kPing, 0, 0));
   EXPECT_EQ(SendMessageW(stale, kPing, 0, 0), 0);
+}
+
+// A message left for a window that went (the wake-up of a dialog closed
+// meanwhile) is dropped while GetMessage looks; the screen's input that
+// comes while it then waits still wakes it (not only the quit that would end
+// a wait stuck for good).
+TEST(Messages, GetMessageWakesForScreenInputAfterADroppedMessage) {
+  const auto proc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(h, m, wp, lp); };
+  TestWindow field(proc);
+  SetFocus(field.hwnd);
+  Drain();
+  auto* gone = new TestWindow(proc, 0);
+  PostMessageW(gone->hwnd, kPing, 0, 0);
+  delete gone;
+  platform::ScreenOptions options;
+  options.script = {"text a"};
+  platform::AttachScreen(platform::CreateHeadlessScreen(options, nullptr));
+  const DWORD self = GetCurrentThreadId();
+  HANDLE woken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> gaveUp{false};
+  std::thread watchdog([&] {
+    if (WaitForSingleObject(woken, 5000) == WAIT_TIMEOUT) {
+      gaveUp = true;
+      PostThreadMessageW(self, WM_QUIT, 0, 0);
+    }
+  });
+  MSG msg;
+  const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+  SetEvent(woken);
+  watchdog.join();
+  CloseHandle(woken);
+  platform::DetachScreen();
+  EXPECT_FALSE(gaveUp);
+  EXPECT_EQ(got, TRUE);
+  EXPECT_EQ(msg.message, UINT(WM_CHAR));
+  EXPECT_EQ(msg.wParam, WPARAM('a'));
+  Drain();
 }
 
 // A window on its own thread, pumping until told to stop.

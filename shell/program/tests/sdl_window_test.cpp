@@ -1,0 +1,180 @@
+// The program in its SDL window under Xvfb, worked with a real keyboard and
+// mouse as xdotool makes them, on pages that came over HTTP from the
+// logging peer: dialogs closed by clicks leave the window taking keys (the
+// menu opens on F2 after them), and characters typed with Shift on the
+// digit keys reach a field, and the form's body, once each and as typed,
+// while the unshifted digit keeps its meaning on the page. What the window
+// shows is compared with what the headless screen shows of the same steps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/browser_program.h"
+#include "testing/case_names.h"
+#include "testing/peer_process.h"
+#include "testing/peer_suite.h"
+#include "testing/program_folder.h"
+#include "testing/request_log.h"
+#include "testing/sdl_window.h"
+#include "testing/snapshot_pixels.h"
+#include "testing/temp_device.h"
+#include "testing/virtual_display.h"
+
+namespace {
+
+constexpr const char* kProgram = MARLIX_PROGRAM;
+// The whole frame, the part above the soft-key bar, and the bar, in frame
+// pixels.
+constexpr RECT kFrame{0, 0, 240, 320};
+constexpr RECT kAboveBar{0, 0, 240, 294};
+constexpr RECT kSoftKeyBar{0, 294, 240, 320};
+// The middle of the right soft key on the bar.
+constexpr POINT kRightSoftKey{180, 307};
+
+class SdlWindowTest : public PeerSuite<> {
+ protected:
+  static void SetUpTestSuite() {
+    s_log = std::filesystem::temp_directory_path() / ("marlix-sdl-" + std::to_string(getpid()) + ".log");
+    StartSuitePeer([](PeerProcess& peer) {
+      return peer.StartServer(
+          {Python(), PeerScript("tasks_peer.py"), MARLIX_SOURCE_DIR "/shell/program/tests/fixtures", s_log.string()});
+    });
+  }
+  static void TearDownTestSuite() {
+    PeerSuite::TearDownTestSuite();
+    std::filesystem::remove(s_log);
+  }
+  void SetUp() override {
+    PeerSuite::SetUp();
+    std::ofstream(s_log, std::ios::trunc).close();
+    ASSERT_FALSE(m_display.Display().empty()) << m_display.Error();
+  }
+
+  std::string Url(const std::string& page) const {
+    return "http://127.0.0.1:" + std::to_string(SuitePeer().Port()) + page;
+  }
+
+  // What the headless screen shows after the steps on the page (settled
+  // first and after them).
+  platform::Picture Headless(const std::string& page, const std::string& steps) {
+    const std::string path = m_device.Root() + "/reference.png";
+    std::filesystem::remove(path);
+    const BrowserProgram browser(kProgram, m_device);
+    EXPECT_EQ(browser.Run({"settle", steps, "settle", "snapshot " + path, "quit"}, {Url(page)}), 0) << steps;
+    platform::Picture picture;
+    EXPECT_TRUE(ReadSnapshot(path, picture)) << steps;
+    std::ofstream(s_log, std::ios::trunc).close();
+    return picture;
+  }
+
+  // Waits until the peer has had `count` requests; what it had by then.
+  static std::vector<ServerRequest> Requests(std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<ServerRequest> requests = ReadRequestLog(s_log.string());
+    while (requests.size() < count && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      requests = ReadRequestLog(s_log.string());
+    }
+    return requests;
+  }
+
+  static inline std::filesystem::path s_log;
+  TempDevice m_device;
+  // The SDL run's own device and runtime folder.
+  ProgramFolder m_folder{m_device.Root()};
+  VirtualDisplay m_display;
+};
+
+// A form body's value, its escapes undone.
+std::string FormDecoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+struct ClosedByClicks {
+  const char* name;
+  std::vector<std::string> openKeys;  // X key names
+  const char* openSteps;              // the same keys as headless steps
+  std::vector<POINT> clicks;          // frame pixels, the last one closes the dialog
+};
+
+class DialogClosedByClicks : public SdlWindowTest, public testing::WithParamInterface<ClosedByClicks> {};
+
+// F2 shows the menu after the dialog went, as on a page that never had one.
+TEST_P(DialogClosedByClicks, LeavesTheWindowTakingKeys) {
+  const ClosedByClicks& c = GetParam();
+  const platform::Picture page = Headless("/links.wml", "wait 1");
+  const platform::Picture menu = Headless("/links.wml", "key SOFT2");
+  const platform::Picture dialog = Headless("/links.wml", c.openSteps);
+  SdlWindow window(m_display);
+  ASSERT_TRUE(window.Start(kProgram, {Url("/links.wml")})) << window.Error();
+  ASSERT_TRUE(window.WaitUntil(true, page, kFrame)) << "the page";
+  ASSERT_TRUE(window.Keys(c.openKeys)) << window.Error();
+  ASSERT_TRUE(window.WaitUntil(true, dialog, kSoftKeyBar)) << "the dialog";
+  for (const POINT& click : c.clicks) {
+    platform::Picture before;
+    ASSERT_TRUE(window.Capture(before));
+    ASSERT_TRUE(window.Click(click.x, click.y)) << window.Error();
+    ASSERT_TRUE(window.WaitUntil(false, before, kSoftKeyBar)) << "the click at " << click.x << "," << click.y;
+  }
+  ASSERT_TRUE(window.WaitUntil(true, page, kFrame)) << "the page after the dialog";
+  ASSERT_TRUE(window.Keys({"F2"})) << window.Error();
+  EXPECT_TRUE(window.WaitUntil(true, menu, kFrame)) << "the menu";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, DialogClosedByClicks,
+    testing::Values(
+        ClosedByClicks{"enter_location_cancel", {"F2", "Down", "Return"}, "key SOFT2;key DOWN;key ENTER", {kRightSoftKey}},
+        ClosedByClicks{"about_close",
+                       {"F2", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"},
+                       "key SOFT2;key DOWN;key DOWN;key DOWN;key DOWN;key DOWN;key DOWN;key DOWN;key DOWN;key ENTER",
+                       {kRightSoftKey}},
+        // The favourites' menu, then its last entry (Close) just above the bar.
+        ClosedByClicks{"favourites_menu_close", {"F1"}, "key SOFT1", {kRightSoftKey, {200, 283}}}),
+    [](const auto& info) { return CaseName(info.param.name); });
+
+// Shift with a digit key types the character on the key's upper half, once;
+// the digit alone still types itself in a field and follows its access key
+// on a page.
+TEST_F(SdlWindowTest, ShiftedDigitKeysTypeTheirCharacters) {
+  const std::string typed = "a#b*c!@#$%^&*()0";
+  const platform::Picture form = Headless("/typed.wml", "wait 1");
+  const platform::Picture sent = Headless("/typed-sent.wml", "wait 1");
+  SdlWindow window(m_display);
+  ASSERT_TRUE(window.Start(kProgram, {Url("/typed.wml")})) << window.Error();
+  ASSERT_TRUE(window.WaitUntil(true, form, kFrame)) << "the form";
+  ASSERT_TRUE(window.Keys({"Down"})) << window.Error();
+  ASSERT_TRUE(window.WaitUntil(false, form, kFrame)) << "the field's focus";
+  ASSERT_TRUE(window.Type(typed)) << window.Error();
+  ASSERT_TRUE(window.Keys({"Down", "Return"})) << window.Error();
+  // (Its left soft key goes back, where a page opened first has none.)
+  ASSERT_TRUE(window.WaitUntil(true, sent, kAboveBar)) << "the page the form went to";
+  // '!' is Shift+1: no access key; 2 is.
+  ASSERT_TRUE(window.Type("!")) << window.Error();
+  ASSERT_TRUE(window.Keys({"2"})) << window.Error();
+  const std::vector<ServerRequest> requests = Requests(3);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].method + " " + requests[0].path, "GET /typed.wml");
+  EXPECT_EQ(requests[1].method + " " + requests[1].path, "POST /typed-sent.wml");
+  EXPECT_EQ(FormDecoded(requests[1].body), "t=" + typed);
+  EXPECT_EQ(requests[2].method + " " + requests[2].path, "GET /two.wml");
+}
+
+}  // namespace
