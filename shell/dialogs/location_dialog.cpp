@@ -190,6 +190,8 @@ void LocationDialog::OnOk(HWND dialog) {
       SendMessageW(m_list, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text.data()));
       text.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
       SetWindowTextW(m_edit, text.c_str());
+      // The caret at the end, as after typing the address: Back deletes from there.
+      SendMessageW(m_edit, EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
       SetFocus(m_edit);
     }
     return;

@@ -82,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"text_after_down", "/form.wml",
                    "key DOWN;text xy;key DOWN;text zw;key DOWN;key ENTER;settle;quit",
                    {"GET /form.wml", "GET /sent.wml?a=xy&b=zw"}},
+        // Enter Location: the address confirmed once is offered again; chosen
+        // from the list, it is edited from its end, as typed text is.
+        ScriptCase{"location_entry_edited_from_its_end", "/links.wml",
+                   "key SOFT2;key DOWN;key ENTER;settle;key ENTER;settle;key SOFT2;key DOWN;key ENTER;settle;"
+                   "key DOWN;key ENTER;key BACK;key BACK;key BACK;text txt;key ENTER;settle;quit",
+                   {"GET /links.wml", "GET /links.wml", "GET /links.txt"}},
         // Back to a page, and a refresh of it, keep the link that was focused.
         ScriptCase{"back_keeps_focus", "/links.wml", "key DOWN;key DOWN;key ENTER;settle;key SOFT1;settle;key ENTER;settle;quit",
                    {"GET /links.wml", "GET /two.wml", "GET /links.wml", "GET /two.wml"}},
