@@ -71,3 +71,11 @@ inline constexpr SettingKeyInfo kSettingKeys[] = {
 #undef MARLIX_SETTING_KEY_BOOL
 #undef MARLIX_SETTING_KEY_INT
 #undef MARLIX_SETTING_KEY_STRING
+
+// The type a key's value has.
+constexpr SettingType TypeOf(const SettingKey& key) {
+  for (const SettingKeyInfo& info : kSettingKeys) {
+    if (info.key.id == key.id) return info.type;
+  }
+  return SettingType::String;
+}

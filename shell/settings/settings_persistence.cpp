@@ -205,25 +205,18 @@ void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destin
   LoadNetworkSettings(registry, profile);
   StoreProfile(profile);
 
-  for (const SettingKey& key : {kSettingUserAgent, kSettingHomePageHttp, kSettingHomePageWap, kSettingCachePath}) {
-    LoadStringSetting(registry, key, kSettingsSubkey);
-  }
-  LoadBoolSetting(registry, kSettingLoadImages, kSettingsSubkey);
-  LoadBoolSetting(registry, kSettingAllowCookies, kSettingsSubkey);
-  LoadStringSetting(registry, kSettingFont, kSettingsSubkey);
-  for (const SettingKey& key :
-       {kSettingFontSize, kSettingFontColor, kSettingBackgroundColor, kSettingLinkColor, kSettingVisitedLinkColor,
-        kSettingLinkFocusColor, kSettingLinkFocusBackgroundColor, kSettingWbmpColor, kSettingWbmpBackgroundColor}) {
-    LoadIntSetting(registry, key, kSettingsSubkey);
-  }
-  LoadBoolSetting(registry, kSettingCacheEnabled, kSettingsSubkey);
-  for (const SettingKey& key : {kSettingCacheExpireDays, kSettingCacheSizeKb, kSettingUpdatePeriodDays}) {
-    LoadIntSetting(registry, key, kSettingsSubkey);
-  }
-  // The update server and the certificate its packages must be signed
-  // with: the online update is reachable only once they are read.
-  for (const SettingKey& key : {kSettingUpdateDate, kSettingUpdateAddress, kSettingUpdatePublisher}) {
-    LoadStringSetting(registry, key, kSettingsSubkey);
+  for (const SettingKey& key : kSettingsReadAtStart) {
+    switch (TypeOf(key)) {
+      case SettingType::String:
+        LoadStringSetting(registry, key, kSettingsSubkey);
+        break;
+      case SettingType::Boolean:
+        LoadBoolSetting(registry, key, kSettingsSubkey);
+        break;
+      case SettingType::Integer:
+        LoadIntSetting(registry, key, kSettingsSubkey);
+        break;
+    }
   }
 }
 

@@ -66,6 +66,19 @@ void SaveNetworkSettings(RegistryStore& registry, WideStringView guid);
 // store's "net/net" when it knows none).
 WideString ChooseDestination(RegistryStore& registry, const DestinationList& destinations);
 
+// The settings that LoadRegistrySettings reads from "Settings" itself,
+// beside the destination and its network values. The others ("user/int_level",
+// "user/accept", ...) keep their defaults whatever the registry holds.
+inline constexpr SettingKey kSettingsReadAtStart[] = {
+    kSettingUserAgent,        kSettingHomePageHttp,     kSettingHomePageWap,      kSettingCachePath,
+    kSettingLoadImages,       kSettingAllowCookies,     kSettingFont,             kSettingFontSize,
+    kSettingFontColor,        kSettingBackgroundColor,  kSettingLinkColor,        kSettingVisitedLinkColor,
+    kSettingLinkFocusColor,   kSettingLinkFocusBackgroundColor, kSettingWbmpColor, kSettingWbmpBackgroundColor,
+    kSettingCacheEnabled,     kSettingCacheExpireDays,  kSettingCacheSizeKb,      kSettingUpdatePeriodDays,
+    // The update server and the certificate its packages must be signed
+    // with: the online update is reachable only once they are read.
+    kSettingUpdateDate,       kSettingUpdateAddress,    kSettingUpdatePublisher};
+
 // The settings from the registry into the store: the destination
 // (ChooseDestination), its network values, then the user's settings.
 // Missing values keep their defaults.

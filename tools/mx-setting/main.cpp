@@ -13,6 +13,7 @@
 
 #include "platform/sys/device_root.h"
 #include "platform/sys/registry.h"
+#include "shell/favourites/favorites_dialog.h"
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
 #include "tools/common/help_option.h"
@@ -34,7 +35,9 @@ constexpr const char kUsage[] =
     "  net/proxy-host, net/proxy-usr, net/proxy-pwd, net/gw-host, net/gw-usr, net/gw-pwd as\n"
     "  TEXT (passwords are stored protected).\n"
     "  The browser's other settings (user/homepage_http, user/font_size, cache/size, ...):\n"
-    "  numbers, and yes or no as 1 or 0, with --number; texts as TEXT.\n"
+    "  numbers, and yes or no as 1 or 0, with --number; texts as TEXT. A name the browser\n"
+    "  does not read (user/int_level, user/accept, script/max_instructions, any other) is\n"
+    "  refused.\n"
     "  The browser reads its settings when it starts: change them while it is closed.\n"
     "  Exit status: 0 done, 1 no such value (or the registry refused the write), 2 a wrong\n"
     "  command line (also a value the browser would not take).\n";
@@ -57,6 +60,19 @@ const SettingKeyInfo* FindSetting(const std::string& name) {
     if (name == info.key.name) return &info;
   }
   return nullptr;
+}
+
+// Whether the browser reads the value of that name from its settings: the
+// network values of its destination, the settings it loads at start, the
+// stack log switch and the favourites' sort order.
+bool IsReadByTheBrowser(const std::string& name, const SettingKeyInfo* setting) {
+  if (name == "logwps" || platform::ToWide(name) == FavoritesDialog::kSortValue) return true;
+  if (setting == nullptr) return false;
+  if (IsNetworkSetting(*setting) || setting->key.id == kSettingConnection.id) return true;
+  for (const SettingKey& key : kSettingsReadAtStart) {
+    if (key.id == setting->key.id) return true;
+  }
+  return false;
 }
 
 bool ParseNumber(const char* text, DWORD& number) {
@@ -115,6 +131,11 @@ int main(int argc, char** argv) {
   DWORD number = 0;
   if (isNumber ? arguments.size() != 3 || !ParseNumber(arguments[2].c_str(), number) : arguments.size() != 2) {
     return Usage();
+  }
+  if (!IsReadByTheBrowser(name, setting)) {
+    std::fprintf(stderr, "mx-setting: the browser does not read %s from its settings: storing it would change nothing\n",
+                 name.c_str());
+    return 2;
   }
   if (setting != nullptr && (setting->type != SettingType::String) != isNumber) {
     return WrongType(name, setting->type != SettingType::String);

@@ -16,6 +16,7 @@ mkdir -m 700 "$MARLIX_ROOT" "$XDG_RUNTIME_DIR"
 [ "$("$setting" update/address)" = "http://updates.example/marlix" ] || fail "the text did not read back"
 "$setting" logwps --number 1 || fail "a number was not stored"
 [ "$("$setting" logwps)" = "1" ] || fail "the number did not read back"
+"$setting" gui/favorites_sort --number 2 || fail "the favourites' order was not stored"
 
 other="$work/other"
 mkdir "$other"
@@ -31,10 +32,11 @@ grep -q "no/such is not set" "$work/said" || fail "a missing value was not named
 [ "$("$setting" net/gw-pwd)" = "s3cret word" ] || fail "the password did not read back"
 "$setting" net/proxy-usr 2>/dev/null; [ $? -eq 0 ] || fail "the connection's other values were not written with it"
 # Values the browser would not take: a type it does not read the setting
-# with, a mode it does not know, a port out of range.
+# with, a mode it does not know, a port out of range, a name it never reads.
 for bad in "" "logwps --number x" "logwps --number 4294967296" "logwps --number" "a b c d" \
            "net/mode --number 2" "net/gw-port --number 0" "net/proxy-port --number 65536" "net/gw-port 9201" \
-           "net/gw-host --number 1" "user/font_size 12" "update/address --number 3"; do
+           "net/gw-host --number 1" "user/font_size 12" "update/address --number 3" \
+           "no/such x" "user/int_level --number 1" "user/accept text/plain" "script/max_instructions --number 5"; do
   # shellcheck disable=SC2086
   "$setting" $bad 2>/dev/null; [ $? -eq 2 ] || fail "'$bad' did not end with 2"
 done
