@@ -1,16 +1,19 @@
 // The bound on the navigations a page makes by itself: entry events that
-// enter each other, timers under a second, scripts that go on. A chain of
-// them with no key or tap between ends in an error page, as a redirect loop
-// does, instead of loading for ever.
+// enter each other, timers and refreshes of 0, scripts that go on, timers
+// under a second that ask the server again and again. A chain of them with
+// no key or tap between ends in an error page, as a redirect loop does,
+// instead of loading for ever.
 #include "engine/controller/browser_controller.h"
 #include "engine/page_loader/error_page.h"
 #include "engine/page_loader/status_info.h"
 
-bool BrowserController::MayNavigate() {
-  if (!m_automatic) {
+bool BrowserController::MayNavigate(bool request) {
+  if (m_mover == Mover::kUser) {
     m_automaticNavigations = 0;
     return true;
   }
+  // A timer that only moves within the deck shown costs a paint, not a request.
+  if (m_mover == Mover::kPageTimer && !request) return true;
   if (++m_automaticNavigations <= kMaxAutomaticNavigations) return true;
   ShowLoopErrorPage();
   return false;

@@ -1,5 +1,7 @@
 #include "engine/controller/browser_controller.h"
 
+#include <cstring>
+
 #include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
 #include "engine/page_loader/response_info.h"
@@ -165,15 +167,15 @@ std::int32_t BrowserController::GetEntryFocus() {
 }
 
 void BrowserController::Submit(const char* url, const char* contentType, const char* body, std::size_t length,
-                               bool post) {
-  if (!MayNavigate()) return;
+                               bool post, bool securePassword) {
+  if (url == nullptr || AddressTooLong(std::strlen(url)) || !MayNavigate()) return;
   // The request could not carry the body: the user hears why nothing was sent.
   if (post && length > PageRequest::kBodyLimit) {
     ShowFormEncodingFailure(FormEncodingError::kBodyTooLarge);
     return;
   }
   RememberFocus(false);
-  if (m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post) ==
+  if (m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post, securePassword) ==
       PageLoader::SubmitResult::kTooLarge) {
     ShowFormEncodingFailure(post ? FormEncodingError::kBodyTooLarge : FormEncodingError::kAddressTooLong);
   }

@@ -38,10 +38,12 @@ class VariableContext;
 
 class BrowserController : public BrowserEngine, public DocumentOwner, public ViewController {
  public:
-  // Navigations a page makes on its own (entry events, timers under a
-  // second, scripts) in a row, with no key or tap between them, before the
-  // browser stops the page and says it keeps reopening itself; as many as
-  // redirects are followed.
+  // Navigations a page makes on its own (entry events, timers and
+  // refreshes of 0, scripts, and the requests of timers under a second) in
+  // a row, with no key or tap between them, before the browser stops the
+  // page and says it keeps reopening itself; as many as redirects are
+  // followed. A timer that only shows another card of the deck asks no
+  // server and runs on as the deck says, as a ticker or slideshow does.
   static constexpr int kMaxAutomaticNavigations = 20;
 
   // Makes the controller's view of its document; the real one by default,
@@ -120,7 +122,8 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   virtual WideString ShowPrompt(const WideString& message, const WideString& defaultText) = 0;
 
   // DocumentOwner (ActivateElement above serves both interfaces).
-  void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post) override;
+  void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post,
+              bool securePassword) override;
   bool IsVisited(const char* url) override;
   bool MayBeVisited(std::string_view lastPiece) override;
 
@@ -146,7 +149,8 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // WML tasks and timers.
   void RunElementTask(Node* node);
   int ExecuteTask(Element* task, VariableContext* formVariables);
-  void CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go, VariableContext* formVariables,
+  // False when a field's variables would insert more than a value may hold.
+  bool CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go, VariableContext* formVariables,
                          VariableContext& documentVariables);
   int RunCardEvent(int index);
   // Arms the card's entry event to run from the message loop, never inside
@@ -191,27 +195,42 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
     BrowserController& m_controller;
   };
 
-  // While one lives, the navigations made are the page's own (`automatic`)
-  // or count as the user's; scopes nest.
+  // Who makes the navigations of the moment: the user (a key, a tap, or a
+  // page's timer of a second or more, which keeps the user's pace), the
+  // page at once (entry events, timers and refreshes of 0, scripts), or the
+  // page on a timer under a second.
+  enum class Mover { kUser, kPageAtOnce, kPageTimer };
+
+  // While one lives, the navigations made are the mover's; scopes nest.
   class AutomaticRun {
    public:
-    AutomaticRun(BrowserController& controller, bool automatic)
-        : m_controller(controller), m_outer(controller.m_automatic) {
-      controller.m_automatic = automatic;
+    AutomaticRun(BrowserController& controller, Mover mover)
+        : m_controller(controller), m_outer(controller.m_mover) {
+      controller.m_mover = mover;
     }
-    ~AutomaticRun() { m_controller.m_automatic = m_outer; }
+    ~AutomaticRun() { m_controller.m_mover = m_outer; }
     AutomaticRun(const AutomaticRun&) = delete;
     AutomaticRun& operator=(const AutomaticRun&) = delete;
 
    private:
     BrowserController& m_controller;
-    bool m_outer;
+    Mover m_outer;
   };
 
-  // Asked before every navigation: a user's one starts a new chain; a page's
-  // own one past the bound is refused, and the page that keeps reopening
-  // itself is replaced by an error page (false).
-  bool MayNavigate();
+  // Asked before every navigation, `request` false for one that only shows
+  // another card or fragment of the page: a user's one starts a new chain;
+  // a page's own one past the bound is refused, and the page that keeps
+  // reopening itself is replaced by an error page (false).
+  bool MayNavigate(bool request = true);
+  // Tells the user that an address the page named is longer than any the
+  // browser opens, when it is; nothing is opened then.
+  static bool AddressTooLong(std::size_t length);
+  // Whether opening `url` asks the page loader for a page: not for the
+  // addresses that leave the browser or go nowhere, nor for one too long.
+  static bool OpensPage(const WideString& url);
+  // Tells the user that the page's variables would hold more than they may,
+  // so what it asked for was not done; 0, the result of the task.
+  static int ShowVariablesFull();
   void ShowLoopErrorPage();
   // Before every navigation: the focused element's place stays with the
   // page being left, in its history entry. `again` for a navigation that
@@ -244,10 +263,10 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   PageTimer m_entryTimer{*this};
   bool m_entryIsNew = false;
   std::string m_entryCard;
-  // The page's own navigations since the user's last one, and whether the
-  // navigation being made now is one.
+  // The page's own navigations since the user's last one, and who makes
+  // the navigation being made now.
   int m_automaticNavigations = 0;
-  bool m_automatic = false;
+  Mover m_mover = Mover::kUser;
   // Whether the page rendered next is one shown again.
   bool m_focusReturns = false;
   EventBytes m_pageSource{nullptr, 0};

@@ -77,7 +77,7 @@ int BrowserController::RunCardEvent(int index) {
       if (url.empty()) return 0;
       StopPageTimers();
       OpenUrl(url, true, 0);
-      return 1;
+      return OpensPage(url) ? 1 : 0;
     }
     case ElemMeta: {
       StopPageTimers();
@@ -89,7 +89,7 @@ int BrowserController::RunCardEvent(int index) {
       const WideString wide = NarrowToWide(url, codePage, true);
       if (wide.empty()) return 0;
       OpenUrl(wide, true, 0);
-      return 1;
+      return OpensPage(wide) ? 1 : 0;
     }
     case ElemWmlOnevent:
       return ExecuteTask(source, nullptr);
@@ -155,8 +155,10 @@ bool BrowserController::AnyTimerRunning() {
 
 void BrowserController::RunTimerTask(std::int32_t task, std::uint32_t delay) {
   // A pause of a second or more is the page's pace, like a key press; what
-  // comes sooner is the page moving on by itself.
-  AutomaticRun run(*this, delay < kPacedTimerDelay);
+  // comes sooner is the page moving on by itself, and what comes at once
+  // may be a chain with no end.
+  const Mover mover = delay == 0 ? Mover::kPageAtOnce : delay < kPacedTimerDelay ? Mover::kPageTimer : Mover::kUser;
+  AutomaticRun run(*this, mover);
   if (task == CardEventSources::kOnEnterForward || task == CardEventSources::kOnEnterBackward) {
     const std::string card = m_entryCard;
     if (RunCardEvent(task) == 0) RenderCard(m_entryIsNew, card.c_str());

@@ -25,12 +25,12 @@ void StopWhenQuitting(ScriptRunner& runner) {
 
 // A script's navigation is the page's own, however the script was started.
 void BrowserController::Scripting::Back() {
-  AutomaticRun run(m_controller, true);
+  AutomaticRun run(m_controller, Mover::kPageAtOnce);
   m_controller.Back();
 }
 
 void BrowserController::Scripting::Go(const char* url) {
-  AutomaticRun run(m_controller, true);
+  AutomaticRun run(m_controller, Mover::kPageAtOnce);
   m_controller.OpenUrl(Wide(url), true, 0);
 }
 
@@ -45,9 +45,15 @@ std::optional<std::string> BrowserController::Scripting::GetVar(const char* name
 }
 
 std::string BrowserController::Scripting::SetVar(const char* name, const char* value) {
-  VariableValue& stored = m_controller.m_document->GetVariables().Get(Wide(name), false);
-  stored.Assign(Wide(value));
-  return WideToNarrow(stored.Value(), 0);
+  VariableContext& variables = m_controller.m_document->GetVariables();
+  const WideString key = Wide(name);
+  if (!variables.Set(key, Wide(value))) {
+    // The script goes no further, as a task that met the bound does not.
+    m_controller.m_scriptRunner.Stop();
+    ShowVariablesFull();
+  }
+  const VariableValue* stored = variables.Find(key);
+  return stored != nullptr ? WideToNarrow(stored->Value(), 0) : std::string();
 }
 
 void BrowserController::Scripting::NewContext() { m_controller.m_document->GetVariables().Clear(); }

@@ -2,6 +2,7 @@
 // prev, refresh and noop, and the onpick of an option.
 #include <string>
 
+#include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
 #include "engine/controller/browser_controller.h"
 #include "forms/encoding/encoding_failure.h"
@@ -11,9 +12,13 @@
 #include "markup/dom/anchor_node.h"
 #include "markup/dom/form_links.h"
 #include "markup/tree/element.h"
+#include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/windows.h"
 
 namespace {
+
+constexpr UINT kVariablesFullCaption = 1044;
+constexpr UINT kVariablesFullText = 1045;
 
 // An attribute of a task element as wide text, character references decoded.
 WideString AttributeText(const Element& element, AttributeId id, std::uint32_t codePage) {
@@ -107,8 +112,18 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
 
   const std::uint32_t codePage = m_document->GetEffectiveCodePage();
   VariableContext& variables = m_document->GetVariables();
+  // A text into which the variables would insert more than a value may
+  // hold, or a value the variables cannot take, ends the task: the user
+  // hears why nothing happens, and the page stays as it is.
+  bool cut = false;
+  auto substitute = [&](WideStringView text) {
+    SubstitutionRoom room;
+    WideString result = SubstituteVariables(text, formVariables, variables, &room);
+    cut = cut || room.cut;
+    return result;
+  };
   auto substituted = [&](const Element& element, AttributeId id) {
-    return SubstituteVariables(AttributeText(element, id, codePage), formVariables, variables);
+    return substitute(AttributeText(element, id, codePage));
   };
   // Every assignment lands before the task acts, so its postfields and
   // address already see the new values.
@@ -116,12 +131,15 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
     if (child->Id() != ElemWmlSetvar) continue;
     const WideString name = AttributeText(*child, AttrName, codePage);
     if (name.empty()) continue;
-    variables.Set(SubstituteVariables(name, formVariables, variables), substituted(*child, AttrValue));
+    const WideString variable = substitute(name);
+    const WideString value = substituted(*child, AttrValue);
+    if (cut || !variables.Set(variable, value)) return ShowVariablesFull();
   }
 
   switch (action->Id()) {
     case ElemWmlGo: {
       const WideString href = substituted(*action, AttrHref);
+      if (cut) return ShowVariablesFull();
       if (href.empty()) return 0;
       std::string contentType = action->GetAttribute(AttrEnctype, FormEncoder::kUrlEncodedType);
       const std::string_view method = action->GetAttribute(AttrMethod, "");
@@ -137,14 +155,17 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
       }
       std::string body;
       std::unique_ptr<FormEncoder> encoder = FormEncoder::Create(contentType, codePage, body);
-      CollectPostfields(codePage, *encoder, action, formVariables, variables);
+      if (!CollectPostfields(codePage, *encoder, action, formVariables, variables)) return ShowVariablesFull();
       if (encoder->Failed()) {
         ShowFormEncodingFailure(encoder->GetError());
         return 0;
       }
-      if (!MayGoWithPasswordsTo(*m_document, *action, formVariables, address)) return 0;
+      if (AddressTooLong(address.size())) return 0;
+      const PasswordGuard guard = GuardGoPasswords(*m_document, *action, formVariables, address);
+      if (guard == PasswordGuard::kRefused) return 0;
       // Only the exact lower-case method posts; "POST" is sent as GET.
-      Submit(address.c_str(), contentType.c_str(), body.data(), body.size(), method == "post");
+      Submit(address.c_str(), contentType.c_str(), body.data(), body.size(), method == "post",
+             guard == PasswordGuard::kSecure);
       return 1;
     }
     case ElemWmlPrev:
@@ -155,17 +176,27 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
   }
 }
 
-void BrowserController::CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go,
+bool BrowserController::CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go,
                                           VariableContext* formVariables, VariableContext& documentVariables) {
   for (const auto& child : go->Children()) {
     if (child->Id() != ElemWmlPostfield) continue;
     const WideString name = AttributeText(*child, AttrName, codePage);
     if (name.empty()) continue;
-    encoder.AddField(SubstituteVariables(name, formVariables, documentVariables),
-                     SubstituteVariables(AttributeText(*child, AttrValue, codePage), formVariables,
-                                         documentVariables));
+    SubstitutionRoom nameRoom, valueRoom;
+    const WideString field = SubstituteVariables(name, formVariables, documentVariables, &nameRoom);
+    const WideString value =
+        SubstituteVariables(AttributeText(*child, AttrValue, codePage), formVariables, documentVariables, &valueRoom);
+    if (nameRoom.cut || valueRoom.cut) return false;
+    encoder.AddField(field, value);
   }
   encoder.Finish();
+  return true;
+}
+
+int BrowserController::ShowVariablesFull() {
+  MessageBoxW(GetActiveWindow(), LoadResourceString(kVariablesFullText), LoadResourceString(kVariablesFullCaption),
+              MB_OK | MB_ICONEXCLAMATION);
+  return 0;
 }
 
 void BrowserController::ReenterCard() {

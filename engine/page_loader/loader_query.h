@@ -56,6 +56,10 @@ class RedirectQuery : public LoaderQuery {
   RedirectQuery() : LoaderQuery(kQueryRedirect, 1) {}
   std::string target;       // Location URL or gateway address
   std::uint16_t value = 0;  // 0 for HTTP, the new port for a gateway redirect
+  // The plain http address a POST body holding a password typed on a
+  // secure page would go to; empty for any other redirect. The answer is
+  // then preset to 0: the body goes only with the user's yes.
+  std::string passwordInClearTo;
 };
 
 // 1 = go on.

@@ -17,6 +17,17 @@ PageLoader::PageLoader(PageLoaderListener& listener, CookieJar& cookies, DiskCac
       cookies_(cookies),
       cache_(cache) {}
 
+namespace {
+
+// A GET of the page shown, from or to one of its fragments, that is not a
+// reload: the page shows the fragment without a request.
+bool IsJumpWithinPage(const Url& shown, const Url& target) {
+  return Url::Equals(shown, target) &&
+         (*shown.GetPart(UrlPart::Fragment) != 0 || *target.GetPart(UrlPart::Fragment) != 0);
+}
+
+}  // namespace
+
 PageLoader::~PageLoader() {
   // No callback may reach the loader while its members go.
   fetcher_.StopLoading();
@@ -27,9 +38,7 @@ bool PageLoader::StartNavigation(const PageRequest& request, bool reload) {
   const char* requested = request.GetUrl().GetPart(UrlPart::Whole);
   if (requested == nullptr || *requested == 0) return false;
 
-  const bool jump = !request.IsPost() && !reload && Url::Equals(current_.GetUrl(), request.GetUrl()) &&
-                    (*current_.GetUrl().GetPart(UrlPart::Fragment) != 0 ||
-                     *request.GetUrl().GetPart(UrlPart::Fragment) != 0);
+  const bool jump = !request.IsPost() && !reload && IsJumpWithinPage(current_.GetUrl(), request.GetUrl());
   if (!jump) Stop();
 
   const Url previous = current_.GetUrl();
@@ -46,8 +55,9 @@ bool PageLoader::StartNavigation(const PageRequest& request, bool reload) {
     // request: the next navigation, made by a link of the error page to the
     // same URL. Whatever comes next, the body is not kept for a later one
     // (a failed retry keeps it again).
-    if (fromPageLink_ && !current_.IsPost() && whole == pendingPostUrl_) {
-      current_.SetBody(pendingPost_.Data(), pendingPostLength_, pendingPostType_.c_str());
+    if (fromPageLink_ && !current_.IsPost() && whole == pendingPostUrl_ &&
+        current_.SetBody(pendingPost_.Data(), pendingPostLength_, pendingPostType_.c_str())) {
+      current_.SetHoldsSecurePassword(pendingPostSecure_);
     }
     pendingPostLength_ = 0;
     pendingPostUrl_.clear();
@@ -97,6 +107,7 @@ void PageLoader::KeepPostForRetry(const PageRequest& request) {
   pendingPostLength_ = request.BodyLength();
   const char* type = request.GetBodyType();
   pendingPostType_ = type != nullptr && *type != 0 ? type : PageRequest::kDefaultBodyType;
+  pendingPostSecure_ = request.HoldsSecurePassword();
   const char* whole = request.GetUrl().GetPart(UrlPart::Whole);
   pendingPostUrl_ = whole != nullptr ? whole : "";
 }
@@ -126,14 +137,20 @@ bool PageLoader::OpenUrl(const char* text, bool relative, std::uint8_t contentCh
   return started;
 }
 
+bool PageLoader::OpensWithinPage(const char* text, bool relative) {
+  Url target(current_.GetUrl());
+  return text != nullptr && target.Set(text, relative) && IsJumpWithinPage(current_.GetUrl(), target);
+}
+
 PageLoader::SubmitResult PageLoader::Submit(const char* url, const void* data, std::uint32_t length,
-                                            const char* type, bool post) {
+                                            const char* type, bool post, bool securePassword) {
   fetcher_.m_historyMove = 0;
   if (url == nullptr) return SubmitResult::kRefused;
   PageRequest request(current_);
   if (!request.GetUrl().Resolve(url, true) || !PageMayOpen(request.GetUrl())) return SubmitResult::kRefused;
   if (post) {
     if (!request.SetBody(data, length, type)) return SubmitResult::kTooLarge;
+    request.SetHoldsSecurePassword(securePassword);
   } else {
     const char* query = static_cast<const char*>(data);
     if (!request.GetUrl().AppendQuery(query != nullptr ? std::string_view(query, length) : std::string_view()))

@@ -82,10 +82,16 @@ class PageLoader {
   // refresh or script) rather than one the user typed or chose: a page may
   // open file: addresses only when it is a file: page itself. So may Submit.
   bool OpenUrl(const char* text, bool relative, std::uint8_t contentChecked, std::uint32_t pageFlags);
+  // Whether OpenUrl of `text` would only show another card or fragment of
+  // the page shown, asking no server.
+  bool OpensWithinPage(const char* text, bool relative);
   // kTooLarge: the data does not fit a request (the body is over its limit,
   // or the query would make the address longer than an address may be).
   enum class SubmitResult { kStarted, kRefused, kTooLarge };
-  SubmitResult Submit(const char* url, const void* data, std::uint32_t length, const char* type, bool post);
+  // `securePassword`: a POST body holding a password typed on a secure page,
+  // going to an https address (PageRequest::HoldsSecurePassword).
+  SubmitResult Submit(const char* url, const void* data, std::uint32_t length, const char* type, bool post,
+                      bool securePassword = false);
   bool Back();
   bool Forward();
   bool GoToHistoryOffset(std::int32_t index);
@@ -164,6 +170,7 @@ class PageLoader {
   InlineBuffer<std::uint8_t, 4> pendingPost_;
   std::uint32_t pendingPostLength_ = 0;
   std::string pendingPostType_;
+  bool pendingPostSecure_ = false;
   // The URL the pending body was kept for; it is attached only to a retry
   // of that URL, the next navigation, by a link of the error page.
   std::string pendingPostUrl_;

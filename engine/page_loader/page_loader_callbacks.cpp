@@ -85,8 +85,16 @@ bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char*, 
   if (target != nullptr && *target != 0) {
     RedirectQuery query;
     query.target = location != nullptr ? location : "";
+    // The body kept by a 307 or 308 would leave the encrypted road here.
+    const bool inClear =
+        request.IsPost() && request.HoldsSecurePassword() && request.GetUrl().Scheme() == UrlScheme::Http;
+    if (inClear) {
+      query.passwordInClearTo = target;
+      query.answer = 0;
+    }
     listener_.Ask(query);
     answer = query.answer;
+    if (inClear && answer != 0) request.SetHoldsSecurePassword(false);
   }
   if (answer == 0) {
     if (last) PostLoadingEnded(true);
@@ -101,6 +109,7 @@ bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char*, 
     // The fetcher decided whether the post goes on (307, 308) or turns into
     // a GET, and whether the credentials may follow.
     if (!request.IsPost()) current_.SetPost(false);
+    current_.SetHoldsSecurePassword(request.HoldsSecurePassword());
     current_.SetUserName(request.UserName());
     current_.SetPassword(request.Password());
   }

@@ -10,6 +10,7 @@ PageRequest::PageRequest(const PageRequest& other) : PageRequest() {
   *this = other;
   post_ = 0;
   bodyLength_ = 0;
+  securePassword_ = 0;
   scrollX_ = 0;
   scrollY_ = 0;
   inHistory_ = 0;
@@ -29,13 +30,16 @@ PageRequest& PageRequest::operator=(const PageRequest& other) {
   if (body_.Reserve(other.bodyLength_)) {
     if (other.bodyLength_ > 0) std::memcpy(body_.Data(), other.body_.Data(), other.bodyLength_);
     bodyLength_ = other.bodyLength_;
+    securePassword_ = other.securePassword_;
   }
   return *this;
 }
 
 void PageRequest::SetPost(bool post) {
   post_ = post ? 1 : 0;
-  if (!post) bodyLength_ = 0;
+  if (post) return;
+  bodyLength_ = 0;
+  securePassword_ = 0;
 }
 
 bool PageRequest::SetBody(const void* bytes, std::uint32_t length, const char* contentType) {
@@ -55,6 +59,7 @@ bool PageRequest::SetBody(const void* bytes, std::uint32_t length, const char* c
   bodyLength_ = length;
   bodyType_.Assign(contentType);
   post_ = 1;
+  securePassword_ = 0;
   return true;
 }
 

@@ -33,6 +33,11 @@ class PageRequest : public RequestInfo {
   const char* GetBodyType() const;
   const std::uint8_t* Body() const { return body_.Data(); }
   std::uint32_t BodyLength() const { return bodyLength_; }
+  // Whether the body holds a password typed on a secure page that has gone
+  // only to https addresses: it goes on to a plain http one only with the
+  // user's yes. A new body, or none, holds none until told.
+  bool HoldsSecurePassword() const { return securePassword_ != 0; }
+  void SetHoldsSecurePassword(bool holds) { securePassword_ = holds && post_ != 0 ? 1 : 0; }
 
   bool InHistory() const { return inHistory_ != 0; }
   void SetInHistory(bool inHistory) { inHistory_ = inHistory ? 1 : 0; }
@@ -55,6 +60,7 @@ class PageRequest : public RequestInfo {
   InlineBuffer<char, 32> bodyType_;
   InlineBuffer<std::uint8_t, 4> body_;
   std::uint32_t bodyLength_ = 0;
+  std::uint8_t securePassword_ = 0;
   std::uint8_t inHistory_ = 0;
   std::int32_t scrollX_ = 0;
   std::int32_t scrollY_ = 0;

@@ -33,19 +33,17 @@ WideString Text(UINT id) {
   return text != nullptr ? WideString(text) : WideString();
 }
 
-// True unless a request from the https `page` to `address` would go to a
-// plain http address and `carriesPassword` says it holds a password; then
-// the user's answer.
-bool MaySend(const Document& page, std::string_view address, const std::function<bool()>& carriesPassword) {
-  if (page.GetUrl().Scheme() != UrlScheme::Https) return true;
+// A request from the https `page` to `address` that `carriesPassword` says
+// holds a password: to a plain http address, as the user answers.
+PasswordGuard Guard(const Document& page, std::string_view address, const std::function<bool()>& carriesPassword) {
+  if (page.GetUrl().Scheme() != UrlScheme::Https) return PasswordGuard::kNone;
   Url target(page.GetUrl());
-  if (!target.Resolve(address, true) || target.Scheme() != UrlScheme::Http) return true;
-  if (!carriesPassword()) return true;
+  if (!target.Resolve(address, true)) return PasswordGuard::kNone;
+  const UrlScheme scheme = target.Scheme();
+  if ((scheme != UrlScheme::Http && scheme != UrlScheme::Https) || !carriesPassword()) return PasswordGuard::kNone;
+  if (scheme == UrlScheme::Https) return PasswordGuard::kSecure;
   const char* whole = target.GetPart(UrlPart::Whole);
-  const WideString question = Text(kAddressLeadId) + u"\r\n\r\n" + platform::ToWide(whole != nullptr ? whole : "") +
-                              u"\r\n\r\n" + Text(kQuestionId);
-  return MessageBoxW(GetActiveWindow(), question.c_str(), Text(kCaptionId).c_str(),
-                     MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+  return MaySendPasswordInClear(whole != nullptr ? whole : "") ? PasswordGuard::kNone : PasswordGuard::kRefused;
 }
 
 // An attribute of a deck element as the tasks read it.
@@ -101,11 +99,18 @@ bool GoCarriesPassword(const Document& page, const Element& go, const VariableCo
 
 }  // namespace
 
-bool MaySendPasswordsTo(const Document& page, const std::vector<Node*>& controls, std::string_view action) {
-  return MaySend(page, action, [&] { return HoldsPassword(controls); });
+PasswordGuard GuardPasswords(const Document& page, const std::vector<Node*>& controls, std::string_view action) {
+  return Guard(page, action, [&] { return HoldsPassword(controls); });
 }
 
-bool MayGoWithPasswordsTo(const Document& page, const Element& go, const VariableContext* formVariables,
-                          std::string_view address) {
-  return MaySend(page, address, [&] { return GoCarriesPassword(page, go, formVariables); });
+PasswordGuard GuardGoPasswords(const Document& page, const Element& go, const VariableContext* formVariables,
+                               std::string_view address) {
+  return Guard(page, address, [&] { return GoCarriesPassword(page, go, formVariables); });
+}
+
+bool MaySendPasswordInClear(std::string_view address) {
+  const WideString question = Text(kAddressLeadId) + u"\r\n\r\n" + platform::ToWide(std::string(address)) +
+                              u"\r\n\r\n" + Text(kQuestionId);
+  return MessageBoxW(GetActiveWindow(), question.c_str(), Text(kCaptionId).c_str(),
+                     MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }

@@ -11,7 +11,7 @@ void DoNode::Load() {
   m_type = ReadDoType(*m_element, *m_document);
   m_label = ReadText(AttrLabel);
   if (!m_label.empty()) {
-    m_label = SubstituteVariables(m_label, nullptr, m_document->GetVariables());
+    m_label = m_document->SubstituteShown(m_label);
   } else {
     m_label = m_type == u"prev" ? WideString(u"Back") : m_type;
   }

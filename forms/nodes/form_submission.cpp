@@ -64,8 +64,10 @@ void FormNode::Submit(FormControlNode* submitter) {
     return;
   }
   const std::string action = WideToNarrow(m_action, 0);
-  if (!MaySendPasswordsTo(*m_document, m_controls, action)) return;
+  const PasswordGuard guard = GuardPasswords(*m_document, m_controls, action);
+  if (guard == PasswordGuard::kRefused) return;
   if (DocumentOwner* owner = m_document->GetOwner()) {
-    owner->Submit(action.c_str(), contentType.c_str(), body.data(), body.size(), !m_get);
+    owner->Submit(action.c_str(), contentType.c_str(), body.data(), body.size(), !m_get,
+                  guard == PasswordGuard::kSecure);
   }
 }

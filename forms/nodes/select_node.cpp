@@ -10,7 +10,7 @@
 
 void OptionNode::Load() {
   m_selected = std::string_view(m_element->GetAttribute(AttrSelected, "")) == "selected";
-  m_value = SubstituteVariables(ReadText(AttrValue), nullptr, m_document->GetVariables());
+  m_value = m_document->SubstituteShown(ReadText(AttrValue));
   m_onpick = ReadText(AttrWmlOnpick);
 }
 

@@ -15,12 +15,14 @@ struct Submission {
   std::string contentType;
   std::string body;
   bool post = false;
+  bool securePassword = false;
 };
 
 class RecordingOwner : public DocumentOwner {
  public:
-  void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post) override {
-    submissions.push_back({url, contentType, std::string(body, length), post});
+  void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post,
+              bool securePassword) override {
+    submissions.push_back({url, contentType, std::string(body, length), post, securePassword});
   }
   void ActivateElement(Node* element, int) override { activated.push_back(element); }
   bool IsVisited(const char*) override { return false; }

@@ -169,13 +169,15 @@ namespace {
 
 // A password typed on a secure page is sent to a plain http address only
 // after the user says yes; without a password, or kept within https, the
-// form goes without a question.
+// form goes without a question. One kept within https goes marked, so that
+// no redirect takes it on to plain http unasked.
 struct ClearPasswordCase {
   const char* name;
   const char* page;
   const char* action;
   const char* password;
   bool asked;
+  bool securePassword;
 };
 
 class ClearPassword : public ::testing::TestWithParam<ClearPasswordCase> {};
@@ -193,18 +195,21 @@ TEST_P(ClearPassword, IsSentOnlyWithTheUsersYes) {
     answer.Press(yes ? VK_TSOFT1 : VK_TSOFT2);
     page.Find<FormControlNode>("go")->SubmitForm();
     EXPECT_EQ(answer.Appearances(), c.asked ? 1 : 0) << yes;
-    EXPECT_EQ(page.GetOwner().submissions.size(), !c.asked || yes ? 1u : 0u) << yes;
+    ASSERT_EQ(page.GetOwner().submissions.size(), !c.asked || yes ? 1u : 0u) << yes;
+    if (!page.GetOwner().submissions.empty()) {
+      EXPECT_EQ(page.GetOwner().submissions[0].securePassword, c.securePassword) << yes;
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClearPassword,
-    ::testing::Values(ClearPasswordCase{"SecureToPlain", "https://bank.test/login", "http://bank.test/in", "s3cret", true},
-                      ClearPasswordCase{"SchemeRelativeStaysSecure", "https://bank.test/login", "//other.test/in", "x", false},
-                      ClearPasswordCase{"SecureToSecure", "https://bank.test/login", "/in", "s3cret", false},
-                      ClearPasswordCase{"PlainToPlain", "http://bank.test/login", "/in", "s3cret", false},
-                      ClearPasswordCase{"SecureToPlainEmpty", "https://bank.test/login", "http://bank.test/in", "",
-                                        false}),
+    ::testing::Values(
+        ClearPasswordCase{"SecureToPlain", "https://bank.test/login", "http://bank.test/in", "s3cret", true, false},
+        ClearPasswordCase{"SchemeRelativeStaysSecure", "https://bank.test/login", "//other.test/in", "x", false, true},
+        ClearPasswordCase{"SecureToSecure", "https://bank.test/login", "/in", "s3cret", false, true},
+        ClearPasswordCase{"PlainToPlain", "http://bank.test/login", "/in", "s3cret", false, false},
+        ClearPasswordCase{"SecureToPlainEmpty", "https://bank.test/login", "http://bank.test/in", "", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -235,9 +235,14 @@ bool Document::AddStyleSheet(std::unique_ptr<StyleSheet> sheet) {
   return taken;
 }
 
+WideString Document::SubstituteShown(WideStringView text) {
+  return SubstituteVariables(text, nullptr, m_variables, &m_shownRoom);
+}
+
 void Document::BuildNodeTree(const char* cardName, bool entering) {
   if (!m_parseTree) return;
   Clear();
+  RenewShownRoom();
   m_entering = entering;
   m_nodeTree->Build(this, m_parseTree.get(), cardName);
   m_entering = false;
@@ -317,6 +322,7 @@ void Document::RefreshForEncoding() {
   // afresh, keeping the view's items bound to the unchanged nodes.
   m_focus.ClearOrder();
   m_viewLink.ClearAccessKeys();
+  RenewShownRoom();
   m_nodeTree->Refresh();
   m_focus.SortByTabIndex();
 }

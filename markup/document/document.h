@@ -70,6 +70,11 @@ class Document : public CascadeOrder {
   ResourceMap& GetResources() { return m_resources; }
   VariableContext& GetVariables() { return m_variables; }
   const VariableContext& GetVariables() const { return m_variables; }
+  // The text shown on the card (a text, a soft-key label, an option's
+  // value) with its variables substituted. What they insert into one card
+  // in all is bounded by what the variables may hold together, so that a
+  // deck repeating a long one does not take the memory.
+  WideString SubstituteShown(WideStringView text);
   const Url& GetUrl() const { return m_url; }
   DocumentOwner* GetOwner() const { return m_owner; }
   DocumentViewLink* GetView() const { return m_view; }
@@ -120,11 +125,16 @@ class Document : public CascadeOrder {
   void RefreshForEncoding();
   // Forgets what points into the node tree.
   void ForgetNodes();
+  // Before the card's texts are read (again): its variables may insert as
+  // much as they hold.
+  void RenewShownRoom() { m_shownRoom = SubstitutionRoom{VariableContext::kMaxTotalLength}; }
 
   FocusManager m_focus;
   StyleSheetSet m_styleSheets;
   ViewLink m_viewLink;
   VariableContext m_variables;
+  // What variables may still insert into the card shown; renewed with its node tree.
+  SubstitutionRoom m_shownRoom;
   Url m_url;
   std::unique_ptr<ParseTreeBuilder> m_parseTree;
   // The elements of the parse tree, counted as it is loaded.

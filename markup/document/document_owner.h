@@ -11,7 +11,11 @@ class Node;
 class DocumentOwner {
  public:
   virtual ~DocumentOwner() = default;
-  virtual void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post) = 0;
+  // `securePassword`: the body holds a password typed on this secure page
+  // and goes to an https address; it goes on to a plain http one (a
+  // redirect) only with the user's yes.
+  virtual void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post,
+                      bool securePassword) = 0;
   // Follows a link or runs the task of an activated element.
   virtual void ActivateElement(Node* element, int flag) = 0;
   // True when the absolute URL is in the visited store.

@@ -22,13 +22,24 @@ VariableValue& VariableContext::Get(WideStringView name, bool reset) {
   auto it = m_values.find(name);
   if (it == m_values.end()) {
     it = m_values.emplace(WideString(name), VariableValue()).first;
+    m_length += name.size();
   } else if (reset) {
+    m_length -= it->second.Value().size();
     it->second.Assign(WideStringView());
   }
   return it->second;
 }
 
-void VariableContext::Set(WideStringView name, WideStringView value) { Get(name, false).Assign(value); }
+bool VariableContext::Set(WideStringView name, WideStringView value) {
+  if (name.size() > kMaxValueLength || value.size() > kMaxValueLength) return false;
+  const VariableValue* old = Find(name);
+  const std::size_t kept = m_length - (old != nullptr ? name.size() + old->Value().size() : 0);
+  if (kept + name.size() + value.size() > kMaxTotalLength) return false;
+  VariableValue& stored = Get(name, true);
+  stored.Assign(value);
+  m_length += value.size();
+  return true;
+}
 
 namespace {
 
@@ -67,7 +78,10 @@ int HexValue(char16_t c) {
 
 }  // namespace
 
-WideString SubstituteVariables(WideStringView text, const VariableContext* local, const VariableContext& document) {
+WideString SubstituteVariables(WideStringView text, const VariableContext* local, const VariableContext& document,
+                               SubstitutionRoom* room) {
+  SubstitutionRoom own;
+  SubstitutionRoom& left = room != nullptr ? *room : own;
   WideString result;
   result.reserve(text.size());
   // The first ')' at or after a "$(name" serves every later reference before
@@ -110,7 +124,15 @@ WideString SubstituteVariables(WideStringView text, const VariableContext* local
     }
     result.append(text.substr(done, pos - done));
     // A conversion without result gives the empty value.
-    if (found) result.append(ConvertVariableValue(found->Value(), conversion).value_or(WideString()));
+    if (found) {
+      const WideString value = ConvertVariableValue(found->Value(), conversion).value_or(WideString());
+      if (value.size() <= left.characters) {
+        result.append(value);
+        left.characters -= value.size();
+      } else {
+        left.cut = true;
+      }
+    }
     done = pos = end;
   }
   result.append(text.substr(done));

@@ -118,7 +118,7 @@ void TextNode::Load() {
 
 void TextNode::Refresh() {
   if (m_ownElement || !m_element->InWmlContext()) return;
-  m_text.Assign(SubstituteVariables(m_text.View(), nullptr, GetDocument()->GetVariables()));
+  m_text.Assign(GetDocument()->SubstituteShown(m_text.View()));
 }
 
 QuoteNode::QuoteNode(Document* document, Element* element) : ElementNode(document, element) {}

@@ -25,10 +25,9 @@ DWORD ErrorFromHandlerCode(DWORD code) {
 
 }  // namespace
 
-std::string ConfiguredHandler(const char* variable, const std::string& fallback) {
+std::string ConfiguredHandler(const char* variable) {
   const char* value = std::getenv(variable);
-  if (value) return value;
-  return fallback;
+  return value != nullptr ? value : "";
 }
 
 bool LaunchHandler(const std::string& program, const std::string& argument, HANDLE* process) {

@@ -8,9 +8,8 @@
 
 namespace platform {
 
-// The program named by the environment variable, else `fallback` (empty:
-// none). An empty variable means none as well.
-std::string ConfiguredHandler(const char* variable, const std::string& fallback);
+// The program named by the environment variable; empty when it names none.
+std::string ConfiguredHandler(const char* variable);
 
 // Starts `program` with `argument` as its one argument and gives it a short
 // moment: a handler that cannot start (ERROR_NOT_SUPPORTED), or that ends

@@ -33,7 +33,7 @@ LONG PhoneMakeCall(PHONEMAKECALLINFO* info) {
   if (!info || info->cbSize < kSmallest || !info->pszDestAddress || !IsDialString(info->pszDestAddress)) {
     return static_cast<LONG>(ERROR_INVALID_PARAMETER);
   }
-  const std::string dialler = platform::ConfiguredHandler("MARLIX_PHONE_HANDLER", "");
+  const std::string dialler = platform::ConfiguredHandler("MARLIX_PHONE_HANDLER");
   if (dialler.empty()) return ERROR_DEVICE_NOT_CONNECTED;
   if ((info->dwFlags & PMCF_PROMPTBEFORECALLING) != 0 &&
       !AskBeforeLaunch(kCallCaption, kCallQuestion, info->pszDestAddress)) {

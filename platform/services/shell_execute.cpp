@@ -7,6 +7,8 @@
 
 namespace {
 
+std::string OpenHandler() { return platform::ConfiguredHandler("MARLIX_OPEN_HANDLER"); }
+
 HINSTANCE ShellResult(int code) { return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(code)); }
 
 int ShellErrorFor(DWORD error) {
@@ -43,6 +45,8 @@ BOOL Fail(LPSHELLEXECUTEINFOW info, DWORD error) {
 
 }  // namespace
 
+bool HasOpenHandler() { return !OpenHandler().empty(); }
+
 BOOL ShellExecuteEx(LPSHELLEXECUTEINFOW info) {
   if (!info || info->cbSize < kShellExecuteInfoMinSize) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -53,7 +57,7 @@ BOOL ShellExecuteEx(LPSHELLEXECUTEINFOW info) {
   if (!info->lpFile || !*info->lpFile) return Fail(info, ERROR_INVALID_PARAMETER);
   std::string argument;
   if (!HandlerArgument(info->lpFile, argument)) return Fail(info, GetLastError());
-  const std::string handler = platform::ConfiguredHandler("MARLIX_OPEN_HANDLER", "xdg-open");
+  const std::string handler = OpenHandler();
   HANDLE* process = (info->fMask & SEE_MASK_NOCLOSEPROCESS) ? &info->hProcess : nullptr;
   if (!platform::LaunchHandler(handler, argument, process)) {
     DWORD error = GetLastError();

@@ -1,6 +1,8 @@
 // The shell's execute function with the verb "Open": hands a URL or a device
-// file to the configured handler program ($MARLIX_OPEN_HANDLER, else
-// xdg-open) as one argument, never through a shell.
+// file to the configured handler program ($MARLIX_OPEN_HANDLER) as one
+// argument, never through a shell. Without it nothing takes the text: a
+// desktop's opener answers success even for an address it could only show
+// in a text browser, so it is used only when named there.
 #pragma once
 
 #include "platform/sys/registry.h"
@@ -38,6 +40,9 @@ struct SHELLEXECUTEINFOW {
   HANDLE hProcess;  // the handler's process with SEE_MASK_NOCLOSEPROCESS; close it
 };
 using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
+
+// Whether a program takes texts for the "Open" verb on this machine.
+bool HasOpenHandler();
 
 // FALSE with the last error set when the handler is missing, cannot start,
 // or (without SEE_MASK_NOCLOSEPROCESS) ends at once with a failure code:

@@ -81,8 +81,9 @@ void BrowserHost::ActivateElement(Node* element, int flag) {
   TrackLoading();
 }
 
-void BrowserHost::Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post) {
-  BrowserController::Submit(url, contentType, body, length, post);
+void BrowserHost::Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post,
+                         bool securePassword) {
+  BrowserController::Submit(url, contentType, body, length, post, securePassword);
   TrackLoading();
 }
 

@@ -1,11 +1,13 @@
 // The loader's synchronous questions to the view window: the certificate
-// prompt, the content check and the questions for the main frame.
+// prompt, the content check, a password's way into clear text and the
+// questions for the main frame.
 #include "shell/frame/browser_view_window.h"
 
 #include "base/http/header_lookup.h"
 #include "base/text/text_conversion.h"
 #include "engine/content/content_type.h"
 #include "engine/page_loader/loader_query.h"
+#include "forms/nodes/clear_password_question.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "shell/dialogs/resource_text.h"
 
@@ -49,6 +51,12 @@ void BrowserViewWindow::Answer(LoaderQuery& query) {
     case kQueryContentCheck:
       CheckContent(static_cast<ContentCheckQuery&>(query));
       return;
+    case kQueryRedirect:
+      if (auto& redirect = static_cast<RedirectQuery&>(query); !redirect.passwordInClearTo.empty()) {
+        redirect.answer = MaySendPasswordInClear(redirect.passwordInClearTo) ? 1 : 0;
+        return;
+      }
+      [[fallthrough]];
     default:
       SendMessageW(GetParent(Window()), kMessageViewRequest, reinterpret_cast<WPARAM>(&query), 0);
       return;

@@ -8,7 +8,7 @@ of the folder FIXTURES (by extension: .wml .wmlc .wmls .wmlsc .xhtml .html
 .css .png .txt), never cached, and:
   /slow?ms=N&path=P     waits N milliseconds, then answers as for P
   /charset?name=C&path=P  answers as for P with "; charset=C" after its type
-  /redirect?to=P        302 to P
+  /redirect?to=P&status=S  S (302 unless given) to P
   /cookie?name=N&value=V&path=P   answers as for P with Set-Cookie: N=V; path=/
   /echo                 the request line and body as text/plain
   /auth?path=P          401 Basic unless the credentials are user:secret, else as for P
@@ -62,7 +62,8 @@ class Handler(http_peer.Handler):
         elif url.path == "/charset":
             self.fixture(target, charset=query["name"][0])
         elif url.path == "/redirect":
-            self.reply(302, b"", "text/plain", [("Location", query["to"][0])])
+            status = int(query.get("status", ["302"])[0])
+            self.reply(status, b"", "text/plain", [("Location", query["to"][0])])
         elif url.path == "/cookie":
             cookie = "%s=%s; path=/" % (query["name"][0], query["value"][0])
             self.fixture(target, [("Set-Cookie", cookie)])

@@ -9,7 +9,23 @@ constexpr unsigned kAbortWithMessage = 47;
 constexpr unsigned kAbortPlain = 48;
 constexpr unsigned kStoppedTooLong = 51;
 constexpr unsigned kStoppedTooLarge = 52;
+constexpr unsigned kNotAUnit = 53;
 constexpr size_t kMessageLimit = 1023;
+
+// The text shown for a run the engine ended, by its error code; 0 for the
+// script's own ends and errors, which say nothing.
+unsigned RunFailureMessage(int32_t code) {
+  switch (code) {
+    case wsc::kErrSystem:
+      return kStoppedTooLong;
+    case wsc::kErrOutOfMemory:
+      return kStoppedTooLarge;
+    case wsc::kErrBadFormat:
+      return kNotAUnit;
+    default:
+      return 0;
+  }
+}
 
 ScriptRunner* Self(void* user) { return static_cast<ScriptRunner*>(user); }
 const char* Or(const char* s) { return s ? s : ""; }
@@ -56,11 +72,12 @@ int ScriptRunner::Run(const char* callText, const uint8_t* unit, uint32_t size) 
     if (state.goBack) owner_->Back();
     else if (state.hasPendingUrl) owner_->Go(state.pendingUrl.c_str());
   } else {
-    // The engine stopped the script, not the script itself: the user learns why
-    // nothing more happens, and the page stays as it is.
+    // The engine stopped the script, or could not start it, not the script
+    // itself: the user learns why nothing more happens, and the page stays
+    // as it is.
     int32_t code = 0;
     GetLastError(&code, nullptr);
-    unsigned message = code == wsc::kErrSystem ? kStoppedTooLong : code == wsc::kErrOutOfMemory ? kStoppedTooLarge : 0;
+    const unsigned message = RunFailureMessage(code);
     LPCWSTR text = message ? LoadResourceString(message) : nullptr;
     if (text) owner_->ShowScriptMessage(text);
   }

@@ -1,7 +1,8 @@
 // Navigations a page makes by itself (entry events, timers that fire at
-// once, scripts that go on) against the logging peer: each runs from the
-// message loop, never inside the event pump, and a chain of them with no
-// key between ends in an error page after as many as redirects are followed.
+// once, scripts that go on, timers under a second that ask the server)
+// against the logging peer: each runs from the message loop, never inside
+// the event pump, and a chain of them with no key between ends in an error
+// page after as many as redirects are followed.
 #include "engine/controller/tests/task_test_support.h"
 #include "engine/page_loader/error_page.h"
 #include "testing/case_names.h"
@@ -35,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An entry event that opens the deck's own address: a request each time.
         LoopCase{"own_address", "/tasks/own-address.wml", 1 + BrowserController::kMaxAutomaticNavigations},
         // A meta refresh of 0 without an address reloads the page each time.
-        LoopCase{"meta_zero", "/tasks/meta-zero.xhtml", 1 + BrowserController::kMaxAutomaticNavigations}),
+        LoopCase{"meta_zero", "/tasks/meta-zero.xhtml", 1 + BrowserController::kMaxAutomaticNavigations},
+        // A timer under a second that asks the server for the deck each time.
+        LoopCase{"fast_timer_request", "/tasks/fast-reload.wml", 1 + BrowserController::kMaxAutomaticNavigations}),
     [](const testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 TEST_P(LoopTest, EndsInTheErrorPageAndAsksNoMore) {

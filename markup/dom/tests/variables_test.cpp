@@ -75,6 +75,55 @@ TEST(Variables, OversizedConversionGivesNoValue) {
   EXPECT_EQ(Utf8(SubstituteVariables(u"[$(big:e)]", nullptr, variables)), "[]");
 }
 
+// What a deck's variables may hold: a value as long as a value may be, and
+// as much in all as the context may hold, names counted, are taken; one
+// character more is refused and leaves every variable as it was.
+TEST(Variables, ValuesAndTheWholeContextAreBounded) {
+  constexpr std::size_t kLongest = VariableContext::kMaxValueLength;
+  VariableContext variables;
+  EXPECT_TRUE(variables.Set(u"a", WideString(kLongest, u'a')));
+  EXPECT_FALSE(variables.Set(u"b", WideString(kLongest + 1, u'b')));
+  EXPECT_FALSE(variables.Set(WideString(kLongest + 1, u'n'), u"v"));
+  EXPECT_EQ(variables.Size(), 1u);
+  // Four names of one character and four values one shorter than the longest fill it.
+  for (const char16_t* name : {u"a", u"b", u"c", u"d"}) {
+    EXPECT_TRUE(variables.Set(name, WideString(kLongest - 1, name[0]))) << Utf8(name);
+  }
+  static_assert(VariableContext::kMaxTotalLength == 4 * kLongest);
+  EXPECT_FALSE(variables.Set(u"e", u""));
+  EXPECT_FALSE(variables.Set(u"a", WideString(kLongest, u'a')));
+  EXPECT_EQ(variables.Find(u"a")->Value().size(), kLongest - 1);
+  EXPECT_EQ(variables.Find(u"e"), nullptr);
+  // A value replaced by a shorter one makes room again.
+  EXPECT_TRUE(variables.Set(u"a", u"short"));
+  EXPECT_TRUE(variables.Set(u"e", WideString(1000, u'e')));
+  variables.Clear();
+  EXPECT_TRUE(variables.Set(u"a", WideString(kLongest, u'a')));
+}
+
+// A text takes from its room what the variables insert into it: a value
+// that does not fit in what is left gives the empty value and marks the
+// text cut. One room may serve several texts (a card's).
+TEST(Variables, SubstitutionInsertsWhatFitsItsRoom) {
+  VariableContext variables;
+  ASSERT_TRUE(variables.Set(u"v", WideString(VariableContext::kMaxValueLength, u'v')));
+  ASSERT_TRUE(variables.Set(u"a", u"xy"));
+  SubstitutionRoom room;
+  EXPECT_EQ(SubstituteVariables(u"[$v]", nullptr, variables, &room).size(), VariableContext::kMaxValueLength + 2);
+  EXPECT_FALSE(room.cut);
+  room = SubstitutionRoom{};
+  EXPECT_EQ(SubstituteVariables(u"[$v$(v)$a]", nullptr, variables, &room).size(),
+            VariableContext::kMaxValueLength + 2);
+  EXPECT_TRUE(room.cut);
+  // Without a room of its own a text takes as much as a value may hold.
+  EXPECT_EQ(SubstituteVariables(u"$v$v", nullptr, variables).size(), VariableContext::kMaxValueLength);
+  SubstitutionRoom card{3};
+  EXPECT_EQ(Utf8(SubstituteVariables(u"<$a>", nullptr, variables, &card)), "<xy>");
+  EXPECT_FALSE(card.cut);
+  EXPECT_EQ(Utf8(SubstituteVariables(u"<$a>", nullptr, variables, &card)), "<>");
+  EXPECT_TRUE(card.cut);
+}
+
 TEST(Variables, ValidNames) {
   EXPECT_TRUE(IsValidVariableName(u"_a1"));
   EXPECT_TRUE(IsValidVariableName(u"\u00e9t\u00e9"));

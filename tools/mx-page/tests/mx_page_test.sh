@@ -74,6 +74,23 @@ check_page "$work/http.out" "HTTP"
 grep -q 'BlockBox p \[' "$work/boxes.out" || fail "the shown paragraph has no box"
 sed -n '/^RootBox/,$p' "$work/boxes.out" | grep -q '"hidden"' && fail "the hidden paragraph has a box"
 
+# A deck whose entry event doubles its variables 32 times (8 GB at the end): the
+# bound on them stops the task, and mx-page ends within its memory at its time
+# limit, as the message that says so waits for an answer nobody gives here. The
+# address sanitizer's shadow needs more room than the bound.
+"$python" - "$MARLIX_ROOT/site/double.wml" <<'PY'
+import sys
+setvars = '<setvar name="v0" value="xy"/>' + "".join(
+    '<setvar name="v%d" value="$(v%d)$(v%d)"/>' % (i, i - 1, i - 1) for i in range(1, 33))
+open(sys.argv[1], "w").write('<?xml version="1.0"?>\n<wml><card id="c"><onevent type="onenterforward">'
+                             '<refresh>%s</refresh></onevent><p>Doubled</p></card></wml>\n' % setvars)
+PY
+memory=1048576
+grep -q __asan_init "$page" && memory=unlimited
+(ulimit -v $memory && exec "$page" "http://127.0.0.1:$port/double.wml") > "$work/double.out" 2>&1
+status=$?
+[ $status -eq 1 ] && grep -q 'no page within' "$work/double.out" || fail "the doubling deck exited $status"
+
 # A form below a picture: the controls get boxes of their size and windows on the screen,
 # the picture its own size and pixels.
 ppmmake rgb:00/80/00 100 40 | pnmtopng > "$MARLIX_ROOT/site/green.png" || fail "netpbm is missing"

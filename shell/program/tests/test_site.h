@@ -1,0 +1,88 @@
+// A site of one test's own for the program tests: pages the test writes
+// into a folder, served by the tasks peer (peers/tasks_peer.py) on
+// 127.0.0.1, over https with the test certificate when asked, which logs
+// every request it gets; and the marlix program run on one of them with a
+// headless script, bounded in time and, where it matters, in memory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/memory/address_sanitizer.h"
+#include "testing/peer_process.h"
+#include "testing/request_log.h"
+#include "testing/test_certificates.h"
+
+class TestSite {
+ public:
+  explicit TestSite(bool secure = false) : m_folder(MakeTempDir()), m_secure(secure) {
+    std::vector<std::string> command{Python(), PeerScript("tasks_peer.py"), Pages(), Log()};
+    if (secure) {
+      const TestCertificates& certificates = TestCertificates::Get();
+      if (!certificates.Made()) {
+        ADD_FAILURE() << certificates.Error();
+        return;
+      }
+      command.insert(command.end(), {certificates.Path("leaf.pem"), certificates.Path("leaf.key")});
+    }
+    if (m_folder.empty() || mkdir(Pages().c_str(), 0700) != 0) {
+      ADD_FAILURE() << "cannot make the site's folder";
+      return;
+    }
+    if (!m_peer.StartServer(command)) ADD_FAILURE() << m_peer.Error();
+  }
+  ~TestSite() {
+    m_peer.Stop();
+    RemoveTree(m_folder);
+  }
+  TestSite(const TestSite&) = delete;
+  TestSite& operator=(const TestSite&) = delete;
+
+  bool Serving() const { return m_peer.Running(); }
+  void Write(const std::string& name, const std::string& content) const {
+    std::ofstream(Pages() + "/" + name, std::ios::binary) << content;
+  }
+  std::string Url(const std::string& path) const {
+    return std::string(m_secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_peer.Port()) + path;
+  }
+  std::vector<ServerRequest> Requests() const { return ReadRequestLog(Log()); }
+  // "METHOD /path" of every request, in the order the peer got them.
+  std::vector<std::string> RequestLines() const {
+    std::vector<std::string> lines;
+    for (const ServerRequest& request : Requests()) lines.push_back(request.method + " " + request.path);
+    return lines;
+  }
+  // A file of the test's own beside the site (a snapshot, say).
+  std::string File(const std::string& name) const { return m_folder + "/" + name; }
+
+ private:
+  std::string Pages() const { return m_folder + "/site"; }
+  std::string Log() const { return m_folder + "/requests.log"; }
+
+  std::string m_folder;
+  bool m_secure;
+  PeerProcess m_peer;
+};
+
+// Seconds a run may take before it counts as hanging, and the address space
+// it may take (in KB): a page that takes all the memory fails the run
+// instead of the machine. The address sanitizer's shadow takes far more
+// room than that: its runs have the time bound only.
+constexpr const char* kBrowserRunLimit = "60";
+constexpr long kBrowserMemoryLimitKb = 512 * 1024;
+
+// Runs the program on `url` with the steps (the last should be "quit");
+// its exit status (124 when it had to be ended).
+inline int RunBrowser(const std::string& url, const std::vector<std::string>& steps) {
+  std::string input;
+  for (const std::string& step : steps) input += (input.empty() ? "" : ";") + step;
+  std::vector<std::string> command{"timeout", kBrowserRunLimit, "sh", "-c"};
+  command.push_back(kAddressSanitized ? "exec \"$0\" \"$@\""
+                                      : "ulimit -v " + std::to_string(kBrowserMemoryLimitKb) + " && exec \"$0\" \"$@\"");
+  command.insert(command.end(), {MARLIX_PROGRAM, "--headless", "--input=" + input, url});
+  return RunCommand(command);
+}
