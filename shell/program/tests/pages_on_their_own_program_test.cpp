@@ -60,8 +60,11 @@ TEST(PagesOnTheirOwnProgramTest, DeclinedCallOfAnEntryEventLeavesTheCardShown) {
   env.Set("MARLIX_PHONE_HANDLER", "/bin/true");
   const std::string declined = site.File("declined.png");
   const std::string plain = site.File("plain.png");
-  // The right soft key answers the phone's question with No.
-  EXPECT_EQ(RunBrowser(site.Url("/call.wml"), {"settle", "key SOFT2", "settle", "snapshot " + declined, "quit"}), 0);
+  // The right soft key answers the phone's question with No, which the
+  // entry event asks from a timer once the card is shown.
+  EXPECT_EQ(RunBrowser(site.Url("/call.wml"),
+                       {"settle", "wait 300", "settle", "key SOFT2", "settle", "snapshot " + declined, "quit"}),
+            0);
   EXPECT_EQ(RunBrowser(site.Url("/plain.wml"), {"settle", "snapshot " + plain, "quit"}), 0);
   // The card with its soft keys as a loaded page has them, not "Opening
   // connection..." with Stop.

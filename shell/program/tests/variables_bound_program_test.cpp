@@ -68,7 +68,10 @@ TEST_P(VariablesBoundProgramTest, EndsInTimeAndTakesTheKeys) {
   site.Write("deck.wml", c.deck);
   site.Write("double.wmls", kDoublingScript);
   const std::string shot = site.File("shot.png");
-  EXPECT_EQ(RunBrowser(site.Url("/deck.wml"), {"settle", "snapshot " + shot, "key ENTER", "settle", "quit"}), 0);
+  // The entry event runs from a timer once the card is shown: a moment for it.
+  EXPECT_EQ(RunBrowser(site.Url("/deck.wml"),
+                       {"settle", "wait 300", "settle", "snapshot " + shot, "key ENTER", "settle", "quit"}),
+            0);
   const WideString full =
       u"The page's variables would hold more text than allowed: what the page asked for was not done.";
   EXPECT_EQ(ShowsMessageBox(shot, full, u"Variables full", MB_OK | MB_ICONEXCLAMATION), c.full);
