@@ -181,6 +181,19 @@ TEST_F(Handlers, MakeCallRefusesWhatNoNumberHolds) {
   EXPECT_EQ(RecordedArguments(Record()), std::nullopt);
 }
 
+// Without a program named for it the "Open" verb takes nothing: a
+// desktop's own opener answered success for addresses it could only show
+// in a text browser.
+TEST_F(Handlers, WithoutAnOpenerNothingTakesTheText) {
+  env_.Set("MARLIX_OPEN_HANDLER", std::nullopt);
+  EXPECT_FALSE(HasOpenHandler());
+  EXPECT_FALSE(Open(u"rtsp://h/x"));
+  EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
+  EXPECT_EQ(RecordedArguments(Record()), std::nullopt);
+  env_.Set("MARLIX_OPEN_HANDLER", HelperPath());
+  EXPECT_TRUE(HasOpenHandler());
+}
+
 TEST_F(Handlers, WithoutADiallerThereIsNoPhone) {
   env_.Set("MARLIX_PHONE_HANDLER", std::nullopt);
   EXPECT_EQ(Dial(u"123"), ERROR_DEVICE_NOT_CONNECTED);
