@@ -66,6 +66,8 @@ enum WpsError : std::uint32_t {
   kWpsErrorCertificate = 36,      // the server's certificate was refused
   kWpsErrorReplyCut = 37,         // the gateway's reply did not fit in one datagram
   kWpsErrorGatewayTimeout = 38,   // the WAP gateway did not answer in time
+  kWpsErrorGatewayRefused = 39,   // the WAP gateway refused the session
+  kWpsErrorGatewayGarbled = 40,   // the WAP gateway's answer could not be read
 };
 
 // Identifier 1: the result of a request. Failures carry no data, the type
@@ -100,6 +102,26 @@ struct WpsSessionEvent {
   const char* text;  // the new peer address for a redirect, else ""
   std::int32_t value;
 };
+// The value of a disconnection (event 3): the reason, among them these.
+enum WpsDisconnectReason : std::int32_t {
+  kWpsReasonNoResponse = 8,        // the gateway never answered
+  kWpsReasonProtocolError = 0xE0,  // an answer that could not be read
+  kWpsReasonConnectError = 0xE5,   // the gateway refused the session
+};
+// The failure that the reason of a disconnection or of a method's abort
+// names; kWpsErrorNone for the others.
+inline WpsError WpsReasonError(std::int32_t reason) {
+  switch (reason) {
+    case kWpsReasonNoResponse:
+      return kWpsErrorGatewayTimeout;
+    case kWpsReasonProtocolError:
+      return kWpsErrorGatewayGarbled;
+    case kWpsReasonConnectError:
+      return kWpsErrorGatewayRefused;
+    default:
+      return kWpsErrorNone;
+  }
+}
 
 // Identifier 3: WTP PDU trace.
 struct WpsWtpPduEvent {

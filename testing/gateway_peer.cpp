@@ -24,11 +24,13 @@ bool GatewayPeer::Start() {
   }
   // The peer prints "READY ..." when the gateway answers, or "ERROR <why>" and ends.
   const std::string line = m_process.WaitForLine("READY ", kStartTimeoutMs);
-  if (std::sscanf(line.c_str(), "READY http=%d relay=%d", &m_httpPort, &m_relayPort) != 2) {
+  char host[16] = {};
+  if (std::sscanf(line.c_str(), "READY http=%d relay=%d host=%15s", &m_httpPort, &m_relayPort, host) != 3) {
     m_error = m_process.Error();
     Stop();
     return false;
   }
+  m_host = host;
   m_error.clear();
   return true;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/tab_fields.h"
+
 // One request as the server received it.
 struct ServerRequest {
   std::string method;
@@ -19,14 +21,7 @@ inline std::vector<ServerRequest> ReadRequestLog(const std::string& path) {
   std::ifstream log(path);
   std::string line;
   while (std::getline(log, line)) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t tab = line.find('\t', start);
-      fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-      if (tab == std::string::npos) break;
-      start = tab + 1;
-    }
+    const std::vector<std::string> fields = TabFields(line);
     if (fields.size() != 4) continue;
     std::string body;
     for (std::size_t i = 0; i + 1 < fields[3].size(); i += 2) {

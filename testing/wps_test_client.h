@@ -1,6 +1,6 @@
-// A client of the gateway modes for the tests: one handle bound on
-// 127.0.0.1, with the session events, results and pushes its callbacks
-// deliver.
+// A client of the gateway modes for the tests: one handle bound on a
+// loopback address (127.0.0.1 unless given), with the session events,
+// results and pushes its callbacks deliver.
 #pragma once
 
 #include <chrono>
@@ -30,7 +30,7 @@ struct TestEvent {
 
 class WpsTestClient {
  public:
-  explicit WpsTestClient(int mode) {
+  explicit WpsTestClient(int mode, const char* local = "127.0.0.1") {
     {
       std::lock_guard<std::mutex> hold(Table());
       m_id = ++NextId();
@@ -38,7 +38,7 @@ class WpsTestClient {
     }
     m_openCode = wps_open(&m_handle, m_id, mode);
     if (m_openCode != 0) return;
-    m_bindCode = wps_bind(m_handle, "127.0.0.1", 0);
+    m_bindCode = wps_bind(m_handle, local, 0);
     for (int id : {kWpsCbSessionEvent, kWpsCbResult, kWpsCbPush}) wps_reg_callback_func(m_handle, id, &Callback, nullptr);
   }
   ~WpsTestClient() {

@@ -1,4 +1,4 @@
-// Transactions per second through Kannel on 127.0.0.1: 1,000 GETs with 4 in
+// Transactions per second through Kannel on a loopback address: 1,000 GETs with 4 in
 // flight over one connection-oriented session and connectionless, beside
 // Kannel's own load client (fakewap) doing 1,000 transactions with 4 clients.
 #include <spawn.h>
@@ -49,7 +49,7 @@ void Callback(int id, void*, std::uint32_t, void* record) {
   g_tally.changed.notify_all();
 }
 
-bool OwnRun(int mode, const std::string& url, Run* run) {
+bool OwnRun(int mode, const std::string& gateway, const std::string& url, Run* run) {
   hwps handle = nullptr;
   hses session = nullptr;
   const std::uint16_t port = mode == kWpsModeCO ? 9201 : 9200;
@@ -61,7 +61,7 @@ bool OwnRun(int mode, const std::string& url, Run* run) {
     g_tally.done = g_tally.failed = 0;
     g_tally.sessionEvent = -1;
   }
-  bool ok = wps_connect(&session, handle, "127.0.0.1", port, nullptr) == 0;
+  bool ok = wps_connect(&session, handle, gateway.c_str(), port, nullptr) == 0;
   if (ok && mode == kWpsModeCO) {
     std::unique_lock<std::mutex> hold(g_tally.mutex);
     ok = g_tally.changed.wait_for(hold, std::chrono::seconds(30), [] { return g_tally.sessionEvent >= 0; }) &&
@@ -97,7 +97,7 @@ bool OwnRun(int mode, const std::string& url, Run* run) {
 }
 
 // fakewap's own report: "N messages/seconds on average"; failures end it early.
-bool FakewapRun(const std::string& url, Run* run) {
+bool FakewapRun(const std::string& gateway, const std::string& url, Run* run) {
   int out[2];
   if (pipe(out) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -107,7 +107,7 @@ bool FakewapRun(const std::string& url, Run* run) {
   posix_spawn_file_actions_addclose(&actions, out[0]);
   const std::string requests = std::to_string(kRequests);
   const std::string clients = std::to_string(kInFlight);
-  char* argv[] = {const_cast<char*>(kFakewap), const_cast<char*>("-g"), const_cast<char*>("127.0.0.1"),
+  char* argv[] = {const_cast<char*>(kFakewap), const_cast<char*>("-g"), const_cast<char*>(gateway.c_str()),
                   const_cast<char*>("-i"), const_cast<char*>("0"), const_cast<char*>("-c"), const_cast<char*>(clients.c_str()),
                   const_cast<char*>("-m"), const_cast<char*>(requests.c_str()), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = -1;
@@ -146,12 +146,12 @@ int main() {
   Run kannel;
   Run co;
   Run cl;
-  if (!FakewapRun(url, &kannel)) {
+  if (!FakewapRun(peer.Host(), url, &kannel)) {
     std::fprintf(stderr, "bench_gateway: %s did not run (Debian package kannel-extras)\n", kFakewap);
     return 1;
   }
-  const bool coOk = OwnRun(kWpsModeCO, url, &co);
-  const bool clOk = OwnRun(kWpsModeCL, url, &cl);
+  const bool coOk = OwnRun(kWpsModeCO, peer.Host(), url, &co);
+  const bool clOk = OwnRun(kWpsModeCL, peer.Host(), url, &cl);
   std::printf("%-44s %10s %8s\n", "1000 GETs, 4 in flight", "trans/s", "failed");
   std::printf("%-44s %10.1f %8d\n", "fakewap (connect, GET, disconnect each)", kannel.perSecond, kannel.failed);
   std::printf("%-44s %10.1f %8d\n", "marlix connection-oriented, one session", co.perSecond, co.failed);

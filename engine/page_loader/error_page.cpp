@@ -19,7 +19,9 @@ constexpr ErrorString kErrorStrings[] = {
     // The named failures of the stack: a server or gateway past one of its bounds.
     {kWpsErrorHeadTooLarge, 1060}, {kWpsErrorBodyTooLarge, 1061}, {kWpsErrorDecodedTooLarge, 1062},
     {kWpsErrorHeadTimeout, 1063}, {kWpsErrorResponseTimeout, 1064}, {kWpsErrorBadStatus, 1065},
-    {kWpsErrorCertificate, 1066}, {kWpsErrorReplyCut, 1067}, {kWpsErrorGatewayTimeout, 1068},
+    {kWpsErrorCertificate, 1066}, {kWpsErrorReplyCut, 1067},
+    // The gateway's own failures, which name it.
+    {kWpsErrorGatewayTimeout, 1068}, {kWpsErrorGatewayRefused, 1069}, {kWpsErrorGatewayGarbled, 1070},
 };
 
 bool HasReasonPhrase(std::int32_t status) {
@@ -85,16 +87,17 @@ std::string EscapeMarkup(std::string_view text) {
   return out;
 }
 
-std::string ErrorMessage(std::int32_t errorCode, std::int32_t status) {
+std::string ErrorMessage(std::int32_t errorCode, std::int32_t status, std::string_view gateway) {
   if (errorCode == 0) return ResourceText(HasReasonPhrase(status) ? static_cast<unsigned>(status) : kStringUnknownStatus);
   for (const ErrorString& row : kErrorStrings) {
-    if (row.code == errorCode) return ResourceText(row.stringId);
+    if (row.code == errorCode) return Expand(ResourceText(row.stringId), {gateway});
   }
   return "Cannot retrieve.";
 }
 
-std::string BuildErrorPage(std::string_view url, std::int32_t errorCode, std::int32_t status, bool makePage) {
-  const std::string message = ErrorMessage(errorCode, status);
+std::string BuildErrorPage(std::string_view url, std::int32_t errorCode, std::int32_t status, bool makePage,
+                           std::string_view gateway) {
+  const std::string message = ErrorMessage(errorCode, status, gateway);
   if (!makePage) return message;
   // A time-out of the stack reads as the HTTP status it stands for.
   std::int32_t number = errorCode;

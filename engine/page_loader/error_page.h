@@ -16,11 +16,13 @@ constexpr unsigned kStringUnknownStatus = 14;
 constexpr std::int32_t kErrorPageReopensItself = -15;
 
 // The message of a failure, UTF-8: the reason phrase of `status` for error
-// code 0, else the text of the loader's or the stack's error code.
-std::string ErrorMessage(std::int32_t errorCode, std::int32_t status);
+// code 0, else the text of the loader's or the stack's error code; a
+// failure of the WAP gateway names it by `gateway` ("host:port").
+std::string ErrorMessage(std::int32_t errorCode, std::int32_t status, std::string_view gateway = {});
 // With `makePage` the whole XHTML error page (UTF-8) for `url`; else the
 // message alone. Every inserted text is escaped for markup.
-std::string BuildErrorPage(std::string_view url, std::int32_t errorCode, std::int32_t status, bool makePage);
+std::string BuildErrorPage(std::string_view url, std::int32_t errorCode, std::int32_t status, bool makePage,
+                           std::string_view gateway = {});
 // `text` with &, <, > and " replaced by character references.
 std::string EscapeMarkup(std::string_view text);
 

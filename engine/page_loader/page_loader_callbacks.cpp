@@ -60,7 +60,9 @@ bool PageLoader::OnConnectionEvent(std::int32_t id, const char* url, std::int32_
     listener_.Wake();
     return true;
   }
-  const std::string resource = listener_.LookupResource(id).value_or("");
+  // The address of the request that the failure ended; none when no
+  // request reports it (the shell then says that no connection came up).
+  const std::string resource = listener_.LookupResource(id).value_or(url != nullptr ? url : "");
   auto status = std::make_unique<StatusInfo>(resource.c_str(), state, "", text);
   events_.PostObject(kEventConnectionFailed, status);
   listener_.Wake();

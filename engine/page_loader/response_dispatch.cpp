@@ -128,7 +128,9 @@ void PageLoader::OnResponseComplete(std::int32_t id, const char* url, std::int32
     Dispatch(id, url, body, length, headers, info, last, false);
     return;
   }
-  const std::string page = BuildErrorPage(where, code, info.status, true);
+  const StackSession* session = fetcher_.Session();
+  const std::string page =
+      BuildErrorPage(where, code, info.status, true, session != nullptr ? session->GatewayAddress() : "");
   const ContentInfo errorInfo{kContentWapXhtml, kContentTypes[kContentWapXhtml].mimeType, info.status, 0};
   Dispatch(id, url, reinterpret_cast<const std::uint8_t*>(page.data()), static_cast<std::uint32_t>(page.size()),
            headers, errorInfo, last, false);

@@ -29,9 +29,6 @@ constexpr UINT kStopText = 30;
 constexpr UINT kFavoritesText = 32;
 constexpr UINT kBackText = 45;
 
-// Start-up timing of the stack: connect, request and idle seconds.
-constexpr std::uint32_t kStartTimeouts[] = {3, 10, 60};
-
 // The keys the page answers, wherever the focus is in the frame: Enter, the
 // page keys and the arrows (one run from Page Up to Down) and the digits,
 // its access keys.
@@ -162,8 +159,9 @@ void MainFrame::Initialize() {
   m_location.LoadTypedAddresses(m_registry);
 
   BrowserHost& host = Host();
+  // The WTP timers stay the stack's own (a silent gateway is asked again
+  // every 5.2 s): no setting of the user's chooses others.
   host.ApplySettings();
-  host.SetTimeouts(kStartTimeouts[0], kStartTimeouts[1], kStartTimeouts[2]);
   DiskCache::Instance().SetDirectory(NarrowToWide(SettingsStore::Instance().GetString(kSettingCachePath), 0));
   CookieJar::Instance().Load(DataFile(kCookieFile));
   if (VisitedStore* visited = host.GetVisitedStore()) visited->Load(DataFile(kHistoryFile));
@@ -272,6 +270,10 @@ void MainFrame::OnEngineEvents() {
 
 void MainFrame::OnRequestStarted() {
   CloseFind();
+  ShowStopKey();
+}
+
+void MainFrame::ShowStopKey() {
   SetLeftSoftKey(kCommandStop, kStopText);
   EnableMenuItem(m_menu, kCommandStop, MF_BYCOMMAND | MF_ENABLED);
 }
@@ -305,6 +307,9 @@ void MainFrame::OnViewRequest(LoaderQuery& query) {
     return;
   }
   if (query.code != kQueryConnect) return;
+  // Bringing the connection up, and the gateway's session after it, is part
+  // of the load: the user can stop it.
+  if (Host().IsLoading()) ShowStopKey();
   m_progress.Start();
   const WideString destination = NarrowToWide(SettingsStore::Instance().GetString(kSettingConnection), 0);
   const bool connected = m_connection.Connect(destination, m_window);

@@ -120,6 +120,7 @@ class MainFrame {
   void OnFavorites();
   void OnPageDone();
   void OnRequestStarted();
+  void ShowStopKey();
   void OnFind();
   void OnFindNext();
   void CloseFind();

@@ -10,21 +10,11 @@
 #include "shell/settings_dialogs/general_settings_dialog.h"
 #include "shell/settings_dialogs/network_settings_dialog.h"
 
-namespace {
-
-// The stack's timing after the General settings are confirmed: connect,
-// request and idle seconds.
-constexpr std::uint32_t kConfirmedTimeouts[] = {10, 60, 300};
-
-}  // namespace
-
 void MainFrame::OnGeneralSettings(HWND owner) {
   GeneralSettingsDialog dialog({[this] { return Host().GetCurrentUrl(); }, [this] { ClearCookies(); },
                                 [this] { return ClearHistory(); }});
   if (dialog.Run(owner) != IDOK) return;
-  BrowserHost& host = Host();
-  host.ApplySettings();
-  host.SetTimeouts(kConfirmedTimeouts[0], kConfirmedTimeouts[1], kConfirmedTimeouts[2]);
+  Host().ApplySettings();
   SaveAllSettings(m_registry);
 }
 

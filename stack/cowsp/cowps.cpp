@@ -10,6 +10,10 @@ IntSession* MakeSession(const SessionKey& key) { return new (std::nothrow) IntSe
 // Layer codes name the argument after the layer; the stack adds one for it.
 unsigned Raise(unsigned code) { return code >= 1 && code <= 15 ? code + 1 : code; }
 
+// The reasons a client may meet in a disconnection event are the layers' own.
+static_assert(kWpsReasonNoResponse == int{kWtpNoResponse} && kWpsReasonProtocolError == int{kWspReasonProtocolError} &&
+              kWpsReasonConnectError == int{kWspReasonConnectError});
+
 bool IsCapabilityNumber(int prm) { return (prm >= 1 && prm <= 5) || prm == 9 || prm == 10; }
 bool IsCapabilityList(int prm) { return prm >= 6 && prm <= 8; }
 
@@ -246,13 +250,10 @@ void COWPS::SMethodResultInd(const PeerAddress& peer, std::uint16_t tid, std::ui
 void COWPS::SMethodAbortInd(const PeerAddress&, std::uint16_t tid, std::uint8_t reason) {
   const hreq request = TakeRequest(tid);
   if (request == nullptr) return;
-  // A gateway that gave up answering is named as such, not only by the
-  // status byte a server's own 408 would also carry.
-  if (reason == kWtpNoResponse) {
-    RaiseFailure(&m_callbacks, request, kWspStatusTimeout, kWpsErrorGatewayTimeout);
-  } else {
-    RaiseFailure(&m_callbacks, request, reason);
-  }
+  // A gateway that gave up answering, or whose answer broke the protocol, is
+  // named as such, not only by a status byte a server's own answer would
+  // also carry.
+  RaiseFailure(&m_callbacks, request, reason == kWtpNoResponse ? kWspStatusTimeout : reason, WpsReasonError(reason));
 }
 
 void COWPS::SPushInd(bool confirmed, const PeerAddress& peer, std::uint16_t tid, const WspHeaderText& headers,
@@ -272,7 +273,11 @@ void COWPS::SPushAbortInd(const PeerAddress&, std::uint16_t, std::uint8_t reason
 }
 
 void COWPS::SDisconnectIndRefusedResume(const PeerAddress&, const std::string&, const std::vector<std::uint8_t>&) {}
-void COWPS::SReplyToConnect(const PeerAddress&, std::uint8_t, const std::string&, const std::vector<std::uint8_t>&) {}
+void COWPS::SReplyToConnect(const PeerAddress&, std::uint8_t, const std::string&, const std::vector<std::uint8_t>&) {
+  // The gateway refused the session: the client hears that it has ended, or
+  // it would wait for ever for a session that never comes.
+  RaiseSessionEvent(kWpsSessionDisconnected, "", kWspReasonConnectError);
+}
 void COWPS::SSuspendInd(const PeerAddress&, std::uint8_t reason) {
   // A suspended session refuses every request until it is resumed, and no
   // client here resumes: the client hears that the session has ended, and

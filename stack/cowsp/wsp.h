@@ -174,6 +174,7 @@ class WSP : public WTP {
   bool IsConnectReply(const WspContext& ctx) const;
   bool IsRedirect(const WspContext& ctx) const;
   bool IsReply(const WspContext& ctx) const;
+  bool IsReadableReply(const WspContext& ctx) const;
   bool ResumeExceedsMru(const WspContext& ctx) const;
   bool ResumeAccepted(const WspContext& ctx) const;
   bool ResumeRefused(const WspContext& ctx) const;

@@ -315,12 +315,10 @@ void WSP::RefuseConnectLargeSdu(WspContext& ctx) {
                    &WSP::SDisconnectInd, kWspReasonMruExceeded);
 }
 
-// A ConnectReply too short for its lengths leaves the session connected
-// without S-Connect.cnf.
 void WSP::AcceptConnectReply(WspContext& ctx) {
   TrResultRes(ctx.peer, ctx.tid, ctx.up);
   std::uint64_t sessionId = 0;
-  if (!ReadConnectReply(Body(ctx), &sessionId, &m_capabilities)) return;
+  ReadConnectReply(Body(ctx), &sessionId, &m_capabilities);
   ctx.record->sessionId = sessionId;
   const PeerAddress peer = ctx.peer;
   ctx.up->push_back([this, peer] { SConnectCnf(peer); });
@@ -330,7 +328,7 @@ void WSP::FollowRedirect(WspContext& ctx) {
   TrResultRes(ctx.peer, ctx.tid, ctx.up);
   AbortMethods(ctx.record, kWspReasonConnectError, *ctx.up);
   WspRedirect redirect;
-  if (!ReadRedirect(Body(ctx), ctx.peer.port, &redirect)) return;
+  ReadRedirect(Body(ctx), ctx.peer.port, &redirect);
   const PeerAddress peer = ctx.peer;
   ctx.up->push_back([this, peer, redirect] { SRedirectInd(peer, redirect); });
 }
@@ -339,7 +337,7 @@ void WSP::TakeReplyToConnect(WspContext& ctx) {
   TrResultRes(ctx.peer, ctx.tid, ctx.up);
   AbortMethods(ctx.record, kWspReasonConnectError, *ctx.up);
   WspReplyPdu reply;
-  if (!ReadReply(Body(ctx), &reply)) return;
+  ReadReply(Body(ctx), &reply);
   const PeerAddress peer = ctx.peer;
   const std::uint8_t status = reply.status;
   std::string headers(reply.headers.begin(), reply.headers.end());
@@ -356,10 +354,9 @@ void WSP::AbortMethodMruExceeded(WspContext& ctx) {
   AbortMethod(ctx.record, FindMethod(ctx.record, ctx.tid), kWspReasonMruExceeded, *ctx.up);
 }
 
-// A Reply too short for its headers length is ignored.
 void WSP::DeliverMethodResult(WspContext& ctx) {
   WspReplyPdu reply;
-  if (!ReadReply(Body(ctx), &reply)) return;
+  ReadReply(Body(ctx), &reply);
   WspHeaderText text;
   DecodeWspPduHeaders(reply.headers, *m_version, &text);
   FindMethod(ctx.record, ctx.tid)->state = WspMethodState::kCompleting;

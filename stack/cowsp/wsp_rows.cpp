@@ -55,11 +55,11 @@ const WspRow WSP::kSessionRows[] = {
     {S::kConnecting, E::kResultInd,       &WSP::SduExceedsMru,      &WSP::RefuseConnectLargeSdu,    S::kNull},
     {S::kConnecting, E::kResultInd,       &WSP::IsConnectReply,     &WSP::AcceptConnectReply,       S::kConnected},
     {S::kConnecting, E::kResultInd,       &WSP::IsRedirect,         &WSP::FollowRedirect,           S::kNull},
-    {S::kConnecting, E::kResultInd,       &WSP::IsReply,            &WSP::TakeReplyToConnect,       S::kNull},
+    {S::kConnecting, E::kResultInd,       &WSP::IsReadableReply,    &WSP::TakeReplyToConnect,       S::kNull},
     {S::kConnecting, E::kResultInd,       nullptr,                  &WSP::RefuseConnectAnswer,      S::kNull},
     {S::kConnected,  E::kResultInd,       &WSP::NotWaitingMethod,   nullptr,                        kSame},
     {S::kConnected,  E::kResultInd,       &WSP::SduExceedsMru,      &WSP::AbortMethodMruExceeded,   kSame},
-    {S::kConnected,  E::kResultInd,       &WSP::IsReply,            &WSP::DeliverMethodResult,      kSame},
+    {S::kConnected,  E::kResultInd,       &WSP::IsReadableReply,    &WSP::DeliverMethodResult,      kSame},
     {S::kConnected,  E::kResultInd,       nullptr,                  &WSP::AbortMethodProtocolError, kSame},
     {S::kResuming,   E::kResultInd,       &WSP::IsMethodTid,        &WSP::AbortMethodProtocolError, kSame},
     {S::kResuming,   E::kResultInd,       &WSP::ResumeExceedsMru,   &WSP::RefuseResumeLargeSdu,     S::kSuspended},
@@ -130,9 +130,25 @@ bool WSP::NotWaitingMethod(const WspContext& ctx) const {
   return method == nullptr || method->state != WspMethodState::kWaiting;
 }
 
-bool WSP::IsConnectReply(const WspContext& ctx) const { return PduType(ctx) == kWspConnectReply; }
-bool WSP::IsRedirect(const WspContext& ctx) const { return PduType(ctx) == kWspRedirect; }
+// An answer too short for its own lengths is no answer of its kind: it
+// meets the row for any other PDU, which ends what it answered.
+bool WSP::IsConnectReply(const WspContext& ctx) const {
+  std::uint64_t sessionId = 0;
+  WspCapabilities capabilities;
+  return PduType(ctx) == kWspConnectReply && ReadConnectReply(Body(ctx), &sessionId, &capabilities);
+}
+
+bool WSP::IsRedirect(const WspContext& ctx) const {
+  WspRedirect redirect;
+  return PduType(ctx) == kWspRedirect && ReadRedirect(Body(ctx), ctx.peer.port, &redirect);
+}
+
 bool WSP::IsReply(const WspContext& ctx) const { return PduType(ctx) == kWspReply; }
+
+bool WSP::IsReadableReply(const WspContext& ctx) const {
+  WspReplyPdu reply;
+  return IsReply(ctx) && ReadReply(Body(ctx), &reply);
+}
 
 bool WSP::ResumeExceedsMru(const WspContext& ctx) const { return IsConnectTid(ctx) && SduExceedsMru(ctx); }
 

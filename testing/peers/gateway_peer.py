@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""A WAP gateway for the stack's tests and benchmark, all on 127.0.0.1.
+"""A WAP gateway for the stack's tests and benchmark, on loopback addresses.
 
 Usage: gateway_peer.py <work folder>
 
-Starts a local HTTP server, Kannel's bearerbox and wapbox (UDP 9200 and
-9201, fixed by Kannel) with a configuration written into the work folder,
-and a UDP relay in front of port 9201 that drops the first result segment
-the gateway sends. Prints "READY http=<port> relay=<port>" once a
-connectionless request has gone through, or "ERROR <text>" and exits 2.
-Stops everything when its standard input closes or on SIGTERM.
+Starts a local HTTP server on 127.0.0.1, Kannel's bearerbox and wapbox with
+a configuration written into the work folder, their UDP ports 9200 and 9201
+(fixed by Kannel) on a loopback address of their own where the ports are
+free (so that a gateway the machine runs on 127.0.0.1 is no hindrance: the
+peer holds those two ports of 127.0.0.1 itself while it runs, as such a
+gateway would), and a UDP relay in front of port 9201 that drops the first
+result segment the gateway sends. Prints "READY http=<port> relay=<port> host=<gateway
+address>" once a connectionless request has gone through, or "ERROR
+<text>" and exits 2. Stops everything when its standard input closes or on
+SIGTERM.
 """
 import os
 import random
@@ -22,6 +26,7 @@ import time
 
 sys.dont_write_bytecode = True
 import http_peer  # noqa: E402  (its Handler's reply and its Server)
+import loopback  # noqa: E402
 
 HOST = "127.0.0.1"
 GATEWAY_PORTS = (9200, 9201)
@@ -111,17 +116,9 @@ def wait_for_tcp(port, deadline):
     return False
 
 
-def udp_port_taken(port):
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        try:
-            s.bind((HOST, port))
-        except OSError:
-            return True
-    return False
-
-
-def write_config(folder, admin_port, box_port, extra=""):
-    """Kannel's configuration for the bearerbox and the wapbox, with `extra` groups after them."""
+def write_config(folder, admin_port, box_port, gateway, extra=""):
+    """Kannel's configuration for the bearerbox, whose UDP ports are on the
+    address `gateway`, and the wapbox, with `extra` groups after them."""
     path = os.path.join(folder, "kannel.conf")
     with open(path, "w") as f:
         f.write(f"""group = core
@@ -134,7 +131,7 @@ box-deny-ip = "*.*.*.*"
 box-allow-ip = "{HOST}"
 udp-deny-ip = "*.*.*.*"
 udp-allow-ip = "{HOST}"
-wdp-interface-name = "{HOST}"
+wdp-interface-name = "{gateway}"
 log-file = "{folder}/bearerbox.log"
 log-level = 1
 
@@ -147,16 +144,16 @@ syslog-level = none
     return path
 
 
-def probe_connectionless(http_port, deadline, processes=()):
-    """True once a connectionless GET through port 9200 is answered; false
-    at the deadline or once one of `processes` has ended."""
+def probe_connectionless(http_port, gateway, deadline, processes=()):
+    """True once a connectionless GET through port 9200 of `gateway` is
+    answered; false at the deadline or once one of `processes` has ended."""
     uri = f"http://{HOST}:{http_port}/hello.txt".encode()
     pdu = bytes([1, 0x40, len(uri)]) + uri
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         s.bind((HOST, 0))
         s.settimeout(1.0)
         while time.time() < deadline and all(p.poll() is None for p in processes):
-            s.sendto(pdu, (HOST, 9200))
+            s.sendto(pdu, (gateway, 9200))
             try:
                 data, _ = s.recvfrom(65536)
                 if len(data) > 2 and data[1] == 0x04:
@@ -167,11 +164,12 @@ def probe_connectionless(http_port, deadline, processes=()):
 
 
 class Relay(threading.Thread):
-    """Forwards between one client and port 9201; drops the first datagram
-    over 1000 bytes that the gateway sends (a result segment)."""
+    """Forwards between one client and port 9201 of `gateway`; drops the
+    first datagram over 1000 bytes that the gateway sends (a result segment)."""
 
-    def __init__(self):
+    def __init__(self, gateway):
         super().__init__(daemon=True)
+        self.gateway = gateway
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.bind((HOST, 0))
         self.port = self.sock.getsockname()[1]
@@ -185,7 +183,7 @@ class Relay(threading.Thread):
             ready, _, _ = select.select([self.sock, self.upstream], [], [])
             if self.sock in ready:
                 data, self.client = self.sock.recvfrom(65536)
-                self.upstream.sendto(data, (HOST, 9201))
+                self.upstream.sendto(data, (self.gateway, 9201))
             if self.upstream in ready:
                 data, _ = self.upstream.recvfrom(65536)
                 if not self.dropped and len(data) > 1000:
@@ -224,19 +222,19 @@ def log_tail(folder):
     return " | ".join(lines)
 
 
-def start_kannel(folder, http_port, processes):
+def start_kannel(folder, http_port, gateway, processes):
     """Starts the bearerbox and the wapbox into `processes`; "" once the
-    gateway answers on 9200, else why it does not."""
+    gateway answers on 9200 of `gateway`, else why it does not."""
     box_port = free_tcp_port()
     admin_port = free_tcp_port()
-    config = write_config(folder, admin_port, box_port)
+    config = write_config(folder, admin_port, box_port, gateway)
     with open(os.path.join(folder, "kannel.out"), "w") as out:
         processes.append(subprocess.Popen([KANNEL[0], config], stdout=out, stderr=out, cwd=folder))
         if not wait_for_tcp(box_port, time.time() + 30) or processes[0].poll() is not None:
             return f"the bearerbox did not listen on {box_port} within 30 s; {log_tail(folder)}"
         processes.append(subprocess.Popen([KANNEL[1], config], stdout=out, stderr=out, cwd=folder))
-    if not probe_connectionless(http_port, time.time() + 30, processes):
-        return f"the gateway did not answer on 9200 within 30 s; {log_tail(folder)}"
+    if not probe_connectionless(http_port, gateway, time.time() + 30, processes):
+        return f"the gateway did not answer on {gateway}:9200 within 30 s; {log_tail(folder)}"
     return ""
 
 
@@ -246,11 +244,7 @@ def main():
         if not os.access(program, os.X_OK):
             print(f"ERROR {program} is missing (Debian package kannel)", flush=True)
             return 2
-    taken = [p for p in GATEWAY_PORTS if udp_port_taken(p)]
-    if taken:
-        print(f"ERROR UDP ports {taken} on {HOST} are taken: stop the kannel service or the other gateway",
-              flush=True)
-        return 2
+    held = loopback.hold_udp_ports(GATEWAY_PORTS)  # open while the peer runs
     server = http_peer.Server(Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     http_port = server.server_address[1]
@@ -260,7 +254,8 @@ def main():
     try:
         reason = ""
         for _ in range(ATTEMPTS):
-            reason = start_kannel(folder, http_port, processes)
+            gateway = loopback.own_address(GATEWAY_PORTS)
+            reason = start_kannel(folder, http_port, gateway, processes)
             if not reason:
                 break
             stop(processes)
@@ -268,9 +263,9 @@ def main():
         if reason:
             print(f"ERROR {reason}", flush=True)
             return 2
-        relay = Relay()
+        relay = Relay(gateway)
         relay.start()
-        print(f"READY http={http_port} relay={relay.port}", flush=True)
+        print(f"READY http={http_port} relay={relay.port} host={gateway}", flush=True)
         threading.Thread(target=lambda: (sys.stdin.read(), done.set()), daemon=True).start()
         done.wait()
         return 0

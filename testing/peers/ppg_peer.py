@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Kannel's push proxy gateway for the push tests, all on 127.0.0.1.
+"""Kannel's push proxy gateway for the push tests, on loopback addresses.
 
 Usage: ppg_peer.py <work folder>
 
-Starts Kannel's bearerbox and wapbox (UDP 9200 and 9201, fixed by Kannel)
-with a `group = ppg` that takes PAP submissions over HTTP from 127.0.0.1 as
-a trusted push initiator. Prints "READY ppg=<port>" once the PPG listens, or
-"ERROR <text>" and exits 2. Stops everything when its standard input closes
-or on SIGTERM.
+Starts Kannel's bearerbox and wapbox with a `group = ppg` that takes PAP
+submissions over HTTP on 127.0.0.1 from 127.0.0.1 as a trusted push
+initiator. The gateway's UDP ports 9200 and 9201 (fixed by Kannel) are on a
+loopback address of their own where they and the WAP push port 2948 are
+free: the test's push listener takes that port on the same address. The
+peer holds those three ports of 127.0.0.1 while it runs, as a gateway and a
+push listener the machine runs would. Prints
+"READY ppg=<port> host=<gateway address>" once the PPG listens, or "ERROR
+<text>" and exits 2. Stops everything when its standard input closes or on
+SIGTERM.
 """
 import os
 import signal
@@ -18,8 +23,10 @@ import time
 
 sys.dont_write_bytecode = True
 import gateway_peer as gateway  # noqa: E402  (Kannel's start, configuration and stop)
+import loopback  # noqa: E402
 
 PPG_PATH = "/wappush"
+PUSH_PORT = 2948
 
 
 def main():
@@ -28,14 +35,11 @@ def main():
         if not os.access(program, os.X_OK):
             print(f"ERROR {program} is missing (Debian package kannel)", flush=True)
             return 2
-    taken = [p for p in gateway.GATEWAY_PORTS if gateway.udp_port_taken(p)]
-    if taken:
-        print(f"ERROR UDP ports {taken} on {gateway.HOST} are taken: stop the kannel service or the other gateway",
-              flush=True)
-        return 2
+    held = loopback.hold_udp_ports(gateway.GATEWAY_PORTS + (PUSH_PORT,))  # open while the peer runs
+    address = loopback.own_address(gateway.GATEWAY_PORTS + (PUSH_PORT,))
     box_port = gateway.free_tcp_port()
     ppg_port = gateway.free_tcp_port()
-    config = gateway.write_config(folder, gateway.free_tcp_port(), box_port, f"""
+    config = gateway.write_config(folder, gateway.free_tcp_port(), box_port, address, f"""
 group = ppg
 ppg-url = "{PPG_PATH}"
 ppg-port = {ppg_port}
@@ -59,7 +63,7 @@ service-name = "marlix-test-ppg"
         if not gateway.wait_for_tcp(ppg_port, time.time() + 30):
             print(f"ERROR the PPG did not listen on {ppg_port} within 30 s", flush=True)
             return 2
-        print(f"READY ppg={ppg_port}", flush=True)
+        print(f"READY ppg={ppg_port} host={address}", flush=True)
         threading.Thread(target=lambda: (sys.stdin.read(), done.set()), daemon=True).start()
         done.wait()
         return 0

@@ -30,6 +30,21 @@ struct Response {
   std::uint32_t error = 0;  // the stack's name for the failure, when it has one
 };
 
+// What became of a request or a session that a gateway's failure ended,
+// with the gateway's address; "" for a failure that is not the gateway's.
+std::string GatewayFailure(std::uint32_t error, const std::string& gateway) {
+  switch (error) {
+    case kWpsErrorGatewayTimeout:
+      return "the WAP gateway " + gateway + " did not answer in time";
+    case kWpsErrorGatewayRefused:
+      return "the WAP gateway " + gateway + " refused the session";
+    case kWpsErrorGatewayGarbled:
+      return "the WAP gateway " + gateway + " sent an answer that could not be read";
+    default:
+      return "";
+  }
+}
+
 // The HTTP number of a WSP status byte.
 unsigned HttpStatus(std::uint32_t wsp) {
   if (wsp == 0x50) return 416;
@@ -109,6 +124,9 @@ class Fetcher {
     return ok;
   }
 
+  // "HOST:PORT" of the WAP gateway, "" in the other modes.
+  const std::string& Gateway() const { return m_gateway; }
+
  private:
   // One WSP handle towards the gateway; a connection-oriented session waits for its Connect to be answered.
   bool OpenGateway(const FetchOptions& options, std::string* error) {
@@ -118,6 +136,7 @@ class Fetcher {
       return false;
     }
     const std::uint16_t port = options.gatewayPort != 0 ? options.gatewayPort : sessions ? 9201 : 9200;
+    m_gateway = options.gatewayHost + ":" + std::to_string(port);
     if (wps_open(&m_wsp, 0, sessions ? kWpsModeCO : kWpsModeCL) != 0 || wps_bind(m_wsp, nullptr, 0) != 0 ||
         wps_reg_callback_func(m_wsp, kWpsCbResult, &Fetcher::Callback, nullptr) != 0 ||
         (sessions && wps_reg_callback_func(m_wsp, kWpsCbSessionEvent, &Fetcher::Callback, nullptr) != 0) ||
@@ -129,7 +148,8 @@ class Fetcher {
     std::unique_lock<std::mutex> hold(m_mutex);
     if (!m_changed.wait_for(hold, std::chrono::seconds(60), [&] { return m_sessionEvent >= 0; }) ||
         m_sessionEvent != kWpsSessionConnected) {
-      *error = "the gateway " + options.gatewayHost + ":" + std::to_string(port) + " did not accept the session";
+      *error = GatewayFailure(WpsReasonError(m_sessionValue), m_gateway);
+      if (error->empty()) *error = "the gateway " + m_gateway + " did not accept the session";
       return false;
     }
     return true;
@@ -168,6 +188,7 @@ class Fetcher {
     if (id == kWpsCbSessionEvent) {
       std::lock_guard<std::mutex> hold(s_self->m_mutex);
       s_self->m_sessionEvent = static_cast<const WpsSessionEvent*>(record)->event;
+      s_self->m_sessionValue = static_cast<const WpsSessionEvent*>(record)->value;
       s_self->m_changed.notify_all();
       return;
     }
@@ -193,6 +214,8 @@ class Fetcher {
   hwps m_wsp = nullptr;
   hses m_wspSession = nullptr;
   int m_sessionEvent = -1;
+  std::int32_t m_sessionValue = 0;
+  std::string m_gateway;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::map<hreq, Response> m_done;
@@ -221,6 +244,8 @@ int FetchEach(Fetcher& fetcher, const FetchOptions& options, const std::string& 
     if (request == nullptr) return Fail(error);
     const Response r = fetcher.Wait(request);
     if (r.transportFailure) {
+      const std::string gateway = GatewayFailure(r.error, fetcher.Gateway());
+      if (!gateway.empty()) return Fail(gateway);
       const std::string named = r.error != 0 ? ", failure " + std::to_string(r.error) : "";
       return Fail("no response from " + url + " (status " + std::to_string(HttpStatus(r.status)) + named + ")");
     }

@@ -194,7 +194,8 @@ int StackSession::Connect(std::int32_t tag, const char* url, Mutex* callerMutex)
   {
     CallerUnlocked unlocked(callerMutex);
     if (!listener_->OnConnectionEvent(tag, url, -1, "", 0)) {
-      listener_->OnConnectionEvent(tag, url, kConnectionFailed, "", 0);
+      // No URL: the requests stay queued, and no failure of theirs tells of it.
+      listener_->OnConnectionEvent(tag, nullptr, kConnectionFailed, "", 0);
       return 0;
     }
   }
@@ -431,7 +432,22 @@ bool StackSession::Abort(hreq request) {
   }
   // Aborted outside the lock: the stack's threads may be waiting for it to deliver a result.
   for (hreq handle : live) wps_abort(handle);
+  if (request == nullptr) EndConnecting();
   return !live.empty();
+}
+
+void StackSession::EndConnecting() {
+  // The gateway has not yet answered the Connect: the attempt ends with the
+  // requests that waited for it, and the next request starts a new one.
+  hses session = nullptr;
+  {
+    ScopedLock hold(&handleLock_);
+    if (connectState_ != 1) return;
+    connectState_ = 0;
+    session = mainSession_;
+    mainSession_ = nullptr;
+  }
+  if (session != nullptr) wps_disconnect(session);
 }
 
 bool StackSession::AbortUrl(const char* url) {
@@ -444,6 +460,10 @@ bool StackSession::AbortUrl(const char* url) {
   }
   for (hreq handle : live) wps_abort(handle);
   return !live.empty();
+}
+
+std::string StackSession::GatewayAddress() const {
+  return mode_ == kSessionHttp ? std::string() : host_ + ":" + std::to_string(port_);
 }
 
 bool StackSession::SetMaxRequests(std::int32_t count) {

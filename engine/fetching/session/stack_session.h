@@ -61,7 +61,8 @@ class StackSession {
   // -1 cannot connect, 0 nothing started, else the number started. The
   // caller's mutex is released around every listener call.
   int Pump(Mutex* callerMutex);
-  // One request, or every queued and started one for none.
+  // One request, or every queued and started one for none (which also ends
+  // an attempt to set up a gateway's session); whether a live one was aborted.
   bool Abort(hreq request);
   // The started requests of one URL (as given to Enqueue); whether any was live.
   bool AbortUrl(const char* url);
@@ -74,6 +75,8 @@ class StackSession {
   bool SetWtpTimers(std::uint32_t a, std::uint32_t b, std::uint32_t c);
 
   std::int32_t Mode() const { return mode_; }
+  // "host:port" of the WAP gateway; "" over HTTP.
+  std::string GatewayAddress() const;
   std::int32_t ConnectState() const { return connectState_; }
   const std::string& SessionHeader() const { return sessionHeader_; }
   const std::string& LocalAddress() const { return localAddress_; }
@@ -117,6 +120,8 @@ class StackSession {
   template <typename Match>
   std::vector<hreq> TakeLiveLocked(Match matches);
   void StartNextAfterResult();
+  // Drops a gateway's session that is still being set up.
+  void EndConnecting();
 
   void OnSessionEvent(const WpsSessionEvent& event);
   void OnRequestResult(hreq request, const WpsResultData& data);

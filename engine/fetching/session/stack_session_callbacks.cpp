@@ -125,8 +125,24 @@ void StackSession::OnSessionEvent(const WpsSessionEvent& event) {
     }
     return;
   }
-  listener_->OnConnectionEvent(0, nullptr, event.event, text, event.value);
   // Our own disconnect reports itself too; any other ends the requests
-  // that were waiting to be started on the session.
-  if (event.event != kWpsSessionDisconnectedByUser) FailWaiting(kWpsFailed, nullptr);
+  // that were waiting to be started on the session, with the failure its
+  // reason names when it names one. The first of them is named with the
+  // event: its own failure tells the user what happened.
+  if (event.event == kWpsSessionDisconnectedByUser) {
+    listener_->OnConnectionEvent(0, nullptr, event.event, text, event.value);
+    return;
+  }
+  Found first;
+  {
+    ScopedLock lock(&requestLock_);
+    if (nextToStart_ < nextFree_ && !requests_[nextToStart_].url.empty()) {
+      first.found = true;
+      first.tag = requests_[nextToStart_].tag;
+      first.url = requests_[nextToStart_].url;
+    }
+  }
+  listener_->OnConnectionEvent(first.tag, first.found ? first.url.c_str() : nullptr, event.event, text, event.value);
+  const WpsError named = WpsReasonError(event.value);
+  FailWaiting(named != kWpsErrorNone ? named : kWpsFailed, nullptr);
 }

@@ -12,11 +12,10 @@
 #include "engine/fetching/cookies/cookie_jar.h"
 #include "engine/fetching/tests/recording_fetcher.h"
 #include "platform/net/winsock.h"
+#include "testing/short_retry_timer.h"
 #include "testing/temp_device.h"
 
 namespace {
-
-constexpr int kWtpRetryTimer = 4;
 
 // Also records the connection events.
 class ConnectRecordingFetcher : public RecordingFetcher {
@@ -56,34 +55,6 @@ std::uint16_t UnusedUdpPort() {
   closesocket(s);
   return port;
 }
-
-// Shortens the WTP retry timer, shared by every stack of the process, for
-// one test so that an unanswered Connect gives up within seconds.
-class ShortRetryTimer {
- public:
-  ShortRetryTimer() {
-    hwps probe = nullptr;
-    if (wps_open(&probe, 0, kWpsModeCO) != kWpsOk) return;
-    saved_ = wps_get_prm(probe, kWpsLayerWtp, kWtpRetryTimer, &value_) == kWpsOk;
-    set_ = wps_set_prm(probe, kWpsLayerWtp, kWtpRetryTimer, 1) == kWpsOk;
-    wps_close(probe);
-  }
-  ~ShortRetryTimer() {
-    hwps probe = nullptr;
-    if (!saved_ || wps_open(&probe, 0, kWpsModeCO) != kWpsOk) return;
-    wps_set_prm(probe, kWpsLayerWtp, kWtpRetryTimer, value_);
-    wps_close(probe);
-  }
-  ShortRetryTimer(const ShortRetryTimer&) = delete;
-  ShortRetryTimer& operator=(const ShortRetryTimer&) = delete;
-
-  bool Set() const { return saved_ && set_; }
-
- private:
-  std::uint32_t value_ = 0;
-  bool saved_ = false;
-  bool set_ = false;
-};
 
 class FetcherConnectFailureTest : public testing::Test {
  protected:

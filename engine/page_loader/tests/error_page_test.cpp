@@ -21,10 +21,11 @@ void PrintTo(const ErrorCase& c, std::ostream* out) { *out << "code " << c.code 
 
 class ErrorPageTest : public testing::TestWithParam<ErrorCase> {};
 
+// Through the WAP gateway gw.example:9201, which the gateway's own failures name.
 TEST_P(ErrorPageTest, MessageHeadingAndRetryLinkOfEachFailure) {
   const ErrorCase& c = GetParam();
-  EXPECT_EQ(BuildErrorPage("http://h/p", c.code, c.status, false), c.message);
-  const std::string page = BuildErrorPage("http://h/p", c.code, c.status, true);
+  EXPECT_EQ(BuildErrorPage("http://h/p", c.code, c.status, false, "gw.example:9201"), c.message);
+  const std::string page = BuildErrorPage("http://h/p", c.code, c.status, true, "gw.example:9201");
   EXPECT_NE(page.find(std::string("<b>") + c.heading + "</b>"), std::string::npos) << page;
   EXPECT_NE(page.find(std::string("<title>") + c.title + "</title>"), std::string::npos);
   EXPECT_NE(page.find(std::string("<br/>") + c.message + "<br/>"), std::string::npos);
@@ -71,8 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "Network error"},
                     ErrorCase{36, 0, "The server's certificate was refused.", "Network error 36:", "Network error"},
                     // A WAP gateway that never answers is named, not shown as an HTTP status.
-                    ErrorCase{38, 0, "The WAP gateway did not answer in time.", "Network error 38:",
-                              "Network error"}),
+                    ErrorCase{38, 0, "The WAP gateway gw.example:9201 did not answer in time.", "Network error 38:",
+                              "Network error"},
+                    ErrorCase{39, 0, "The WAP gateway gw.example:9201 refused the session.", "Network error 39:",
+                              "Network error"},
+                    ErrorCase{40, 0, "The WAP gateway gw.example:9201 sent an answer that could not be read.",
+                              "Network error 40:", "Network error"}),
     [](const auto& info) { return CaseName("code", info.param.code, "status", info.param.status); });
 
 // Every status with a reason phrase has its own string; the others share one.

@@ -4,10 +4,11 @@
 Usage: mx_push_kannel_test.py <mx-push> <ppg_peer.py>
 
 A push initiator POSTs PAP submissions (multipart/related: the PAP control
-entity and a text SI) to the PPG. Addressed to 127.0.0.1 over IP with
-network "GSM" and bearer "CSD", the PPG compiles the SI and sends it as a
-connectionless Push from 127.0.0.1:9200 to 127.0.0.1:2948, where first a
-plain socket and then mx-push receive it; network "IPv4" is refused.
+entity and a text SI) to the PPG. Addressed to the gateway's own loopback
+address over IP with network "GSM" and bearer "CSD", the PPG compiles the SI
+and sends it as a connectionless Push from port 9200 to port 2948 of that
+address, where first a plain socket and then mx-push receive it; network
+"IPv4" is refused.
 """
 import json
 import os
@@ -27,11 +28,11 @@ BOUNDARY = "marlix-pap-boundary"
 SIC = 0x2E
 
 
-def pap_submission(push_id, network, href):
+def pap_submission(push_id, network, href, client):
     control = f"""<?xml version="1.0"?>
 <!DOCTYPE pap PUBLIC "-//WAPFORUM//DTD PAP 1.0//EN" "http://www.wapforum.org/DTD/pap_1.0.dtd">
 <pap><push-message push-id="{push_id}@marlix.test">
-<address address-value="WAPPUSH={HOST}/TYPE=IPv4@ppg.marlix.test"/>
+<address address-value="WAPPUSH={client}/TYPE=IPv4@ppg.marlix.test"/>
 <quality-of-service priority="low" delivery-method="unconfirmed" network-required="true" network="{network}"
  bearer-required="true" bearer="CSD"/>
 </push-message></pap>"""
@@ -52,7 +53,9 @@ class MxPushKannelTest(unittest.TestCase):
         if not ready.startswith("READY ppg="):
             cls.tearDownClass()
             raise RuntimeError(f"the PPG did not start: {ready}")
-        cls.url = f"http://{HOST}:{ready.split('=')[1]}/wappush"
+        fields = dict(field.split("=") for field in ready.split()[1:])
+        cls.url = f"http://{HOST}:{fields['ppg']}/wappush"
+        cls.gateway = fields["host"]
 
     @classmethod
     def tearDownClass(cls):
@@ -62,7 +65,7 @@ class MxPushKannelTest(unittest.TestCase):
 
     def submit(self, push_id, network, href):
         request = urllib.request.Request(
-            self.url, data=pap_submission(push_id, network, href),
+            self.url, data=pap_submission(push_id, network, href, self.gateway),
             headers={"Content-Type": f'multipart/related; boundary={BOUNDARY}; type="application/xml"'})
         with urllib.request.urlopen(request, timeout=30) as reply:
             return reply.read().decode()
@@ -70,12 +73,12 @@ class MxPushKannelTest(unittest.TestCase):
     def test_pushes_over_ip(self):
         # A plain socket on the push port sees what the gateway sends.
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as listener:
-            listener.bind((HOST, PUSH_PORT))
+            listener.bind((self.gateway, PUSH_PORT))
             listener.settimeout(30)
             reply = self.submit("raw", "GSM", "http://a.example/raw")
             self.assertIn('"1001"', reply)  # accepted for processing
             pdu, sender = listener.recvfrom(65536)
-        self.assertEqual(sender, (HOST, GATEWAY_PORT))
+        self.assertEqual(sender, (self.gateway, GATEWAY_PORT))
         self.assertEqual(pdu[1], 0x06)  # Push
         length, at = 0, 2
         while True:  # the headers length, a uintvar
@@ -87,8 +90,8 @@ class MxPushKannelTest(unittest.TestCase):
         self.assertEqual(pdu[at + length:at + length + 2], b"\x02\x05")  # WBXML 1.2, SI 1.0
 
         # mx-push, told that the gateway is the peer, presents the SI.
-        mx_push = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{GATEWAY_PORT}", "--count", "1", "--seconds", "60"],
-                                   stdout=subprocess.PIPE, text=True)
+        mx_push = subprocess.Popen([MX_PUSH, "--peer", f"{self.gateway}:{GATEWAY_PORT}", "--bind", self.gateway,
+                                    "--count", "1", "--seconds", "60"], stdout=subprocess.PIPE, text=True)
         try:
             self.assertTrue(mx_push.stdout.readline().startswith("READY"))
             self.assertIn('"1001"', self.submit("mx", "GSM", "http://a.example/mx"))

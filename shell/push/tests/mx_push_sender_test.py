@@ -6,6 +6,9 @@ Usage: mx_push_sender_test.py <mx-push>
 The sender's socket on 127.0.0.1 is the peer mx-push is told about; SIs and
 SLs are compiled by libwbxml's xml2wbxml. After each case a marker SI is
 pushed: the lines mx-push prints before the marker's line are the case's.
+mx-push listens on the push port of a loopback address of the test's own,
+while the test holds that port of 127.0.0.1 as a push listener the machine
+runs would.
 """
 import contextlib
 import json
@@ -17,9 +20,25 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing", "peers"))
+import loopback  # noqa: E402
+
 HOST = "127.0.0.1"
 PUSH_PORT = 2948
 MX_PUSH = None
+PUSH_HOST = None  # where mx-push listens
+HELD = []
+
+
+def setUpModule():
+    global PUSH_HOST, HELD
+    HELD = loopback.hold_udp_ports((PUSH_PORT,))
+    PUSH_HOST = loopback.own_address((PUSH_PORT,))
+
+
+def tearDownModule():
+    for held in HELD:
+        held.close()
 
 SIC, SLC = 0x2E, 0x30  # well-known content types
 X_WAP_APPLICATION_ID = bytes([0xAF, 0x82])  # x-wap-application:wml.ua
@@ -87,8 +106,8 @@ class MxPushSenderTest(unittest.TestCase):
         cls.stranger = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         cls.stranger.bind((HOST, 0))
         port = cls.sender.getsockname()[1]
-        cls.process = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{port}"], stdout=subprocess.PIPE,
-                                       stderr=subprocess.PIPE, text=True)
+        cls.process = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{port}", "--bind", PUSH_HOST],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         ready = cls.process.stdout.readline()
         if not ready.startswith("READY"):
             cls.process.kill()
@@ -105,10 +124,10 @@ class MxPushSenderTest(unittest.TestCase):
     def exchange(self, pdus):
         """Sends each (socket, pdu), then a marker; the JSON lines before the marker's."""
         for sock, pdu in pdus:
-            sock.sendto(pdu, (HOST, PUSH_PORT))
+            sock.sendto(pdu, (PUSH_HOST, PUSH_PORT))
         type(self).markers += 1
         marker = f"http://marker.example/{self.markers}"
-        self.sender.sendto(push_pdu(text_type("text/vnd.wap.si"), si("", href=marker)), (HOST, PUSH_PORT))
+        self.sender.sendto(push_pdu(text_type("text/vnd.wap.si"), si("", href=marker)), (PUSH_HOST, PUSH_PORT))
         lines = []
         while True:
             raw = self.process.stdout.readline()
@@ -180,7 +199,8 @@ def listening(*options):
     """mx-push with `options`, for a peer socket of its own, once it is READY; ended when left."""
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer:
         peer.bind((HOST, 0))
-        process = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{peer.getsockname()[1]}", *options],
+        process = subprocess.Popen([MX_PUSH, "--peer", f"{HOST}:{peer.getsockname()[1]}", "--bind", PUSH_HOST,
+                                    *options],
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             if not process.stdout.readline().startswith("READY"):
@@ -196,8 +216,8 @@ class MxPushEndTest(unittest.TestCase):
     def test_unreadable_pushes_count(self):
         """--count N ends after N lines, those of pushes it could not read among them."""
         with listening("--count", "2") as (peer, process):
-            peer.sendto(push_pdu(SIC, b"\x03\x05\x6a\x00\x45\xc6\x0b"), (HOST, PUSH_PORT))
-            peer.sendto(push_pdu(text_type("text/plain"), b"News"), (HOST, PUSH_PORT))
+            peer.sendto(push_pdu(SIC, b"\x03\x05\x6a\x00\x45\xc6\x0b"), (PUSH_HOST, PUSH_PORT))
+            peer.sendto(push_pdu(text_type("text/plain"), b"News"), (PUSH_HOST, PUSH_PORT))
             self.assertEqual(process.wait(timeout=30), 0)
             lines = [json.loads(line) for line in process.stdout.read().splitlines()]
             self.assertEqual([line["type"] for line in lines], ["unreadable", "unreadable"])

@@ -1,4 +1,5 @@
-// Both gateway modes against Kannel's bearerbox and wapbox on 127.0.0.1.
+// Both gateway modes against Kannel's bearerbox and wapbox, whose ports are
+// on a loopback address of their own (the relay's on 127.0.0.1).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,10 +29,11 @@ class KannelGateway : public PeerSuite<GatewayPeer> {
  protected:
   static void SetUpTestSuite() { StartSuitePeer(); }
 
-  // A client of the mode with its session up (event 0 for a connection-oriented one).
-  static void Open(WpsTestClient& client, int mode, std::uint16_t port) {
+  // A client of the mode with its session up (event 0 for a connection-oriented
+  // one), to the gateway or, given its address, another peer such as the relay.
+  static void Open(WpsTestClient& client, int mode, std::uint16_t port, const char* host = nullptr) {
     ASSERT_TRUE(client.Ready());
-    ASSERT_EQ(client.Connect(port), 0u);
+    ASSERT_EQ(client.Connect(port, nullptr, host != nullptr ? host : SuitePeer().Host().c_str()), 0u);
     if (mode == kWpsModeCO) {
       TestEvent event;
       ASSERT_TRUE(client.WaitEvent(&event));
@@ -131,7 +133,7 @@ TEST_F(KannelGateway, WmlDeckComesBackCompiledAndDecodes) {
 TEST_F(KannelGateway, LostResultSegmentIsRecovered) {
   // The relay drops the first result segment the gateway sends.
   WpsTestClient client(kWpsModeCO);
-  Open(client, kWpsModeCO, static_cast<std::uint16_t>(SuitePeer().RelayPort()));
+  Open(client, kWpsModeCO, static_cast<std::uint16_t>(SuitePeer().RelayPort()), "127.0.0.1");
   hreq request = client.Get(SuitePeer().Url("/big.txt"));
   ASSERT_NE(request, nullptr);
   TestResult result;

@@ -1,6 +1,7 @@
 #!/bin/sh
-# mx-fetch in both gateway modes, end to end through Kannel on 127.0.0.1. A
-# text page is fetched without any Accept line: the tool accepts any type.
+# mx-fetch in both gateway modes, end to end through Kannel on a loopback
+# address of its own. A text page is fetched without any Accept line: the
+# tool accepts any type.
 # usage: mx_fetch_gateway_test.sh MX-FETCH GATEWAY-PEER-SCRIPT
 set -u
 fetch=$1
@@ -16,18 +17,19 @@ for i in $(seq 1 450); do
   sleep 0.1
 done
 port=$(sed -n 's/^READY http=\([0-9]*\).*/\1/p' "$work/peer.out")
-if [ -z "$port" ]; then
+host=$(sed -n 's/^READY .* host=\([0-9.]*\).*/\1/p' "$work/peer.out")
+if [ -z "$port" ] || [ -z "$host" ]; then
   echo "gateway did not start: $(cat "$work/peer.out")"
 else
   status=0
   for case in "wsp 9201" "wsp-cl 9200"; do
     set -- $case
-    out=$("$fetch" --mode "$1" --gateway "127.0.0.1:$2" "http://127.0.0.1:$port/hello.txt")
+    out=$("$fetch" --mode "$1" --gateway "$host:$2" "http://127.0.0.1:$port/hello.txt")
     if [ $? -ne 0 ] || ! printf '%s' "$out" | grep -q '^status 200' ||
        ! printf '%s' "$out" | grep -q '^Hello through the gateway'; then
       echo "mode $1 failed:"; echo "$out"; status=1
     fi
-    out=$("$fetch" --mode "$1" --gateway "127.0.0.1:$2" "http://127.0.0.1:$port/missing")
+    out=$("$fetch" --mode "$1" --gateway "$host:$2" "http://127.0.0.1:$port/missing")
     if ! printf '%s' "$out" | grep -q '^status 404'; then
       echo "mode $1 did not pass the 404 on:"; echo "$out"; status=1
     fi

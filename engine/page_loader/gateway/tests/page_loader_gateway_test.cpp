@@ -1,5 +1,6 @@
-// The page loader in both WAP gateway modes, through Kannel on 127.0.0.1:
-// the gateway compiles the server's WML deck, and the loader decodes it.
+// The page loader in both WAP gateway modes, through Kannel on a loopback
+// address of its own: the gateway compiles the server's WML deck, and the
+// loader decodes it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,7 +34,7 @@ class PageLoaderGatewayTest : public PeerSuite<GatewayPeer, testing::TestWithPar
     ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
     SettingsStore& settings = SettingsStore::Instance();
     settings.SetInt(kSettingNetMode, GetParam().netMode);
-    settings.SetString(kSettingGatewayHost, "127.0.0.1");
+    settings.SetString(kSettingGatewayHost, SuitePeer().Host().c_str());
     settings.SetInt(kSettingGatewayPort, GetParam().port);
     settings.SetBool(kSettingCacheEnabled, false);
     // Kannel compiles a deck only for a client that does not take WML text.

@@ -1,8 +1,9 @@
 // The WAP gateway chosen in the Network Settings dialog carries the next
-// page, in both gateway modes, through Kannel on 127.0.0.1; and in the
-// program, a gateway set with the keypad alone carries the page a link
-// leads to. mx-setting reads the network values the dialog stored, and a
-// gateway set with mx-setting carries the program's page through Kannel.
+// page, in both gateway modes, through Kannel on a loopback address of its
+// own; and in the program, a gateway set with the keypad alone carries the
+// page a link leads to. mx-setting reads the network values the dialog
+// stored, and a gateway set with mx-setting carries the program's page
+// through Kannel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +37,8 @@ class SettingsGatewayTest : public PeerSuite<GatewayPeer, SettingsFrameTest> {
     DialogSteps steps(u"Network Settings");
     steps.Click(N::kGatewayId);
     if (connectionless) steps.Click(N::kConnectionlessId);
-    steps.Type(N::kAddressId, u"127.0.0.1").Type(N::kPortId, port).Key(VK_TSOFT1);
+    const std::string& host = SuitePeer().Host();
+    steps.Type(N::kAddressId, std::u16string(host.begin(), host.end())).Type(N::kPortId, port).Key(VK_TSOFT1);
     Command(kCommandNetworkSettings);
     EXPECT_TRUE(steps.Done());
     EXPECT_EQ(SettingsStore::Instance().GetInt(kSettingNetMode), connectionless ? 3 : 4);
@@ -86,7 +88,7 @@ TEST_F(KeypadGatewayTest, GatewaySetWithTheKeypadCarriesThePage) {
   const std::vector<std::string> menu = BrowserProgram::MenuSteps(6, 1);
   steps.insert(steps.end(), menu.begin(), menu.end());
   steps.insert(steps.end(), {"key DOWN", "key DOWN", "key DOWN", "key ENTER", "key DOWN", "key ENTER", "key DOWN",
-                             "text 127.0.0.1", "key SOFT1", "settle", "key DOWN", "key ENTER", "settle 60000", "snapshot " + shot,
+                             "text " + SuitePeer().Host(), "key SOFT1", "settle", "key DOWN", "key ENTER", "settle 60000", "snapshot " + shot,
                              "quit"});
   std::string output;
   EXPECT_EQ(browser.Run(steps, {"file:///start.wml"}, &output), 0) << output;
@@ -104,7 +106,7 @@ TEST_F(KeypadGatewayTest, GatewaySetWithTheKeypadCarriesThePage) {
   EXPECT_EQ(registry.ReadString(subkey, u"net/gw-host", host, 64), ERROR_SUCCESS);
   EXPECT_EQ(mode, 3u);
   EXPECT_EQ(port, 9200u);
-  EXPECT_EQ(platform::ToUtf8(host), "127.0.0.1");
+  EXPECT_EQ(platform::ToUtf8(host), SuitePeer().Host());
 
   platform::Picture picture;
   ASSERT_TRUE(ReadSnapshot(shot, picture)) << output;
@@ -150,7 +152,7 @@ TEST_F(MxSettingGatewayTest, GatewaySetWithTheToolCarriesThePage) {
   ASSERT_FALSE(expected.empty());
   TempDevice device;
   EXPECT_EQ(Setting(device, {"net/mode", "--number", "4"}), 0);
-  EXPECT_EQ(Setting(device, {"net/gw-host", "127.0.0.1"}), 0);
+  EXPECT_EQ(Setting(device, {"net/gw-host", SuitePeer().Host()}), 0);
   EXPECT_EQ(Setting(device, {"net/gw-port", "--number", "9201"}), 0);
   EXPECT_EQ(Read(device, "net/mode"), "4\n");
 
