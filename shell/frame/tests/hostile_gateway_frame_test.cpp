@@ -14,10 +14,13 @@
 #include "engine/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "markup/tree/parse_tree_builder.h"
+#include "platform/services/connection_manager.h"
 #include "platform/services/connection_script.h"
 #include "platform/ui/windows.h"
 #include "shell/frame/main_frame.h"
+#include "shell/connection/connection_link.h"
 #include "shell/settings/registry_store.h"
+#include "shell/settings/settings_persistence.h"
 #include "testing/gateway_log.h"
 #include "testing/key_script.h"
 #include "testing/message_pump.h"
@@ -40,9 +43,6 @@ class HostileGatewayTest : public ::testing::Test {
   void SetUp() override {
     platform::ResetConnectionScript();
     SettingsStore::Instance().LoadDefaults();
-    m_frame = std::make_unique<MainFrame>(m_registry);
-    ASSERT_NE(m_frame->Create(), nullptr);
-    ShowWindow(m_frame->Window(), SW_SHOW);
   }
   void TearDown() override {
     m_frame.reset();
@@ -51,15 +51,20 @@ class HostileGatewayTest : public ::testing::Test {
     SettingsStore::Instance().LoadDefaults();
   }
 
-  // Starts the peer playing `behaviour` and makes it the frame's gateway in the mode.
-  void UseGateway(const std::string& behaviour, int mode) {
+  // Starts the peer playing `behaviour`, and the frame with the peer as its
+  // gateway in the mode, as the user chose it in the Network settings of an
+  // earlier run.
+  void StartWithGateway(const std::string& behaviour, int mode) {
     ASSERT_TRUE(m_peer.StartServer({Python(), PeerScript("hostile_gateway_peer.py"), behaviour, Log()}))
         << m_peer.Error();
-    SettingsStore& settings = SettingsStore::Instance();
-    settings.SetInt(kSettingNetMode, mode);
-    settings.SetString(kSettingGatewayHost, "127.0.0.1");
-    settings.SetInt(kSettingGatewayPort, m_peer.Port());
-    m_frame->Host().ApplySettings();
+    const std::u16string destination = std::u16string(kSettingsSubkey) + u"\\" + FormatGuidText(IID_DestNetInternet);
+    ASSERT_EQ(m_registry.WriteDword(destination, u"net/mode", static_cast<DWORD>(mode), true), ERROR_SUCCESS);
+    ASSERT_EQ(m_registry.WriteString(destination, u"net/gw-host", u"127.0.0.1", true), ERROR_SUCCESS);
+    ASSERT_EQ(m_registry.WriteDword(destination, u"net/gw-port", static_cast<DWORD>(m_peer.Port()), true),
+              ERROR_SUCCESS);
+    m_frame = std::make_unique<MainFrame>(m_registry);
+    ASSERT_NE(m_frame->Create(), nullptr);
+    ShowWindow(m_frame->Window(), SW_SHOW);
   }
   std::string Log() const { return m_device.Root() + "/gateway.log"; }
   std::string Gateway() const { return "127.0.0.1:" + std::to_string(m_peer.Port()); }
@@ -103,7 +108,7 @@ class HostileAnswerTest : public HostileGatewayTest, public ::testing::WithParam
 // goes to the gateway (in a new session when the first was refused).
 TEST_P(HostileAnswerTest, EndsTheLoadWithAnErrorPageAndTheNextRequestGoesOut) {
   const AnswerCase& c = GetParam();
-  UseGateway(c.behaviour, kConnectionOriented);
+  ASSERT_NO_FATAL_FAILURE(StartWithGateway(c.behaviour, kConnectionOriented));
   Open(kFirst);
   ASSERT_TRUE(WaitForPage(10000)) << "the load is still pending: " << Shown();
   EXPECT_NE(Shown().find("The WAP gateway " + Gateway() + " " + c.message), std::string::npos) << Shown();
@@ -141,7 +146,7 @@ class SilentGatewayTest : public HostileGatewayTest, public ::testing::WithParam
 TEST_P(SilentGatewayTest, PageSaysTheGatewayDidNotAnswerInTime) {
   ShortRetryTimer timer;
   ASSERT_TRUE(timer.Set());
-  UseGateway("silent", GetParam().mode);
+  ASSERT_NO_FATAL_FAILURE(StartWithGateway("silent", GetParam().mode));
   Open(kFirst);
   ASSERT_TRUE(WaitForPage(GetParam().limitMs)) << "the load is still pending: " << Shown();
   EXPECT_NE(Shown().find("The WAP gateway " + Gateway() + " did not answer in time."), std::string::npos) << Shown();
@@ -157,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SilentGatewayTest,
 TEST_F(HostileGatewayTest, StopEndsTheConnectAttempt) {
   ShortRetryTimer timer;
   ASSERT_TRUE(timer.Set());
-  UseGateway("silent", kConnectionOriented);
+  ASSERT_NO_FATAL_FAILURE(StartWithGateway("silent", kConnectionOriented));
   Open(kFirst);
   ASSERT_TRUE(WaitForDatagrams("connect", 1, 5000));
   ASSERT_TRUE(PumpUntil([&] { return SoftKey(0) == "Stop"; }, 5000)) << SoftKey(0);
@@ -184,13 +189,13 @@ class RetryIntervalTest : public HostileGatewayTest, public ::testing::WithParam
 // Timer R is 5 seconds, so the Connect goes again every 5.2 seconds.
 TEST_P(RetryIntervalTest, SilentGatewayIsAskedAgainEveryRetryInterval) {
   const RetryCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartWithGateway("silent", kConnectionOriented));
   if (c.settingsCommand != 0) {
     KeyScript keys(platform::ToWide(c.caption));
     keys.Press(VK_TSOFT1);
     SendMessageW(m_frame->Window(), WM_COMMAND, static_cast<WPARAM>(c.settingsCommand), 0);
     ASSERT_TRUE(keys.Done());
   }
-  UseGateway("silent", kConnectionOriented);
   Open(kFirst);
   ASSERT_TRUE(WaitForDatagrams("connect", 3, 20000)) << Datagrams("connect").size() << " Connects in 20 s";
   const std::vector<GatewayDatagram> connects = Datagrams("connect");
