@@ -112,14 +112,10 @@ enum WpsDisconnectReason : std::int32_t {
 // names; kWpsErrorNone for the others.
 inline WpsError WpsReasonError(std::int32_t reason) {
   switch (reason) {
-    case kWpsReasonNoResponse:
-      return kWpsErrorGatewayTimeout;
-    case kWpsReasonProtocolError:
-      return kWpsErrorGatewayGarbled;
-    case kWpsReasonConnectError:
-      return kWpsErrorGatewayRefused;
-    default:
-      return kWpsErrorNone;
+    case kWpsReasonNoResponse: return kWpsErrorGatewayTimeout;
+    case kWpsReasonProtocolError: return kWpsErrorGatewayGarbled;
+    case kWpsReasonConnectError: return kWpsErrorGatewayRefused;
+    default: return kWpsErrorNone;
   }
 }
 

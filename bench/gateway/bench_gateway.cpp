@@ -107,9 +107,17 @@ bool FakewapRun(const std::string& gateway, const std::string& url, Run* run) {
   posix_spawn_file_actions_addclose(&actions, out[0]);
   const std::string requests = std::to_string(kRequests);
   const std::string clients = std::to_string(kInFlight);
-  char* argv[] = {const_cast<char*>(kFakewap), const_cast<char*>("-g"), const_cast<char*>(gateway.c_str()),
-                  const_cast<char*>("-i"), const_cast<char*>("0"), const_cast<char*>("-c"), const_cast<char*>(clients.c_str()),
-                  const_cast<char*>("-m"), const_cast<char*>(requests.c_str()), const_cast<char*>(url.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(kFakewap),
+                  const_cast<char*>("-g"),
+                  const_cast<char*>(gateway.c_str()),
+                  const_cast<char*>("-i"),
+                  const_cast<char*>("0"),
+                  const_cast<char*>("-c"),
+                  const_cast<char*>(clients.c_str()),
+                  const_cast<char*>("-m"),
+                  const_cast<char*>(requests.c_str()),
+                  const_cast<char*>(url.c_str()),
+                  nullptr};
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, kFakewap, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);

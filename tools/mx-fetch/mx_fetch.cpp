@@ -34,14 +34,10 @@ struct Response {
 // with the gateway's address; "" for a failure that is not the gateway's.
 std::string GatewayFailure(std::uint32_t error, const std::string& gateway) {
   switch (error) {
-    case kWpsErrorGatewayTimeout:
-      return "the WAP gateway " + gateway + " did not answer in time";
-    case kWpsErrorGatewayRefused:
-      return "the WAP gateway " + gateway + " refused the session";
-    case kWpsErrorGatewayGarbled:
-      return "the WAP gateway " + gateway + " sent an answer that could not be read";
-    default:
-      return "";
+    case kWpsErrorGatewayTimeout: return "the WAP gateway " + gateway + " did not answer in time";
+    case kWpsErrorGatewayRefused: return "the WAP gateway " + gateway + " refused the session";
+    case kWpsErrorGatewayGarbled: return "the WAP gateway " + gateway + " sent an answer that could not be read";
+    default: return "";
   }
 }
 

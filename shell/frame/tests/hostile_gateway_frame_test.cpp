@@ -17,8 +17,8 @@
 #include "platform/services/connection_manager.h"
 #include "platform/services/connection_script.h"
 #include "platform/ui/windows.h"
-#include "shell/frame/main_frame.h"
 #include "shell/connection/connection_link.h"
+#include "shell/frame/main_frame.h"
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
 #include "testing/gateway_log.h"
@@ -128,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{"ShortReply", "short-reply", "sent an answer that could not be read."},
                       AnswerCase{"OneByteReply", "one-byte-reply", "sent an answer that could not be read."},
                       AnswerCase{"ReplyToTheConnect", "reply-to-connect", "refused the session."},
-                      AnswerCase{"ShortConnectReply", "short-connect-reply",
-                                 "sent an answer that could not be read."}),
+                      AnswerCase{"ShortConnectReply", "short-connect-reply", "sent an answer that could not be read."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SilentCase {

@@ -88,8 +88,8 @@ TEST_F(KeypadGatewayTest, GatewaySetWithTheKeypadCarriesThePage) {
   const std::vector<std::string> menu = BrowserProgram::MenuSteps(6, 1);
   steps.insert(steps.end(), menu.begin(), menu.end());
   steps.insert(steps.end(), {"key DOWN", "key DOWN", "key DOWN", "key ENTER", "key DOWN", "key ENTER", "key DOWN",
-                             "text " + SuitePeer().Host(), "key SOFT1", "settle", "key DOWN", "key ENTER", "settle 60000", "snapshot " + shot,
-                             "quit"});
+                             "text " + SuitePeer().Host(), "key SOFT1", "settle", "key DOWN", "key ENTER",
+                             "settle 60000", "snapshot " + shot, "quit"});
   std::string output;
   EXPECT_EQ(browser.Run(steps, {"file:///start.wml"}, &output), 0) << output;
 
