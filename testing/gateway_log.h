@@ -3,7 +3,6 @@
 // URI of a method and "rid" for a retransmitted invoke, tab-separated.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,11 +17,7 @@ struct GatewayDatagram {
 
 inline std::vector<GatewayDatagram> ReadGatewayLog(const std::string& path) {
   std::vector<GatewayDatagram> datagrams;
-  std::ifstream log(path);
-  std::string line;
-  while (std::getline(log, line)) {
-    const std::vector<std::string> fields = TabFields(line);
-    if (fields.size() != 4) continue;
+  for (const std::vector<std::string>& fields : ReadTabLog(path, 4)) {
     datagrams.push_back({std::stod(fields[0]), fields[1], fields[2], fields[3] == "rid"});
   }
   return datagrams;

@@ -2,7 +2,6 @@
 // method, path, authorization and the body in hexadecimal, tab-separated.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,11 +17,7 @@ struct ServerRequest {
 
 inline std::vector<ServerRequest> ReadRequestLog(const std::string& path) {
   std::vector<ServerRequest> requests;
-  std::ifstream log(path);
-  std::string line;
-  while (std::getline(log, line)) {
-    const std::vector<std::string> fields = TabFields(line);
-    if (fields.size() != 4) continue;
+  for (const std::vector<std::string>& fields : ReadTabLog(path, 4)) {
     std::string body;
     for (std::size_t i = 0; i + 1 < fields[3].size(); i += 2) {
       body += static_cast<char>(std::stoi(fields[3].substr(i, 2), nullptr, 16));
