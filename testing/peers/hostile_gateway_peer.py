@@ -15,6 +15,7 @@ CASE names is answered the hostile way, everything else as a gateway does
   one-byte-reply       a method's Reply of its type octet alone
   reply-to-connect     the Connect answered by a Reply: the session refused
   short-connect-reply  a ConnectReply too short for its own lengths
+  short-redirect       a Redirect whose address runs past its end
   silent               nothing answered, ever
 Stops when its standard input closes.
 """
@@ -31,7 +32,7 @@ RID = 0x01
 RESULT_WHOLE = 0x16  # Result with GTR and TTR: the result in one packet
 
 # WSP PDU types.
-CONNECT, CONNECT_REPLY, REPLY, DISCONNECT, GET, POST = 0x01, 0x02, 0x04, 0x05, 0x40, 0x60
+CONNECT, CONNECT_REPLY, REDIRECT, REPLY, DISCONNECT, GET, POST = 0x01, 0x02, 0x03, 0x04, 0x05, 0x40, 0x60
 
 DECK = b'<?xml version="1.0"?><wml><card id="c" title="Answered"><p>Answered</p></card></wml>'
 # Reply 200, headers length 1, text/vnd.wap.wml, the deck.
@@ -47,6 +48,8 @@ HOSTILE = {
     "reply-to-connect": (CONNECT, bytes([REPLY, 0x63, 0x01, 0x83])),
     # Session id 1, capabilities length 5 with none following.
     "short-connect-reply": (CONNECT, bytes([CONNECT_REPLY, 0x01, 0x05, 0x00])),
+    # Permanent, port 9201 and an address of 4 octets, 1 of them following.
+    "short-redirect": (CONNECT, bytes([REDIRECT, 0x80, 0x44, 0x23, 0xF1, 0x0A])),
 }
 
 

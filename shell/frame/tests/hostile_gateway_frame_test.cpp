@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{"ShortReply", "short-reply", "sent an answer that could not be read."},
                       AnswerCase{"OneByteReply", "one-byte-reply", "sent an answer that could not be read."},
                       AnswerCase{"ReplyToTheConnect", "reply-to-connect", "refused the session."},
-                      AnswerCase{"ShortConnectReply", "short-connect-reply", "sent an answer that could not be read."}),
+                      AnswerCase{"ShortConnectReply", "short-connect-reply", "sent an answer that could not be read."},
+                      AnswerCase{"ShortRedirect", "short-redirect", "sent an answer that could not be read."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SilentCase {

@@ -26,6 +26,7 @@ CASES = [
     ("one-byte-reply", "wsp", UNREADABLE, 10),
     ("reply-to-connect", "wsp", "refused the session", 10),
     ("short-connect-reply", "wsp", UNREADABLE, 10),
+    ("short-redirect", "wsp", UNREADABLE, 10),
     ("silent", "wsp", "did not answer in time", 55),
     ("silent", "wsp-cl", "did not answer in time", 70),
 ]
