@@ -1,7 +1,7 @@
 // The main frame in this process on the headless screen, loading through a
 // WAP gateway that answers as a hostile one would (peers/hostile_gateway_peer.py):
 // each load ends in an error page that names what the gateway did, within
-// the stack's time-outs, and the next address typed goes out; the left soft
+// the stack's time-outs, and the next address opened goes out; the left soft
 // key offers Stop while the session is being set up, and Stop ends the
 // attempt; a silent gateway is asked again at the interval of the WTP retry
 // timer, whatever settings dialog was confirmed before.
