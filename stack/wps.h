@@ -234,6 +234,10 @@ enum WpsWtpPrm : int {
   kWpsWtpTimerA = 5,
   kWpsWtpTimerW = 6,
 };
+// Layer 3 (WSP) of a connectionless handle, beside the encoding version (0):
+// how long a request waits for its reply before the stack ends it as timed
+// out, in milliseconds; 60000 by default, 0 refused (every wait is bounded).
+enum WpsWspPrm : int { kWpsWspRequestTimeout = 11 };
 
 unsigned wps_open(hwps* hwps_out, std::uint32_t client, int mode);
 unsigned wps_close(hwps wps);

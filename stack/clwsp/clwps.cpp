@@ -40,13 +40,15 @@ IntRequest* CLSession::MakeRequest(std::int32_t id) { return new (std::nothrow) 
 void CLRequest::OnTimer() {
   // Runs with the request guard held. Taking the request out of the registry
   // claims its one result: a reply or an abort that comes later finds nothing.
+  // Taking it out also deletes it: what comes after uses copies only.
   HandleRegistry* registry = GetHandleRegistry();
   const CallbackBlock* block = m_block;
   const hreq handle = Handle();
+  Mutex* guard = m_guard;
   if (registry == nullptr || !registry->RemoveRequest(this)) return;
-  MutexUnlock(m_guard);
+  MutexUnlock(guard);
   RaiseFailure(block, handle, kWspStatusTimeout, kWpsErrorGatewayTimeout);
-  MutexLock(m_guard);
+  MutexLock(guard);
 }
 
 CLWPS::CLWPS(std::uint32_t client, WpsHandle* handle, bool push)
@@ -165,7 +167,7 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
     registry->RemoveRequest(made);
     return code;
   }
-  clRequest->Arm(kRequestTimeoutMs);
+  clRequest->Arm(m_requestTimeoutMs);
   const PeerAddress peer = session->Peer();
   m_socket.SendTo(pdu.Data(), pdu.Size(), peer.host, peer.port);
   *request = made->Handle();
@@ -240,11 +242,20 @@ void CLWPS::OnCutDatagram(const std::uint8_t* data, std::size_t length, const ch
 
 unsigned CLWPS::GetPrm(int layer, int prmId, std::uint32_t* value) {
   if (layer == kWpsLayerUdp) return Raise(m_socket.GetPrm(prmId, value));
+  if (layer == kWpsLayerWsp && prmId == kWpsWspRequestTimeout) {
+    *value = m_requestTimeoutMs;
+    return 0;
+  }
   return Stack::GetPrm(layer, prmId, value);
 }
 
 unsigned CLWPS::SetPrm(int layer, int prmId, std::uint32_t value) {
   if (layer == kWpsLayerUdp) return Raise(m_socket.SetPrm(prmId, value));
+  if (layer == kWpsLayerWsp && prmId == kWpsWspRequestTimeout) {
+    if (value == 0) return 3;
+    m_requestTimeoutMs = value;
+    return 0;
+  }
   return Stack::SetPrm(layer, prmId, value);
 }
 

@@ -44,7 +44,7 @@ class CLRequest : public IntRequest, public timer_handler {
 class CLWPS : public Stack {
  public:
   static constexpr std::uint16_t kPushPort = 2948;
-  static constexpr std::uint32_t kRequestTimeoutMs = 60000;
+  static constexpr std::uint32_t kDefaultRequestTimeoutMs = 60000;
 
   CLWPS(std::uint32_t client, WpsHandle* handle, bool push);
   ~CLWPS() override;
@@ -101,4 +101,5 @@ class CLWPS : public Stack {
   Socket m_socket;
   std::uint8_t m_push;
   std::atomic<bool> m_closing{false};
+  std::atomic<std::uint32_t> m_requestTimeoutMs{kDefaultRequestTimeoutMs};
 };

@@ -171,6 +171,28 @@ TEST_F(ClSession, CloseInsideTheResultCallbackIsDeferred) {
   EXPECT_TRUE(UdpPortReleased(clientPort, 3000));
 }
 
+// A gateway that never answers: each request ends with the gateway's
+// time-out once the wait the handle allows has passed, and the stack goes
+// on serving requests after it.
+TEST_F(ClSession, UnansweredRequestEndsWithTheGatewayTimeout) {
+  std::uint32_t value = 0;
+  EXPECT_EQ(wps_get_prm(m_client.Handle(), kWpsLayerWsp, kWpsWspRequestTimeout, &value), 0u);
+  EXPECT_EQ(value, 60000u);
+  EXPECT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerWsp, kWpsWspRequestTimeout, 0), 4u);
+  ASSERT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerWsp, kWpsWspRequestTimeout, 200), 0u);
+  for (int round = 0; round < 2; ++round) {
+    std::uint8_t tid = 0;
+    std::uint16_t clientPort = 0;
+    const hreq request = GetAndCatch(&tid, &clientPort);
+    ASSERT_NE(request, nullptr);
+    TestResult result;
+    ASSERT_TRUE(m_client.WaitResult(request, &result, 5000)) << "round " << round;
+    EXPECT_EQ(result.status, 0x48u);
+    EXPECT_EQ(result.error, kWpsErrorGatewayTimeout);
+    EXPECT_TRUE(result.body.empty());
+  }
+}
+
 TEST_F(ClSession, EncodingVersionParameter) {
   std::uint32_t value = 0;
   EXPECT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerWsp, 0, 22), 4u);
