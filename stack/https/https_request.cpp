@@ -44,9 +44,31 @@ class ChainQuestions : public CertificateQuestions {
     }
     return true;
   }
+  void Resume(HTTPRequestBasic& request) override { request.CertificatesAccepted(); }
 
  private:
   CertChainRecord m_chain;
+};
+
+// Whether to present the client certificate the server asks for; preset to
+// whether one is configured.
+class ClientCertQuestion : public CertificateQuestions {
+ public:
+  explicit ClientCertQuestion(bool configured) : m_present(configured) {}
+
+  bool Ask(const CallbackBlock* callbacks, hreq request) override {
+    WpsClientCertQuery query{0, m_present ? 1u : 0u};
+    RaiseClientCertQuery(callbacks, request, &query);
+    m_present = query.use != 0;
+    return true;
+  }
+  // Made by an HTTPSRequest for itself only.
+  void Resume(HTTPRequestBasic& request) override {
+    static_cast<HTTPSRequest&>(request).ClientCertificateAnswered(m_present);
+  }
+
+ private:
+  bool m_present;
 };
 
 }  // namespace
@@ -169,10 +191,26 @@ std::uint32_t HTTPSRequest::AdvanceHandshake() {
     m_phase = RequestPhase::kCertCheck;
     return 0;
   }
+  if (SSL_get_error(m_ssl, result) == SSL_ERROR_WANT_X509_LOOKUP) {
+    // Stopped for the client-certificate question; it resumes once answered.
+    ERR_clear_error();
+    m_want = 0;
+    m_phase = RequestPhase::kCertCheck;
+    return 0;
+  }
   return Judge(result);
 }
 
+void HTTPSRequest::ClientCertificateAnswered(bool present) {
+  m_clientCert = present ? ClientCertAnswer::kPresent : ClientCertAnswer::kDecline;
+  m_phase = RequestPhase::kHandshake;
+  m_want = SSL_ERROR_WANT_WRITE;
+}
+
 std::unique_ptr<CertificateQuestions> HTTPSRequest::TakeQuestions() {
+  if (m_clientCert == ClientCertAnswer::kAsking) {
+    return std::make_unique<ClientCertQuestion>(m_tlsOwner->HasClientCertificate());
+  }
   CertChainRecord chain = std::move(m_chain);
   m_chain = CertChainRecord();
   return std::make_unique<ChainQuestions>(std::move(chain));
@@ -208,11 +246,24 @@ int HTTPSRequest::OnVerify(int ok, X509_STORE_CTX* store) {
 }
 
 int HTTPSRequest::OnClientCertificate(X509** cert, EVP_PKEY** key) {
-  // Runs inside the handshake, with the registry lock held.
-  WpsClientCertQuery query{0, m_tlsOwner->HasClientCertificate() ? 1u : 0u};
-  RaiseClientCertQuery(m_callbacks, Handle(), &query);
-  if (query.use == 0) return 0;
-  return m_tlsOwner->CopyClientCertificate(cert, key) ? 1 : 0;
+  // Runs inside the handshake, with the registry lock held: no client code
+  // may run here, as it could end this very request beneath the handshake.
+  // The handshake stops instead, and the worker asks the client.
+  bool present = false;
+  switch (m_clientCert) {
+    case ClientCertAnswer::kNotAsked:
+      if (m_phase == RequestPhase::kHandshake) {
+        m_clientCert = ClientCertAnswer::kAsking;
+        return -1;
+      }
+      // A server that asks again in the middle of the response, without a
+      // handshake to stop, gets the configured certificate.
+      present = m_tlsOwner->HasClientCertificate();
+      break;
+    case ClientCertAnswer::kPresent: present = true; break;
+    default: break;
+  }
+  return present && m_tlsOwner->CopyClientCertificate(cert, key) ? 1 : 0;
 }
 
 int HTTPSRequest::SendSome(const std::uint8_t* data, std::uint32_t length, std::uint32_t* sent) {

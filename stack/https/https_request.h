@@ -43,6 +43,8 @@ class HTTPSRequest : public HTTPRequestBasic {
   // From the OpenSSL callbacks during the handshake.
   int OnVerify(int ok, X509_STORE_CTX* store);
   int OnClientCertificate(X509** cert, EVP_PKEY** key);
+  // The client's answer to the client-certificate question: the handshake goes on.
+  void ClientCertificateAnswered(bool present);
 
  protected:
   void OnConnected() override;
@@ -56,8 +58,12 @@ class HTTPSRequest : public HTTPRequestBasic {
   // Records what OpenSSL waits for; answers 0 to wait, else the failure status.
   std::uint32_t Judge(int result);
 
+  // Whether to present the client certificate when the server asks for one.
+  enum class ClientCertAnswer { kNotAsked, kAsking, kPresent, kDecline };
+
   WHTTPS* m_tlsOwner;
   SSL* m_ssl = nullptr;
+  ClientCertAnswer m_clientCert = ClientCertAnswer::kNotAsked;
   int m_want = 0;  // SSL_ERROR_WANT_READ or SSL_ERROR_WANT_WRITE while waiting
   std::uint32_t m_tunnelSent = 0;
   std::string m_tunnelReply;

@@ -271,6 +271,52 @@ TEST_F(HttpPeerTest, CloseInsideATimeOutResultReturns) {
   EXPECT_EQ(code, 0u);
 }
 
+// Ending what a callback is about from inside it, on the worker thread (a
+// progress event, a result) or the timer thread (a time-out's result): the
+// request's result never comes, and the stack goes on.
+struct CallbackEndCase {
+  const char* name;
+  int callback;
+  StackClient::CallbackEnd how;
+  const char* path;
+  unsigned code;  // what the wps_ call in the callback answers
+};
+
+class HttpCallbackEndTest : public HttpPeerTest, public ::testing::WithParamInterface<CallbackEndCase> {};
+
+TEST_P(HttpCallbackEndTest, RequestEndsWithoutAResult) {
+  const CallbackEndCase& c = GetParam();
+  ASSERT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerHttp, kWpsHttpResponseTimeout, 300), 0u);
+  m_client.CloseInNextCallback(c.callback, c.how);
+  const hreq request = m_client.Get(m_base + c.path);
+  ASSERT_NE(request, nullptr);
+  unsigned code = 99;
+  ASSERT_TRUE(m_client.ClosedInCallback(&code, 5000));
+  EXPECT_EQ(code, c.code);
+  if (c.callback != kWpsCbResult) {
+    ResultRecord result;
+    EXPECT_FALSE(m_client.WaitResult(request, &result, 500));
+  }
+  if (c.how == StackClient::CallbackEnd::kDisconnect) {
+    ASSERT_EQ(m_client.Connect(), 0u);
+  }
+  EXPECT_EQ(Fetch("/plain").status, 0x20u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HttpCallbackEndTest,
+    ::testing::Values(CallbackEndCase{"AbortInProgress", kWpsCbHttpEvent, StackClient::CallbackEnd::kAbort, "/chunked", 0},
+                      CallbackEndCase{"DisconnectInProgress", kWpsCbHttpEvent, StackClient::CallbackEnd::kDisconnect,
+                                      "/chunked", 0},
+                      // The request is out of the registry before its result is raised.
+                      CallbackEndCase{"AbortInResult", kWpsCbResult, StackClient::CallbackEnd::kAbort, "/plain",
+                                      kWpsNotRegistered},
+                      CallbackEndCase{"DisconnectInResult", kWpsCbResult, StackClient::CallbackEnd::kDisconnect,
+                                      "/plain", 0},
+                      CallbackEndCase{"DisconnectInTimeOut", kWpsCbResult, StackClient::CallbackEnd::kDisconnect,
+                                      "/never", 0}),
+    NameField());
+
 TEST_F(HttpPeerTest, UrlCannotAddHeaderLines) {
   unsigned code = 0;
   EXPECT_EQ(m_client.Get(m_base + "/headers\r\nX-Injected: 1", "", &code), nullptr);

@@ -206,4 +206,42 @@ TEST_F(HttpsPeerTest, ClientCertificateGoesToAServerThatAsksForIt) {
   EXPECT_EQ(Fetch().status, kWspStatusUnavailable);
 }
 
+// The client-certificate question comes in the middle of the handshake: a
+// client that aborts the request, disconnects or closes from inside it ends
+// the request without a result, and the stack goes on.
+class HttpsQuestionEndTest : public HttpsPeerTest, public ::testing::WithParamInterface<StackClient::CallbackEnd> {};
+
+TEST_P(HttpsQuestionEndTest, EndingInsideTheClientCertificateQuestion) {
+  Serve("leaf", {"-Verify", "1", "-CAfile", "root.pem"});
+  ASSERT_EQ(m_client.Connect(), 0u);
+  ASSERT_EQ(Trust(Der("root.der")), 0u);
+  m_client.RegisterClientCertQuery(-1);
+  m_client.CloseInNextCallback(kWpsCbClientCertQuery, GetParam());
+  const hreq request = m_client.Get(m_url);
+  ASSERT_NE(request, nullptr);
+  unsigned code = 99;
+  ASSERT_TRUE(m_client.ClosedInCallback(&code, 10000));
+  EXPECT_EQ(code, 0u);
+  ResultRecord result;
+  EXPECT_FALSE(m_client.WaitResult(request, &result, 500));
+  if (GetParam() == StackClient::CallbackEnd::kClose) return;
+  if (GetParam() == StackClient::CallbackEnd::kDisconnect) {
+    ASSERT_EQ(m_client.Connect(), 0u);
+  }
+  // Asked again, and without a certificate to present refused by the server.
+  EXPECT_EQ(Fetch().status, kWspStatusUnavailable);
+  EXPECT_EQ(m_client.ClientCertQueries(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HttpsQuestionEndTest,
+                         ::testing::Values(StackClient::CallbackEnd::kAbort, StackClient::CallbackEnd::kDisconnect,
+                                           StackClient::CallbackEnd::kClose),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case StackClient::CallbackEnd::kAbort: return std::string("Abort");
+                             case StackClient::CallbackEnd::kDisconnect: return std::string("Disconnect");
+                             default: return std::string("Close");
+                           }
+                         });
+
 }  // namespace

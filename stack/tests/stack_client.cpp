@@ -88,11 +88,18 @@ void StackClient::Callback(int id, void* object, std::uint32_t client, void* rec
   }
   if (self->m_closeIn == id) {
     self->m_closeIn = -1;
+    const CallbackEnd how = self->m_closeHow;
     hold.unlock();
-    const unsigned code = wps_close(self->m_handle);
+    unsigned code = 99;
+    switch (how) {
+      case CallbackEnd::kClose: code = wps_close(self->m_handle); break;
+      case CallbackEnd::kAbort: code = wps_abort(static_cast<hreq>(object)); break;
+      case CallbackEnd::kDisconnect: code = wps_disconnect(self->m_session); break;
+    }
     hold.lock();
     self->m_closeCode = code;
-    self->m_closed = true;
+    self->m_ended = true;
+    self->m_closed = how == CallbackEnd::kClose;
   }
   self->m_changed.notify_all();
 }
@@ -113,7 +120,7 @@ bool StackClient::WaitResult(hreq request, ResultRecord* out, int timeoutMs) {
 
 bool StackClient::ClosedInCallback(unsigned* code, int timeoutMs) {
   std::unique_lock<std::mutex> hold(m_mutex);
-  const bool closed = m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_closed; });
+  const bool closed = m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_ended; });
   *code = m_closeCode;
   return closed;
 }

@@ -50,10 +50,16 @@ class StackClient {
   std::vector<CertQuestion> Questions();
   int ClientCertQueries();
   std::vector<std::uint32_t> EventKinds(hreq request);
+  // What the next callback of an identifier does before it returns: close
+  // the handle, abort the request it is about, or disconnect the session.
+  enum class CallbackEnd { kClose, kAbort, kDisconnect };
   // The next callback of that identifier (a result by default) closes the
-  // handle before it returns; the answer of that wps_close is kept for
-  // ClosedInCallback.
-  void CloseInNextCallback(int id = kWpsCbResult) { m_closeIn = id; }
+  // handle (or ends what `how` says) before it returns; the answer of that
+  // wps_ call is kept for ClosedInCallback.
+  void CloseInNextCallback(int id = kWpsCbResult, CallbackEnd how = CallbackEnd::kClose) {
+    m_closeIn = id;
+    m_closeHow = how;
+  }
   bool ClosedInCallback(unsigned* code, int timeoutMs);
 
  private:
@@ -70,6 +76,8 @@ class StackClient {
   int m_clientCertAnswer = -1;
   int m_clientCertQueries = 0;
   int m_closeIn = -1;
+  CallbackEnd m_closeHow = CallbackEnd::kClose;
+  bool m_ended = false;
   bool m_closed = false;
   unsigned m_closeCode = 99;
 };

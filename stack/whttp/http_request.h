@@ -16,13 +16,14 @@
 #include "stack/whttp/http_head.h"
 
 class WHTTPBasic;
+class HTTPRequestBasic;
 
 enum class RequestPhase {
   kPending,     // waiting for the worker to connect it
   kConnecting,  // TCP connect under way
   kTunnel,      // CONNECT through the proxy (TLS only)
   kHandshake,   // TLS handshake
-  kCertCheck,   // the client is asked about the server's certificates
+  kCertCheck,   // the client is asked about certificates (the server's, or presenting its own)
   kSending,
   kReceiving,
 };
@@ -55,13 +56,19 @@ struct HttpEventNote {
   WpsHttpEvent event;
 };
 
-// The server certificates of a finished TLS handshake, put to the client
-// (without the registry lock held) before anything is sent.
+// What a TLS handshake asks of the client: the server's certificates once
+// it has finished, or whether to present the client's own certificate when
+// the server asks for one. They are put to the client without the registry
+// lock held, so the client may end the request, its session or the handle
+// meanwhile.
 class CertificateQuestions {
  public:
   virtual ~CertificateQuestions() = default;
-  // Answers whether the client (or, with no client function, the TLS library) accepts the chain.
+  // Answers whether the request goes on (for the server's chain: whether the
+  // client, or with no client function the TLS library, accepts it).
   virtual bool Ask(const CallbackBlock* callbacks, hreq request) = 0;
+  // The request, still registered, goes on with the answers.
+  virtual void Resume(HTTPRequestBasic& request) = 0;
 };
 
 class HTTPRequestBasic : public IntRequest, public timer_handler {
@@ -90,7 +97,7 @@ class HTTPRequestBasic : public IntRequest, public timer_handler {
   // The body so far, for wps_read: 16 with a content coding, 17 when `size` is too small.
   unsigned ReadBody(void* buffer, std::uint32_t* size);
 
-  // After the handshake: the questions to put to the client, once.
+  // In the certificate phase: the questions to put to the client, once.
   virtual std::unique_ptr<CertificateQuestions> TakeQuestions() { return nullptr; }
   void CertificatesAccepted() { EnterSending(); }
 

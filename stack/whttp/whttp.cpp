@@ -124,8 +124,7 @@ bool WHTTPBasic::OnOwnThread() const {
 void WHTTPBasic::CloseFromOwnThread() {
   // The handle is freed when this returns: nothing reaches the client any
   // more, and the session with its requests leaves the registry at once.
-  // The requests themselves go later on the worker thread: a TLS handshake
-  // may be under way in one of them beneath this very call.
+  // The requests themselves go later on the worker thread, with the object.
   for (auto& function : m_callbacks.functions) function = nullptr;
   if (HandleRegistry* registry = GetHandleRegistry()) {
     ScopedLock hold(registry->Lock());
@@ -490,10 +489,9 @@ void WHTTPBasic::WorkerThread() {
           if (request->Phase() == RequestPhase::kReceiving && FD_ISSET(s, &readSet)) {
             ready.push_back(TicketOf(request));
           } else if (FD_ISSET(s, &writeSet) || FD_ISSET(s, &readSet) || FD_ISSET(s, &errorSet)) {
-            // A TLS handshake in here may ask the client for its certificate, and the
-            // client may close the handle in that question: the loop then ends.
+            // No client code runs in here: what a TLS handshake asks of the
+            // client is asked below, once the registry lock is let go.
             const std::uint32_t status = request->Progress(&events);
-            if (m_stop) break;
             if (status != 0) {
               failures.push_back(TicketOf(request, status));
             } else if (request->Phase() == RequestPhase::kCertCheck) {
@@ -565,7 +563,7 @@ void WHTTPBasic::ProcessCertificates(std::vector<Questions>& checks, std::vector
     auto* request = static_cast<HTTPRequestBasic*>(Lookup(check.ticket));
     if (request == nullptr) continue;
     if (accepted) {
-      request->CertificatesAccepted();
+      check.questions->Resume(*request);
       Wake();
     } else {
       failures.push_back(TicketOf(request, kWspStatusUnavailable, kWpsErrorCertificate));
