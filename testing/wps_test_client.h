@@ -12,6 +12,7 @@
 #include <string>
 
 #include "stack/wps.h"
+#include "testing/callback_end.h"
 
 struct TestResult {
   hreq request = nullptr;
@@ -114,11 +115,16 @@ class WpsTestClient {
     return m_events.size();
   }
 
-  // The next result callback closes the handle from inside the callback.
-  void CloseInNextResult() { m_closeInCallback = true; }
+  // The next callback of that identifier (a result by default) closes the
+  // handle from inside the callback, or ends what `how` says.
+  void CloseInNextResult(int id = kWpsCbResult, CallbackEnd how = CallbackEnd::kClose) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_closeIn = id;
+    m_closeHow = how;
+  }
   bool ClosedInCallback(unsigned* code, int timeoutMs) {
     std::unique_lock<std::mutex> hold(m_mutex);
-    const bool done = m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_closed; });
+    const bool done = m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_ended; });
     *code = m_closeCode;
     return done;
   }
@@ -150,6 +156,7 @@ class WpsTestClient {
 
   void Take(int id, void* object, void* record) {
     bool closeNow = false;
+    CallbackEnd how = CallbackEnd::kClose;
     {
       std::lock_guard<std::mutex> hold(m_mutex);
       if (id == kWpsCbSessionEvent) {
@@ -166,15 +173,17 @@ class WpsTestClient {
         result.status = r->status;
         if (id == kWpsCbResult) result.error = r->error;
         (id == kWpsCbResult ? m_results : m_pushes).push_back(result);
-        closeNow = id == kWpsCbResult && m_closeInCallback;
       }
+      closeNow = id == m_closeIn;
+      how = m_closeHow;
+      if (closeNow) m_closeIn = -1;
     }
     if (closeNow) {
-      m_closeInCallback = false;
-      const unsigned code = wps_close(m_handle);
+      const unsigned code = EndInCallback(how, m_handle, m_session, object);
       std::lock_guard<std::mutex> hold(m_mutex);
       m_closeCode = code;
-      m_closed = true;
+      m_ended = true;
+      m_closed = how == CallbackEnd::kClose;
     }
     m_changed.notify_all();
   }
@@ -189,7 +198,9 @@ class WpsTestClient {
   std::deque<TestResult> m_results;
   std::deque<TestResult> m_pushes;
   std::deque<TestEvent> m_events;
-  bool m_closeInCallback = false;
+  int m_closeIn = -1;
+  CallbackEnd m_closeHow = CallbackEnd::kClose;
+  bool m_ended = false;
   bool m_closed = false;
   unsigned m_closeCode = 99;
 };

@@ -29,22 +29,51 @@ COWPS::~COWPS() {
   }
 }
 
+thread_local COWPS::ClientCall* COWPS::s_innermostCall = nullptr;
+
+COWPS::ClientCall::ClientCall(COWPS* self) : m_self(self), m_outer(s_innermostCall) { s_innermostCall = this; }
+
+COWPS::ClientCall::~ClientCall() {
+  s_innermostCall = m_outer;
+  if (!m_self->m_endAfterCall) return;
+  for (const ClientCall* call = m_outer; call != nullptr; call = call->m_outer) {
+    if (call->m_self == m_self) return;  // an outer call of the same object ends it
+  }
+  m_self->~COWPS();
+  ::operator delete(m_self);
+}
+
+bool COWPS::InClientCall() const {
+  for (const ClientCall* call = s_innermostCall; call != nullptr; call = call->m_outer) {
+    if (call->m_self == this) return true;
+  }
+  return false;
+}
+
 void COWPS::operator delete(COWPS* self, std::destroying_delete_t) {
   if (self->OnOwnThread()) {
     self->CloseFromOwnThread();
+    return;
+  }
+  if (self->InClientCall()) {
+    self->Forget();
+    self->m_endAfterCall = true;
     return;
   }
   self->~COWPS();
   ::operator delete(self);
 }
 
-void COWPS::CloseFromOwnThread() {
-  // The handle is freed when this returns: its session goes now, and no
-  // callback reaches the client any more.
+void COWPS::Forget() {
+  // The handle is freed when closing returns.
   if (IntSession* session = OwnSession()) GetHandleRegistry()->CloseSession(session);
   m_closing = true;
   for (auto& function : m_callbacks.functions) function = nullptr;
   m_handle = nullptr;
+}
+
+void COWPS::CloseFromOwnThread() {
+  Forget();
   RequestDisposal();
 }
 
@@ -62,6 +91,7 @@ IntSession* COWPS::OwnSession() {
 int COWPS::Bind(const char* ip, std::uint16_t) { return Rebind(ip, 0); }
 
 IntSession* COWPS::Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) {
+  const ClientCall call(this);
   HandleRegistry* registry = GetHandleRegistry();
   if (ga == nullptr || registry == nullptr) return nullptr;
   const PeerAddress peer(ga, gp);
@@ -72,7 +102,8 @@ IntSession* COWPS::Connect(const char* ga, std::uint16_t gp, const char* session
     registry->CloseSession(session);
     return nullptr;
   }
-  return session;
+  // The handle may have been closed from the trace hook meanwhile.
+  return registry->IsSession(session) ? session : nullptr;
 }
 
 int COWPS::Disconnect(IntSession* session) {
@@ -91,6 +122,7 @@ int COWPS::Disconnect(IntSession* session) {
 
 unsigned COWPS::StartMethod(IntSession* session, std::uint8_t method, const char* uri, const void* data,
                             std::uint32_t size, const char* contentType, const char* headers, hreq* request) {
+  const ClientCall call(this);
   HandleRegistry* registry = GetHandleRegistry();
   if (registry == nullptr) return kWpsNotRegistered;
   // The request exists before its invoke leaves: a result that comes back at
@@ -120,6 +152,7 @@ unsigned COWPS::Post(IntSession* session, const char* uri, const void* data, std
 }
 
 int COWPS::Abort(hreq request) {
+  const ClientCall call(this);
   HandleRegistry* registry = GetHandleRegistry();
   if (registry == nullptr) return 0;
   PeerAddress peer;

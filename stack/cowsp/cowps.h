@@ -15,7 +15,8 @@ class COWPS : public Stack, public WSP {
   ~COWPS() override;
   // Closing the handle from inside one of this object's callbacks cannot wait
   // for the object's own threads: the object is then ended by its listen
-  // thread once the callback has returned.
+  // thread once the callback has returned, or, for a callback raised inside
+  // one of the client's own calls, by that call once it is done.
   void operator delete(COWPS* self, std::destroying_delete_t);
 
   int Bind(const char* ip, std::uint16_t port) override;
@@ -54,6 +55,22 @@ class COWPS : public Stack, public WSP {
   void Dispose() override;
 
  private:
+  // An operation the client called, marked on its thread for as long as it
+  // runs: the trace hook is raised inside it, and a close from there leaves
+  // the object to the end of the operation.
+  class ClientCall {
+   public:
+    explicit ClientCall(COWPS* self);
+    ~ClientCall();
+    ClientCall(const ClientCall&) = delete;
+    ClientCall& operator=(const ClientCall&) = delete;
+
+   private:
+    friend class COWPS;
+    COWPS* m_self;
+    ClientCall* m_outer;
+  };
+
   IntSession* OwnSession();
   unsigned StartMethod(IntSession* session, std::uint8_t method, const char* uri, const void* data,
                        std::uint32_t size, const char* contentType, const char* headers, hreq* request);
@@ -61,7 +78,13 @@ class COWPS : public Stack, public WSP {
   // step, claiming its one result; null when another end came first.
   hreq TakeRequest(std::uint16_t tid);
   void RaiseSessionEvent(std::int32_t event, const char* text, std::int32_t value);
+  // What closing does at once when the object itself must wait: the session
+  // goes, and no callback reaches the client any more.
+  void Forget();
   void CloseFromOwnThread();
+  bool InClientCall() const;
 
+  static thread_local ClientCall* s_innermostCall;
   std::atomic<bool> m_closing{false};
+  bool m_endAfterCall = false;  // closed inside one of the client's calls
 };

@@ -90,12 +90,7 @@ void StackClient::Callback(int id, void* object, std::uint32_t client, void* rec
     self->m_closeIn = -1;
     const CallbackEnd how = self->m_closeHow;
     hold.unlock();
-    unsigned code = 99;
-    switch (how) {
-      case CallbackEnd::kClose: code = wps_close(self->m_handle); break;
-      case CallbackEnd::kAbort: code = wps_abort(static_cast<hreq>(object)); break;
-      case CallbackEnd::kDisconnect: code = wps_disconnect(self->m_session); break;
-    }
+    const unsigned code = EndInCallback(how, self->m_handle, self->m_session, object);
     hold.lock();
     self->m_closeCode = code;
     self->m_ended = true;

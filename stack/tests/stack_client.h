@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "stack/wps.h"
+#include "testing/callback_end.h"
 
 struct ResultRecord {
   void* request = nullptr;
@@ -50,9 +51,7 @@ class StackClient {
   std::vector<CertQuestion> Questions();
   int ClientCertQueries();
   std::vector<std::uint32_t> EventKinds(hreq request);
-  // What the next callback of an identifier does before it returns: close
-  // the handle, abort the request it is about, or disconnect the session.
-  enum class CallbackEnd { kClose, kAbort, kDisconnect };
+  using CallbackEnd = ::CallbackEnd;
   // The next callback of that identifier (a result by default) closes the
   // handle (or ends what `how` says) before it returns; the answer of that
   // wps_ call is kept for ClosedInCallback.

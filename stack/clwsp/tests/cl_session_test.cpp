@@ -193,6 +193,54 @@ TEST_F(ClSession, UnansweredRequestEndsWithTheGatewayTimeout) {
   }
 }
 
+// Ending the session or the handle from inside a callback, on the listen
+// thread (a reply, a push) or the timer thread (a time-out's result): the
+// stack comes through, and a new session's request ends as it should.
+struct EndCase {
+  const char* name;
+  int callback;
+  bool reply;  // the gateway answers the request (else it times out)
+  CallbackEnd how;
+};
+
+class ClEndInCallback : public ClSession, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ClEndInCallback, StackComesThrough) {
+  const EndCase& c = GetParam();
+  ASSERT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerWsp, kWpsWspRequestTimeout, 200), 0u);
+  const std::uint16_t port = m_client.LocalPort();
+  m_client.CloseInNextResult(c.callback, c.how);
+  if (c.callback == kWpsCbPush) {
+    m_gateway.Send({0x00, 0x06, 0x01, 0x83, 'p', 'u', 's', 'h'}, port);
+  } else {
+    std::uint8_t tid = 0;
+    std::uint16_t clientPort = 0;
+    ASSERT_NE(GetAndCatch(&tid, &clientPort), nullptr);
+    if (c.reply) m_gateway.Send({tid, 0x04, 0x20, 0x01, 0x83, 'o', 'k'}, clientPort);
+  }
+  unsigned code = 99;
+  ASSERT_TRUE(m_client.ClosedInCallback(&code, 3000));
+  EXPECT_EQ(code, 0u);
+  if (c.how == CallbackEnd::kClose) {
+    EXPECT_TRUE(UdpPortReleased(port, 3000));
+    return;
+  }
+  ASSERT_EQ(m_client.Connect(m_gateway.Port()), 0u);
+  const hreq next = m_client.Get("http://127.0.0.1/next");
+  ASSERT_NE(next, nullptr);
+  TestResult result;
+  ASSERT_TRUE(m_client.WaitResult(next, &result, 3000));
+  EXPECT_EQ(result.error, kWpsErrorGatewayTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ClEndInCallback,
+                         ::testing::Values(EndCase{"DisconnectInReply", kWpsCbResult, true, CallbackEnd::kDisconnect},
+                                           EndCase{"DisconnectInTimeOut", kWpsCbResult, false, CallbackEnd::kDisconnect},
+                                           EndCase{"CloseInTimeOut", kWpsCbResult, false, CallbackEnd::kClose},
+                                           EndCase{"DisconnectInPush", kWpsCbPush, false, CallbackEnd::kDisconnect},
+                                           EndCase{"CloseInPush", kWpsCbPush, false, CallbackEnd::kClose}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ClSession, EncodingVersionParameter) {
   std::uint32_t value = 0;
   EXPECT_EQ(wps_set_prm(m_client.Handle(), kWpsLayerWsp, 0, 22), 4u);

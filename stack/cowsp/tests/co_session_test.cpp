@@ -3,6 +3,7 @@
 // Disconnect, and closing the handle from inside a callback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "testing/fake_gateway.h"
@@ -226,6 +227,116 @@ TEST_P(CoCloseInCallback, CloseIsDeferredUntilTheCallbackReturns) {
 INSTANTIATE_TEST_SUITE_P(Threads, CoCloseInCallback,
                          ::testing::Values(CloseCase{"ListenThread", FakeGateway::kAnswerAtOnce},
                                            CloseCase{"TimerThread", FakeGateway::kAckOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ending the session or the handle from inside a callback, on the listen
+// thread (the connected event, a result, a push) or the timer thread (a
+// time-out's result): the stack comes through, and a session connects again.
+struct EndCase {
+  const char* name;
+  FakeGateway::Behaviour behaviour;
+  int callback;
+  CallbackEnd how;
+};
+
+class CoEndInCallback : public CoSession, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(CoEndInCallback, StackComesThrough) {
+  const EndCase& c = GetParam();
+  FakeGateway gateway(c.behaviour);
+  WpsTestClient client(kWpsModeCO);
+  ASSERT_TRUE(client.Ready());
+  ASSERT_EQ(wps_set_prm(client.Handle(), kWpsLayerWtp, kWpsWtpTimerW, 1), 0u);
+  const std::uint16_t port = client.LocalPort();
+  client.CloseInNextResult(c.callback, c.how);
+  if (c.callback == kWpsCbSessionEvent) {
+    ASSERT_EQ(client.Connect(gateway.Port()), 0u);
+  } else {
+    Connected(client, gateway);
+  }
+  if (c.callback == kWpsCbResult) {
+    ASSERT_NE(client.Get("http://127.0.0.1/end"), nullptr);
+  }
+  if (c.callback == kWpsCbPush) {
+    std::vector<std::uint8_t> datagram;
+    std::uint16_t clientPort = 0;
+    ASSERT_TRUE(gateway.WaitDatagram(&datagram, &clientPort));
+    gateway.Send({0x0E, 0x00, 0x09, 0x00, 0x06, 0x01, 0x83, 'n', 'e', 'w', 's'}, clientPort);
+  }
+  unsigned code = 99;
+  ASSERT_TRUE(client.ClosedInCallback(&code, 6000));
+  EXPECT_EQ(code, 0u);
+  TestEvent event;
+  if (c.callback == kWpsCbSessionEvent) {
+    ASSERT_TRUE(client.WaitEvent(&event, 3000));  // the one it ended in
+  }
+  if (c.how == CallbackEnd::kClose) {
+    EXPECT_TRUE(UdpPortReleased(port, 3000));
+    return;
+  }
+  Connected(client, gateway);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, CoEndInCallback,
+    ::testing::Values(EndCase{"DisconnectInConnected", FakeGateway::kAnswerAtOnce, kWpsCbSessionEvent,
+                              CallbackEnd::kDisconnect},
+                      EndCase{"CloseInConnected", FakeGateway::kAnswerAtOnce, kWpsCbSessionEvent, CallbackEnd::kClose},
+                      EndCase{"DisconnectInResult", FakeGateway::kAnswerAtOnce, kWpsCbResult, CallbackEnd::kDisconnect},
+                      EndCase{"DisconnectInTimeOut", FakeGateway::kAckOnly, kWpsCbResult, CallbackEnd::kDisconnect},
+                      EndCase{"DisconnectInPush", FakeGateway::kAckOnly, kWpsCbPush, CallbackEnd::kDisconnect},
+                      EndCase{"CloseInPush", FakeGateway::kAckOnly, kWpsCbPush, CallbackEnd::kClose}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The trace callback is raised on the client's own thread too, inside
+// wps_connect, wps_get and wps_abort: a client that closes the handle there
+// gets its answers, and the object ends once the call is done.
+std::atomic<hwps> g_closeInTrace{nullptr};
+std::atomic<unsigned> g_closeInTraceCode{99};
+
+void CloseInTrace(int, void*, std::uint32_t, void* record) {
+  if ((static_cast<WpsWtpPduEvent*>(record)->flags & 0x180) != 0) return;  // before a PDU goes out
+  if (const hwps handle = g_closeInTrace.exchange(nullptr)) g_closeInTraceCode = wps_close(handle);
+}
+
+struct TraceCloseCase {
+  const char* name;
+  bool connected;  // the close comes after the session is connected
+  bool pending;    // and after a request was sent
+};
+
+class CoCloseInTrace : public CoSession, public ::testing::WithParamInterface<TraceCloseCase> {};
+
+TEST_P(CoCloseInTrace, CallReturnsAndTheObjectEnds) {
+  const TraceCloseCase& c = GetParam();
+  FakeGateway gateway(FakeGateway::kAckOnly);
+  WpsTestClient client(kWpsModeCO);
+  ASSERT_TRUE(client.Ready());
+  const std::uint16_t port = client.LocalPort();
+  ASSERT_EQ(wps_reg_callback_func(client.Handle(), kWpsCbWtpPdu, &CloseInTrace, nullptr), 0u);
+  if (c.connected) Connected(client, gateway);
+  const hreq request = c.pending ? client.Get("http://127.0.0.1/pending") : nullptr;
+  g_closeInTraceCode = 99;
+  g_closeInTrace = client.Handle();
+  if (!c.connected) {
+    EXPECT_EQ(client.Connect(gateway.Port()), kWpsFailed);
+  } else if (!c.pending) {
+    unsigned code = 0;
+    EXPECT_EQ(client.Get("http://127.0.0.1/closed", WpsTestClient::kAcceptAll, &code), nullptr);
+    EXPECT_EQ(code, kWpsNoObject);
+  } else {
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(wps_abort(request), 0u);
+  }
+  EXPECT_EQ(g_closeInTraceCode.load(), 0u);
+  EXPECT_EQ(wps_close(client.Handle()), kWpsNotRegistered);
+  EXPECT_TRUE(UdpPortReleased(port, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CoCloseInTrace,
+                         ::testing::Values(TraceCloseCase{"Connect", false, false},
+                                           TraceCloseCase{"Get", true, false},
+                                           TraceCloseCase{"Abort", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoSession, ParametersByLayer) {
