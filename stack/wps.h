@@ -68,6 +68,7 @@ enum WpsError : std::uint32_t {
   kWpsErrorGatewayTimeout = 38,   // the WAP gateway did not answer in time
   kWpsErrorGatewayRefused = 39,   // the WAP gateway refused the session
   kWpsErrorGatewayGarbled = 40,   // the WAP gateway's answer could not be read
+  kWpsErrorUndecodable = 41,      // the body's content coding could not be undone (damaged data)
 };
 
 // Identifier 1: the result of a request. Failures carry no data, the type

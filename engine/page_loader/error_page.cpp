@@ -19,7 +19,7 @@ constexpr ErrorString kErrorStrings[] = {
     // The named failures of the stack: a server or gateway past one of its bounds.
     {kWpsErrorHeadTooLarge, 1060}, {kWpsErrorBodyTooLarge, 1061}, {kWpsErrorDecodedTooLarge, 1062},
     {kWpsErrorHeadTimeout, 1063}, {kWpsErrorResponseTimeout, 1064}, {kWpsErrorBadStatus, 1065},
-    {kWpsErrorCertificate, 1066}, {kWpsErrorReplyCut, 1067},
+    {kWpsErrorCertificate, 1066}, {kWpsErrorReplyCut, 1067}, {kWpsErrorUndecodable, 1071},
     // The gateway's own failures, which name it.
     {kWpsErrorGatewayTimeout, 1068}, {kWpsErrorGatewayRefused, 1069}, {kWpsErrorGatewayGarbled, 1070},
 };

@@ -67,12 +67,20 @@ TEST_F(HttpPeerTest, ContentTypeIsLowerCasedAndHeadersStayAsReceived) {
   EXPECT_NE(r.headers.find("Content-Type: Text/HTML; Charset=UTF-8"), std::string::npos);
 }
 
-TEST_F(HttpPeerTest, BodyThatFailsToDecodeKeepsItsCodingLine) {
-  const ResultRecord r = Fetch("/bad-gzip");
-  EXPECT_EQ(r.status, 0x20u);
-  EXPECT_NE(r.headers.find("Content-Encoding: gzip"), std::string::npos) << r.headers;
-  EXPECT_NE(r.body, Page(300));
-  EXPECT_FALSE(r.body.empty());
+// Damaged coded data fails the request by name: handed on as it came, the
+// coded bytes would be taken for the content.
+TEST_F(HttpPeerTest, BodyThatFailsToDecodeFailsTheRequest) {
+  for (const char* path : {"/bad-gzip", "/bad-deflate"}) {
+    const ResultRecord r = Fetch(path);
+    EXPECT_EQ(r.status, kWspStatusUnavailable) << path;
+    EXPECT_EQ(r.error, kWpsErrorUndecodable) << path;
+    EXPECT_TRUE(r.dataNull) << path;
+  }
+  // An empty body has nothing to decode.
+  const ResultRecord empty = Fetch("/empty-gzip");
+  EXPECT_EQ(empty.status, 0x20u);
+  EXPECT_EQ(empty.error, 0u);
+  EXPECT_TRUE(empty.body.empty());
 }
 
 TEST_F(HttpPeerTest, InterimContinueIsSkipped) {

@@ -250,17 +250,17 @@ int HTTPRequestBasic::Complete(bool closed) {
     m_head.clear();
     return WSAECONNABORTED;
   }
-  if (info.coding != 0) {
+  // An empty body has nothing to decode, whatever coding its head names.
+  if (info.coding != 0 && m_data->Size() > 0) {
     const int rc = DecodeBody(*m_data, info.coding, m_limits.decodedBytes);
-    if (rc == kDecodedOverLimit) {
+    if (rc != 0) {
+      // Coded bytes handed on as the content would show as an empty page.
       m_data->Clear();
       m_head.clear();
-      return kWpsErrorDecodedTooLarge;
+      return rc == kDecodedOverLimit ? kWpsErrorDecodedTooLarge : kWpsErrorUndecodable;
     }
-    if (rc == 0) {
-      RemoveHeaderLines(m_head, "content-encoding");
-      RemoveHeaderLines(m_head, "content-length");
-    }
+    RemoveHeaderLines(m_head, "content-encoding");
+    RemoveHeaderLines(m_head, "content-length");
   }
   return 0;
 }

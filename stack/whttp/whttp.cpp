@@ -46,7 +46,8 @@ std::uint32_t FailureStatus(int code) {
 }
 std::uint32_t FailureError(int code) {
   const auto named = static_cast<std::uint32_t>(code);
-  return code > 0 && named >= kWpsErrorHeadTooLarge && named <= kWpsErrorReplyCut ? named : 0;
+  if (code <= 0) return 0;
+  return (named >= kWpsErrorHeadTooLarge && named <= kWpsErrorReplyCut) || named == kWpsErrorUndecodable ? named : 0;
 }
 
 // The length of a request's head with its empty line: what the trace may

@@ -32,7 +32,9 @@ Pages:
   /auth                 401 Basic unless the credentials are user:secret
   /slow                 answers after 300 milliseconds
 Broken answers:
-  /bad-gzip             a gzip body whose CRC does not match
+  /bad-gzip             the lines as HTML, gzip-coded with a CRC that does not match
+  /bad-deflate          the lines as HTML, deflate-coded with an Adler-32 that does not match
+  /empty-gzip           no body, with "Content-Encoding: gzip"
   /both                 "Connection: keep-alive, close"
   /short /long          fewer or more bytes than the Content-Length
   /badchunk /cutchunk   a chunk size that is no number, a cut chunk
@@ -180,10 +182,15 @@ class Handler(BaseHTTPRequestHandler):
         elif path == "/raw-deflate":
             data = raw_deflate(PAGE)
             self.send_raw(response(200, [("Content-Encoding", "deflate"), ("Content-Length", len(data))], data))
-        elif path == "/bad-gzip":
-            data = bytearray(gzip.compress(PAGE))
-            data[-6] ^= 0xFF  # the CRC-32 no longer matches
-            self.send_raw(response(200, [("Content-Encoding", "gzip"), ("Content-Length", len(data))], bytes(data)))
+        elif path in ("/bad-gzip", "/bad-deflate"):
+            coding = path[len("/bad-"):]
+            data = bytearray(gzip.compress(PAGE) if coding == "gzip" else zlib.compress(PAGE))
+            data[-6 if coding == "gzip" else -1] ^= 0xFF  # the CRC-32 or the Adler-32 no longer matches
+            self.send_raw(response(200, [("Content-Type", "text/html"), ("Content-Encoding", coding),
+                                         ("Content-Length", len(data))], bytes(data)))
+        elif path == "/empty-gzip":
+            self.send_raw(response(200, [("Content-Type", "text/html"), ("Content-Encoding", "gzip"),
+                                         ("Content-Length", 0)], b""))
         elif path == "/big":
             # send_raw closes the connection; saying so keeps a client that
             # reuses connections (curl, beside mx-fetch in the fetch bench)

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "stack/core/error_text.h"
 #include "stack/whttp/request_text.h"
 #include "stack/wps.h"
 #include "tools/common/help_option.h"
@@ -243,7 +244,9 @@ int FetchEach(Fetcher& fetcher, const FetchOptions& options, const std::string& 
       const std::string gateway = GatewayFailure(r.error, fetcher.Gateway());
       if (!gateway.empty()) return Fail(gateway);
       const std::string named = r.error != 0 ? ", failure " + std::to_string(r.error) : "";
-      return Fail("no response from " + url + " (status " + std::to_string(HttpStatus(r.status)) + named + ")");
+      const std::string meaning = *WpsErrorText(r.error) != '\0' ? std::string(": ") + WpsErrorText(r.error) : "";
+      return Fail("no response from " + url + " (status " + std::to_string(HttpStatus(r.status)) + named + ")" +
+                  meaning);
     }
     std::cout << "status " << HttpStatus(r.status) << "\n" << r.headers << "\n\n";
     if (options.output.empty()) {

@@ -98,8 +98,9 @@ void LoadHost::Pump(const LoadOptions& options, LoadResult& result, bool wait) {
           break;
         case kEventLoadFailed:
           if (StatusInfo* status = object != nullptr ? object->Get<StatusInfo>() : nullptr) {
+            // An HTTP status, or a failure code of the stack (below 100) or the loader (negative).
             result.status = status->Code();
-            result.failure = ErrorMessage(status->Code() > 0 ? 0 : status->Code(), status->Code());
+            result.failure = ErrorMessage(status->Code() >= 100 ? 0 : status->Code(), status->Code());
           }
           break;
         case kEventCookieReceived:

@@ -35,6 +35,12 @@ for case in "gzip-bomb failure 32" "endless-body failure 31"; do
   [ "$mb" -lt 150 ] || fail "$1 took $mb MB"
   echo "$out" | grep -q " 1 mx-fetch: no response .*$2 $3)" || fail "$1: $out"
 done
+# Damaged coded data is said to be so, never printed as the body.
+for coding in gzip deflate; do
+  err=$("$fetch" "$base/bad-$coding" 2>&1 >"$work/body") && fail "damaged $coding exited 0"
+  echo "$err" | grep -q "failure 41): the content could not be decoded" || fail "damaged $coding: $err"
+  [ -s "$work/body" ] && fail "damaged $coding printed a body"
+done
 "$fetch" "$base/missing" | head -1 | grep -qx "status 404" || fail "404 is a response"
 err=$("$fetch" "$base/drop" 2>&1 >/dev/null) && fail "dropped connection exited 0"
 [ "$(echo "$err" | wc -l)" -eq 1 ] || fail "error is not one line: $err"

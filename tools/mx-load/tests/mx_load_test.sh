@@ -1,7 +1,8 @@
 #!/bin/sh
 # mx-load against the HTTP test server: the redirect chain with its methods
 # after a post, cookies and cached pages shared by two runs, credentials,
-# and the failures of redirects that lead nowhere and of a refused connection.
+# and the failures of redirects that lead nowhere, of damaged coded data and of
+# a refused connection.
 set -u
 load=$1
 peer=$2
@@ -42,7 +43,8 @@ echo "$out" | grep -qx "status 401" || fail "401: $out"
 out=$("$load" --user user --password secret "$base/auth") || fail "credentials exited $?: $out"
 echo "$out" | grep -qx "welcome" || fail "credentials: $out"
 
-# Redirects that lead nowhere and a refused connection end with their own failure.
+# Redirects that lead nowhere, damaged coded data and a refused connection end
+# with their own failure.
 check() {
   out=$("$load" --timeout 20 "$1") && fail "$1 exited 0"
   echo "$out" | grep -qx "status $2" || fail "$1: $out"
@@ -52,6 +54,10 @@ check "$base/loop" -11 "Too many redirects: the server sends the request round i
 check "$base/to?code=302" -12 "The server redirected the request without saying where to."
 check "$base/to?code=302&url=ftp://127.0.0.1/file" -14 \
   "The server redirected the request to an address the browser cannot load."
+for coding in gzip deflate; do
+  check "$base/bad-$coding" 41 \
+    "The content could not be decoded: the server sent damaged compressed (gzip or deflate) data."
+done
 refused=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 check "http://127.0.0.1:$refused/x" -13 "The server could not be reached, or it broke off its answer."
 
