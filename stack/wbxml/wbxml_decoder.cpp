@@ -132,13 +132,19 @@ class Writer {
     return true;
   }
 
-  // Text from the document or the tables: "$" doubles, and with an escape
-  // level the entity characters of that level become entities.
+  // Whether "$" doubles in text (for document types with variables).
+  void SetDollarEscape(bool on) { dollarEscape_ = on; }
+
+  // Text from the document or the tables: "$" doubles when it escapes, and
+  // with an escape level the entity characters of that level become entities.
   bool Text(const uint8_t* data, size_t length, uint8_t level) {
     const uint8_t* end = data + length;
     while (data < end) {
       const uint8_t* run = data;
-      while (data < end && (kEscape[*data] == kPlain || kEscape[*data] > level)) ++data;
+      while (data < end &&
+             (kEscape[*data] == kPlain || kEscape[*data] > level || (kEscape[*data] == kDollar && !dollarEscape_))) {
+        ++data;
+      }
       if (!Copy(run, static_cast<size_t>(data - run))) return false;
       if (data == end) break;
       uint8_t c = *data++;
@@ -183,6 +189,7 @@ class Writer {
   char* out_;
   uint32_t capacity_;
   uint32_t count_ = 0;
+  bool dollarEscape_ = false;
 };
 
 // The name of an open element, for its end tag.
@@ -268,17 +275,18 @@ class Decoder {
     if (tableLength > 0 && table_[tableLength - 1] != 0) return kWbxmlBadStringTable;
 
     std::string_view identifier;
-    if (known) {
-      identifier = known->text;
-      tables_ = known->tables;
-    } else {
+    if (!known) {
       Text text;
       if (WbxmlResult r = TableString(publicIdOffset, &text); r != kWbxmlOk) return r;
       identifier = {reinterpret_cast<const char*>(text.data), text.length};
       // A document type named by its text still gets its token tables.
-      if (const WbxmlPublicId* byText = FindWbxmlPublicIdByText(identifier)) {
-        tables_ = byText->tables;
-      }
+      known = FindWbxmlPublicIdByText(identifier);
+    } else {
+      identifier = known->text;
+    }
+    if (known) {
+      tables_ = known->tables;
+      out_.SetDollarEscape(known->variables);
     }
     return DocumentType(identifier);
   }

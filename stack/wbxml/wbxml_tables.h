@@ -23,6 +23,9 @@ struct WbxmlPublicId {
   uint32_t code;
   std::string_view text;
   const WbxmlTokenTables* tables;  // null: header accepted, no token has a name
+  // WML: its text holds variables, so a literal "$" is written "$$", the
+  // escape its deck parser undoes. Other types take "$" as it is.
+  bool variables = false;
 };
 
 // The entry for a public identifier code; null when the code is not supported.

@@ -4,7 +4,7 @@
 Usage: mx_push_kannel_test.py <mx-push> <ppg_peer.py>
 
 A push initiator POSTs PAP submissions (multipart/related: the PAP control
-entity and a text SI) to the PPG. Addressed to the gateway's own loopback
+entity and a text SI or SL) to the PPG. Addressed to the gateway's own loopback
 address over IP with network "GSM" and bearer "CSD", the PPG compiles the SI
 and sends it as a connectionless Push from port 9200 to port 2948 of that
 address, where first a plain socket and then mx-push receive it; network
@@ -28,7 +28,7 @@ BOUNDARY = "marlix-pap-boundary"
 SIC = 0x2E
 
 
-def pap_submission(push_id, network, href, client):
+def pap_submission(push_id, network, href, client, text="From the PPG", sl=False):
     control = f"""<?xml version="1.0"?>
 <!DOCTYPE pap PUBLIC "-//WAPFORUM//DTD PAP 1.0//EN" "http://www.wapforum.org/DTD/pap_1.0.dtd">
 <pap><push-message push-id="{push_id}@marlix.test">
@@ -36,11 +36,16 @@ def pap_submission(push_id, network, href, client):
 <quality-of-service priority="low" delivery-method="unconfirmed" network-required="true" network="{network}"
  bearer-required="true" bearer="CSD"/>
 </push-message></pap>"""
-    si = f"""<?xml version="1.0"?>
+    if sl:
+        kind, document = "sl", f"""<?xml version="1.0"?>
+<!DOCTYPE sl PUBLIC "-//WAPFORUM//DTD SL 1.0//EN" "http://www.wapforum.org/DTD/sl.dtd">
+<sl href="{href}" action="execute-high"/>"""
+    else:
+        kind, document = "si", f"""<?xml version="1.0"?>
 <!DOCTYPE si PUBLIC "-//WAPFORUM//DTD SI 1.0//EN" "http://www.wapforum.org/DTD/si.dtd">
-<si><indication href="{href}" si-id="{push_id}" action="signal-high">From the PPG</indication></si>"""
+<si><indication href="{href}" si-id="{push_id}" action="signal-high">{text}</indication></si>"""
     return (f"--{BOUNDARY}\r\nContent-Type: application/xml\r\n\r\n{control}\r\n"
-            f"--{BOUNDARY}\r\nContent-Type: text/vnd.wap.si\r\n\r\n{si}\r\n--{BOUNDARY}--\r\n").encode()
+            f"--{BOUNDARY}\r\nContent-Type: text/vnd.wap.{kind}\r\n\r\n{document}\r\n--{BOUNDARY}--\r\n").encode()
 
 
 class MxPushKannelTest(unittest.TestCase):
@@ -63,9 +68,9 @@ class MxPushKannelTest(unittest.TestCase):
         cls.ppg.wait(timeout=30)
         shutil.rmtree(cls.folder, ignore_errors=True)
 
-    def submit(self, push_id, network, href):
+    def submit(self, push_id, network, href, **document):
         request = urllib.request.Request(
-            self.url, data=pap_submission(push_id, network, href, self.gateway),
+            self.url, data=pap_submission(push_id, network, href, self.gateway, **document),
             headers={"Content-Type": f'multipart/related; boundary={BOUNDARY}; type="application/xml"'})
         with urllib.request.urlopen(request, timeout=30) as reply:
             return reply.read().decode()
@@ -102,6 +107,24 @@ class MxPushKannelTest(unittest.TestCase):
         self.assertEqual(line, {"type": "si", "href": "http://a.example/mx", "si-id": "mx",
                                 "created": "", "si-expires": "", "action": "signal-high",
                                 "text": "From the PPG", "items": []})
+
+    def test_dollar_comes_through_as_written(self):
+        """The PPG compiles an SI and an SL holding "$"; mx-push shows it once."""
+        mx_push = subprocess.Popen([MX_PUSH, "--peer", f"{self.gateway}:{GATEWAY_PORT}", "--bind", self.gateway,
+                                    "--count", "2", "--seconds", "60"], stdout=subprocess.PIPE, text=True)
+        href = "http://x.example/pay?amount=$5"
+        try:
+            self.assertTrue(mx_push.stdout.readline().startswith("READY"))
+            self.assertIn('"1001"', self.submit("dollar", "GSM", href, text="Pay $5 now"))
+            si_line = json.loads(mx_push.stdout.readline())
+            self.assertIn('"1001"', self.submit("dollar-sl", "GSM", href, sl=True))
+            sl_line = json.loads(mx_push.stdout.readline())
+        finally:
+            mx_push.wait(timeout=70)
+            mx_push.stdout.close()
+        self.assertEqual(si_line, {"type": "si", "href": href, "si-id": "dollar", "created": "", "si-expires": "",
+                                   "action": "signal-high", "text": "Pay $5 now", "items": []})
+        self.assertEqual(sl_line, {"type": "sl", "root": "sl", "href": href, "action": "execute-high"})
 
     def test_network_ipv4_is_refused(self):
         reply = self.submit("refused", "IPv4", "http://a.example/refused")

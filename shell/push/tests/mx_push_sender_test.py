@@ -146,6 +146,12 @@ class MxPushSenderTest(unittest.TestCase):
              [{"type": "sl", "root": "sl", "href": "http://b.example/t", "action": "execute-high"}]),
             ("compiled SL", [push_pdu(SLC, compiled(sl("http://b.example/c")))],
              [{"type": "sl", "root": "sl", "href": "http://b.example/c", "action": "execute-high"}]),
+            # SI and SL hold no variables: a "$" comes through as written.
+            ("compiled SI with a dollar",
+             [push_pdu(SIC, compiled(si('si-id="10"', text="Pay $5 now", href="http://x.example/pay?amount=$5")))],
+             [si_line(href="http://x.example/pay?amount=$5", text="Pay $5 now", si_id="10")]),
+            ("compiled SL with a dollar", [push_pdu(SLC, compiled(sl("http://x.example/pay?amount=$5")))],
+             [{"type": "sl", "root": "sl", "href": "http://x.example/pay?amount=$5", "action": "execute-high"}]),
             ("SI with info", [push_pdu(text_type("text/vnd.wap.si"),
                                        si('si-id="3"').replace(b"</si>", b"<info><item class=\"c\">one</item></info></si>"))],
              [si_line(si_id="3", items=[{"class": "c", "text": "one"}])]),

@@ -122,6 +122,22 @@ TEST_F(PushClientTest, ReceivesTextAndCompiledForms) {
                                                     "sl sl http://b.example/t", "sl sl http://b.example/c"}));
 }
 
+// A "$" in an href or a text comes through as written, compiled or not: SI
+// and SL hold no variables to escape it from.
+TEST_F(PushClientTest, DollarComesThroughAsWritten) {
+  const std::string si =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE si PUBLIC \"-//WAPFORUM//DTD SI 1.0//EN\" "
+      "\"http://www.wapforum.org/DTD/si.dtd\">\n<si><indication href=\"http://x.example/pay?amount=$5\">"
+      "Pay $5 now</indication></si>\n";
+  Push(u"application/vnd.wap.sic", u"Content-Type: application/vnd.wap.sic\r\n", Compile(si));
+  Push(u"text/vnd.wap.si", u"Content-Type: text/vnd.wap.si\r\n", si);
+  Push(u"application/vnd.wap.slc", u"Content-Type: application/vnd.wap.slc\r\n",
+       Compile(Sl("http://x.example/pay?amount=$5")));
+  EXPECT_EQ(handler.seen, (std::vector<std::string>{"si http://x.example/pay?amount=$5 [Pay $5 now]",
+                                                    "si http://x.example/pay?amount=$5 [Pay $5 now]",
+                                                    "sl sl http://x.example/pay?amount=$5"}));
+}
+
 TEST_F(PushClientTest, MessagesItCannotReadAreFreedQuietly) {
   Push(u"text/vnd.wap.si", u"X-Wap-Application-Id: 2\r\nContent-Type", Si(""));   // no value
   Push(u"text/vnd.wap.si", u"X-Wap-Application-Id: 2\r\n", Si(""));               // no Content-Type

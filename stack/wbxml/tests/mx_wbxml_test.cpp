@@ -92,6 +92,35 @@ TEST_F(MxWbxml, FailsWithTheDecodersError) {
   EXPECT_NE(missing.err.find("absent.wmlc"), std::string::npos);
 }
 
+// A "$" in a compiled SI or SL (libwbxml's xml2wbxml) comes out as it was
+// written; only WML, whose decks hold variables, escapes it as "$$": a deck
+// saying "$$5" compiled by Kannel's WML compiler comes out so again.
+TEST_F(MxWbxml, DollarIsEscapedInWmlAlone) {
+  const fs::path fixtures = fs::path(MARLIX_SOURCE_DIR) / "stack/wbxml/tests/fixtures";
+  const struct {
+    const char* compile;  // the compiler's command line before its input
+    const char* fixture;
+    const char* expected;
+  } cases[] = {
+      {"xml2wbxml -o", "dollar.si",
+       "<indication href=\"http://x.example/pay?amount=$5\" si-id=\"pay$1\">Pay $5 now</indication>"},
+      {"xml2wbxml -o", "dollar.sl", "<sl href=\"http://x.example/pay?amount=$5\" action=\"execute-high\"/>"},
+      {nullptr, "vars.wml", "short $(name) price $$5</p>"},
+  };
+  for (const auto& c : cases) {
+    const fs::path compiled = dir_ / "compiled.wbxml";
+    const std::string source = "'" + (fixtures / c.fixture).string() + "'";
+    // Kannel's compiler writes to standard output.
+    const std::string command =
+        c.compile != nullptr ? std::string(c.compile) + " '" + compiled.string() + "' " + source + " >/dev/null 2>&1"
+                             : "/usr/lib/kannel/test/wml_tester -b " + source + " > '" + compiled.string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command << ": install libwbxml2-utils and kannel-extras";
+    const Outcome o = Run(compiled.string());
+    EXPECT_EQ(o.exitCode, 0) << c.fixture;
+    EXPECT_NE(o.out.find(c.expected), std::string::npos) << c.fixture << ": " << o.out;
+  }
+}
+
 // Documents much larger than twice their input still come out whole.
 TEST_F(MxWbxml, GrowsItsBufferForLargeOutput) {
   std::string deck("\x03\x04\x6A\x00\x7F", 5);

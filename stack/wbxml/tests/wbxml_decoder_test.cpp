@@ -43,6 +43,15 @@ Bytes WithTable(uint8_t publicId, const std::string& table, const Bytes& body) {
   return doc;
 }
 
+// A document whose public identifier is given as text: the string table's first string.
+Bytes NamedByText(const std::string& identifier, const Bytes& body) {
+  Bytes doc = {0x03, 0x00, 0x00, 0x6A, static_cast<uint8_t>(identifier.size() + 1)};
+  for (char c : identifier) doc.push_back(static_cast<uint8_t>(c));
+  doc.push_back(0x00);
+  for (uint8_t b : body) doc.push_back(b);
+  return doc;
+}
+
 // <wml> holding one OPAQUE of `length` bytes 'x', its length an mb_u_int32.
 Bytes LongOpaque(uint32_t length) {
   Bytes body = {0x7F, 0xC3, static_cast<uint8_t>(0x80 | (length >> 7)), static_cast<uint8_t>(length & 0x7F)};
@@ -89,6 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
              kWbxmlOk, kWml11Doctype + "<wml><card id=\"x\"><p>hi<br/></p></card></wml>"},
         Case{"DollarDoubled", Wml({0x7F, 0x03, 'a', '$', 'b', 0x00, 0x01}), kWbxmlOk,
              kWml11Doctype + "<wml>a$$b</wml>"},
+        // WML named by its text escapes "$" too; types without variables keep it as it is.
+        Case{"DollarDoubledInWmlNamedByText", NamedByText("-//WAPFORUM//DTD WML 1.3//EN", {0x7F, 0x03, '$', 0x00, 0x01}),
+             kWbxmlOk, "<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.3//EN\" \"\"><wml>$$</wml>"},
+        Case{"DollarKeptInSi",
+             {0x03, 0x05, 0x6A, 0x00, 0x45, 0xC6, 0x0B, 0x03, '$', '5', 0x00, 0x01, 0x03, 'a', '$', 'b', 0x00, 0x01,
+              0x01},
+             kWbxmlOk, kSiDoctype + "<si><indication href=\"$5\">a$b</indication></si>"},
+        Case{"DollarKeptInOtherTypes", WithTable(0x07, std::string("x\0", 2), {0x44, 0x00, 0x03, '$', 0x00, 0x01}),
+             kWbxmlOk, kCoDoctype + "<x>$</x>"},
         Case{"VariableForms",
              Wml({0x7F, 0x40, 'x', 0x00, 0x41, 'x', 0x00, 0x42, 'x', 0x00, 0x01}), kWbxmlOk,
              kWml11Doctype + "<wml>$(x:E)$(x:U)$(x)</wml>"},

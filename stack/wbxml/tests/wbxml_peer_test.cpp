@@ -115,7 +115,8 @@ TEST_P(LibwbxmlDocuments, DecodeLikeWbxml2xml) {
 std::vector<Compiled> AllCompiled() {
   std::vector<Compiled> cases;
   for (const char* fixture :
-       {"deck11.wml", "deck12.wml", "deck13.wml", "pre13.wml", "cdata13.wml", "indication.si", "load.sl"}) {
+       {"deck11.wml", "deck12.wml", "deck13.wml", "pre13.wml", "cdata13.wml", "indication.si", "load.sl", "dollar.si",
+        "dollar.sl"}) {
     for (const char* version : {"1.1", "1.2", "1.3"}) {
       for (bool table : {true, false}) cases.push_back({fixture, version, table});
     }
