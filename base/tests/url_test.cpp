@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UrlParseTest,
     testing::Values(
         ParseCase{"HTTP://Host.Example/a", true, "http", "Host.Example", "", "/a", "", "",
-                  "HTTP://Host.Example/a", 80},
+                  "http://Host.Example/a", 80},
         ParseCase{"https://h/", true, "https", "h", "", "/", "", "", "https://h/", 443},
         ParseCase{"http://h", true, "http", "h", "", "/", "", "", "http://h", 80},
         ParseCase{"http://h:8080?x", true, "http", "h", "8080", "/", "x", "", "http://h:8080?x", 8080},
@@ -210,7 +210,7 @@ const std::vector<ResolveCase>& ResolveCases() {
       {"http://h/a/b/c.wml", "?q", "http://h/a/b/c.wml?q", true, ""},
       {"http://h/a/b/c.wml", "#f", "http://h/a/b/c.wml#f", true, ""},
       {"http://h/a/b/c.wml", "https://o/", "https://o/", true, ""},
-      {"http://h/a/b/c.wml", "HTTPS://o/", "HTTPS://o/", false, "the reference is kept as written"},
+      {"http://h/a/b/c.wml", "HTTPS://o/", "https://o/", false, "the reference is kept, its scheme in lower case"},
       {"http://h/a/b/c.wml", "mailto:x", "http://h/a/b/mailto:x", false,
        "a six-letter scheme is a relative path here"},
       {"http://h/c.wml", "../../d", "http://h/../../d", false, "leading ../ segments stay"},

@@ -209,6 +209,9 @@ bool Url::ParseOwnText(std::string text) {
     return Fail();
   }
 
+  // Schemes differ in case only as written (RFC 3986): the whole text takes
+  // the lower-case one that the stack and every comparison of URLs expect.
+  text.replace(0, split.scheme.size(), split.scheme);
   if (!text_.Assign(std::string_view(text).substr(0, text.find('#'))) || !StoreParts(split)) return Fail();
   scheme_ = row->scheme;
   port_ = static_cast<std::uint16_t>(port);

@@ -18,7 +18,7 @@ enum class UrlPart : int {
   Path = 3,      // "/" when absent
   Query = 4,     // without the "?"; "" when absent
   Fragment = 5,  // without the "#"; "" when absent
-  Whole = 6,     // the whole URL without its fragment; "" for a new URL
+  Whole = 6,     // the whole URL without its fragment, its scheme in lower case; "" for a new URL
 };
 
 class Url {

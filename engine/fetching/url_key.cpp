@@ -28,8 +28,8 @@ std::string EscapeUrl(std::string_view text) {
   return out;
 }
 
-// Parsing keeps a URL's text as it was given, without its fragment, so a
-// text that parses and one that does not are keyed alike: the visited store
-// asks this for every link of a page, and a parse each time cost as much as
-// the rest of the lookup.
+// Parsing keeps a URL's text as it was given (its scheme in lower case),
+// without its fragment, so a text that parses and one that does not are
+// keyed alike: the visited store asks this for every link of a page, and a
+// parse each time cost as much as the rest of the lookup.
 std::string NormalizedUrlKey(std::string_view url) { return EscapeUrl(url.substr(0, url.find('#'))); }

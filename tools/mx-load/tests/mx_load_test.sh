@@ -1,8 +1,8 @@
 #!/bin/sh
 # mx-load against the HTTP test server: the redirect chain with its methods
-# after a post, cookies and cached pages shared by two runs, credentials,
-# and the failures of redirects that lead nowhere, of damaged coded data and of
-# a refused connection.
+# after a post, cookies and cached pages shared by two runs, schemes in
+# capitals, credentials, and the failures of redirects that lead nowhere, of
+# damaged coded data and of a refused connection.
 set -u
 load=$1
 peer=$2
@@ -36,6 +36,16 @@ echo "$out" | grep -q "^set-cookie " && fail "a cached page filed a cookie: $out
 list="$MARLIX_ROOT/Documents and Settings/default/Veltrane/cache/Cookies.lst"
 [ "$(stat -c %a "$list")" = 600 ] || fail "the cookie list is readable by others"
 grep -q secret-cookie "$list" && fail "a session cookie was saved"
+
+# A scheme written in capitals is the scheme: the address and a redirect's
+# Location load.
+capital=HTTP://127.0.0.1:$port
+out=$("$load" "$capital/echo") || fail "capital scheme exited $?: $out"
+echo "$out" | grep -qx "request GET http://127.0.0.1:$port/echo" && echo "$out" | grep -qx "status 200" ||
+  fail "capital scheme: $out"
+out=$("$load" "$base/to?code=302&url=$capital/echo") || fail "capital redirect exited $?: $out"
+echo "$out" | grep -qx "request GET http://127.0.0.1:$port/echo" && echo "$out" | grep -qx "status 200" ||
+  fail "capital redirect: $out"
 
 # Credentials answer a 401.
 out=$("$load" "$base/auth") && fail "401 exited 0"
