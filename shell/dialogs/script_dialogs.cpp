@@ -44,6 +44,7 @@ INT_PTR PromptProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto* state = reinterpret_cast<const PromptState*>(lParam);
     SetDlgItemTextW(dialog, kMessageId, state->message.c_str());
     SetDlgItemTextW(dialog, kInputId, state->defaultInput.c_str());
+    LetBackDeleteInField(GetDlgItem(dialog, kInputId));
     CenterDialogOverOwner(dialog);
     return TRUE;
   }

@@ -238,6 +238,12 @@ BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 // CenterWindow, which dialogs call when they open.
 BOOL CenterDialogOverOwner(HWND dialog);
 
+// Back in the dialog's text field deletes the character before the caret
+// while the field holds text, as in every text field of the handset; in an
+// empty field it stays the dialog's Cancel. For the fields of a dialog
+// whose soft-key bar does not hand Back on to the focused control.
+void LetBackDeleteInField(HWND field);
+
 // A message box drawn by the dialog manager itself: the text, one of the
 // four icons, and the answers of the button set (MB_OK, MB_OKCANCEL,
 // MB_YESNO, MB_YESNOCANCEL, MB_RETRYCANCEL, MB_ABORTRETRYIGNORE). Keys:

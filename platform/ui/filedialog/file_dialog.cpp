@@ -230,17 +230,10 @@ LRESULT ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
       return CallWindowProcW(original, control, message, wParam, lParam) & ~DLGC_WANTARROWS;
     }
-    // Back deletes in a name field that holds text, as in every text field of the handset.
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TBACK && GetWindowTextLengthW(control) > 0) {
-      return CallWindowProcW(original, control, message, wParam, lParam) | DLGC_WANTMESSAGE;
-    }
   }
   if (message == WM_KEYDOWN && wParam == VK_TBACK && !isList) {
-    if (GetWindowTextLengthW(control) == 0) {
-      SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-      return 0;
-    }
-    return CallWindowProcW(original, control, WM_CHAR, u'\b', 0);
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return 0;
   }
   return CallWindowProcW(original, control, message, wParam, lParam);
 }
@@ -275,6 +268,8 @@ void Init(HWND dialog, DialogRun& run) {
   HWND edit = GetDlgItem(dialog, edt1);
   run.listProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, LONG_PTR(&ControlProc)));
   run.editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, LONG_PTR(&ControlProc)));
+  // Back deletes in the name field while it holds text; in an empty one it cancels.
+  LetBackDeleteInField(edit);
   SendMessageW(edit, EM_LIMITTEXT, MAX_PATH - 1, 0);
   SetWindowTextW(edit, run.initialName.c_str());
   ShowFolder(dialog, run, run.initialName);

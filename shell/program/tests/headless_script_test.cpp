@@ -2,9 +2,10 @@
 // keys, against the logging peer: the keys the page answers work from the
 // first press, each step meets what the step before left (no settle needed
 // between them), a page shown again keeps its focused link, pages that
-// reopen themselves end in an error page, and a script asking without end
-// is ended by Stop and by quitting. What the program asked for is read from
-// the peer's log; every run is bounded, so one that hangs ends as a failure.
+// reopen themselves end in an error page, a script asking without end is
+// ended by Stop and by quitting, and Back in a script's prompt deletes. What
+// the program asked for is read from the peer's log; every run is bounded,
+// so one that hangs ends as a failure.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -104,6 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"GET /script.wml", "GET /script.wmls", "GET /one.wml"}},
         ScriptCase{"quit_ends_the_script", "/script.wml", "key DOWN;key DOWN;key ENTER;settle;snapshot shot.png;quit",
                    {"GET /script.wml", "GET /script.wmls"}},
+        // Back in a script's prompt deletes what was typed before the caret,
+        // as in every text field; in an empty field, like the right soft
+        // key, it cancels the prompt, which then answers empty text.
+        ScriptCase{"prompt_back_deletes", "/dialogs.wml",
+                   "key DOWN;key DOWN;key DOWN;key ENTER;settle;text abcd;key BACK;key BACK;text X;key ENTER;settle;quit",
+                   {"GET /dialogs.wml", "GET /dialogs.wmls", "GET /answer.wml?a=abX"}},
+        ScriptCase{"prompt_cancelled_after_typing", "/dialogs.wml",
+                   "key DOWN;key DOWN;key DOWN;key ENTER;settle;text abcd;key SOFT2;settle;quit",
+                   {"GET /dialogs.wml", "GET /dialogs.wmls", "GET /answer.wml?a="}},
+        ScriptCase{"prompt_back_in_an_empty_field_cancels", "/dialogs.wml",
+                   "key DOWN;key DOWN;key DOWN;key ENTER;settle;text a;key BACK;key BACK;settle;quit",
+                   {"GET /dialogs.wml", "GET /dialogs.wmls", "GET /answer.wml?a="}},
         // A dialog waiting for the user has the program settled, however
         // long the settle step would wait.
         ScriptCase{"settled_with_a_dialog_open", "/script.wml",
