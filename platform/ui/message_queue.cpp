@@ -227,11 +227,13 @@ DWORD WaitServingMessages(DWORD count, const HANDLE* handles, bool waitAll, DWOR
     if (desktop) {
       PumpScreenInput();
       // Busy work is read with the queue under one lock: work that posts its
-      // result before it ends is never missed between the two.
+      // result before it ends is never missed between the two. A timer of no
+      // delay is work the program queued for itself (a card's entry event):
+      // it is not idle until that has run.
       bool idle, busy;
       {
         std::lock_guard lock(WaitLock());
-        idle = !ready();
+        idle = !ready() && !ImmediateTimerWaiting(*me);
         busy = IsBusy();
       }
       if (idle) {

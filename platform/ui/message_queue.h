@@ -27,6 +27,9 @@ struct Timer {
   UINT elapse;
   TIMERPROC procedure;
   std::chrono::steady_clock::time_point due;
+  // Asked for with no delay worth the name: work the program has queued
+  // for itself rather than a pause, so the thread is not idle while it waits.
+  bool immediate = false;
 };
 
 struct ThreadQueue {
@@ -66,6 +69,7 @@ DWORD WaitServingMessages(DWORD count, const HANDLE* handles, bool waitAll, DWOR
 
 // Timers (timers.cpp).
 bool NextTimerDue(const ThreadQueue& queue, std::chrono::steady_clock::time_point& due);
+bool ImmediateTimerWaiting(const ThreadQueue& queue);
 bool TakeDueTimer(ThreadQueue& queue, HWND window, UINT filterMin, UINT filterMax, bool remove, MSG& msg);
 bool IsRegisteredTimer(DWORD threadId, HWND window, UINT_PTR id, TIMERPROC procedure);
 void KillWindowTimers(DWORD threadId, HWND window);

@@ -16,6 +16,10 @@ bool NextTimerDue(const ThreadQueue& queue, std::chrono::steady_clock::time_poin
   return true;
 }
 
+bool ImmediateTimerWaiting(const ThreadQueue& queue) {
+  return std::any_of(queue.timers.begin(), queue.timers.end(), [](const Timer& t) { return t.immediate; });
+}
+
 bool TakeDueTimer(ThreadQueue& queue, HWND window, UINT filterMin, UINT filterMax, bool remove, MSG& msg) {
   if (!(filterMin == 0 && filterMax == 0) && (WM_TIMER < filterMin || WM_TIMER > filterMax)) return false;
   const auto now = std::chrono::steady_clock::now();
@@ -68,6 +72,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
     }
   }
   queue = CurrentQueue();
+  const bool immediate = elapse <= USER_TIMER_MINIMUM;
   elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, 0x7FFFFFFF);
   const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse);
   UINT_PTR result = 0;
@@ -81,6 +86,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
       existing->elapse = elapse;
       existing->procedure = procedure;
       existing->due = due;
+      existing->immediate = immediate;
       result = window ? (id ? id : 1) : id;
     } else {
       UINT_PTR newId = id;
@@ -90,7 +96,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
                            [&](const Timer& t) { return !t.window && t.id == newId; }))
           ++newId;
       }
-      timers.push_back(Timer{window, newId, elapse, procedure, due});
+      timers.push_back(Timer{window, newId, elapse, procedure, due, immediate});
       result = window ? (newId ? newId : 1) : newId;
     }
   }

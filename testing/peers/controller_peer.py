@@ -6,6 +6,7 @@ Usage: controller_peer.py FIXTURES
 Listens on 127.0.0.1 at a free port and prints "PORT <n>". Serves the files
 of the folder FIXTURES (by extension: .wml .wmlc .wmls .wmlsc .xhtml .html
 .css .png .txt), never cached, and:
+  /cached?path=P        answers as for P, cacheable for 10 minutes
   /slow?ms=N&path=P     waits N milliseconds, then answers as for P
   /charset?name=C&path=P  answers as for P with "; charset=C" after its type
   /redirect?to=P&status=S  S (302 unless given) to P
@@ -40,7 +41,7 @@ TYPES = {
 
 
 class Handler(http_peer.Handler):
-    def fixture(self, path, headers=(), charset=None):
+    def fixture(self, path, headers=(), charset=None, cache="no-store"):
         name = os.path.normpath(os.path.join(FIXTURES, path.lstrip("/")))
         if not name.startswith(FIXTURES + os.sep) or not os.path.isfile(name):
             self.reply(404, b"", "text/plain")
@@ -50,13 +51,15 @@ class Handler(http_peer.Handler):
         kind = TYPES.get(os.path.splitext(name)[1], "application/octet-stream")
         if charset:
             kind += "; charset=" + charset
-        self.reply(200, body, kind, [("Cache-Control", "no-store")] + list(headers))
+        self.reply(200, body, kind, [("Cache-Control", cache)] + list(headers))
 
     def handle_any(self, body):
         url = urlsplit(self.path)
         query = parse_qs(url.query)
         target = query.get("path", [""])[0]
-        if url.path == "/slow":
+        if url.path == "/cached":
+            self.fixture(target, cache="max-age=600")
+        elif url.path == "/slow":
             time.sleep(int(query.get("ms", ["500"])[0]) / 1000.0)
             self.fixture(target)
         elif url.path == "/charset":
