@@ -13,12 +13,13 @@
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
 #include "shell/startup/application.h"
+#include "shell/startup/command_line.h"
 #include "shell/startup/version.h"
 
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: marlix [screen options] [-name=value | -flag]... [ADDRESS]\n"
+    "Usage: marlix [screen options] [ADDRESS | -browse=ADDRESS]\n"
     "Opens ADDRESS (\"http://\" is added when it has no scheme), or the home\n"
     "page, or the start page when no home page is set. One browser runs per\n"
     "device root: when it runs already, ADDRESS opens in it and this start\n"
@@ -35,8 +36,10 @@ constexpr const char* kHelp =
     "  --input=\"STEP;...\"   the same steps on the command line\n"
     "  --snapshot=FILE      headless: the screen as PNG whenever the browser is idle\n"
     "Other options:\n"
+    "  -wappush             how the push router starts the browser\n"
     "  --help               this text\n"
     "  --version            the version\n"
+    "Any other option ends the start with 2.\n"
     "\n"
     "The device's files and settings live below $MARLIX_ROOT (default\n"
     "~/.local/share/marlix).\n";
@@ -108,6 +111,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "marlix: %s\n", error.c_str());
     return 2;
   }
+  std::string commandLine;
+  for (const std::string& argument : screen.rest) {
+    if (!commandLine.empty()) commandLine += ' ';
+    commandLine += Token(argument);
+  }
+  const WideString wideCommandLine = platform::ToWide(commandLine);
+  if (const WideString unknown = FirstUnknownOption(wideCommandLine); !unknown.empty()) {
+    std::fprintf(stderr, "marlix: unknown option %s (marlix --help lists the options)\n",
+                 platform::ToUtf8(unknown).c_str());
+    return 2;
+  }
   std::unique_ptr<platform::Screen> created = platform::CreateScreen(screen, &error);
   if (!created) {
     std::fprintf(stderr, "marlix: %s\n", error.c_str());
@@ -115,13 +129,8 @@ int main(int argc, char** argv) {
   }
   platform::AttachScreen(std::move(created));
   if (const std::string said = RuntimeFolderLine(); !said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
-  std::string commandLine;
-  for (const std::string& argument : screen.rest) {
-    if (!commandLine.empty()) commandLine += ' ';
-    commandLine += Token(argument);
-  }
   StartReport report;
-  const int code = RunBrowser(platform::ToWide(commandLine), &report);
+  const int code = RunBrowser(wideCommandLine, &report);
   platform::DetachScreen();
   if (const std::string said = StartLine(report); !said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
   return code;

@@ -1,5 +1,7 @@
 #include "shell/startup/command_line.h"
 
+#include "shell/push/push_client.h"
+
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
@@ -47,6 +49,15 @@ bool CommandLine::Parse(WideStringView text) {
     }
   }
   return true;
+}
+
+WideString FirstUnknownOption(WideStringView text) {
+  static const WideString kBrowseOption = WideString(u"-") + CommandLine::kBrowse + u"=";
+  for (const WideString& token : SplitCommandLine(text)) {
+    if (token.front() != u'-' || token.starts_with(kBrowseOption) || token == kPushLaunchParameters) continue;
+    return token;
+  }
+  return WideString();
 }
 
 const WideString* CommandLine::GetOption(WideStringView name) const {

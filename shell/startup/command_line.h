@@ -32,6 +32,11 @@ class CommandLine {
 // The tokens of a command line, in order; empty tokens are dropped.
 std::vector<WideString> SplitCommandLine(WideStringView text);
 
+// The first token, as written, that sets an option or flag the program does
+// not take; empty when there is none. It takes the option "browse" and the
+// flag the push router starts it with.
+WideString FirstUnknownOption(WideStringView text);
+
 // Puts "http://" in front of an address without a scheme: one without ":"
 // or whose first ":" comes after position 6 (a host and port).
 void EnsureUrlScheme(WideString& url);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
@@ -62,6 +63,35 @@ TEST_F(ProgramTest, HelpListsTheOptions) {
 TEST_F(ProgramTest, BadScreenOptionEndsWithTwo) {
   EXPECT_EQ(RunCommand({kProgram, "--headless", "--scale=99"}), 2);
   EXPECT_EQ(RunCommand({kProgram, "--headless", "--script=" + File("missing")}), 2);
+}
+
+// An option the program does not take ends the start with 2 and is named,
+// before any screen comes up; the options it takes still start it.
+TEST_F(ProgramTest, UnknownOptionsEndWithTwoAndAreNamed) {
+  const std::string shot = File("shot.png");
+  for (const std::string option : {"--bogus", "-x=1", "-x", "--scale", "--headless=yes", "-browse", "-wappush=1"}) {
+    std::string said;
+    EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + shot + ";quit", option, "file:///deck.wml"},
+                         "", nullptr, &said),
+              2)
+        << option;
+    EXPECT_EQ(said, "marlix: unknown option " + option + " (marlix --help lists the options)\n");
+    EXPECT_FALSE(std::filesystem::exists(shot)) << option << " started the browser";
+  }
+  std::ofstream(File("device/deck.wml")) << kDeck;
+  const std::string plain = File("plain.png");
+  ASSERT_EQ(RunCommand({kProgram, "--headless", "--input=settle;snapshot " + plain + ";quit", "file:///deck.wml"}), 0);
+  const std::string deck = ReadFileText(plain);
+  ASSERT_FALSE(deck.empty());
+  const std::vector<std::string> taken[] = {{"-browse=file:///deck.wml"}, {"-wappush", "file:///deck.wml"}};
+  for (const std::vector<std::string>& options : taken) {
+    std::vector<std::string> command{kProgram, "--headless", "--input=settle;snapshot " + shot + ";quit"};
+    command.insert(command.end(), options.begin(), options.end());
+    std::string said;
+    EXPECT_EQ(RunCommand(command, "", nullptr, &said), 0) << options[0] << ": " << said;
+    EXPECT_TRUE(ReadFileText(shot) == deck) << options[0] << " did not show the deck";
+    std::filesystem::remove(shot);
+  }
 }
 
 // The start page comes up, is written as PNG, and the script's quit ends the
@@ -166,15 +196,16 @@ TEST_F(ProgramTest, StartsThatCannotHandOverSayWhy) {
   ASSERT_TRUE(StartFirst(first, screen)) << first.Error();
   const std::string before = ReadFileText(screen);
   const std::string longPath = "http://127.0.0.1:1/" + std::string(5000, 'a');
-  // Each option as long as one argument of a command may be.
-  const std::string bigOption = "-note=" + std::string(120 * 1024, 'n');
+  // Each token as long as one argument of a command may be; the last bare
+  // token is the address.
+  const std::string bigToken = std::string(120 * 1024, 'n');
   struct Case {
     std::vector<std::string> arguments;
     std::string said;
   };
   const Case cases[] = {
       {{longPath}, "marlix: the address is 5019 characters long; the browser opens addresses of at most 4096\n"},
-      {{bigOption, bigOption, "file:///deck.wml"},
+      {{bigToken, bigToken, "file:///deck.wml"},
        "marlix: the command line is too long to hand to the browser already running for " + File("device") +
            "; nothing was opened\n"},
   };

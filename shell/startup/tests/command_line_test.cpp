@@ -65,6 +65,24 @@ TEST(CommandLineTest, FirstEqualsSplitsAndLaterOptionsReplace) {
   EXPECT_EQ(line.GetOption(u"a"), nullptr);
 }
 
+// The program takes the option "browse" and the push router's flag; any
+// other option or flag is named as written.
+TEST(CommandLineTest, FirstUnknownOptionIsNamedAsWritten) {
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"", ""},
+      {u"wap.example/a", ""},
+      {u"-browse=wap.example/a", ""},
+      {u"-wappush -browse= page", ""},
+      {u"-x=1 --bogus", "-x=1"},
+      {u"page --bogus -y", "--bogus"},
+      {u"\"-x=a b\"", "-x=a b"},
+      {u"-browse", "-browse"},
+      {u"-wappush=1", "-wappush=1"},
+      {u"-Browse=page", "-Browse=page"},
+  };
+  for (const auto& [text, unknown] : cases) EXPECT_EQ(Utf8(FirstUnknownOption(text)), unknown) << Utf8(text);
+}
+
 TEST(CommandLineTest, SchemeIsAddedOnlyWhereThereIsNone) {
   const std::pair<std::u16string, std::string> cases[] = {
       {u"wap.example/a", "http://wap.example/a"},
