@@ -239,6 +239,21 @@ void PeerProcess::Stop(int graceMs) {
   m_port = 0;
 }
 
+int PeerProcess::EndWith(int signal, int timeoutMs) {
+  if (m_pid <= 0) return -1;
+  kill(m_pid, signal);
+  int status = 0;
+  const bool ended = Ended(m_pid, timeoutMs);
+  if (ended) {
+    // What it left of its group goes with it, while its pid still names the group.
+    kill(-m_pid, SIGKILL);
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+  }
+  Stop();
+  return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int RunCommand(const std::vector<std::string>& argv, const std::string& workDir, std::string* output,
                std::string* errors, ProcessUsage* usage) {
   struct Stream {

@@ -46,6 +46,10 @@ class PeerProcess {
   // Closes its input and asks its process group to end; after `graceMs` the
   // group is killed.
   void Stop(int graceMs = 2000);
+  // Sends the program itself (not its group) `signal` and waits up to
+  // `timeoutMs` for it to end, then stops what is left as Stop does: its
+  // exit code, or -1 when a signal ended it or it did not end in time.
+  int EndWith(int signal, int timeoutMs);
 
   bool Running() const { return m_pid > 0; }
   pid_t Pid() const { return m_pid; }

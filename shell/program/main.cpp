@@ -10,6 +10,7 @@
 #include "platform/screen/screen_arguments.h"
 #include "platform/services/single_instance.h"
 #include "platform/sys/device_root.h"
+#include "platform/sys/termination_signals.h"
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
 #include "shell/startup/application.h"
@@ -94,6 +95,9 @@ std::string Token(const std::string& argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: the browser takes the system's requests to end
+  // on a thread of its own (RunBrowser).
+  platform::HoldTerminationSignals();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   for (const std::string& argument : arguments) {
     if (argument == "--help" || argument == "-h") {

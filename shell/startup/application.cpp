@@ -8,6 +8,7 @@
 #include "platform/gdi/imaging.h"
 #include "platform/services/single_instance.h"
 #include "platform/services/window_handover.h"
+#include "platform/sys/termination_signals.h"
 #include "platform/sys/threads.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/windows.h"
@@ -163,6 +164,11 @@ int RunBrowser(WideStringView commandLine, StartReport* report) {
       return Report(report, StartOutcome::kNoWindow, 1);
     }
     platform::PublishTopLevelWindows();
+    // The system's request to end the program ends it as the script's quit
+    // and Exit do: every loop ends, and the frame's going saves what it
+    // keeps. A request made earlier waits for this.
+    const DWORD thread = GetCurrentThreadId();
+    platform::WatchTerminationSignals([thread] { PostThreadMessageW(thread, WM_QUIT, 0, 0); });
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     application.Run(browse != nullptr ? &startUrl : nullptr);

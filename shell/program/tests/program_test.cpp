@@ -4,13 +4,16 @@
 // the first and ends with 1, without one it brings the first to the front
 // and ends with 0, each saying so in a line; a start on another root runs
 // beside them; a start that can do neither ends with 3 and says why; a
-// runtime folder passed over is said. The stack's log, when asked for,
+// runtime folder passed over is said. The system's requests to end it
+// (SIGTERM, SIGINT) end it as Exit does. The stack's log, when asked for,
 // lives on the device.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +24,9 @@
 
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
+#include "platform/sys/registry.h"
 #include "testing/browser_program.h"
+#include "testing/case_names.h"
 #include "testing/peer_process.h"
 #include "testing/program_folder.h"
 #include "testing/scoped_env.h"
@@ -115,15 +120,24 @@ TEST_F(ProgramTest, HeadlessScriptWritesSnapshots) {
   }
 }
 
-// Waits until the file holds `bytes` (or anything, when `bytes` is empty).
-bool WaitForFile(const std::string& path, const std::string& bytes, int milliseconds) {
+// Waits until `done` answers true.
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    const std::string now = ReadFileText(path);
-    if (bytes.empty() ? !now.empty() : now == bytes) return true;
+    if (done()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+// Waits until the file holds `bytes` (or anything, when `bytes` is empty).
+bool WaitForFile(const std::string& path, const std::string& bytes, int milliseconds) {
+  return WaitFor(
+      [&] {
+        const std::string now = ReadFileText(path);
+        return bytes.empty() ? !now.empty() : now == bytes;
+      },
+      milliseconds);
 }
 
 // A first browser that writes its screen whenever it goes idle, started
@@ -334,6 +348,90 @@ TEST_F(ProgramTest, TheDefaultFaceDoesNotDependOnTheMachinesAliases) {
   }
   EXPECT_FALSE(screens[0].empty());
   EXPECT_TRUE(screens[0] == screens[1]) << "the start page changed with Arial's alias";
+}
+
+// SIGTERM and SIGINT end the browser as Exit does, whatever it is doing:
+// promptly, with 0, and with what it keeps saved (the cookie list, the
+// history, the typed addresses and the cache index).
+struct EndCase {
+  const char* name;
+  int signal;
+  const char* state;  // "idle", "dialog" or "loading"
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class TerminationSignalTest : public testing::TestWithParam<EndCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_pages.StartServer({Python(), PeerScript("http_peer.py")})) << m_pages.Error();
+    ASSERT_TRUE(m_tasks.StartServer({Python(), PeerScript("tasks_peer.py"),
+                                     MARLIX_SOURCE_DIR "/shell/program/tests/fixtures", Log()}))
+        << m_tasks.Error();
+  }
+  std::string Log() const { return m_folder.File("requests.log"); }
+  std::string Tasks(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(m_tasks.Port()) + path;
+  }
+  std::string Data(const std::string& name) const {
+    return m_device.Root() + "/Documents and Settings/default/Veltrane/cache/" + name;
+  }
+  std::vector<std::string> TypedAddresses() const {
+    platform::ReloadRegistry();
+    std::vector<std::string> typed;
+    RegistryStore().EnumStringValues(u"History", 10, 4096,
+                                     [&](WideStringView, WideStringView text) { typed.push_back(platform::ToUtf8(text)); });
+    return typed;
+  }
+
+  TempDevice m_device;
+  ProgramFolder m_folder{m_device.Root()};
+  PeerProcess m_pages, m_tasks;
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest,
+                         testing::Values(EndCase{"term_idle", SIGTERM, "idle"}, EndCase{"term_dialog", SIGTERM, "dialog"},
+                                         EndCase{"term_loading", SIGTERM, "loading"},
+                                         EndCase{"int_idle", SIGINT, "idle"}, EndCase{"int_dialog", SIGINT, "dialog"},
+                                         EndCase{"int_loading", SIGINT, "loading"}),
+                         NameField());
+
+TEST_P(TerminationSignalTest, EndsTheBrowserAsExitDoes) {
+  // A cacheable page that files a lasting cookie, then an address typed in
+  // Enter Location.
+  const std::string start = "http://127.0.0.1:" + std::to_string(m_pages.Port()) +
+                            "/headers?h=Cache-Control:max-age%3D600&h=Set-Cookie:taste%3Dsweet%3B%20Max-Age%3D86400";
+  const std::string typed = Tasks("/answer.wml");
+  std::vector<std::string> steps{"settle"};
+  const std::vector<std::string> location = BrowserProgram::MenuSteps(1);
+  steps.insert(steps.end(), location.begin(), location.end());
+  steps.insert(steps.end(), {"text " + typed, "key SOFT1", "settle"});
+  const std::string state = GetParam().state;
+  if (state == "dialog") {
+    const std::vector<std::string> favourites = BrowserProgram::MenuSteps(0);
+    steps.insert(steps.end(), favourites.begin(), favourites.end());
+  } else if (state == "loading") {
+    steps.insert(steps.end(), location.begin(), location.end());
+    steps.insert(steps.end(), {"text " + Tasks("/slow?ms=60000&path=answer.wml"), "key SOFT1"});
+  }
+  const std::string ready = m_folder.File("ready.png");
+  steps.insert(steps.end(), {"snapshot " + ready, "wait 3600000", "quit"});
+  std::string input;
+  for (const std::string& step : steps) input += (input.empty() ? "" : ";") + step;
+
+  PeerProcess browser;
+  ASSERT_TRUE(browser.Start({MARLIX_PROGRAM, "--headless", "--input=" + input, start})) << browser.Error();
+  ASSERT_TRUE(WaitForFile(ready, "", 30000)) << "the browser did not reach the state";
+  if (state == "loading") {
+    ASSERT_TRUE(WaitFor([&] { return ReadFileText(Log()).find("/slow") != std::string::npos; }, 10000));
+  }
+  EXPECT_EQ(browser.EndWith(GetParam().signal, 10000), 0);
+
+  EXPECT_NE(ReadFileText(Data("Cookies.lst")).find("taste\tsweet"), std::string::npos);
+  EXPECT_NE(ReadFileText(Data("History.lst")).find(typed), std::string::npos);
+  EXPECT_NE(ReadFileText(Data("cache.idx")).find("/headers?"), std::string::npos);
+  const std::vector<std::string> addresses = TypedAddresses();
+  EXPECT_NE(std::find(addresses.begin(), addresses.end(), typed), addresses.end());
 }
 
 // With "logwps" set the stack's log is written on the device, below its
