@@ -49,8 +49,20 @@ TEST_F(ScriptDialogsTest, PromptAnswersTheFieldOrNothing) {
   }
   {
     KeyScript keys(u"Prompt");
-    keys.Type(u"typed").Press(VK_ESCAPE);
+    keys.Type(u"typed").Press(VK_TSOFT2);
     EXPECT_EQ(platform::ToUtf8(ShowPrompt(u"Name?", u"given")), "");
+  }
+  // Back deletes in the field while it holds text, and cancels once it is empty.
+  {
+    KeyScript keys(u"Prompt");
+    keys.Type(u"typed").Press(VK_ESCAPE).Press(VK_ESCAPE).Press(VK_RETURN);
+    EXPECT_EQ(platform::ToUtf8(ShowPrompt(u"Name?", u"")), "typ");
+  }
+  {
+    KeyScript keys(u"Prompt");
+    keys.Type(u"t").Press(VK_ESCAPE).Press(VK_ESCAPE);
+    EXPECT_EQ(platform::ToUtf8(ShowPrompt(u"Name?", u"")), "");
+    EXPECT_TRUE(keys.Done());
   }
 }
 
