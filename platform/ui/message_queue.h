@@ -27,8 +27,9 @@ struct Timer {
   UINT elapse;
   TIMERPROC procedure;
   std::chrono::steady_clock::time_point due;
-  // Asked for with no delay worth the name: work the program has queued
-  // for itself rather than a pause, so the thread is not idle while it waits.
+  // Asked for with less than the shortest period a timer has (with none, as
+  // a rule): work the program has queued for itself rather than a pause,
+  // so the thread is not idle while it waits.
   bool immediate = false;
 };
 

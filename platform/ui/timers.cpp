@@ -72,7 +72,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
     }
   }
   queue = CurrentQueue();
-  const bool immediate = elapse <= USER_TIMER_MINIMUM;
+  const bool immediate = elapse < USER_TIMER_MINIMUM;
   elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, 0x7FFFFFFF);
   const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(elapse);
   UINT_PTR result = 0;
