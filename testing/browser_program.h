@@ -35,6 +35,14 @@ class BrowserProgram {
 
   std::string RuntimeFolder() const { return m_folder.RuntimeFolder(); }
 
+  // A command bounded in time, so that a program that hangs ends as a
+  // failure: after `seconds` it is asked to end (SIGTERM) and the command
+  // answers 124; ten seconds later it is killed if it has not ended.
+  static std::vector<std::string> Bounded(const std::string& seconds, std::vector<std::string> command) {
+    command.insert(command.begin(), {"timeout", "-k", "10", seconds});
+    return command;
+  }
+
   // The steps that open the menu of the right soft key and choose an entry:
   // `down` steps to it, and for a submenu RIGHT and `subDown` steps there.
   static std::vector<std::string> MenuSteps(int down, int subDown = -1) {

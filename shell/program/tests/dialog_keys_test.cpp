@@ -166,8 +166,8 @@ TEST_P(DialogKeysTest, EndsWhereTheKeyLeads) {
   std::string input;
   for (const std::string& step : steps) input += (input.empty() ? "" : ";") + step;
   std::string errors;
-  EXPECT_EQ(RunCommand({"timeout", kRunLimit, MARLIX_PROGRAM, "--headless", "--input=" + input,
-                        Address("/dialogs.wml")},
+  EXPECT_EQ(RunCommand(BrowserProgram::Bounded(kRunLimit, {MARLIX_PROGRAM, "--headless", "--input=" + input,
+                                                           Address("/dialogs.wml")}),
                        "", nullptr, &errors),
             0)
       << errors;

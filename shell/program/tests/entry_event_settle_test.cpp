@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/browser_program.h"
 #include "testing/peer_process.h"
 #include "testing/program_folder.h"
 #include "testing/request_log.h"
@@ -30,8 +31,9 @@ TEST(EntryEventSettleTest, ACachedCardIsWholeWhenTheProgramHasSettled) {
   };
   auto run = [&](const std::string& name) {
     const std::string shown = folder.File(name + "-shown.png"), focused = folder.File(name + "-focused.png");
-    EXPECT_EQ(RunCommand({"timeout", "60", MARLIX_PROGRAM, "--headless",
-                          "--input=settle;snapshot " + shown + ";key DOWN;settle;snapshot " + focused + ";quit", url}),
+    EXPECT_EQ(RunCommand(BrowserProgram::Bounded(
+                  "60", {MARLIX_PROGRAM, "--headless",
+                         "--input=settle;snapshot " + shown + ";key DOWN;settle;snapshot " + focused + ";quit", url})),
               0);
     return Screens{ReadFileText(shown), ReadFileText(focused)};
   };

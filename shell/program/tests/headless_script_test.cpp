@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/browser_program.h"
 #include "testing/peer_process.h"
 #include "testing/peer_suite.h"
 #include "testing/program_folder.h"
@@ -58,7 +59,7 @@ class HeadlessScriptTest : public PeerSuite<PeerProcess, testing::TestWithParam<
   // Runs the program on the page with the script; its exit status.
   int Run(const std::string& page, const std::string& script) {
     const std::string url = "http://127.0.0.1:" + std::to_string(SuitePeer().Port()) + page;
-    return RunCommand({"timeout", kRunLimit, kProgram, "--headless", "--input=settle;" + script, url});
+    return RunCommand(BrowserProgram::Bounded(kRunLimit, {kProgram, "--headless", "--input=settle;" + script, url}));
   }
   static std::vector<std::string> RequestLines() {
     std::vector<std::string> lines;
