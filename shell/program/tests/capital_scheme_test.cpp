@@ -3,17 +3,13 @@
 // link and in a redirect's Location, it reaches the server and its page is
 // shown, as the same address in lower case is.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "shell/program/tests/fixtures_site.h"
 #include "testing/browser_program.h"
-#include "testing/peer_process.h"
-#include "testing/peer_suite.h"
-#include "testing/request_log.h"
 #include "testing/snapshot_pixels.h"
 #include "testing/temp_device.h"
 
@@ -26,24 +22,8 @@ struct SchemeCase {
   std::vector<std::string> requests;
 };
 
-class CapitalSchemeTest : public PeerSuite<PeerProcess, testing::TestWithParam<SchemeCase>> {
+class CapitalSchemeTest : public FixturesSite<testing::TestWithParam<SchemeCase>> {
  protected:
-  static void SetUpTestSuite() {
-    s_log = std::filesystem::temp_directory_path() / ("marlix-scheme-" + std::to_string(getpid()) + ".log");
-    StartSuitePeer([](PeerProcess& peer) {
-      return peer.StartServer(
-          {Python(), PeerScript("tasks_peer.py"), MARLIX_SOURCE_DIR "/shell/program/tests/fixtures", s_log.string()});
-    });
-  }
-  static void TearDownTestSuite() {
-    PeerSuite::TearDownTestSuite();
-    std::filesystem::remove(s_log);
-  }
-  void SetUp() override {
-    PeerSuite::SetUp();
-    std::ofstream(s_log, std::ios::trunc).close();
-  }
-
   static std::string Peer(const std::string& scheme) {
     return scheme + "://127.0.0.1:" + std::to_string(SuitePeer().Port());
   }
@@ -65,13 +45,6 @@ class CapitalSchemeTest : public PeerSuite<PeerProcess, testing::TestWithParam<S
     if (!ReadSnapshot(shot, picture)) return {};
     return SnapshotRegion(picture, RECT{0, 0, 240, 24});
   }
-  static std::vector<std::string> RequestLines() {
-    std::vector<std::string> lines;
-    for (const ServerRequest& request : ReadRequestLog(s_log.string())) lines.push_back(request.method + " " + request.path);
-    return lines;
-  }
-
-  static inline std::filesystem::path s_log;
   TempDevice m_device;
 };
 
@@ -92,7 +65,7 @@ TEST_P(CapitalSchemeTest, ReachesTheServerAndShowsThePage) {
                                             "<a href=\"PEER/long.wml\">Long</a></p></card></wml>"));
   const std::vector<std::uint32_t> expected = TitleBarAfter(Peer("http") + "/long.wml", "wait 0");
   ASSERT_FALSE(expected.empty());
-  std::ofstream(s_log, std::ios::trunc).close();
+  ForgetRequests();
 
   std::string start = WithPeer(c.start);
   const std::string port = std::to_string(SuitePeer().Port());

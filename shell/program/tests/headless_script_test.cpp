@@ -7,19 +7,15 @@
 // the program asked for is read from the peer's log; every run is bounded,
 // so one that hangs ends as a failure.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "shell/program/tests/fixtures_site.h"
 #include "testing/browser_program.h"
-#include "testing/peer_process.h"
-#include "testing/peer_suite.h"
 #include "testing/program_folder.h"
-#include "testing/request_log.h"
 
 namespace {
 
@@ -38,36 +34,14 @@ struct ScriptCase {
 
 void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
 
-class HeadlessScriptTest : public PeerSuite<PeerProcess, testing::TestWithParam<ScriptCase>> {
+class HeadlessScriptTest : public FixturesSite<testing::TestWithParam<ScriptCase>> {
  protected:
-  static void SetUpTestSuite() {
-    s_log = std::filesystem::temp_directory_path() / ("marlix-headless-" + std::to_string(getpid()) + ".log");
-    StartSuitePeer([](PeerProcess& peer) {
-      return peer.StartServer(
-          {Python(), PeerScript("tasks_peer.py"), MARLIX_SOURCE_DIR "/shell/program/tests/fixtures", s_log.string()});
-    });
-  }
-  static void TearDownTestSuite() {
-    PeerSuite::TearDownTestSuite();
-    std::filesystem::remove(s_log);
-  }
-  void SetUp() override {
-    PeerSuite::SetUp();
-    std::ofstream(s_log, std::ios::trunc).close();
-  }
-
   // Runs the program on the page with the script; its exit status.
   int Run(const std::string& page, const std::string& script) {
-    const std::string url = "http://127.0.0.1:" + std::to_string(SuitePeer().Port()) + page;
-    return RunCommand(BrowserProgram::Bounded(kRunLimit, {kProgram, "--headless", "--input=settle;" + script, url}));
-  }
-  static std::vector<std::string> RequestLines() {
-    std::vector<std::string> lines;
-    for (const ServerRequest& request : ReadRequestLog(s_log.string())) lines.push_back(request.method + " " + request.path);
-    return lines;
+    return RunCommand(
+        BrowserProgram::Bounded(kRunLimit, {kProgram, "--headless", "--input=settle;" + script, Url(page)}));
   }
 
-  static inline std::filesystem::path s_log;
   ProgramFolder m_folder;
 };
 

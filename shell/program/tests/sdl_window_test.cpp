@@ -6,21 +6,17 @@
 // while the unshifted digit keeps its meaning on the page. What the window
 // shows is compared with what the headless screen shows of the same steps.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "shell/program/tests/fixtures_site.h"
 #include "testing/browser_program.h"
 #include "testing/case_names.h"
-#include "testing/peer_process.h"
-#include "testing/peer_suite.h"
 #include "testing/program_folder.h"
-#include "testing/request_log.h"
 #include "testing/sdl_window.h"
 #include "testing/snapshot_pixels.h"
 #include "testing/temp_device.h"
@@ -37,27 +33,11 @@ constexpr RECT kSoftKeyBar{0, 294, 240, 320};
 // The middle of the right soft key on the bar.
 constexpr POINT kRightSoftKey{180, 307};
 
-class SdlWindowTest : public PeerSuite<> {
+class SdlWindowTest : public FixturesSite<> {
  protected:
-  static void SetUpTestSuite() {
-    s_log = std::filesystem::temp_directory_path() / ("marlix-sdl-" + std::to_string(getpid()) + ".log");
-    StartSuitePeer([](PeerProcess& peer) {
-      return peer.StartServer(
-          {Python(), PeerScript("tasks_peer.py"), MARLIX_SOURCE_DIR "/shell/program/tests/fixtures", s_log.string()});
-    });
-  }
-  static void TearDownTestSuite() {
-    PeerSuite::TearDownTestSuite();
-    std::filesystem::remove(s_log);
-  }
   void SetUp() override {
-    PeerSuite::SetUp();
-    std::ofstream(s_log, std::ios::trunc).close();
+    FixturesSite::SetUp();
     ASSERT_FALSE(m_display.Display().empty()) << m_display.Error();
-  }
-
-  std::string Url(const std::string& page) const {
-    return "http://127.0.0.1:" + std::to_string(SuitePeer().Port()) + page;
   }
 
   // What the headless screen shows after the steps on the page (settled
@@ -69,22 +49,21 @@ class SdlWindowTest : public PeerSuite<> {
     EXPECT_EQ(browser.Run({"settle", steps, "settle", "snapshot " + path, "quit"}, {Url(page)}), 0) << steps;
     platform::Picture picture;
     EXPECT_TRUE(ReadSnapshot(path, picture)) << steps;
-    std::ofstream(s_log, std::ios::trunc).close();
+    ForgetRequests();
     return picture;
   }
 
   // Waits until the peer has had `count` requests; what it had by then.
-  static std::vector<ServerRequest> Requests(std::size_t count) {
+  static std::vector<ServerRequest> RequestsBy(std::size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::vector<ServerRequest> requests = ReadRequestLog(s_log.string());
+    std::vector<ServerRequest> requests = Requests();
     while (requests.size() < count && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      requests = ReadRequestLog(s_log.string());
+      requests = Requests();
     }
     return requests;
   }
 
-  static inline std::filesystem::path s_log;
   TempDevice m_device;
   // The SDL run's own device and runtime folder.
   ProgramFolder m_folder{m_device.Root()};
@@ -169,7 +148,7 @@ TEST_F(SdlWindowTest, ShiftedDigitKeysTypeTheirCharacters) {
   // '!' is Shift+1: no access key; 2 is.
   ASSERT_TRUE(window.Type("!")) << window.Error();
   ASSERT_TRUE(window.Keys({"2"})) << window.Error();
-  const std::vector<ServerRequest> requests = Requests(3);
+  const std::vector<ServerRequest> requests = RequestsBy(3);
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].method + " " + requests[0].path, "GET /typed.wml");
   EXPECT_EQ(requests[1].method + " " + requests[1].path, "POST /typed-sent.wml");
