@@ -92,6 +92,10 @@ class SdlWindow {
     return false;
   }
 
+  // Sends the program the signal; its exit status, or -1 when it did not
+  // end within `milliseconds` (it is then killed).
+  int EndWith(int signal, int milliseconds) { return m_program.EndWith(signal, milliseconds); }
+
   const std::string& Error() const { return m_error; }
 
  private:

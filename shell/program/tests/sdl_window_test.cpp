@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -155,5 +156,27 @@ TEST_F(SdlWindowTest, ShiftedDigitKeysTypeTheirCharacters) {
   EXPECT_EQ(FormDecoded(requests[1].body), "t=" + typed);
   EXPECT_EQ(requests[2].method + " " + requests[2].path, "GET /two.wml");
 }
+
+// SIGTERM and SIGINT end the window's program as Exit does, with a dialog
+// open: it ends with 0 and keeps what Exit keeps, the history among it.
+class SdlTerminationSignal : public SdlWindowTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SdlTerminationSignal, EndsTheWindowAsExitDoes) {
+  const platform::Picture page = Headless("/links.wml", "wait 1");
+  const platform::Picture dialog = Headless("/links.wml", "key SOFT2;key DOWN;key ENTER");
+  // What the references kept goes: the history is the window's alone.
+  const std::string history = m_device.Root() + "/Documents and Settings/default/Veltrane/cache/History.lst";
+  std::filesystem::remove(history);
+  SdlWindow window(m_display);
+  ASSERT_TRUE(window.Start(kProgram, {Url("/links.wml")})) << window.Error();
+  ASSERT_TRUE(window.WaitUntil(true, page, kFrame)) << "the page";
+  ASSERT_TRUE(window.Keys({"F2", "Down", "Return"})) << window.Error();
+  ASSERT_TRUE(window.WaitUntil(true, dialog, kSoftKeyBar)) << "Enter Location";
+  EXPECT_EQ(window.EndWith(GetParam(), 10000), 0);
+  EXPECT_NE(ReadFileText(history).find(Url("/links.wml")), std::string::npos) << "the history was not saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SdlTerminationSignal, testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "term" : "int"); });
 
 }  // namespace
