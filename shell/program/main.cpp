@@ -42,8 +42,8 @@ constexpr const char* kHelp =
     "  --version            the version\n"
     "Any other option ends the start with 2.\n"
     "\n"
-    "The device's files and settings live below $MARLIX_ROOT (default\n"
-    "~/.local/share/marlix).\n";
+    "The device's files and settings live below $MARLIX_ROOT, else\n"
+    "$XDG_DATA_HOME/marlix, else ~/.local/share/marlix.\n";
 
 // The line that tells the user what a start did when it did not simply run
 // the browser; empty when there is nothing to tell.
