@@ -222,7 +222,10 @@ int StackSession::Connect(std::int32_t tag, const char* url, Mutex* callerMutex)
       return 0;
     }
   }
-  connectState_ = (mode_ == kSessionWspConnectionless || mode_ == kSessionHttp) ? 2 : 1;
+  // A gateway quick to accept the session may have told of it already, on
+  // the stack's thread, since wps_connect returned: that news stands.
+  ScopedLock hold(&handleLock_);
+  if (connectState_ == 0) connectState_ = (mode_ == kSessionWspConnectionless || mode_ == kSessionHttp) ? 2 : 1;
   return connectState_;
 }
 

@@ -107,7 +107,10 @@ void StackSession::OnCertCheck(hreq request, WpsCertCheck& check) {
 void StackSession::OnSessionEvent(const WpsSessionEvent& event) {
   const char* text = event.text != nullptr ? event.text : "";
   if (event.event == kWpsSessionConnected) {
-    connectState_ = 2;
+    {
+      ScopedLock hold(&handleLock_);
+      connectState_ = 2;
+    }
     listener_->OnConnectionEvent(0, nullptr, 0, "", 0);
     Pump(nullptr);
     return;
