@@ -96,7 +96,7 @@ function(marlix_bench name)
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt of its
-# own (protocol layers, engine parts, ... with their own test programs).
+# own (protocol layers, loading parts, ... with their own test programs).
 function(marlix_add_subfolders)
   file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(list_file ${lists})

@@ -13,9 +13,8 @@ set(MARLIX_FLOORS
   "controller"
   "shell")
 
-# Which library a source folder belongs to; the longest matching folder wins.
-# Folders not listed (tools/, bench/, testing/) hold programs and test support,
-# which stand above every library.
+# The top-level folder of each library. Folders not listed (tools/, bench/,
+# testing/) hold programs and test support, which stand above every library.
 set(MARLIX_LIBRARY_FOLDERS
   "platform=platform"
   "base=base"
@@ -23,10 +22,10 @@ set(MARLIX_LIBRARY_FOLDERS
   "style=style"
   "markup=markup"
   "wmlscript=wmlscript"
-  "engine=loading"
-  "engine/controller=controller"
+  "loading=loading"
   "render=render"
   "forms=forms"
+  "controller=controller"
   "shell=shell")
 
 include(${CMAKE_CURRENT_LIST_DIR}/floors_rules.cmake)
@@ -63,6 +62,7 @@ marlix_check_links("${_libraries}" problems)
 foreach(entry ${MARLIX_LIBRARY_FOLDERS})
   string(REPLACE "=" ";" pair ${entry})
   list(GET pair 0 folder)
+  list(GET pair 1 owner)
   if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${folder})
     continue()
   endif()
@@ -70,11 +70,6 @@ foreach(entry ${MARLIX_LIBRARY_FOLDERS})
        ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   foreach(file ${files})
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${file})
-    marlix_library_of(${relative} owner)
-    marlix_folder_of(${relative} ownerFolder)
-    if(NOT ownerFolder STREQUAL folder)
-      continue()  # a subfolder with a library of its own is read on its own turn
-    endif()
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
     foreach(line ${includes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")

@@ -1,6 +1,7 @@
 # The rules behind floors.cmake, apart so that a test can run them on a made-up
-# graph. They read MARLIX_FLOORS, MARLIX_LIBRARY_FOLDERS and, for each library
-# L, the list _deps_L of the project libraries it links directly.
+# graph. They read MARLIX_FLOORS, MARLIX_LIBRARY_FOLDERS (each library's
+# top-level folder, as "folder=library") and, for each library L, the list
+# _deps_L of the project libraries it links directly.
 
 # The floor number of a library (0 at the bottom), -1 for anything else.
 function(marlix_floor_of library out)
@@ -16,29 +17,14 @@ function(marlix_floor_of library out)
   set(${out} -1 PARENT_SCOPE)
 endfunction()
 
-# The folder of MARLIX_LIBRARY_FOLDERS that holds a path (longest match), or "".
-function(marlix_folder_of path out)
-  set(best "")
-  foreach(entry ${MARLIX_LIBRARY_FOLDERS})
-    string(REPLACE "=" ";" pair ${entry})
-    list(GET pair 0 folder)
-    string(LENGTH "${folder}" length)
-    string(LENGTH "${best}" bestLength)
-    if(path MATCHES "^${folder}/" AND length GREATER bestLength)
-      set(best ${folder})
-    endif()
-  endforeach()
-  set(${out} "${best}" PARENT_SCOPE)
-endfunction()
-
-# The library whose folder holds a path, or "" outside every library.
+# The library whose top-level folder holds a path, or "" outside every library.
 function(marlix_library_of path out)
-  marlix_folder_of(${path} folder)
+  string(REGEX MATCH "^[^/]+" top "${path}")
   set(library "")
   foreach(entry ${MARLIX_LIBRARY_FOLDERS})
     string(REPLACE "=" ";" pair ${entry})
-    list(GET pair 0 candidate)
-    if(candidate STREQUAL folder)
+    list(GET pair 0 folder)
+    if(folder STREQUAL top)
       list(GET pair 1 library)
     endif()
   endforeach()

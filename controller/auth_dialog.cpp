@@ -1,4 +1,4 @@
-#include "engine/controller/auth_dialog.h"
+#include "controller/auth_dialog.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // A page answered 401: ask for credentials and send the request again.
 #include "base/text/text_conversion.h"
-#include "engine/controller/auth_dialog.h"
-#include "engine/controller/browser_controller.h"
+#include "controller/auth_dialog.h"
+#include "controller/browser_controller.h"
 #include "platform/ui/dialogs/dialogs.h"
 
 void BrowserController::OnAuthenticationRequired() {

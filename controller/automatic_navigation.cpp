@@ -3,9 +3,9 @@
 // under a second that ask the server again and again. A chain of them with
 // no key or tap between ends in an error page, as a redirect loop does,
 // instead of loading for ever.
-#include "engine/controller/browser_controller.h"
-#include "engine/page_loader/error_page.h"
-#include "engine/page_loader/status_info.h"
+#include "controller/browser_controller.h"
+#include "loading/page_loader/error_page.h"
+#include "loading/page_loader/status_info.h"
 
 bool BrowserController::MayNavigate(bool request) {
   if (m_mover == Mover::kUser) {

@@ -1,16 +1,16 @@
-#include "engine/controller/browser_controller.h"
+#include "controller/browser_controller.h"
 
 #include <cstring>
 
 #include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
-#include "engine/page_loader/response_info.h"
-#include "engine/page_loader/status_info.h"
-#include "engine/request/page_request.h"
-#include "engine/settings/settings_store.h"
 #include "forms/controls/control_box.h"
 #include "forms/encoding/encoding_failure.h"
 #include "forms/nodes/form_node_factory.h"
+#include "loading/page_loader/response_info.h"
+#include "loading/page_loader/status_info.h"
+#include "loading/request/page_request.h"
+#include "loading/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "render/window_view.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/controller/browser_engine.h"
-#include "engine/controller/browser_page_loader.h"
-#include "engine/controller/page_timer.h"
-#include "engine/events/loader_event.h"
+#include "controller/browser_engine.h"
+#include "controller/browser_page_loader.h"
+#include "controller/page_timer.h"
+#include "loading/events/loader_event.h"
 #include "markup/document/document_owner.h"
 #include "platform/sys/wide_string.h"
 #include "render/view_controller.h"

@@ -1,6 +1,6 @@
-#include "engine/controller/browser_page_loader.h"
+#include "controller/browser_page_loader.h"
 
-#include "engine/page_loader/loader_query.h"
+#include "loading/page_loader/loader_query.h"
 #include "markup/document/document_resource.h"
 #include "platform/ui/windows.h"
 

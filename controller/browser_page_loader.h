@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/page_loader/page_loader.h"
-#include "engine/page_loader/page_loader_listener.h"
+#include "loading/page_loader/page_loader.h"
+#include "loading/page_loader/page_loader_listener.h"
 #include "platform/ui/ui_types.h"
 
 class ResourceMap;

@@ -1,4 +1,4 @@
-#include "engine/controller/card_address.h"
+#include "controller/card_address.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include "base/tables/element_tables.h"
 #include "base/text/text_conversion.h"
-#include "engine/controller/browser_controller.h"
+#include "controller/browser_controller.h"
 #include "markup/document/document.h"
 #include "markup/dom/node_tree.h"
 #include "markup/tree/element.h"

@@ -4,7 +4,7 @@
 // last link.
 #include <cstring>
 
-#include "engine/controller/browser_controller.h"
+#include "controller/browser_controller.h"
 #include "markup/document/document.h"
 #include "markup/dom/focus_manager.h"
 #include "render/window_view.h"

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "base/text/text_conversion.h"
-#include "engine/controller/browser_controller.h"
-#include "engine/fetching/files/whole_file.h"
-#include "engine/page_loader/document_parsing.h"
-#include "engine/page_loader/response_info.h"
-#include "engine/page_loader/status_info.h"
-#include "engine/settings/settings_store.h"
+#include "controller/browser_controller.h"
+#include "loading/fetching/files/whole_file.h"
+#include "loading/page_loader/document_parsing.h"
+#include "loading/page_loader/response_info.h"
+#include "loading/page_loader/status_info.h"
+#include "loading/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "markup/dom/node_tree.h"
 #include "markup/dom/simple_nodes.h"

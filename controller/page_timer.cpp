@@ -1,6 +1,6 @@
-#include "engine/controller/page_timer.h"
+#include "controller/page_timer.h"
 
-#include "engine/controller/browser_controller.h"
+#include "controller/browser_controller.h"
 #include "platform/ui/windows.h"
 #include "render/window_view.h"
 

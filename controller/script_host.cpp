@@ -1,10 +1,10 @@
 // WMLScript's way into the browser: navigation, the current document's WML
 // variables, the current card's address and the user dialogs.
 #include "base/text/text_conversion.h"
-#include "engine/controller/browser_controller.h"
-#include "engine/controller/card_address.h"
-#include "engine/page_loader/status_info.h"
-#include "engine/request/request_info.h"
+#include "controller/browser_controller.h"
+#include "controller/card_address.h"
+#include "loading/page_loader/status_info.h"
+#include "loading/request/request_info.h"
 #include "markup/document/document.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/windows.h"

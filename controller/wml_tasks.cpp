@@ -4,7 +4,7 @@
 
 #include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
-#include "engine/controller/browser_controller.h"
+#include "controller/browser_controller.h"
 #include "forms/encoding/encoding_failure.h"
 #include "forms/encoding/form_encoder.h"
 #include "forms/nodes/clear_password_question.h"

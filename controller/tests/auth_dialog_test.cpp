@@ -3,8 +3,8 @@
 // three refusals end the load.
 #include <openssl/evp.h>
 
-#include "engine/controller/auth_dialog.h"
-#include "engine/controller/tests/task_test_support.h"
+#include "controller/auth_dialog.h"
+#include "controller/tests/task_test_support.h"
 #include "testing/key_script.h"
 
 namespace {

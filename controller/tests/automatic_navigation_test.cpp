@@ -3,8 +3,8 @@
 // against the logging peer: each runs from the message loop, never inside
 // the event pump, and a chain of them with no key between ends in an error
 // page after as many as redirects are followed.
-#include "engine/controller/tests/task_test_support.h"
-#include "engine/page_loader/error_page.h"
+#include "controller/tests/task_test_support.h"
+#include "loading/page_loader/error_page.h"
 #include "testing/case_names.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Card timers, meta refresh and the intrinsic entry events of real decks
 // and pages: what fires, when, and what cancels it.
-#include "engine/controller/tests/task_test_support.h"
+#include "controller/tests/task_test_support.h"
 
 #include "markup/tree/element.h"
 #include "testing/case_names.h"

@@ -4,7 +4,7 @@
 // mangles them), which the router testing/peers/form_dump_router.php answers.
 #include <fstream>
 
-#include "engine/controller/tests/test_host.h"
+#include "controller/tests/test_host.h"
 #include "forms/nodes/form_control_node.h"
 #include "forms/nodes/form_node.h"
 #include "forms/nodes/input_node.h"

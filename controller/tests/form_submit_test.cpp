@@ -1,6 +1,6 @@
 // Forms of a page the controller shows: its document makes the form nodes,
 // and a submission reaches the server as the form asks.
-#include "engine/controller/tests/task_test_support.h"
+#include "controller/tests/task_test_support.h"
 #include "forms/nodes/form_control_node.h"
 #include "forms/nodes/form_node.h"
 #include "testing/key_script.h"

@@ -1,6 +1,6 @@
 // The form variables a WML task sees: those of the control's own form, or
 // of the form around the activated element, searched before the deck's.
-#include "engine/controller/tests/task_test_support.h"
+#include "controller/tests/task_test_support.h"
 #include "markup/document/variables.h"
 #include "markup/dom/form_links.h"
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/controller/browser_controller.h"
-#include "engine/page_loader/loader_query.h"
+#include "controller/browser_controller.h"
+#include "loading/page_loader/loader_query.h"
 #include "render/page_window.h"
 #include "render/window_view.h"
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "engine/controller/tests/hosted_view.h"
-#include "engine/controller/tests/test_host.h"
+#include "controller/tests/hosted_view.h"
+#include "controller/tests/test_host.h"
 
 class HostedViewTest : public ControllerTest {
  protected:

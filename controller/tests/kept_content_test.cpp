@@ -3,8 +3,8 @@
 // CDATA sections that xml2wbxml compiles to opaque data.
 #include <gtest/gtest.h>
 
-#include "engine/controller/tests/hosted_view_test.h"
-#include "engine/controller/tests/test_host.h"
+#include "controller/tests/hosted_view_test.h"
+#include "controller/tests/test_host.h"
 #include "markup/document/document.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/controller/tests/hosted_view_test.h"
-#include "engine/controller/tests/test_host.h"
+#include "controller/tests/hosted_view_test.h"
+#include "controller/tests/test_host.h"
 #include "forms/controls/native_control_base.h"
 #include "forms/nodes/form_control_node.h"
 #include "markup/dom/node_tree.h"

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/controller/tests/test_host.h"
-#include "engine/page_loader/loader_query.h"
+#include "controller/tests/test_host.h"
+#include "loading/page_loader/loader_query.h"
 #include "markup/dom/node_tree.h"
 #include "style/computed_style.h"
 #include "testing/key_script.h"

@@ -3,7 +3,7 @@
 // settings, and tearing the controller down while a load is in flight.
 #include <thread>
 
-#include "engine/controller/tests/test_host.h"
+#include "controller/tests/test_host.h"
 #include "markup/dom/node_tree.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/controller/tests/task_test_support.h"
+#include "controller/tests/task_test_support.h"
 #include "testing/key_script.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // arrives, and navigated by the keys and by a tap.
 #include <gtest/gtest.h>
 
-#include "engine/controller/tests/hosted_view_test.h"
-#include "engine/controller/tests/test_host.h"
+#include "controller/tests/hosted_view_test.h"
+#include "controller/tests/test_host.h"
 #include "markup/dom/node_tree.h"
 #include "platform/screen/virtual_keys.h"
 #include "render/render_box.h"

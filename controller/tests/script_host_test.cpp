@@ -2,9 +2,9 @@
 // navigation (go, prev, refresh), the host's dialogs and the current card's
 // address, with scripts served by the local server and compiled by our own
 // compiler.
-#include "engine/controller/card_address.h"
-#include "engine/controller/tests/task_test_support.h"
-#include "engine/request/page_request.h"
+#include "controller/card_address.h"
+#include "controller/tests/task_test_support.h"
+#include "loading/request/page_request.h"
 #include "testing/case_names.h"
 #include "testing/key_script.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/controller/tests/test_host.h"
+#include "controller/tests/test_host.h"
 #include "markup/dom/node_tree.h"
 #include "markup/dom/text_node.h"
 #include "testing/request_log.h"

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "base/text/text_conversion.h"
-#include "engine/controller/browser_controller.h"
-#include "engine/controller/tests/test_view.h"
-#include "engine/events/event_queue.h"
-#include "engine/page_loader/response_info.h"
-#include "engine/page_loader/status_info.h"
-#include "engine/request/request_info.h"
-#include "engine/settings/settings_store.h"
+#include "controller/browser_controller.h"
+#include "controller/tests/test_view.h"
+#include "loading/events/event_queue.h"
+#include "loading/page_loader/response_info.h"
+#include "loading/page_loader/status_info.h"
+#include "loading/request/request_info.h"
+#include "loading/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "markup/dom/node_tree.h"
 #include "platform/sys/threads.h"
@@ -161,7 +161,7 @@ class ControllerTest : public PeerSuite<> {
     });
   }
   // The folder of pages the peer serves.
-  static std::string FixturesFolder() { return std::string(MARLIX_SOURCE_DIR) + "/engine/controller/tests/fixtures"; }
+  static std::string FixturesFolder() { return std::string(MARLIX_SOURCE_DIR) + "/controller/tests/fixtures"; }
 
   void SetUp() override {
     PeerSuite::SetUp();

@@ -1,9 +1,9 @@
-#include "engine/controller/tests/test_view.h"
+#include "controller/tests/test_view.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/controller/browser_controller.h"
-#include "engine/page_loader/loader_query.h"
+#include "controller/browser_controller.h"
+#include "loading/page_loader/loader_query.h"
 #include "markup/dom/node.h"
 #include "platform/sys/threads.h"
 

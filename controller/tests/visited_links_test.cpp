@@ -2,8 +2,8 @@
 // form the page writes them in, and no other link is.
 #include <gtest/gtest.h>
 
-#include "engine/controller/tests/test_host.h"
-#include "engine/fetching/visited/visited_store.h"
+#include "controller/tests/test_host.h"
+#include "loading/fetching/visited/visited_store.h"
 #include "markup/dom/node.h"
 #include "style/computed_style.h"
 

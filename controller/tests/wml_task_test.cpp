@@ -1,7 +1,7 @@
 // WML tasks run by activating anchors of real decks: go with setvar and
 // postfields (checked at the server), prev, refresh, noop, links with
 // variables and the onpick of options.
-#include "engine/controller/tests/task_test_support.h"
+#include "controller/tests/task_test_support.h"
 #include "testing/case_names.h"
 
 namespace {

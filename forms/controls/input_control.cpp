@@ -1,9 +1,9 @@
 #include "forms/controls/input_control.h"
 
-#include "engine/settings/settings_store.h"
 #include "forms/controls/control_windows.h"
 #include "forms/nodes/form_node.h"
 #include "forms/nodes/input_node.h"
+#include "loading/settings/settings_store.h"
 #include "platform/sys/files.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/edit/edit.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/request/page_request.h"
+#include "loading/request/page_request.h"
 #include "platform/sys/wide_string.h"
 
 enum class FormEncodingError : int {

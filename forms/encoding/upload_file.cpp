@@ -1,8 +1,8 @@
 #include "forms/encoding/upload_file.h"
 
 #include "base/text/text_conversion.h"
-#include "engine/content/content_type.h"
-#include "engine/fetching/files/whole_file.h"
+#include "loading/content/content_type.h"
+#include "loading/fetching/files/whole_file.h"
 
 namespace {
 

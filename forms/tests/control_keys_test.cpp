@@ -7,10 +7,10 @@
 #include <functional>
 #include <string_view>
 
-#include "engine/settings/settings_store.h"
 #include "forms/controls/native_control_base.h"
 #include "forms/nodes/input_node.h"
 #include "forms/tests/shown_form.h"
+#include "loading/settings/settings_store.h"
 #include "markup/dom/focus_manager.h"
 #include "platform/screen/virtual_keys.h"
 #include "platform/ui/edit/edit.h"

@@ -9,9 +9,9 @@
 
 #include <filesystem>
 
-#include "engine/settings/settings_store.h"
 #include "forms/nodes/do_node.h"
 #include "forms/tests/shown_form.h"
+#include "loading/settings/settings_store.h"
 #include "platform/ui/controls/button.h"
 #include "testing/message_pump.h"
 #include "testing/scripted_screen.h"

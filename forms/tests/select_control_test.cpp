@@ -5,10 +5,10 @@
 // spinner or the action key reaches the node and its variables.
 #include <gtest/gtest.h>
 
-#include "engine/settings/settings_store.h"
 #include "forms/controls/select_control.h"
 #include "forms/nodes/select_node.h"
 #include "forms/tests/shown_form.h"
+#include "loading/settings/settings_store.h"
 #include "markup/dom/focus_manager.h"
 #include "platform/ui/commctrl/commctrl.h"
 #include "platform/ui/controls/listbox.h"

@@ -1,4 +1,4 @@
-#include "engine/content/content_type.h"
+#include "loading/content/content_type.h"
 
 #include <cstring>
 #include <string_view>

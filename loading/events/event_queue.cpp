@@ -1,4 +1,4 @@
-#include "engine/events/event_queue.h"
+#include "loading/events/event_queue.h"
 
 EventQueue::EventQueue() { MutexInit(&mutex_); }
 

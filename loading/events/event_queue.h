@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/events/loader_event.h"
+#include "loading/events/loader_event.h"
 #include "stack/sys/threads.h"
 
 class EventQueue {

@@ -1,4 +1,4 @@
-#include "engine/events/loader_event.h"
+#include "loading/events/loader_event.h"
 
 #include <cstring>
 #include <new>

@@ -1,4 +1,4 @@
-#include "engine/fetching/url_key.h"
+#include "loading/fetching/url_key.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/history/navigation_history.h"
+#include "loading/history/navigation_history.h"
 
 #include <new>
 

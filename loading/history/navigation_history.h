@@ -6,7 +6,7 @@
 #include <deque>
 #include <memory>
 
-#include "engine/request/page_request.h"
+#include "loading/request/page_request.h"
 
 class NavigationHistory {
  public:

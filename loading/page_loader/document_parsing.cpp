@@ -1,4 +1,4 @@
-#include "engine/page_loader/document_parsing.h"
+#include "loading/page_loader/document_parsing.h"
 
 #include "base/text/charset_maps.h"
 #include "base/text/text_conversion.h"

@@ -1,4 +1,4 @@
-#include "engine/page_loader/error_page.h"
+#include "loading/page_loader/error_page.h"
 
 #include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"

@@ -1,11 +1,11 @@
-#include "engine/page_loader/page_loader.h"
+#include "loading/page_loader/page_loader.h"
 
 #include <cstring>
 
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/page_loader/error_page.h"
-#include "engine/settings/settings_store.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/page_loader/error_page.h"
+#include "loading/settings/settings_store.h"
 
 PageLoader::PageLoader(PageLoaderListener& listener)
     : PageLoader(listener, CookieJar::Instance(), DiskCache::Instance()) {}

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "base/text/inline_buffer.h"
-#include "engine/events/event_queue.h"
-#include "engine/fetching/fetcher/fetcher.h"
-#include "engine/fetching/visited/visited_store.h"
-#include "engine/history/navigation_history.h"
-#include "engine/page_loader/document_parsing.h"
-#include "engine/page_loader/page_loader_listener.h"
-#include "engine/page_loader/response_body.h"
-#include "engine/request/page_request.h"
+#include "loading/events/event_queue.h"
+#include "loading/fetching/fetcher/fetcher.h"
+#include "loading/fetching/visited/visited_store.h"
+#include "loading/history/navigation_history.h"
+#include "loading/page_loader/document_parsing.h"
+#include "loading/page_loader/page_loader_listener.h"
+#include "loading/page_loader/response_body.h"
+#include "loading/request/page_request.h"
 
 class CookieJar;
 class DiskCache;

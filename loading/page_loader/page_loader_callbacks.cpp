@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/page_loader/loader_query.h"
-#include "engine/page_loader/page_loader.h"
-#include "engine/page_loader/response_info.h"
-#include "engine/page_loader/status_info.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/page_loader/loader_query.h"
+#include "loading/page_loader/page_loader.h"
+#include "loading/page_loader/response_info.h"
+#include "loading/page_loader/status_info.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Applying the network, header and cache settings to the loader's fetcher.
 #include <string>
 
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/page_loader/page_loader.h"
-#include "engine/settings/settings_store.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/page_loader/page_loader.h"
+#include "loading/settings/settings_store.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/page_loader/response_body.h"
+#include "loading/page_loader/response_body.h"
 
 #include <utility>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/events/loader_event.h"
+#include "loading/events/loader_event.h"
 
 class ResponseBody {
  public:

@@ -10,14 +10,14 @@
 
 #include "base/http/header_lookup.h"
 #include "base/text/text_conversion.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/fetcher/response_cookies.h"
-#include "engine/page_loader/error_page.h"
-#include "engine/page_loader/loader_query.h"
-#include "engine/page_loader/page_loader.h"
-#include "engine/page_loader/response_info.h"
-#include "engine/page_loader/status_info.h"
-#include "engine/settings/settings_store.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/fetcher/response_cookies.h"
+#include "loading/page_loader/error_page.h"
+#include "loading/page_loader/loader_query.h"
+#include "loading/page_loader/page_loader.h"
+#include "loading/page_loader/response_info.h"
+#include "loading/page_loader/status_info.h"
+#include "loading/settings/settings_store.h"
 #include "stack/wbxml/wbxml_decoder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/text/inline_buffer.h"
-#include "engine/events/loader_event.h"
+#include "loading/events/loader_event.h"
 
 class ResponseInfo {
  public:

@@ -1,4 +1,4 @@
-#include "engine/request/page_request.h"
+#include "loading/request/page_request.h"
 
 #include <cstring>
 #include <new>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/request/request_info.h"
+#include "loading/request/request_info.h"
 #include "stack/sys/threads.h"
 
 class PageRequest : public RequestInfo {

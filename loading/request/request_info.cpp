@@ -1,9 +1,9 @@
-#include "engine/request/request_info.h"
+#include "loading/request/request_info.h"
 
 #include <cstring>
 #include <vector>
 
-#include "engine/request/shared_header_texts.h"
+#include "loading/request/shared_header_texts.h"
 #include "stack/wsp/header_encoder.h"
 
 namespace {

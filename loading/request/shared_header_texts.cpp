@@ -1,4 +1,4 @@
-#include "engine/request/shared_header_texts.h"
+#include "loading/request/shared_header_texts.h"
 
 namespace {
 

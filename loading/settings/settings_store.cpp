@@ -1,4 +1,4 @@
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 
 namespace {
 

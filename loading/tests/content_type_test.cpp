@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/content/content_type.h"
+#include "loading/content/content_type.h"
 #include "testing/case_names.h"
 
 namespace {

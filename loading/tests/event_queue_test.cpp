@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/events/event_queue.h"
+#include "loading/events/event_queue.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/history/navigation_history.h"
+#include "loading/history/navigation_history.h"
 
 namespace {
 

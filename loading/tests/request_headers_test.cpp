@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/request/page_request.h"
+#include "loading/request/page_request.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 
 namespace {
 

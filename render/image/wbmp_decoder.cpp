@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "render/image/wbmp_header.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "base/text/text_conversion.h"
 #include "base/url/url.h"
-#include "engine/content/content_type.h"
+#include "loading/content/content_type.h"
 
 namespace {
 

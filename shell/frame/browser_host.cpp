@@ -4,8 +4,8 @@
 
 #include "base/tables/element_tables.h"
 #include "base/text/text_conversion.h"
-#include "engine/fetching/session/stack_session.h"
-#include "engine/request/request_info.h"
+#include "loading/fetching/session/stack_session.h"
+#include "loading/request/request_info.h"
 #include "markup/document/document.h"
 #include "markup/document/variables.h"
 #include "markup/dom/anchor_node.h"

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/controller/browser_controller.h"
-#include "engine/events/event_queue.h"
-#include "engine/page_loader/response_info.h"
-#include "engine/page_loader/status_info.h"
+#include "controller/browser_controller.h"
+#include "loading/events/event_queue.h"
+#include "loading/page_loader/response_info.h"
+#include "loading/page_loader/status_info.h"
 
 // The wake-up the main frame drains the host queue on.
 constexpr UINT kMessageEngineEvents = 0x8011;

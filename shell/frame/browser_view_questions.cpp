@@ -5,9 +5,9 @@
 
 #include "base/http/header_lookup.h"
 #include "base/text/text_conversion.h"
-#include "engine/content/content_type.h"
-#include "engine/page_loader/loader_query.h"
 #include "forms/nodes/clear_password_question.h"
+#include "loading/content/content_type.h"
+#include "loading/page_loader/loader_query.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "shell/dialogs/resource_text.h"
 

@@ -1,7 +1,7 @@
 // The main frame's answer to the loader's download question.
 #include <string_view>
 
-#include "engine/page_loader/loader_query.h"
+#include "loading/page_loader/loader_query.h"
 #include "shell/downloads/download_manager.h"
 #include "shell/downloads/download_paths.h"
 #include "shell/frame/main_frame.h"

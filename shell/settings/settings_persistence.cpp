@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/text/text_conversion.h"
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/services/data_protection.h"
 #include "platform/sys/device_root.h"
 #include "shell/settings/registry_store.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/settings/setting_keys.h"
+#include "loading/settings/setting_keys.h"
 #include "platform/sys/wide_string.h"
 #include "shell/connection/connection_link.h"
 

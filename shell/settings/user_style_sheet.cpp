@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "base/text/text_conversion.h"
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combobox.h"
 #include "platform/ui/dialogs/dialogs.h"

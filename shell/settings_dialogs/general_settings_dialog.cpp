@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/settings/settings_store.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/settings/settings_store.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/edit/edit.h"
 #include "platform/ui/shellbar/menu_bar.h"

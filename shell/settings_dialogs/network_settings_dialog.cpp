@@ -1,6 +1,6 @@
 #include "shell/settings_dialogs/network_settings_dialog.h"
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/combobox.h"
 #include "platform/ui/dialogs/dialogs.h"

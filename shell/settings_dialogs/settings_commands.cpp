@@ -1,7 +1,7 @@
 // The main frame's Options commands: the General, Network and Appearance
 // settings dialogs, and what follows when the user confirms them.
 #include "base/text/text_conversion.h"
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "render/window_view.h"
 #include "shell/frame/main_frame.h"

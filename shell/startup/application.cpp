@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/url/url.h"
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "platform/gdi/imaging.h"
 #include "platform/services/single_instance.h"

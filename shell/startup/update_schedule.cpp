@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/sys/clock.h"
 #include "shell/settings/settings_persistence.h"
 

@@ -1,7 +1,7 @@
 #include "shell/update/update_command.h"
 
 #include "base/text/resource_string.h"
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "shell/startup/update_schedule.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/text/text_conversion.h"
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/services/package_installer.h"
 #include "platform/services/update_package.h"
 #include "platform/sys/files.h"

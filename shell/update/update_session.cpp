@@ -5,8 +5,8 @@
 
 #include "base/http/header_lookup.h"
 #include "base/url/url.h"
-#include "engine/fetching/session/trusted_roots.h"
-#include "engine/settings/settings_store.h"
+#include "loading/fetching/session/trusted_roots.h"
+#include "loading/settings/settings_store.h"
 #include "platform/sys/threads.h"
 #include "stack/wsp/header_encoder.h"
 

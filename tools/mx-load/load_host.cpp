@@ -2,12 +2,12 @@
 
 #include <chrono>
 
-#include "engine/events/loader_event.h"
-#include "engine/fetching/files/whole_file.h"
-#include "engine/page_loader/error_page.h"
-#include "engine/page_loader/response_info.h"
-#include "engine/page_loader/status_info.h"
-#include "engine/settings/settings_store.h"
+#include "loading/events/loader_event.h"
+#include "loading/fetching/files/whole_file.h"
+#include "loading/page_loader/error_page.h"
+#include "loading/page_loader/response_info.h"
+#include "loading/page_loader/status_info.h"
+#include "loading/settings/settings_store.h"
 #include "platform/sys/wide_string.h"
 
 LoadHost::LoadHost() {

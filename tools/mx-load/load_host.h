@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/page_loader/page_loader.h"
-#include "engine/page_loader/page_loader_listener.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/page_loader/page_loader.h"
+#include "loading/page_loader/page_loader_listener.h"
 #include "tools/mx-load/load_options.h"
 
 struct LoadResult {

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "base/text/text_conversion.h"
-#include "engine/events/loader_event.h"
-#include "engine/page_loader/status_info.h"
+#include "loading/events/loader_event.h"
+#include "loading/page_loader/status_info.h"
 #include "platform/screen/screen.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/file_commit.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/wide_string.h"
 #include "shell/connection/connection_link.h"

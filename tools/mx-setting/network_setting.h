@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/settings/setting_keys.h"
+#include "loading/settings/setting_keys.h"
 
 class RegistryStore;
 

@@ -1,4 +1,4 @@
-#include "engine/fetching/cache/cache_entry_file.h"
+#include "loading/fetching/cache/cache_entry_file.h"
 
 #include <charconv>
 

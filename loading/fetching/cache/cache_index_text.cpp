@@ -1,4 +1,4 @@
-#include "engine/fetching/cache/cache_index_text.h"
+#include "loading/fetching/cache/cache_index_text.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "engine/fetching/cache/disk_cache.h"
+#include "loading/fetching/cache/disk_cache.h"
 
 #include <cstdio>
 
-#include "engine/fetching/cache/cache_entry_file.h"
-#include "engine/fetching/cache/cache_index_text.h"
-#include "engine/fetching/files/whole_file.h"
-#include "engine/fetching/url_key.h"
+#include "loading/fetching/cache/cache_entry_file.h"
+#include "loading/fetching/cache/cache_index_text.h"
+#include "loading/fetching/files/whole_file.h"
+#include "loading/fetching/url_key.h"
 #include "platform/sys/files.h"
 #include "platform/sys/threads.h"
 

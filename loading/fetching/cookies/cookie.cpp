@@ -1,5 +1,5 @@
-#include "engine/fetching/cookies/cookie.h"
 #include "base/text/ascii_no_case.h"
+#include "loading/fetching/cookies/cookie.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/cookies/cookie_jar.h"
 
 #include <charconv>
 #include <climits>
@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/http/header_lookup.h"
-#include "engine/fetching/cookies/cookie_parser.h"
-#include "engine/fetching/cookies/public_suffix.h"
-#include "engine/fetching/files/whole_file.h"
+#include "loading/fetching/cookies/cookie_parser.h"
+#include "loading/fetching/cookies/public_suffix.h"
+#include "loading/fetching/files/whole_file.h"
 #include "platform/sys/file_commit.h"
 #include "stack/wsp/header_encoder.h"
 

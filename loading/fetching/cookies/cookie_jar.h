@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "engine/fetching/cookies/cookie.h"
+#include "loading/fetching/cookies/cookie.h"
 #include "platform/sys/wide_string.h"
 #include "stack/sys/threads.h"
 

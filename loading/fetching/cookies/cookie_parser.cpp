@@ -1,4 +1,4 @@
-#include "engine/fetching/cookies/cookie_parser.h"
+#include "loading/fetching/cookies/cookie_parser.h"
 
 #include <set>
 

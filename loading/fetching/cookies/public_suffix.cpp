@@ -1,4 +1,4 @@
-#include "engine/fetching/cookies/public_suffix.h"
+#include "loading/fetching/cookies/public_suffix.h"
 
 #include <libpsl.h>
 

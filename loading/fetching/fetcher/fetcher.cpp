@@ -1,15 +1,15 @@
-#include "engine/fetching/fetcher/fetcher.h"
+#include "loading/fetching/fetcher/fetcher.h"
 
 #include <cstring>
 #include <memory>
 #include <utility>
 
-#include "engine/events/loader_event.h"
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/files/whole_file.h"
-#include "engine/request/page_request.h"
-#include "engine/settings/settings_store.h"
+#include "loading/events/loader_event.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/files/whole_file.h"
+#include "loading/request/page_request.h"
+#include "loading/settings/settings_store.h"
 
 Fetcher::Fetcher(LockedPageRequest& current, CookieJar& cookies, DiskCache& cache)
     : current_(current), cookies_(cookies), cache_(cache) {

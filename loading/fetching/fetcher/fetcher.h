@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/content/content_type.h"
-#include "engine/fetching/session/stack_session.h"
+#include "loading/content/content_type.h"
+#include "loading/fetching/session/stack_session.h"
 #include "stack/sys/threads.h"
 
 class CookieJar;

@@ -8,7 +8,7 @@
 #include <openssl/x509v3.h>
 
 #include "base/url/url.h"
-#include "engine/fetching/fetcher/fetcher.h"
+#include "loading/fetching/fetcher/fetcher.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "base/http/header_lookup.h"
 #include "base/text/charset_maps.h"
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/fetcher/fetcher.h"
-#include "engine/fetching/fetcher/response_cookies.h"
-#include "engine/request/page_request.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/fetcher/fetcher.h"
+#include "loading/fetching/fetcher/response_cookies.h"
+#include "loading/request/page_request.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "engine/fetching/fetcher/response_cookies.h"
+#include "loading/fetching/fetcher/response_cookies.h"
 
 #include "base/http/header_lookup.h"
 #include "base/url/url.h"
-#include "engine/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/cookies/cookie_jar.h"
 
 void FileResponseCookies(CookieJar& jar, const char* headers, const Url& url) {
   if (headers == nullptr || *headers == 0) return;

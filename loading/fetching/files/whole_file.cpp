@@ -1,4 +1,4 @@
-#include "engine/fetching/files/whole_file.h"
+#include "loading/fetching/files/whole_file.h"
 
 #include <utility>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/fetching/cache/cache_entry_file.h"
-#include "engine/fetching/cache/cache_index_text.h"
+#include "loading/fetching/cache/cache_entry_file.h"
+#include "loading/fetching/cache/cache_index_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

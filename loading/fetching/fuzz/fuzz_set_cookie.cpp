@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/http/header_lookup.h"
-#include "engine/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/cookies/cookie_jar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

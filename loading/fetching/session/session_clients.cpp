@@ -1,4 +1,4 @@
-#include "engine/fetching/session/session_clients.h"
+#include "loading/fetching/session/session_clients.h"
 
 #include <map>
 

@@ -1,11 +1,11 @@
-#include "engine/fetching/session/stack_session.h"
+#include "loading/fetching/session/stack_session.h"
 
 #include <cstring>
 
-#include "engine/fetching/session/session_clients.h"
-#include "engine/fetching/session/trusted_roots.h"
-#include "engine/fetching/url_key.h"
-#include "engine/request/page_request.h"
+#include "loading/fetching/session/session_clients.h"
+#include "loading/fetching/session/trusted_roots.h"
+#include "loading/fetching/url_key.h"
+#include "loading/request/page_request.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/fetching/session/stack_session_listener.h"
+#include "loading/fetching/session/stack_session_listener.h"
 #include "stack/sys/threads.h"
 #include "stack/wps.h"
 

@@ -1,7 +1,7 @@
 // The stack's callbacks, on its worker, listen and timer threads. No lock of
 // the session is held while a listener is called.
-#include "engine/fetching/session/session_clients.h"
-#include "engine/fetching/session/stack_session.h"
+#include "loading/fetching/session/session_clients.h"
+#include "loading/fetching/session/stack_session.h"
 
 void StackSession::StackCallback(int id, void* object, std::uint32_t client, void* record) {
   session_clients::Use use(client);

@@ -1,4 +1,4 @@
-#include "engine/fetching/session/stack_session.h"
+#include "loading/fetching/session/stack_session.h"
 #include "stack/wsp/header_encoder.h"
 
 std::int32_t WspStatusToHttp(std::uint32_t status) {

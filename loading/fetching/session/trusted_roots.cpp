@@ -1,4 +1,4 @@
-#include "engine/fetching/session/trusted_roots.h"
+#include "loading/fetching/session/trusted_roots.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

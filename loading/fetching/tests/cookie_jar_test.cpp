@@ -1,4 +1,4 @@
-#include "engine/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/cookies/cookie_jar.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

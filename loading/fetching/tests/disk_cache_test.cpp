@@ -1,4 +1,4 @@
-#include "engine/fetching/cache/disk_cache.h"
+#include "loading/fetching/cache/disk_cache.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -7,9 +7,9 @@
 #include <thread>
 #include <string>
 
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/tests/recording_fetcher.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/tests/recording_fetcher.h"
 #include "testing/case_names.h"
 #include "testing/peer_process.h"
 #include "testing/peer_suite.h"

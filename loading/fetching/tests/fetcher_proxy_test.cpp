@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/tests/recording_fetcher.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/tests/recording_fetcher.h"
 #include "testing/login_proxy.h"
 #include "testing/peer_process.h"
 #include "testing/temp_device.h"

@@ -1,9 +1,9 @@
 // How the fetcher hands on a response status it does not follow itself.
 #include <gtest/gtest.h>
 
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/tests/recording_fetcher.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/tests/recording_fetcher.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/fetching/fetcher/fetcher.h"
-#include "engine/fetching/session/stack_session.h"
-#include "engine/request/page_request.h"
+#include "loading/fetching/fetcher/fetcher.h"
+#include "loading/fetching/session/stack_session.h"
+#include "loading/request/page_request.h"
 
 struct RecordedResponse {
   std::int32_t id;

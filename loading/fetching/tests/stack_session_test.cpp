@@ -1,4 +1,4 @@
-#include "engine/fetching/session/stack_session.h"
+#include "loading/fetching/session/stack_session.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "engine/fetching/url_key.h"
-#include "engine/request/page_request.h"
+#include "loading/fetching/url_key.h"
+#include "loading/request/page_request.h"
 #include "stack/wps.h"
 #include "testing/case_names.h"
 

@@ -1,4 +1,4 @@
-#include "engine/fetching/visited/visited_store.h"
+#include "loading/fetching/visited/visited_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "engine/fetching/visited/visited_store.h"
+#include "loading/fetching/visited/visited_store.h"
 
 #include <charconv>
 #include <string_view>
 
-#include "engine/fetching/files/whole_file.h"
-#include "engine/fetching/url_key.h"
+#include "loading/fetching/files/whole_file.h"
+#include "loading/fetching/url_key.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/file_commit.h"
 

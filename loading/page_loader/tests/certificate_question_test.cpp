@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/page_loader/tests/loader_harness.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/page_loader/tests/loader_harness.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/text/text_conversion.h"
-#include "engine/page_loader/document_parsing.h"
+#include "loading/page_loader/document_parsing.h"
 #include "testing/tree_dump.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/page_loader/document_parsing.h"
-#include "engine/page_loader/error_page.h"
+#include "loading/page_loader/document_parsing.h"
+#include "loading/page_loader/error_page.h"
 #include "testing/case_names.h"
 #include "testing/tree_dump.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/events/loader_event.h"
-#include "engine/page_loader/document_parsing.h"
-#include "engine/page_loader/loader_query.h"
-#include "engine/page_loader/page_loader.h"
-#include "engine/page_loader/page_loader_listener.h"
-#include "engine/page_loader/response_info.h"
-#include "engine/page_loader/status_info.h"
+#include "loading/events/loader_event.h"
+#include "loading/page_loader/document_parsing.h"
+#include "loading/page_loader/loader_query.h"
+#include "loading/page_loader/page_loader.h"
+#include "loading/page_loader/page_loader_listener.h"
+#include "loading/page_loader/response_info.h"
+#include "loading/page_loader/status_info.h"
 
 struct AskedQuery {
   std::int32_t code;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/page_loader/response_body.h"
+#include "loading/page_loader/response_body.h"
 
 namespace {
 

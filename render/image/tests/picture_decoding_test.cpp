@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "render/image/animated_image.h"
 #include "render/image/picture_format.h"
 #include "render/image/tests/tool_pictures.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/events/event_queue.h"
-#include "engine/events/loader_event.h"
+#include "loading/events/event_queue.h"
+#include "loading/events/loader_event.h"
 #include "shell/frame/browser_host.h"
 #include "shell/frame/tests/frame_suite.h"
 

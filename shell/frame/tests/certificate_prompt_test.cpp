@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/text/text_conversion.h"
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "markup/tree/parse_tree_builder.h"
 #include "platform/screen/virtual_keys.h"

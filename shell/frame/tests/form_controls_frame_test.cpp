@@ -29,7 +29,7 @@ class FormControlsFrameTest : public FrameSuite {
   static void SetUpTestSuite() {
     StartSuitePeer([](PeerProcess& peer) {
       return peer.StartServer({Python(), PeerScript("tasks_peer.py"),
-                               std::string(MARLIX_SOURCE_DIR) + "/engine/controller/tests/fixtures", LogPath()});
+                               std::string(MARLIX_SOURCE_DIR) + "/controller/tests/fixtures", LogPath()});
     });
   }
   static void TearDownTestSuite() {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/services/connection_script.h"
 #include "platform/ui/windows.h"
 #include "shell/frame/main_frame.h"

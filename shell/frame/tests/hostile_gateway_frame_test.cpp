@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "markup/tree/parse_tree_builder.h"
 #include "platform/services/connection_manager.h"

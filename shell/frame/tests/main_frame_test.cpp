@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/text/text_conversion.h"
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "markup/tree/parse_tree_builder.h"
 #include "platform/services/connection_script.h"

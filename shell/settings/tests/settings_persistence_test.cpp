@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/text/text_conversion.h"
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/services/data_protection.h"
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/fetching/visited/visited_store.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/fetching/visited/visited_store.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "shell/settings_dialogs/tests/dialog_steps.h"
 #include "shell/settings_dialogs/tests/settings_frame_fixture.h"

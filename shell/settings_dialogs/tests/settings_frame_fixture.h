@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/services/connection_script.h"
 #include "platform/ui/shellbar/menu_bar.h"
 #include "platform/ui/windows.h"

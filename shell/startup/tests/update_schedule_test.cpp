@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "shell/settings/registry_store.h"
 #include "shell/startup/update_schedule.h"
 #include "testing/peer_process.h"

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/ui/windows.h"
 #include "shell/update/update_session.h"
 #include "shell/update/update_wait.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/screen/virtual_keys.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/windows.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/settings/settings_store.h"
+#include "loading/settings/settings_store.h"
 #include "platform/services/package_installer.h"
 #include "platform/sys/files.h"
 #include "platform/sys/threads.h"

@@ -8,11 +8,11 @@
 #include <ostream>
 #include <streambuf>
 
-#include "engine/events/loader_event.h"
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/page_loader/document_parsing.h"
-#include "engine/page_loader/page_loader.h"
+#include "loading/events/loader_event.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/page_loader/document_parsing.h"
+#include "loading/page_loader/page_loader.h"
 #include "markup/document/document.h"
 #include "markup/document/document_owner.h"
 #include "markup/tree/parse_tree_builder.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "loading/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "markup/dom/node_tree.h"
 #include "platform/screen/screen.h"
@@ -15,7 +16,6 @@
 #include "render/box_dump.h"
 #include "shell/frame/main_frame.h"
 #include "shell/settings/registry_store.h"
-#include "engine/settings/settings_store.h"
 #include "testing/message_pump.h"
 #include "testing/peer_process.h"
 #include "testing/temp_device.h"

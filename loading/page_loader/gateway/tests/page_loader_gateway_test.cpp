@@ -7,10 +7,10 @@
 #include <string>
 
 #include "base/text/text_conversion.h"
-#include "engine/fetching/cache/disk_cache.h"
-#include "engine/fetching/cookies/cookie_jar.h"
-#include "engine/page_loader/tests/loader_harness.h"
-#include "engine/settings/settings_store.h"
+#include "loading/fetching/cache/disk_cache.h"
+#include "loading/fetching/cookies/cookie_jar.h"
+#include "loading/page_loader/tests/loader_harness.h"
+#include "loading/settings/settings_store.h"
 #include "markup/document/document.h"
 #include "testing/gateway_peer.h"
 #include "testing/peer_suite.h"
