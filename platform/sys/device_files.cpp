@@ -91,9 +91,10 @@ Descriptor OpenEntryFolder(const DeviceEntry& entry) {
 
 bool MakeEntryFolder(const DeviceEntry& entry) {
   if (mkdirat(*entry.folder, entry.name.c_str(), kPrivateFolderMode) != 0) return FailOn(entry, errno);
-  if (fchmodat(*entry.folder, entry.name.c_str(), kPrivateFolderMode, AT_SYMLINK_NOFOLLOW) != 0) {
-    return FailOn(entry, errno);
-  }
+  // The umask takes from the mode given to the system; the folder, opened
+  // as the folder just made and never through a link, gets it whole.
+  const Descriptor made(openat(*entry.folder, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!made || fchmod(*made, kPrivateFolderMode) != 0) return FailOn(entry, errno);
   return true;
 }
 
