@@ -66,15 +66,26 @@ void SetAsideDamaged(const DeviceEntry& file, const std::vector<std::string>& lo
   for (const std::string& loss : losses) std::cerr << "  " << loss << "\n";
 }
 
-// The registry file's bytes; false when there is none to read.
-bool ReadWhole(const DeviceEntry& file, std::string& text) {
+// Far more than the settings, favourites and typed addresses ever take, as
+// for the browser's other stores: a larger file was not written by the
+// browser, and is not read into memory.
+constexpr std::size_t kMaxRegistryBytes = 0x1400000;
+
+enum class FileRead { kNone, kRead, kTooLarge };
+
+// The registry file's bytes, at most kMaxRegistryBytes of them.
+FileRead ReadWhole(const DeviceEntry& file, std::string& text) {
   Descriptor in = OpenEntryFile(file, O_RDONLY, Creation::kNever);
-  if (!in) return false;
+  if (!in) return FileRead::kNone;
   char block[65536];
   for (;;) {
     const ssize_t got = read(*in, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got == 0;
+    if (got <= 0) return got == 0 ? FileRead::kRead : FileRead::kNone;
+    if (text.size() + static_cast<std::size_t>(got) > kMaxRegistryBytes) {
+      text.clear();
+      return FileRead::kTooLarge;
+    }
     text.append(block, static_cast<std::size_t>(got));
   }
 }
@@ -103,7 +114,9 @@ RegistryKey& Root(Registry& r) {
   // A link in the file's place is never read through: it is set aside as a damaged file is.
   if (file->RefuseLink()) {
     r.losses = {"the whole file: it is a symbolic link, which is not followed"};
-  } else if (ReadWhole(*file, text)) {
+  } else if (const FileRead read = ReadWhole(*file, text); read == FileRead::kTooLarge) {
+    r.losses = {"the whole file: it is larger than " + std::to_string(kMaxRegistryBytes) + " bytes"};
+  } else if (read == FileRead::kRead) {
     RegistryReading reading = ParseRegistry(text);
     r.root = std::move(reading.root);
     r.losses = std::move(reading.losses);
