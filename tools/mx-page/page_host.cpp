@@ -1,13 +1,17 @@
 #include "tools/mx-page/page_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "base/text/text_conversion.h"
 #include "loading/events/loader_event.h"
+#include "loading/fetching/fetcher/fetcher.h"
 #include "loading/page_loader/status_info.h"
 #include "platform/screen/screen.h"
 #include "platform/sys/device_root.h"
@@ -32,10 +36,22 @@ bool IsUrl(const std::string& target) {
   return false;
 }
 
-// The bytes of a file of the host, "" when it cannot be read.
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The bytes of a file of the host; nothing when it cannot be read whole, or
+// holds more than the browser reads of a file.
+std::optional<std::string> ReadHostFile(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return std::nullopt;
+  std::string bytes;
+  char block[65536];
+  ssize_t got = 0;
+  while ((got = read(file, block, sizeof block)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > Fetcher::kBodyLimit) break;
+    bytes.append(block, static_cast<std::size_t>(got));
+  }
+  close(file);
+  if (got != 0) return std::nullopt;
+  return bytes;
 }
 
 // A device path of the host path when it lies under the device root.
@@ -160,9 +176,14 @@ std::optional<std::string> PageHost::UrlOf(const std::string& target, std::strin
     const std::string name = fs::path(target).filename().string();
     const WideString folder = platform::ToWide(std::string("\\") + kCopyFolder);
     const WideString copy = folder + u'\\' + platform::ToWide(name);
-    const std::string bytes = ReadHostFile(target);
+    const std::optional<std::string> bytes = ReadHostFile(target);
+    if (!bytes) {
+      *error = "cannot read " + target + ", or it holds more than the " + std::to_string(Fetcher::kBodyLimit) +
+               " bytes the browser reads of a page file";
+      return std::nullopt;
+    }
     if ((!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) ||
-        !CommitFileContents(copy.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()))) {
+        !CommitFileContents(copy.c_str(), bytes->data(), static_cast<DWORD>(bytes->size()))) {
       *error = "cannot copy " + target + " under the device root " + platform::DeviceRoot();
       return std::nullopt;
     }

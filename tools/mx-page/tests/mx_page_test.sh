@@ -144,6 +144,17 @@ PY
 "$page" --help | grep -q -- '--png FILE' || fail "--help does not say what --png shows"
 
 "$page" "$work/missing.wml" 2>/dev/null; [ $? -eq 1 ] || fail "a missing file exits 1"
+# A file that is there but cannot be read (the tool's own memory reads as an
+# input error, also for root, whom no mode keeps out) is not shown as empty,
+# and the tool does not abort.
+"$page" /proc/self/mem 2> "$work/unreadable.err"; status=$?
+[ $status -eq 1 ] && grep -q 'cannot read /proc/self/mem' "$work/unreadable.err" ||
+  fail "a file that cannot be read exited $status"
+# Nor is a file of 2 GB (of nothing, taking no room) read into memory: the
+# browser reads no page file of more than 20 MB.
+truncate -s 2G "$work/huge.wml"
+(ulimit -v $memory && exec "$page" "$work/huge.wml") 2> "$work/huge.err"; status=$?
+[ $status -eq 1 ] && grep -q 'cannot read .*huge.wml' "$work/huge.err" || fail "a file of 2 GB exited $status"
 "$page" 2>/dev/null; [ $? -eq 2 ] || fail "no page exits 2"
 "$page" --bogus x 2>/dev/null; [ $? -eq 2 ] || fail "an unknown option exits 2"
 echo "mx-page tests passed"
