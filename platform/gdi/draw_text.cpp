@@ -93,11 +93,27 @@ std::vector<Line> WrapLine(const Line& line, FontFace& face, int width) {
   return out;
 }
 
+// Cuts a line wider than `width` to the longest start that fits with "..."
+// after it. The text is measured only as far as the width reaches, so that
+// a title of a million characters costs what one of a hundred does.
 void Ellipsize(Line& line, FontFace& face, int width) {
-  if (Width(face, line.text) <= width) return;
-  const std::u16string dots = u"...";
-  while (!line.text.empty() && Width(face, line.text + dots) > width) line.text.pop_back();
-  line.text += dots;
+  static constexpr char16_t kDots[] = u"...";
+  const int dotsWidth = MeasureRun(face, kDots, 3, nullptr);
+  const std::u16string& t = line.text;
+  const int length = int(t.size());
+  int used = 0, keep = 0;
+  for (int i = 0; i < length;) {
+    int units = 1;
+    used += face.Advance(CodePointAt(t.data(), length, i, units));
+    if (used > width) {
+      line.text.resize(std::size_t(keep));
+      line.text += kDots;
+      if (line.underline >= keep) line.underline = -1;
+      return;
+    }
+    i += units;
+    if (used + dotsWidth <= width) keep = i;
+  }
 }
 
 }  // namespace

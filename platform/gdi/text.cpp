@@ -48,11 +48,17 @@ void DrawRun(DeviceContext& dc, FontFace& face, int x, int y, const WCHAR* text,
   if (clip) IntersectRect(&box, &box, clip);
   if (IsRectEmpty(&box)) return;
   const TEXTMETRICW& m = face.Metrics();
+  // A glyph reaches out of its cell by less than the cell's height: a run
+  // whose cells lie that far outside the clip draws nothing, and past the
+  // right edge nothing more, so that a long text costs only what shows.
+  const int reach = int(m.tmHeight);
+  if (dc.DeviceY(y) + 2 * reach <= box.top || dc.DeviceY(y) - reach >= box.bottom) return;
   const Pixel color = dc.state.textColor;
   const int baseline = dc.DeviceY(y) + m.tmAscent;
   int penX = dc.DeviceX(x);
   const int startX = penX;
   for (int i = 0; i < length;) {
+    if (!dx && penX - reach >= box.right) break;
     int units = 1;
     char32_t c = CodePointAt(text, length, i, units);
     const Glyph& g = face.GlyphOf(c);

@@ -113,7 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawTextCase{"wrapTwo", u"aa bb cc", DT_WORDBREAK, {0, 0, 48, 100}, 48, 32},
                       DrawTextCase{"longWord", u"abcdefgh", DT_WORDBREAK, {0, 0, 20, 100}, 64, 16},
                       DrawTextCase{"prefix", u"&File", DT_SINGLELINE, {0, 0, 100, 100}, 32, 16},
-                      DrawTextCase{"noPrefix", u"&File", DT_SINGLELINE | DT_NOPREFIX, {0, 0, 100, 100}, 40, 16}),
+                      DrawTextCase{"noPrefix", u"&File", DT_SINGLELINE | DT_NOPREFIX, {0, 0, 100, 100}, 40, 16},
+                      DrawTextCase{"ellipsis", u"abcdefgh", DT_SINGLELINE | DT_END_ELLIPSIS, {0, 0, 40, 100}, 40, 16},
+                      DrawTextCase{"ellipsisFits", u"abcde", DT_SINGLELINE | DT_END_ELLIPSIS, {0, 0, 40, 100}, 40, 16},
+                      DrawTextCase{"ellipsisAlone", u"abcdefgh", DT_SINGLELINE | DT_END_ELLIPSIS, {0, 0, 20, 100}, 24, 16},
+                      DrawTextCase{"ellipsisKeepsPairs", u"a\U0001F600bcdefg", DT_SINGLELINE | DT_END_ELLIPSIS,
+                                   {0, 0, 40, 100}, 40, 16},
+                      DrawTextCase{"ellipsisEachLine", u"abcdefgh\nab", DT_END_ELLIPSIS, {0, 0, 40, 100}, 40, 32}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TestFace, DrawTextPlacesSingleLines) {
@@ -123,6 +129,16 @@ TEST_F(TestFace, DrawTextPlacesSingleLines) {
   Picture expected(64, 40, RGB(255, 255, 255));
   expected.Fill(28, 25, 35, 36, RGB(0, 0, 0));  // cell at x 28, y 24
   EXPECT_PICTURE(expected, canvas_);
+}
+
+TEST_F(TestFace, EllipsisTakesAPrefixedCharacterAwayWithTheText) {
+  Canvas plain(64, 40);
+  HGDIOBJ old = SelectObject(plain.dc(), font_);
+  RECT a{0, 0, 40, 40}, b{0, 0, 40, 40};
+  DrawTextW(canvas_.dc(), u"abc&defgh", -1, &a, DT_SINGLELINE | DT_END_ELLIPSIS);
+  DrawTextW(plain.dc(), u"ab...", -1, &b, DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(canvas_.pixels(), plain.pixels());
+  SelectObject(plain.dc(), old);
 }
 
 TEST_F(TestFace, VerticalPlacementIgnoredForMultiLineText) {

@@ -68,7 +68,8 @@ class TestSite {
   PeerProcess m_peer;
 };
 
-// Seconds a run may take before it counts as hanging, and the address space
+// Seconds a run may take before it counts as hanging (it is then asked to
+// end, and killed ten seconds later when it has not), and the address space
 // it may take (in KB): a page that takes all the memory fails the run
 // instead of the machine. The address sanitizer's shadow takes far more
 // room than that: its runs have the time bound only.
@@ -76,11 +77,11 @@ constexpr const char* kBrowserRunLimit = "60";
 constexpr long kBrowserMemoryLimitKb = 512 * 1024;
 
 // Runs the program on `url` with the steps (the last should be "quit");
-// its exit status (124 when it had to be ended).
+// its exit status (124 when it had to be ended, 137 when killed).
 inline int RunBrowser(const std::string& url, const std::vector<std::string>& steps) {
   std::string input;
   for (const std::string& step : steps) input += (input.empty() ? "" : ";") + step;
-  std::vector<std::string> command{"timeout", kBrowserRunLimit, "sh", "-c"};
+  std::vector<std::string> command{"timeout", "-k", "10", kBrowserRunLimit, "sh", "-c"};
   command.push_back(kAddressSanitized ? "exec \"$0\" \"$@\""
                                       : "ulimit -v " + std::to_string(kBrowserMemoryLimitKb) + " && exec \"$0\" \"$@\"");
   command.insert(command.end(), {MARLIX_PROGRAM, "--headless", "--input=" + input, url});
