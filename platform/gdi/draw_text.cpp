@@ -1,6 +1,7 @@
 // DrawText: formatted text in a rectangle (alignment, line and word
 // breaking, tabs, prefix characters, end ellipsis, measuring).
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/raster.h"
@@ -16,23 +17,27 @@ struct Line {
 };
 
 // Splits at line ends ("\r\n", "\r" or "\n") unless the text is single-line;
-// resolves '&' prefixes.
-std::vector<Line> SplitLines(const std::u16string& text, UINT format) {
+// resolves '&' prefixes. Plain stretches are copied whole.
+std::vector<Line> SplitLines(std::u16string_view text, UINT format) {
+  const bool lineEnds = !(format & DT_SINGLELINE), prefixes = !(format & DT_NOPREFIX);
+  const std::u16string_view special = lineEnds ? (prefixes ? u"\r\n&" : u"\r\n") : (prefixes ? u"&" : u"");
   std::vector<Line> lines(1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (!(format & DT_SINGLELINE) && (c == u'\r' || c == u'\n')) {
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t stop = std::min(text.find_first_of(special, i), text.size());
+    lines.back().text.append(text.substr(i, stop - i));
+    if (stop == text.size()) break;
+    i = stop + 1;
+    const char16_t c = text[stop];
+    if (c != u'&') {
+      if (c == u'\r' && i < text.size() && text[i] == u'\n') ++i;
       lines.emplace_back();
-      continue;
-    }
-    if (!(format & DT_NOPREFIX) && c == u'&' && i + 1 < text.size()) {
-      ++i;
+    } else if (i < text.size()) {
       if (text[i] != u'&') lines.back().underline = int(lines.back().text.size());
-      lines.back().text.push_back(text[i]);
-      continue;
+      lines.back().text.push_back(text[i++]);
+    } else {
+      lines.back().text.push_back(c);
     }
-    lines.back().text.push_back(c);
   }
   return lines;
 }
@@ -128,14 +133,13 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
   FontFace& face = SelectedFace(*dc);
   const TEXTMETRICW& m = face.Metrics();
   const int rectWidth = rect->right - rect->left;
-  std::u16string source(text, std::size_t(length));
   std::vector<Line> lines;
-  for (Line& line : SplitLines(source, format)) {
+  for (Line& line : SplitLines(std::u16string_view(text, std::size_t(length)), format)) {
     if (format & DT_EXPANDTABS) line.text = ExpandTabs(line.text, face);
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
-      for (Line& piece : WrapLine(line, face, rectWidth)) lines.push_back(piece);
+      for (Line& piece : WrapLine(line, face, rectWidth)) lines.push_back(std::move(piece));
     } else {
-      lines.push_back(line);
+      lines.push_back(std::move(line));
     }
   }
   if (format & DT_END_ELLIPSIS)
@@ -143,10 +147,9 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
 
   const int lineHeight = m.tmHeight;
   const int height = lineHeight * int(lines.size());
-  int widest = 0;
-  for (const Line& line : lines) widest = std::max(widest, Width(face, line.text));
-
   if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const Line& line : lines) widest = std::max(widest, Width(face, line.text));
     if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || widest > rectWidth) rect->right = rect->left + widest;
     rect->bottom = rect->top + height;
     return height;
@@ -162,9 +165,12 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
   const RECT* clipping = (format & DT_NOCLIP) ? nullptr : &clip;
   Brush background;
   background.color = dc->state.bkColor;
+  // A left-aligned line on a clear background is drawn without measuring
+  // it whole: only as much of a long line costs time as shows.
+  const bool measured = (format & (DT_CENTER | DT_RIGHT)) || dc->state.bkMode == OPAQUE;
   int y = top;
   for (const Line& line : lines) {
-    const int w = Width(face, line.text);
+    const int w = measured ? Width(face, line.text) : 0;
     int x = rect->left;
     if (format & DT_CENTER) x = rect->left + (rectWidth - w) / 2;
     else if (format & DT_RIGHT) x = rect->right - w;
@@ -175,8 +181,10 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
     }
     DrawRun(*dc, face, x, y, line.text.data(), int(line.text.size()), nullptr, clipping);
     if (line.underline >= 0) {
-      std::vector<int> cumulative(line.text.size(), 0);
-      MeasureRun(face, line.text.data(), int(line.text.size()), cumulative.data());
+      // Up to the marked character, and the second half of a pair it begins.
+      const int upTo = std::min(int(line.text.size()), line.underline + 2);
+      std::vector<int> cumulative(std::size_t(upTo), 0);
+      MeasureRun(face, line.text.data(), upTo, cumulative.data());
       const int from = line.underline > 0 ? cumulative[std::size_t(line.underline - 1)] : 0;
       const int to = cumulative[std::size_t(line.underline)];
       Brush ink;
