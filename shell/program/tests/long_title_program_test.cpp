@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/program/tests/doubling_entry_event.h"
 #include "shell/program/tests/test_site.h"
 #include "testing/program_folder.h"
 #include "testing/snapshot_pixels.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr std::size_t kLongTitle = 1000000;
 constexpr std::size_t kShortTitle = 200;  // still wider than the title bar
+// Half a million characters each, once the entry event has run.
+constexpr const char* kEightVariables = "$(v18)$(v18)$(v18)$(v18)$(v18)$(v18)$(v18)$(v18)";
 
 std::string Repeated(const std::string& text, std::size_t length) {
   std::string result;
@@ -30,17 +33,6 @@ std::string Deck(const std::string& title, const std::string& entry) {
   return "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.3//EN\" "
          "\"http://www.wapforum.org/DTD/wml13.dtd\">\n<wml><card id=\"c\" title=\"" +
          title + "\">" + entry + "<p>Body of the card</p></card></wml>\n";
-}
-
-// An entry event that sets v0 to "xy" and each of v1 to v18 to twice the
-// one before: v18 holds half a million characters.
-std::string Doublings() {
-  std::string setvars = "<setvar name=\"v0\" value=\"xy\"/>";
-  for (int i = 1; i <= 18; ++i) {
-    const std::string before = "$(v" + std::to_string(i - 1) + ")";
-    setvars += "<setvar name=\"v" + std::to_string(i) + "\" value=\"" + before + before + "\"/>";
-  }
-  return "<onevent type=\"onenterforward\"><refresh>" + setvars + "</refresh></onevent>";
 }
 
 std::string Xhtml(const std::string& title) {
@@ -99,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, LongTitleProgramTest,
     ::testing::Values(TitleCase{"CardTitle", "deck.wml", Deck(Repeated("Long title ", kLongTitle), ""),
                                 Deck(Repeated("Long title ", kShortTitle), "")},
-                      TitleCase{"CardTitleOfVariables", "deck.wml", Deck(Repeated("$(v18)", 6 * 8), Doublings()),
-                                Deck(Repeated("xy", kShortTitle), Doublings())},
+                      TitleCase{"CardTitleOfVariables", "deck.wml", Deck(kEightVariables, DoublingEntryEvent(18)),
+                                Deck(Repeated("xy", kShortTitle), DoublingEntryEvent(18))},
                       TitleCase{"XhtmlTitle", "page.xhtml", Xhtml(Repeated("Long title ", kLongTitle)),
                                 Xhtml(Repeated("Long title ", kShortTitle))}),
     [](const testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/program/tests/doubling_entry_event.h"
 #include "shell/program/tests/test_site.h"
 #include "testing/message_box_shot.h"
 #include "testing/program_folder.h"
@@ -19,15 +20,9 @@ namespace {
 // A card whose entry event sets v0 and then `doublings` variables, each
 // twice the one before, and shows `text`.
 std::string DoublingDeck(int doublings, const std::string& text) {
-  std::string setvars = "<setvar name=\"v0\" value=\"xy\"/>";
-  for (int i = 1; i <= doublings; ++i) {
-    const std::string before = "$(v" + std::to_string(i - 1) + ")";
-    setvars += "<setvar name=\"v" + std::to_string(i) + "\" value=\"" + before + before + "\"/>";
-  }
   return "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.3//EN\" "
-         "\"http://www.wapforum.org/DTD/wml13.dtd\">\n<wml><card id=\"c\" title=\"Doubled\">"
-         "<onevent type=\"onenterforward\"><refresh>" +
-         setvars + "</refresh></onevent>" + text + "</card></wml>\n";
+         "\"http://www.wapforum.org/DTD/wml13.dtd\">\n<wml><card id=\"c\" title=\"Doubled\">" +
+         DoublingEntryEvent(doublings) + text + "</card></wml>\n";
 }
 
 std::string Repeated(const std::string& text, int times) {
