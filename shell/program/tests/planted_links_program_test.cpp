@@ -4,8 +4,8 @@
 // load that fills the cache, the cookies and the history, a download - it
 // never follows the link and nothing outside changes. Where it keeps a
 // file or folder, the link stays where it was and the browser says so; the
-// registry file's is set aside, as a damaged registry is, and the settings
-// start afresh. The clean-up of the update's folders removes a link there, or one
+// registry file's is set aside, said as what it is, and the settings start
+// afresh. The clean-up of the update's folders removes a link there, or one
 // in their place, as an entry of its own, so that it blocks no update.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -126,6 +126,14 @@ TEST_P(PlantedLinkTest, IsNeverFollowed) {
     EXPECT_TRUE(std::filesystem::is_symlink(m_device.Host("registry.dat.damaged")));
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link)));
     EXPECT_NE(RegistryValue(), platform::ToUtf8(kOutsideValue)) << "the settings were read through the link";
+    EXPECT_NE(
+        errors.find("marlix: the registry file " + link.string() +
+                    " is a symbolic link: it was not followed and nothing was read through it; the link was"
+                    " set aside as " +
+                    m_device.Host("registry.dat.damaged").string() + ", and the settings start from their defaults\n"),
+        std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("still reads"), std::string::npos) << errors;
   } else {
     EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link itself went";
   }
