@@ -1,12 +1,12 @@
 // Update packages: reading, the CMS signature check with OpenSSL, unpacking.
 #include "platform/services/update_package.h"
 
+#include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
-#include <fcntl.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/sys/device_files.h"
+#include "platform/sys/file_commit.h"
 #include "platform/sys/files.h"
 
 namespace platform {
@@ -167,7 +168,8 @@ PackageStatus LoadVerified(WideStringView devicePath, WideStringView certificate
 }
 
 // Writes the file at `path` (below `folder`, its parts separated by
-// backslashes), making the folders between. A file there is replaced.
+// backslashes), making the folders between. A file there is replaced, and
+// so is a link, which is never written through.
 bool WriteBelow(const WideString& folder, const WideString& path, const unsigned char* data, std::uint32_t size) {
   WideString target = folder;
   for (std::size_t start = 0;;) {
@@ -178,11 +180,7 @@ bool WriteBelow(const WideString& folder, const WideString& path, const unsigned
     if (!CreateDirectoryW(target.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     start = separator + 1;
   }
-  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(file, data, size, &written, nullptr) && written == size;
-  return CloseHandle(file) && ok;
+  return CommitFileContents(target.c_str(), data, size, LinkInPlace::kReplaced) != FALSE;
 }
 
 }  // namespace

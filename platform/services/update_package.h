@@ -59,8 +59,9 @@ PackageStatus VerifyPackage(WideStringView devicePath, WideStringView publisherC
 // Verifies the package, then writes each of its files below `targetFolder`
 // (a device folder; missing folders are made, a file there is replaced).
 // Nothing is written unless the whole package is sound, and nothing
-// outside the folder: a symbolic link met below it (or the folder itself
-// a link) is never followed, and the unpacking fails there.
+// outside the folder: a symbolic link on the way below it (or the folder
+// itself a link) is never followed, and the unpacking fails there; a link
+// in place of a file is replaced as the file would be.
 PackageStatus UnpackPackage(WideStringView devicePath, WideStringView publisherCertificate,
                             WideStringView targetFolder);
 

@@ -144,8 +144,10 @@ void SetDeviceRoot(const std::string& hostFolder) {
   MakeDirectories(g_root);
 }
 
+bool DeviceEntry::IsLink() const { return IsLinkIn(*folder, name); }
+
 bool DeviceEntry::RefuseLink() const {
-  if (!IsLinkIn(*folder, name)) return false;
+  if (!IsLink()) return false;
   ReportLinkRefused(hostPath);
   SetLastError(ERROR_ACCESS_DENIED);
   return true;

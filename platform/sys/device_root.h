@@ -7,7 +7,10 @@
 // entry's name with the host's calls relative to that folder, which follow
 // no link either (device_files.h). A link met on the way, or where a file
 // or folder is expected, is refused with ERROR_ACCESS_DENIED and said on
-// the error output. The root itself may be a link: it is the user's choice.
+// the error output; only where a program clears or refills a folder of its
+// own is a link at the end of a path moved, removed or replaced as the
+// entry it is, which follows nothing (files.h, file_commit.h). The root
+// itself may be a link: it is the user's choice.
 #pragma once
 
 #include <sys/types.h>
@@ -42,6 +45,7 @@ struct DeviceEntry {
   std::string name;
   std::string hostPath;  // for messages
 
+  bool IsLink() const;
   // Whether the entry is a symbolic link; one is said (ReportLinkRefused)
   // and the last error set to ERROR_ACCESS_DENIED.
   bool RefuseLink() const;

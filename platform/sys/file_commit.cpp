@@ -109,11 +109,11 @@ constexpr int kTempAttempts = 100;
 
 }  // namespace
 
-BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size) {
+BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, LinkInPlace link) {
   const auto target = platform::LocateDevicePath(path);
   if (!target) return FALSE;
-  // Renaming over a link would not follow it, but the link is where a file was expected.
-  if (target->RefuseLink()) return FALSE;
+  // Renaming over a link would not follow it, but a store's link is where its file was expected.
+  if (link == LinkInPlace::kRefused && target->RefuseLink()) return FALSE;
   // Created for its owner only, and kept out of any program started meanwhile.
   platform::Descriptor file;
   std::optional<platform::DeviceEntry> temp;

@@ -14,7 +14,12 @@
 // last error is set. The temporary file stays locked while
 // it is written, so that a start-up clean-up can tell it from one left by
 // an interrupted write.
-BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size);
+//
+// A symbolic link in the file's place is refused where the caller keeps a
+// file of its own there (a store); an installer filling a folder of its
+// own replaces the link, as it replaces a file, and never writes through it.
+enum class LinkInPlace { kRefused, kReplaced };
+BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, LinkInPlace link = LinkInPlace::kRefused);
 
 // Removes the temporary files that interrupted commits of `path` left (a
 // process killed while it wrote), never one that a commit still writes.

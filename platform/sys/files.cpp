@@ -258,10 +258,19 @@ BOOL DeleteFileW(LPCWSTR path) {
   return TRUE;
 }
 
-BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
+namespace {
+
+enum class LinkSource { kRefused, kMoved };
+
+BOOL MoveEntry(LPCWSTR from, LPCWSTR to, LinkSource link) {
   const auto source = LocateDevicePath(from);
   struct stat info {};
-  if (!source || !StatEntry(*source, info)) return FALSE;
+  if (!source) return FALSE;
+  if (link == LinkSource::kMoved) {
+    if (fstatat(*source->folder, source->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return FailOn(*source, errno);
+  } else if (!StatEntry(*source, info)) {
+    return FALSE;
+  }
   const auto target = LocateDevicePath(to);
   if (!target || target->RefuseLink()) return FALSE;
   // Never replaces: the kernel refuses atomically when the target exists.
@@ -269,6 +278,7 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
     return TRUE;
   }
   const int error = errno;
+  // Across file systems a file is copied; a link is not, since copying reads through it.
   if (error == EXDEV && !S_ISDIR(info.st_mode)) {
     if (!CopyFileW(from, to, TRUE)) return FALSE;
     if (unlinkat(*source->folder, source->name.c_str(), 0) != 0) return FailOn(*source, errno);
@@ -276,6 +286,12 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
   }
   return FailOn(*target, error);
 }
+
+}  // namespace
+
+BOOL MoveFileW(LPCWSTR from, LPCWSTR to) { return MoveEntry(from, to, LinkSource::kRefused); }
+
+BOOL MoveEntryW(LPCWSTR from, LPCWSTR to) { return MoveEntry(from, to, LinkSource::kMoved); }
 
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
   const auto source = LocateDevicePath(from);

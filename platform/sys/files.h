@@ -1,7 +1,9 @@
 // Files and directories of the device. Device paths ("\My Documents\a.txt")
 // live below one root folder on the host (see device_root.h); a path that
 // would leave the root, or meets a symbolic link below it, is refused with
-// ERROR_ACCESS_DENIED. What is made gets the private modes, whatever the umask.
+// ERROR_ACCESS_DENIED (MoveEntryW and RemoveFolderTree below take one at the
+// end of the path as it is). What is made gets the private modes, whatever
+// the umask.
 #pragma once
 
 #include "platform/sys/clock.h"
@@ -55,6 +57,18 @@ BOOL CreateDirectoryW(LPCWSTR path, void* security);
 BOOL RemoveDirectoryW(LPCWSTR path);
 DWORD GetFileAttributesW(LPCWSTR path);
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);
+
+// The two operations that take a symbolic link at the end of a path as an
+// entry of their own, for a program that clears and refills folders of its
+// own, which a link left there must not block: renaming or removing a link
+// follows nothing. A link on the way to the path is refused as everywhere.
+//
+// MoveFileW, except that a link at `from` is moved as it is.
+BOOL MoveEntryW(LPCWSTR from, LPCWSTR to);
+// Removes the folder and everything below it, read-only entries too; a link
+// below it, or the folder itself a link, is removed as it is, and what it
+// names is never touched. TRUE when the folder is gone at the end.
+BOOL RemoveFolderTree(LPCWSTR path);
 
 struct WIN32_FIND_DATAW {
   DWORD dwFileAttributes;

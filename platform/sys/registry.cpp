@@ -53,17 +53,29 @@ std::u16string Lower(std::u16string_view s) {
   return out;
 }
 
-// Keeps the damaged file beside the new one and tells what could not be read.
-void SetAsideDamaged(const DeviceEntry& file, const std::vector<std::string>& losses) {
+// Keeps the file beside the new one that replaces it; where it was kept.
+std::string SetAside(const DeviceEntry& file) {
   std::string aside = file.name + ".damaged";
   for (int n = 1; renameat2(*file.folder, file.name.c_str(), *file.folder, aside.c_str(), RENAME_NOREPLACE) != 0 &&
                   errno == EEXIST;
        ++n) {
     aside = file.name + ".damaged." + std::to_string(n);
   }
+  return file.Beside(aside).hostPath;
+}
+
+// Sets the damaged file aside and tells what could not be read.
+void SetAsideDamaged(const DeviceEntry& file, const std::vector<std::string>& losses) {
   std::cerr << "marlix: the registry file " << file.hostPath << " was damaged; every value that still reads was kept, "
-            << "the damaged file was kept as " << file.Beside(aside).hostPath << ". Lost:\n";
+            << "the damaged file was kept as " << SetAside(file) << ". Lost:\n";
   for (const std::string& loss : losses) std::cerr << "  " << loss << "\n";
+}
+
+// Sets aside a file of which nothing was read, saying why after its path,
+// and naming what was set aside.
+void SetAsideUnread(const DeviceEntry& file, const std::string& why, const char* what) {
+  std::cerr << "marlix: the registry file " << file.hostPath << " " << why << "; the " << what << " was set aside as "
+            << SetAside(file) << ", and the settings start from their defaults\n";
 }
 
 // Far more than the settings, favourites and typed addresses ever take, as
@@ -112,19 +124,20 @@ RegistryKey& Root(Registry& r) {
   if (!file) return *r.root;
   std::string text;
   // A link in the file's place is never read through: it is set aside as a damaged file is.
-  if (file->RefuseLink()) {
+  if (file->IsLink()) {
     r.losses = {"the whole file: it is a symbolic link, which is not followed"};
+    SetAsideUnread(*file, "is a symbolic link: it was not followed and nothing was read through it", "link");
   } else if (const FileRead read = ReadWhole(*file, text); read == FileRead::kTooLarge) {
     r.losses = {"the whole file: it is larger than " + std::to_string(kMaxRegistryBytes) + " bytes"};
+    SetAsideUnread(*file, "is larger than " + std::to_string(kMaxRegistryBytes) + " bytes: nothing of it was read",
+                   "file");
   } else if (read == FileRead::kRead) {
     RegistryReading reading = ParseRegistry(text);
     r.root = std::move(reading.root);
     r.losses = std::move(reading.losses);
+    if (!r.losses.empty()) SetAsideDamaged(*file, r.losses);
   }
-  if (!r.losses.empty()) {
-    SetAsideDamaged(*file, r.losses);
-    Save(r);
-  }
+  if (!r.losses.empty()) Save(r);
   return *r.root;
 }
 

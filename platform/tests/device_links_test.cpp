@@ -1,7 +1,8 @@
 // No file operation below the device root follows a symbolic link: each
 // operation, on a path whose last part or a folder above it is a link (to a
 // folder, to a file, or to nothing), fails with "access denied", leaves the
-// link where it is and changes nothing outside the root.
+// link where it is and changes nothing outside the root - but for the two
+// that take a link at the end of the path as an entry of its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -126,6 +127,76 @@ INSTANTIATE_TEST_SUITE_P(Operations, DeviceLinkTest,
                          [](const auto& info) {
                            return CaseName(std::get<0>(info.param).name, std::get<1>(info.param).name);
                          });
+
+// The two operations that take a link at the end of a path as an entry of
+// its own move or remove the link as it is; a link on the way there is
+// refused as by every other operation. Nothing outside changes either way.
+const OperationCase kEntryOperations[] = {
+    {"MoveEntryFrom", [](const std::u16string& p) { return MoveEntryW(p.c_str(), u"\\moved") != FALSE; }},
+    {"RemoveFolderTree", [](const std::u16string& p) { return RemoveFolderTree(p.c_str()) != FALSE; }},
+};
+
+class DeviceLinkEntryTest : public DeviceLinkTest {};
+
+TEST_P(DeviceLinkEntryTest, TakesTheLinkItselfAndNothingOutsideChanges) {
+  const auto& [link, operation] = GetParam();
+  const std::filesystem::path host = m_device.Host(link.link);
+  std::filesystem::create_directories(host.parent_path());
+  const std::string target = m_outside + "/" + link.target;
+  std::filesystem::create_symlink(target, host);
+  const auto before = HostTree(m_outside);
+  const bool atTheEnd = m_device.Host(platform::ToUtf8(link.path)) == host;
+
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(operation.run(link.path), atTheEnd);
+  EXPECT_EQ(HostTree(m_outside), before) << "changed outside the device root";
+  EXPECT_EQ(m_device.ReadHost("plain.txt"), "plain");
+  if (!atTheEnd) {
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(std::filesystem::is_symlink(host)) << "the link went";
+    return;
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(host))) << "the link stayed";
+  if (std::string(operation.name) == "MoveEntryFrom") {
+    EXPECT_EQ(std::filesystem::read_symlink(m_device.Host("moved")), target);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, DeviceLinkEntryTest,
+                         ::testing::Combine(::testing::ValuesIn(kLinks), ::testing::ValuesIn(kEntryOperations)),
+                         [](const auto& info) {
+                           return CaseName(std::get<0>(info.param).name, std::get<1>(info.param).name);
+                         });
+
+// A folder removed with everything below it, read-only folders and files
+// among them, loses the links it holds as entries of their own: what they
+// name stays as it was.
+TEST(DeviceFolderTreeTest, LinksBelowGoAndWhatTheyNameStays) {
+  TempDevice device;
+  const std::string outside = MakeTempDir();
+  ASSERT_FALSE(outside.empty());
+  std::filesystem::create_directories(outside + "/folder/sub");
+  std::ofstream(outside + "/folder/inside.txt") << "inside";
+  std::ofstream(outside + "/folder/sub/deep.txt") << "deep";
+  device.WriteHost("tree/real.txt", "real");
+  device.WriteHost("tree/locked/deeper/file.txt", "file");
+  std::filesystem::create_directory_symlink(outside + "/folder", device.Host("tree/to-a-folder"));
+  std::filesystem::create_symlink(outside + "/folder/inside.txt", device.Host("tree/locked/to-a-file"));
+  std::filesystem::create_symlink(outside + "/missing", device.Host("tree/locked/deeper/dangling"));
+  ASSERT_TRUE(SetFileAttributesW(u"\\tree\\locked\\deeper\\file.txt", FILE_ATTRIBUTE_READONLY));
+  std::filesystem::permissions(device.Host("tree/locked/deeper"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(device.Host("tree/locked"),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const auto before = HostTree(outside);
+
+  EXPECT_TRUE(RemoveFolderTree(u"\\tree"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(device.Host("tree"))));
+  EXPECT_EQ(HostTree(outside), before) << "changed outside the device root";
+  EXPECT_FALSE(RemoveFolderTree(u"\\tree"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  RemoveTree(outside);
+}
 
 // The clean-ups of interrupted commits list a folder: never one behind a link.
 TEST(DeviceLinkCleanUpTest, StaleCommitFilesBehindALinkStay) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -146,6 +147,47 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideAndReported) {
   RegCloseKey(key);
   EXPECT_TRUE(std::filesystem::exists(device_.Host("registry.dat")));
 }
+
+// A registry file of which nothing is read - a link in its place, or a file
+// larger than the registry ever grows - is set aside, and the words say
+// what happened to it: no value of it was kept.
+struct UnreadFileCase {
+  const char* name;
+  bool link;          // a link to a sound file elsewhere, else a file too large
+  const char* words;  // after the file's path
+};
+
+const UnreadFileCase kUnreadFileCases[] = {
+    {"Link", true,
+     " is a symbolic link: it was not followed and nothing was read through it; the link was set aside as "},
+    {"TooLarge", false, " is larger than 20971520 bytes: nothing of it was read; the file was set aside as "},
+};
+
+class RegistryUnreadFileTest : public RegistryTest, public ::testing::WithParamInterface<UnreadFileCase> {};
+
+TEST_P(RegistryUnreadFileTest, IsSetAsideAndSaidSo) {
+  const std::string path = device_.Host("registry.dat").string();
+  const std::string elsewhere = device_.Host("elsewhere.dat").string();
+  if (GetParam().link) {
+    RegCloseKey(Create(u"Kept"));
+    std::filesystem::rename(path, elsewhere);
+    std::filesystem::create_symlink(elsewhere, path);
+  } else {
+    std::ofstream(path).close();
+    std::filesystem::resize_file(path, std::uintmax_t{2} << 30);
+  }
+  platform::ReloadRegistry();
+  ::testing::internal::CaptureStderr();
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Kept", 0, KEY_READ, &key), 2);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "marlix: the registry file " + path + GetParam().words + path +
+                      ".damaged, and the settings start from their defaults\n");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path + ".damaged")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RegistryUnreadFileTest, ::testing::ValuesIn(kUnreadFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A tree of a few keys and values, and the values it holds by "key\\name".
 struct SampleTree {

@@ -41,28 +41,7 @@ WideString JoinPath(WideStringView folder, WideStringView name) {
   return path;
 }
 
-bool DeleteTree(WideStringView folder) {
-  const WideString base(folder);
-  WIN32_FIND_DATAW entry{};
-  HANDLE find = FindFirstFileW(JoinPath(base, u"*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const WideString name(entry.cFileName);
-      if (name == u"." || name == u"..") continue;
-      const WideString path = JoinPath(base, name);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
-        SetFileAttributesW(path.c_str(), entry.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-      }
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        DeleteTree(path);
-      } else {
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-  }
-  return RemoveDirectoryW(base.c_str()) != FALSE;
-}
+bool DeleteTree(WideStringView folder) { return RemoveFolderTree(WideString(folder).c_str()) != FALSE; }
 
 FileVersion GetProgramVersion() {
   std::uint32_t parts[4] = {};

@@ -18,8 +18,10 @@ WideString GetPackageFile();
 // The folder, a backslash unless it already ends with one, and the name.
 WideString JoinPath(WideStringView folder, WideStringView name);
 
-// Removes the folder with everything below it (read-only entries too);
-// true when the folder itself is gone at the end.
+// Removes the folder with everything below it (read-only entries too); a
+// link left there, or in the folder's place, goes as an entry of its own,
+// so that it never blocks a later update. True when the folder itself is
+// gone at the end.
 bool DeleteTree(WideStringView folder);
 
 // Four 16-bit parts a.b.c.d as (a << 16 | b) and (c << 16 | d).

@@ -20,9 +20,17 @@ bool MakeParentFolder(const WideString& path) {
   return separator == WideString::npos || separator == 0 || CreateDirectoryPath(path.substr(0, separator));
 }
 
-bool Move(const WideString& from, const WideString& to) {
-  return MakeParentFolder(to) && MoveFileW(from.c_str(), to.c_str());
+// The staged file goes into its place.
+bool Install(const WideString& staged, const WideString& path) {
+  return MakeParentFolder(path) && MoveFileW(staged.c_str(), path.c_str());
 }
+
+// What is in a replaced file's place - a file, or a link left there, which
+// is moved as it is and never followed - goes to the backup and back.
+bool BackUp(const WideString& path, const WideString& backup) {
+  return MakeParentFolder(backup) && MoveEntryW(path.c_str(), backup.c_str());
+}
+void PutBack(const WideString& backup, const WideString& path) { MoveEntryW(backup.c_str(), path.c_str()); }
 
 // A device path as compared on the device: letters without regard to case,
 // either slash a separator, and "." and ".." parts taken as they lead.
@@ -70,7 +78,7 @@ void RollBack(std::vector<UpdateEntry>& entries, std::size_t failed) {
     const UpdateEntry& entry = entries[i];
     const WideString path = JoinPath(program, entry.path);
     if (entry.flags & kEntryInstall) DeleteFileW(path.c_str());
-    if (entry.flags & kEntryBackup) MoveFileW(entry.backupPath.c_str(), path.c_str());
+    if (entry.flags & kEntryBackup) PutBack(entry.backupPath, path);
   }
 }
 
@@ -128,10 +136,10 @@ void CommitUpdate(UpdateJob& job) {
     const WideString path = JoinPath(program, entry.path);
     entry.backupPath = JoinPath(backup, entry.path);
     bool moved = true;
-    if (entry.flags & kEntryBackup) moved = Move(path, entry.backupPath);
+    if (entry.flags & kEntryBackup) moved = BackUp(path, entry.backupPath);
     if (moved && (entry.flags & kEntryInstall)) {
-      moved = Move(JoinPath(staging, entry.path), path);
-      if (!moved && (entry.flags & kEntryBackup)) MoveFileW(entry.backupPath.c_str(), path.c_str());
+      moved = Install(JoinPath(staging, entry.path), path);
+      if (!moved && (entry.flags & kEntryBackup)) PutBack(entry.backupPath, path);
     }
     if (!moved) {
       RollBack(entries, i);

@@ -2,9 +2,11 @@
 // folder or a file, to a folder or a file outside the root: whatever the
 // browser does there - a start with its clean-up of a stale update, a page
 // load that fills the cache, the cookies and the history, a download - it
-// never follows the link, nothing outside changes, and it says so. The
-// link stays where it was; only the registry file's is set aside, as a
-// damaged registry is, and the settings start afresh.
+// never follows the link and nothing outside changes. Where it keeps a
+// file or folder, the link stays where it was and the browser says so; the
+// registry file's is set aside, said as what it is, and the settings start
+// afresh. The clean-up of the update's folders removes a link there, or one
+// in their place, as an entry of its own, so that it blocks no update.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -34,18 +36,21 @@ struct LinkCase {
   const char* link;  // below the device root
   bool toFolder;     // to a folder outside, else to a file outside
   Action action;
+  bool removed;  // the link itself goes, and nothing needs saying
 };
 
 const LinkCase kCases[] = {
-    {"UpdateFolderAtStart", "Program Files/Marlix/UPDATE", true, Action::kStart},
-    {"BackupFolderAtStart", "Program Files/Marlix/BACKUP", true, Action::kStart},
-    {"FolderInTheUpdateFolderAtStart", "Program Files/Marlix/UPDATE/staged", true, Action::kStart},
-    {"CacheFolderOnAPageLoad", "Documents and Settings/default/Veltrane/cache", true, Action::kPage},
-    {"CookieListOnAPageLoad", "Documents and Settings/default/Veltrane/cache/Cookies.lst", false, Action::kPage},
-    {"RegistryFileOnAPageLoad", "registry.dat", false, Action::kPage},
-    {"StackLogOnAPageLoad", "marlix.log", false, Action::kLoggedPage},
-    {"DownloadFolder", "My Documents", true, Action::kDownload},
-    {"DownloadTarget", "My Documents/My Pictures/logo.png", false, Action::kDownload},
+    {"UpdateFolderAtStart", "Program Files/Marlix/UPDATE", true, Action::kStart, true},
+    {"BackupFolderAtStart", "Program Files/Marlix/BACKUP", true, Action::kStart, true},
+    {"FolderInTheUpdateFolderAtStart", "Program Files/Marlix/UPDATE/staged", true, Action::kStart, true},
+    {"FolderInTheBackupFolderAtStart", "Program Files/Marlix/BACKUP/left", true, Action::kStart, true},
+    {"FileInTheBackupFolderAtStart", "Program Files/Marlix/BACKUP/left.txt", false, Action::kStart, true},
+    {"CacheFolderOnAPageLoad", "Documents and Settings/default/Veltrane/cache", true, Action::kPage, false},
+    {"CookieListOnAPageLoad", "Documents and Settings/default/Veltrane/cache/Cookies.lst", false, Action::kPage, false},
+    {"RegistryFileOnAPageLoad", "registry.dat", false, Action::kPage, false},
+    {"StackLogOnAPageLoad", "marlix.log", false, Action::kLoggedPage, false},
+    {"DownloadFolder", "My Documents", true, Action::kDownload, false},
+    {"DownloadTarget", "My Documents/My Pictures/logo.png", false, Action::kDownload, false},
 };
 
 class PlantedLinkTest : public ::testing::TestWithParam<LinkCase> {
@@ -112,11 +117,23 @@ TEST_P(PlantedLinkTest, IsNeverFollowed) {
   EXPECT_EQ(browser.Run(Steps(c.action), Arguments(c.action), nullptr, "", &errors), 0) << errors;
 
   EXPECT_EQ(HostTree(m_outside), outsideBefore) << "changed outside the device root";
+  if (c.removed) {
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "the link stayed";
+    return;
+  }
   EXPECT_NE(errors.find(link.string() + " is a symbolic link"), std::string::npos) << errors;
   if (std::string(c.link) == "registry.dat") {
     EXPECT_TRUE(std::filesystem::is_symlink(m_device.Host("registry.dat.damaged")));
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link)));
     EXPECT_NE(RegistryValue(), platform::ToUtf8(kOutsideValue)) << "the settings were read through the link";
+    EXPECT_NE(
+        errors.find("marlix: the registry file " + link.string() +
+                    " is a symbolic link: it was not followed and nothing was read through it; the link was"
+                    " set aside as " +
+                    m_device.Host("registry.dat.damaged").string() + ", and the settings start from their defaults\n"),
+        std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("still reads"), std::string::npos) << errors;
   } else {
     EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link itself went";
   }

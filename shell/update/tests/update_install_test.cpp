@@ -184,6 +184,26 @@ TEST_F(UpdateInstallTest, MissingStagedFileRollsBackEveryMove) {
   EXPECT_EQ(Read(InProgram("BACKUP\\a.txt")), "<none>");
 }
 
+// A link left in place of a file the package replaces goes to the backup
+// as it is, and comes back as it is when a later entry fails; nothing it
+// names is read or changed.
+TEST_F(UpdateInstallTest, LinkInPlaceOfAReplacedFileIsMovedAndRolledBackAsItIs) {
+  const std::string outside = MakeTempDir();
+  ASSERT_FALSE(outside.empty());
+  std::ofstream(outside + "/kept.txt") << "kept";
+  const std::filesystem::path link = m_device.Host(InProgram("a.txt"));
+  std::filesystem::create_symlink(outside + "/kept.txt", link);
+  WritePackage(MakeUpdatePackage("4.1.8.228", {{"a.txt", "new a"}, {"b.txt", "new b"}}));
+  AddEntry(kEntryInstall | kEntryBackup, "a.txt");
+  AddEntry(kEntryInstall | kEntryBackup, "b.txt");  // no b.txt to back up: the commit fails here
+  EXPECT_EQ(Install(), kTextNotUsable);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), outside + "/kept.txt");
+  EXPECT_EQ(ReadFileText(outside + "/kept.txt"), "kept");
+  EXPECT_EQ(Read(InProgram("BACKUP\\a.txt")), "<none>");
+  RemoveTree(outside);
+}
+
 TEST_F(UpdateInstallTest, BackupFolderLeftOverStopsTheCommit) {
   WritePackage(MakeUpdatePackage("4.1.8.228", {{"a.txt", "new"}}));
   m_device.WriteHost(InProgram("a.txt"), "old");
@@ -223,19 +243,23 @@ TEST_F(UpdateInstallTest, UnverifiedPackageIsNeitherCopiedForNorRun) {
 }
 
 // The installer (mx-install) writes only below the folder it is given: a
-// symbolic link met there, to a folder or a file elsewhere, or the folder
-// itself a link, is never followed, and the installation fails.
+// symbolic link on the way there, to a folder or a file elsewhere, or the
+// folder itself a link, is never followed, and the installation fails; a
+// link in place of a file it writes is replaced as a file there is, never
+// written through.
 struct LinkCase {
   const char* name;
   const char* link;         // below the program folder
   const char* target;       // below the outside folder
   const char* packagePath;  // the file the package carries
+  bool replaced;            // the file takes the link's place and the installer succeeds
 };
 
 const LinkCase kLinkCases[] = {
-    {"FolderInTheUpdateFolder", "UPDATE\\sub", "", "sub\\x.txt"},
-    {"FileInTheUpdateFolder", "UPDATE\\x.txt", "kept.txt", "x.txt"},
-    {"TheUpdateFolderItself", "UPDATE", "", "x.txt"},
+    {"FolderInTheUpdateFolder", "UPDATE\\sub", "", "sub\\x.txt", false},
+    {"FileInTheUpdateFolder", "UPDATE\\x.txt", "kept.txt", "x.txt", true},
+    {"DanglingInTheUpdateFolder", "UPDATE\\x.txt", "missing.txt", "x.txt", true},
+    {"TheUpdateFolderItself", "UPDATE", "", "x.txt", false},
 };
 
 class InstallerLinkTest : public UpdateInstallTest, public ::testing::WithParamInterface<LinkCase> {};
@@ -255,7 +279,11 @@ TEST_P(InstallerLinkTest, IsNeverFollowed) {
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(installer, &code));
   CloseHandle(installer);
-  EXPECT_EQ(code, DWORD{kInstallerWriteFailed});
+  EXPECT_EQ(code, c.replaced ? DWORD{kInstallerDone} : DWORD{kInstallerWriteFailed});
+  if (c.replaced) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link)));
+    EXPECT_EQ(ReadFileText(link.string()), "written");
+  }
   EXPECT_EQ(ReadFileText(outside + "/kept.txt"), "kept");
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(outside)) files += entry.is_regular_file();

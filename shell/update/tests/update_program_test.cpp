@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,20 @@ class UpdateProgramTest : public ::testing::Test {
     const std::string path = m_device.Host("\\reply.bin").string();
     std::ofstream(path, std::ios::binary) << reply;
     return Address("case=file&path=" + path);
+  }
+  // A signed newer package that replaces the program and adds a file.
+  std::string ServeSoundUpdate() const {
+    return ServeReply(
+        MakeLoadReply(0, {{3, "marlix.exe"}, {1, "data\\new.txt"}},
+                      MakeUpdatePackage("4.1.8.228", {{"marlix.exe", "new program"}, {"data\\new.txt", "new data"}})));
+  }
+  // A link below the program folder to `target`, in place of what was there.
+  std::filesystem::path PlantLink(const std::string& path, const std::string& target) const {
+    const std::filesystem::path link = m_device.Host(InProgram(path));
+    std::filesystem::remove(link);
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(target, link);
+    return link;
   }
   // The update settings as the device keeps them; a period of 0 days
   // never makes the start-up check due.
@@ -107,10 +122,7 @@ TEST_F(UpdateProgramTest, DueCheckAfterTheFirstConnectionShowsTheBalloon) {
 }
 
 TEST_F(UpdateProgramTest, MenuUpdateInstallsAndTheNextStartClearsTheBackup) {
-  StoreUpdateSettings(ServeReply(MakeLoadReply(0, {{3, "marlix.exe"}, {1, "data\\new.txt"}},
-                                               MakeUpdatePackage("4.1.8.228", {{"marlix.exe", "new program"},
-                                                                               {"data\\new.txt", "new data"}}))),
-                      0, "");
+  StoreUpdateSettings(ServeSoundUpdate(), 0, "");
   {
     BrowserProgram browser(MARLIX_PROGRAM, m_device);
     std::string output;
@@ -146,10 +158,31 @@ TEST_F(UpdateProgramTest, ReplyThatMovesThePublisherCertificateIsRolledBack) {
   EXPECT_FALSE(Exists(InProgram("UPDATE")));
 }
 
-// A link planted where the update writes - the update folder, or a folder
-// that the package installs into - to a folder outside the device root:
-// nothing is written, moved or deleted through it, the update fails and the
-// program folder is as it was.
+// An outside folder for links to point at: a file in it, and a folder
+// holding another.
+class OutsideFolder {
+ public:
+  OutsideFolder() {
+    std::filesystem::create_directories(m_path + "/target/inner");
+    std::ofstream(m_path + "/target/kept.txt") << "kept";
+    std::ofstream(m_path + "/target/inner/deep.txt") << "deep";
+  }
+  ~OutsideFolder() { RemoveTree(m_path); }
+  OutsideFolder(const OutsideFolder&) = delete;
+  OutsideFolder& operator=(const OutsideFolder&) = delete;
+
+  bool Made() const { return !m_path.empty(); }
+  std::string Path(const std::string& below) const { return m_path + "/" + below; }
+  std::map<std::string, std::string> Tree() const { return HostTree(m_path); }
+
+ private:
+  std::string m_path = MakeTempDir();
+};
+
+// A link planted on the way to where the update writes - a folder that the
+// package installs into - to a folder outside the device root: nothing is
+// written, moved or deleted through it, the update fails and the program
+// folder is as it was.
 struct UpdateLinkCase {
   const char* name;
   const char* link;  // below the program folder
@@ -158,7 +191,6 @@ struct UpdateLinkCase {
 };
 
 const UpdateLinkCase kUpdateLinkCases[] = {
-    {"UpdateFolder", "UPDATE", {{3, "marlix.exe"}}, {{"marlix.exe", "new program"}}},
     {"FolderThePackageInstallsInto",
      "sub",
      {{3, "marlix.exe"}, {1, "sub\\lib.txt"}},
@@ -169,28 +201,82 @@ class UpdateLinkTest : public UpdateProgramTest, public ::testing::WithParamInte
 
 TEST_P(UpdateLinkTest, IsNeverFollowed) {
   const UpdateLinkCase& c = GetParam();
-  const std::string outside = MakeTempDir();
-  ASSERT_FALSE(outside.empty());
-  std::filesystem::create_directories(outside + "/target/inner");
-  std::ofstream(outside + "/target/kept.txt") << "kept";
-  std::ofstream(outside + "/target/inner/deep.txt") << "deep";
-  const std::filesystem::path link = m_device.Host(InProgram(c.link));
-  std::filesystem::create_symlink(outside + "/target", link);
-  const auto before = HostTree(outside);
+  const OutsideFolder outside;
+  ASSERT_TRUE(outside.Made());
+  const std::filesystem::path link = PlantLink(c.link, outside.Path("target"));
+  const auto before = outside.Tree();
   StoreUpdateSettings(ServeReply(MakeLoadReply(0, c.entries, MakeUpdatePackage("4.1.8.228", c.files))), 0, "");
 
   BrowserProgram browser(MARLIX_PROGRAM, m_device);
   std::string errors;
   EXPECT_EQ(browser.Run(UpdateSteps(), {}, nullptr, "", &errors), 0) << errors;
-  EXPECT_EQ(HostTree(outside), before) << "changed outside the device root";
+  EXPECT_EQ(outside.Tree(), before) << "changed outside the device root";
   EXPECT_NE(errors.find(link.string() + " is a symbolic link"), std::string::npos) << errors;
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(Read(InProgram("marlix.exe")), "old program");
   EXPECT_FALSE(Exists(InProgram("BACKUP")));
-  RemoveTree(outside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, UpdateLinkTest, ::testing::ValuesIn(kUpdateLinkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A link left in the update's own folders, or in place of a file that the
+// package replaces, to a folder or a file outside the device root: a
+// correctly signed update still installs. The start's clean-up removes the
+// link as an entry of its own, and the commit moves one in place of a
+// replaced file aside as it is, to go with the backup at the next start;
+// nothing outside changes.
+struct LeftLinkCase {
+  const char* name;
+  const char* link;     // below the program folder
+  const char* target;   // below the outside folder
+  const char* asideAs;  // where the commit moved it, when it did
+};
+
+const LeftLinkCase kLeftLinkCases[] = {
+    {"InTheBackupFolder", "BACKUP\\left", "target", nullptr},
+    {"InTheBackupFolderToAFile", "BACKUP\\left.txt", "target/kept.txt", nullptr},
+    {"InPlaceOfTheBackupFolder", "BACKUP", "target", nullptr},
+    {"InTheUpdateFolder", "UPDATE\\staged", "target", nullptr},
+    {"InPlaceOfTheUpdateFolder", "UPDATE", "target", nullptr},
+    {"InPlaceOfAReplacedFile", "marlix.exe", "target/kept.txt", "BACKUP\\marlix.exe"},
+};
+
+class UpdateLeftLinkTest : public UpdateProgramTest, public ::testing::WithParamInterface<LeftLinkCase> {};
+
+TEST_P(UpdateLeftLinkTest, BlocksNoUpdate) {
+  const LeftLinkCase& c = GetParam();
+  const OutsideFolder outside;
+  ASSERT_TRUE(outside.Made());
+  const std::filesystem::path link = PlantLink(c.link, outside.Path(c.target));
+  const auto before = outside.Tree();
+  StoreUpdateSettings(ServeSoundUpdate(), 0, "");
+  {
+    BrowserProgram browser(MARLIX_PROGRAM, m_device);
+    std::string errors;
+    EXPECT_EQ(browser.Run(UpdateSteps(), {}, nullptr, "", &errors), 0) << errors;
+  }
+  EXPECT_NE(m_server.WaitForLine("REQUEST", 3000).find(" load ok"), std::string::npos);
+  EXPECT_EQ(Read(InProgram("marlix.exe")), "new program");
+  EXPECT_EQ(Read(InProgram("data\\new.txt")), "new data");
+  EXPECT_FALSE(std::filesystem::is_symlink(link)) << "the link is still there";
+  if (c.asideAs != nullptr) {
+    const std::filesystem::path aside = m_device.Host(InProgram(c.asideAs));
+    EXPECT_TRUE(std::filesystem::is_symlink(aside));
+    EXPECT_EQ(std::filesystem::read_symlink(aside), outside.Path(c.target));
+  }
+  EXPECT_FALSE(Exists(InProgram("UPDATE")));
+  EXPECT_EQ(outside.Tree(), before) << "changed outside the device root";
+  {
+    BrowserProgram browser(MARLIX_PROGRAM, m_device);
+    EXPECT_EQ(browser.Run({"settle", "quit"}), 0);
+  }
+  EXPECT_FALSE(Exists(InProgram("BACKUP")));
+  EXPECT_EQ(Read(InProgram("marlix.exe")), "new program");
+  EXPECT_EQ(outside.Tree(), before) << "changed outside the device root";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, UpdateLeftLinkTest, ::testing::ValuesIn(kLeftLinkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the update installs, and the folders it makes, are the user's alone
@@ -198,10 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Links, UpdateLinkTest, ::testing::ValuesIn(kUpdateLinkC
 class UpdateUmaskTest : public UpdateProgramTest, public ::testing::WithParamInterface<UmaskCase> {};
 
 TEST_P(UpdateUmaskTest, InstalledFilesAreTheUsersAlone) {
-  StoreUpdateSettings(ServeReply(MakeLoadReply(0, {{3, "marlix.exe"}, {1, "data\\new.txt"}},
-                                               MakeUpdatePackage("4.1.8.228", {{"marlix.exe", "new program"},
-                                                                               {"data\\new.txt", "new data"}}))),
-                      0, "");
+  StoreUpdateSettings(ServeSoundUpdate(), 0, "");
   {
     ScopedUmask mask(GetParam().mask);
     BrowserProgram browser(MARLIX_PROGRAM, m_device);
