@@ -145,5 +145,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "marlix: %s\n", used->Failure().c_str());
     code = kStepFailed;
   }
+  platform::EndingInOrder(code);
   return code;
 }
