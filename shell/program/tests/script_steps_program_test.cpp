@@ -4,15 +4,18 @@
 // script that cannot be read are refused before the browser starts, with 2
 // and the line; a snapshot that cannot be written ends the run with 4 and a
 // line naming the file and why. A file name is the rest of its step, blanks
-// inside it included. Every run is bounded in time, so a run that goes on
-// past a failed step ends as a failure.
+// inside it included. Every run is bounded in time and memory, so a run that
+// goes on past a failed step ends as a failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "shell/program/tests/test_site.h"
 #include "testing/browser_program.h"
 #include "testing/case_names.h"
 #include "testing/peer_process.h"
@@ -25,13 +28,16 @@ constexpr const char* kRunLimit = "30";
 // The exit codes the README gives a wrong script and a step that failed.
 constexpr int kWrongScript = 2;
 constexpr int kStepFailed = 4;
+// Four times the program's memory bound.
+constexpr off_t kHugeScript = off_t{2} << 30;
 
 class ScriptRun {
  protected:
   // Runs the program with the screen options; its exit code, and its error
   // output in `errors`.
   int RunProgram(const std::vector<std::string>& options, std::string& errors) const {
-    std::vector<std::string> command{kProgram, "--headless"};
+    const std::string bound = kAddressSanitized ? "" : "ulimit -v " + std::to_string(kBrowserMemoryLimitKb) + " && ";
+    std::vector<std::string> command{"sh", "-c", bound + "exec \"$0\" \"$@\"", kProgram, "--headless"};
     command.insert(command.end(), options.begin(), options.end());
     return RunCommand(BrowserProgram::Bounded(kRunLimit, command), "", nullptr, &errors);
   }
@@ -80,6 +86,7 @@ struct UnreadableScriptCase {
   const char* name;
   const char* path;  // in the test's folder
   const char* why;
+  off_t size = -1;   // when not -1, a file of that many zero bytes (taking no room on the disk)
 };
 
 void PrintTo(const UnreadableScriptCase& c, std::ostream* out) { *out << c.name; }
@@ -88,11 +95,18 @@ class UnreadableScriptTest : public ScriptRun, public testing::TestWithParam<Unr
 
 INSTANTIATE_TEST_SUITE_P(Scripts, UnreadableScriptTest,
                          testing::Values(UnreadableScriptCase{"folder", "runtime", "Is a directory"},
-                                         UnreadableScriptCase{"missing", "steps.txt", "No such file or directory"}),
+                                         UnreadableScriptCase{"missing", "steps.txt", "No such file or directory"},
+                                         UnreadableScriptCase{"huge", "steps.txt", "larger than 16 MB", kHugeScript}),
                          NameField());
 
 TEST_P(UnreadableScriptTest, EndsWithTwoNamingTheFile) {
   const std::string script = m_folder.File(GetParam().path);
+  if (GetParam().size >= 0) {
+    const int file = open(script.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(ftruncate(file, GetParam().size), 0);
+    close(file);
+  }
   std::string errors;
   EXPECT_EQ(RunProgram({"--script=" + script}, errors), kWrongScript);
   EXPECT_EQ(errors, "marlix: cannot read script " + script + ": " + GetParam().why + "\n");
