@@ -30,7 +30,32 @@ struct ScriptedEvent {
   bool endsStep = true;  // false for the press of a key or tap, whose release follows with it
 };
 
-bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent>& events, std::string* error) {
+SIZE ScreenSizeOf(const ScreenOptions& options) { return options.landscape ? SIZE{320, 240} : SIZE{240, 320}; }
+
+// What follows the step's verb on its line.
+std::string RestOfLine(std::istringstream& in) {
+  std::string rest;
+  std::getline(in, rest);
+  return rest;
+}
+
+// A file name: the rest of the line without the blanks around it.
+std::string NameOnLine(std::istringstream& in) {
+  constexpr const char* kBlanks = " \t\r\n\v\f";
+  std::string name = RestOfLine(in);
+  name.erase(0, name.find_first_not_of(kBlanks));
+  name.erase(name.find_last_not_of(kBlanks) + 1);
+  return name;
+}
+
+// Whether nothing but blanks is left on the line.
+bool AtEnd(std::istringstream& in) {
+  std::string extra;
+  return !(in >> extra);
+}
+
+bool ParseScript(const std::vector<std::string>& lines, SIZE screen, std::deque<ScriptedEvent>& events,
+                 std::string* error) {
   DWORD at = 0;
   auto fail = [&](std::size_t number, const std::string& why) {
     if (error) *error = "script line " + std::to_string(number + 1) + ": " + why;
@@ -46,9 +71,10 @@ bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent
       events.push_back(std::move(step));
     };
     if (verb == "key") {
-      std::string name, extra;
+      std::string name;
       UINT vk = 0;
-      if (!(in >> name) || (in >> extra) || !KeyFromName(name, vk)) return fail(n, "unknown key '" + name + "'");
+      if (!(in >> name) || !AtEnd(in)) return fail(n, "key takes one key name");
+      if (!KeyFromName(name, vk)) return fail(n, "unknown key '" + name + "'");
       InputEvent e;
       e.kind = InputEvent::Kind::KeyDown;
       e.virtualKey = vk;
@@ -56,9 +82,9 @@ bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent
       e.kind = InputEvent::Kind::KeyUp;
       add(e);
     } else if (verb == "text") {
-      std::string rest;
-      std::getline(in, rest);
+      std::string rest = RestOfLine(in);
       if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      if (rest.empty()) return fail(n, "text needs the text to type");
       for (char16_t c : ToWide(rest)) {
         InputEvent e;
         e.kind = InputEvent::Kind::Char;
@@ -67,8 +93,11 @@ bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent
       }
     } else if (verb == "tap") {
       int x = 0, y = 0;
-      std::string extra;
-      if (!(in >> x >> y) || (in >> extra)) return fail(n, "tap needs two numbers");
+      if (!(in >> x >> y) || !AtEnd(in)) return fail(n, "tap needs two numbers");
+      if (x < 0 || y < 0 || x >= screen.cx || y >= screen.cy) {
+        return fail(n, "tap " + std::to_string(x) + " " + std::to_string(y) + " is off the " +
+                           std::to_string(screen.cx) + " x " + std::to_string(screen.cy) + " screen");
+      }
       InputEvent e;
       e.kind = InputEvent::Kind::PointerDown;
       e.x = x;
@@ -78,16 +107,15 @@ bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent
       add(e);
     } else if (verb == "wait") {
       long ms = -1;
-      std::string extra;
-      if (!(in >> ms) || ms < 0 || ms > kMaxScriptDelay || (in >> extra)) return fail(n, "wait needs milliseconds");
+      if (!(in >> ms) || ms < 0 || ms > kMaxScriptDelay || !AtEnd(in)) return fail(n, "wait needs milliseconds");
       at += DWORD(ms);
     } else if (verb == "settle") {
       long ms = kDefaultSettleLimit;
-      std::string word, extra;
+      std::string word;
       if (in >> word) {
         char* end = nullptr;
         ms = std::strtol(word.c_str(), &end, 10);
-        if (*end || word.empty() || ms < 0 || ms > kMaxScriptDelay || (in >> extra))
+        if (*end || word.empty() || ms < 0 || ms > kMaxScriptDelay || !AtEnd(in))
           return fail(n, "settle takes at most one number of milliseconds");
       }
       ScriptedEvent step;
@@ -97,13 +125,14 @@ bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent
       events.push_back(std::move(step));
       at = 0;
     } else if (verb == "snapshot") {
-      std::string path;
-      if (!(in >> path)) return fail(n, "snapshot needs a file name");
+      const std::string path = NameOnLine(in);
+      if (path.empty()) return fail(n, "snapshot needs a file name");
       InputEvent e;
       e.kind = InputEvent::Kind::Snapshot;
       e.path = path;
       add(e);
     } else if (verb == "quit") {
+      if (!AtEnd(in)) return fail(n, "quit takes nothing after it");
       InputEvent e;
       e.kind = InputEvent::Kind::Quit;
       add(e);
@@ -117,7 +146,7 @@ bool ParseScript(const std::vector<std::string>& lines, std::deque<ScriptedEvent
 class HeadlessScreen : public Screen {
  public:
   HeadlessScreen(const ScreenOptions& options, std::deque<ScriptedEvent> events)
-      : size_(options.landscape ? SIZE{320, 240} : SIZE{240, 320}),
+      : size_(ScreenSizeOf(options)),
         idlePath_(options.idleSnapshot),
         events_(std::move(events)),
         start_(std::chrono::steady_clock::now()) {
@@ -140,6 +169,15 @@ class HeadlessScreen : public Screen {
   }
 
   bool PollInput(InputEvent& event) override {
+    // A step that failed ends the run: the steps after it are not played.
+    if (!Failure().empty()) {
+      if (quitGiven_) return false;
+      events_.clear();
+      event = InputEvent{};
+      event.kind = InputEvent::Kind::Quit;
+      quitGiven_ = true;
+      return true;
+    }
     // A step is handled completely, the program seen idle, before the next
     // one comes: a key that moves the focus has moved it before the text
     // after it is typed, as it has for a person.
@@ -152,12 +190,14 @@ class HeadlessScreen : public Screen {
       stepHandled_ = !events_.front().endsStep;
       event = std::move(events_.front().event);
       events_.pop_front();
+      quitGiven_ = quitGiven_ || event.kind == InputEvent::Kind::Quit;
       return true;
     }
     return false;
   }
 
   DWORD NextInputDelay() override {
+    if (!Failure().empty()) return quitGiven_ ? INFINITE : 0;
     // The program reports itself idle before it sleeps.
     if (events_.empty() || !stepHandled_) return INFINITE;
     DWORD now = Elapsed();
@@ -174,7 +214,8 @@ class HeadlessScreen : public Screen {
     if (idlePath_.empty() || !changed_) return;
     changed_ = false;
     Frame frame{size_.cx, size_.cy, frame_.data(), size_.cx};
-    WriteFramePng(frame, idlePath_, nullptr);
+    std::string why;
+    if (!WriteFramePng(frame, idlePath_, &why)) Fail("--snapshot: " + why);
   }
 
  private:
@@ -216,6 +257,7 @@ class HeadlessScreen : public Screen {
   bool stepHandled_ = true;   // the program was idle since the last step's input
   bool settling_ = false;     // a settle step at the front has started
   bool settledIdle_ = false;  // and the program was idle since, with nothing busy
+  bool quitGiven_ = false;    // the run's end was asked for
   std::chrono::steady_clock::time_point settleStart_;
 };
 
@@ -223,7 +265,7 @@ class HeadlessScreen : public Screen {
 
 std::unique_ptr<Screen> CreateHeadlessScreen(const ScreenOptions& options, std::string* error) {
   std::deque<ScriptedEvent> events;
-  if (!ParseScript(options.script, events, error)) return nullptr;
+  if (!ParseScript(options.script, ScreenSizeOf(options), events, error)) return nullptr;
   return std::make_unique<HeadlessScreen>(options, std::move(events));
 }
 

@@ -1,11 +1,12 @@
 #include "platform/screen/screen.h"
 
+#include "platform/sys/host_files.h"
 #include "platform/sys/threads.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
+#include <sstream>
 
 namespace platform {
 namespace {
@@ -21,7 +22,8 @@ std::unique_ptr<Screen>& TheScreen() {
 }
 
 constexpr SIZE kPortrait{240, 320};
-
+// Far more than any script of steps; a larger file is not one.
+constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
 
 DWORD& Owner() {
   static DWORD owner = 0;
@@ -78,11 +80,13 @@ std::unique_ptr<Screen> CreateDefaultScreen(const ScreenOptions& options, std::s
 }
 
 bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    if (error) *error = "cannot read script " + path;
+  std::string text;
+  std::string why;
+  if (!ReadHostFile(path, kMaxScriptBytes, text, why)) {
+    if (error) *error = "cannot read script " + path + ": " + why;
     return false;
   }
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return true;

@@ -50,13 +50,26 @@ class Screen {
   // still runs elsewhere. The headless screen writes its frame here when
   // asked to, and lets a script's `settle` step pass once nothing is busy.
   virtual void Idle(bool busy) = 0;
+
+  // A step of the input that could not be done (a snapshot that could not
+  // be written), with the line that says which and why: the first one is
+  // kept, and the input then ends the run as a quit step does.
+  void Fail(std::string why) {
+    if (failure_.empty()) failure_ = std::move(why);
+  }
+  // The failure kept; empty while every step was done.
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  std::string failure_;
 };
 
 struct ScreenOptions {
   bool landscape = false;  // 320x240 instead of 240x320
   int scale = 2;           // SDL2: integer zoom of the window
   std::vector<std::string> script;  // headless: one event per line
-  std::string idleSnapshot;         // headless: PNG written whenever the program goes idle
+  std::string idleSnapshot;         // headless: PNG written whenever the program goes idle;
+                                    // a frame that cannot be written there fails as a step does
 };
 
 // Creates the headless screen; the script lines are checked here, and a bad
@@ -81,8 +94,12 @@ struct ScreenOptions {
 //                  at most MS milliseconds (default 10000, at most 3600000);
 //                  past that the script goes on and says so on the standard
 //                  error stream. Later `wait` times count from the settling.
-//   snapshot FILE  writes the frame as PNG
+//   snapshot FILE  writes the frame as PNG; FILE is the rest of the line
+//                  (blanks inside it included, those around it not). A
+//                  frame that cannot be written fails the step (Fail).
 //   quit           posts WM_QUIT to the UI thread
+// A key the handset has no name for, a word too many or too few, a number
+// that does not parse or a point off the screen is a bad line.
 std::unique_ptr<Screen> CreateHeadlessScreen(const ScreenOptions& options, std::string* error);
 // Creates the SDL2 window; null (with `error`) when there is no display.
 std::unique_ptr<Screen> CreateSdlScreen(const ScreenOptions& options, std::string* error);
@@ -103,7 +120,8 @@ SIZE ScreenSize();
 int ScreenDpi();
 void SetScreenDpi(int dpi);
 
-// Reads a script file (one event per line) into lines.
+// Reads a script file (one event per line, at most 16 MB) into lines;
+// false with `error` naming the file and why it could not be read.
 bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines, std::string* error);
 // Writes a frame as a PNG file.
 bool WriteFramePng(const Frame& frame, const std::string& path, std::string* error);

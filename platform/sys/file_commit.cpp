@@ -16,6 +16,7 @@
 
 #include "platform/sys/device_files.h"
 #include "platform/sys/device_root.h"
+#include "platform/sys/save_guard.h"
 
 namespace {
 
@@ -114,6 +115,9 @@ BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, LinkInPlace 
   if (!target) return FALSE;
   // Renaming over a link would not follow it, but a store's link is where its file was expected.
   if (link == LinkInPlace::kRefused && target->RefuseLink()) return FALSE;
+  // An end forced on the program waits for the file to be in place, and
+  // leaves no temporary file that a later start would have to clear.
+  const platform::SaveGuard saving;
   // Created for its owner only, and kept out of any program started meanwhile.
   platform::Descriptor file;
   std::optional<platform::DeviceEntry> temp;

@@ -132,13 +132,16 @@ void RoutePointer(const InputEvent& event) {
   }
 }
 
-void Snapshot(const std::string& path) {
+// A frame that cannot be written fails the step: a script that goes on
+// would end as if it had been.
+void Snapshot(Screen& screen, const std::string& path) {
   PresentIfDirty();
-  Screen* screen = CurrentScreen();
   std::vector<std::uint32_t> pixels;
   SIZE size;
-  if (!screen || !screen->Capture(pixels, size)) return;
-  WriteFramePng(Frame{size.cx, size.cy, pixels.data(), size.cx}, path, nullptr);
+  std::string why = "cannot write " + path + ": the screen could not be read";
+  if (!screen.Capture(pixels, size) || !WriteFramePng(Frame{size.cx, size.cy, pixels.data(), size.cx}, path, &why)) {
+    screen.Fail("snapshot: " + why);
+  }
 }
 
 }  // namespace
@@ -209,7 +212,7 @@ void PumpScreenInput() {
         PostTo(focus, WM_CHAR, event.character, 1);
         break;
       case InputEvent::Kind::Snapshot:
-        Snapshot(event.path);
+        Snapshot(*screen, event.path);
         break;
       case InputEvent::Kind::Quit:
         PostQuitMessage(0);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/sys/files.h"
+#include "platform/sys/save_guard.h"
 #include "platform/sys/win_types.h"
 
 namespace {
@@ -30,6 +31,8 @@ bool CreateNewFile(const WideString& path) {
 }  // namespace
 
 bool WriteWholeFile(const WideString& path, const void* bytes, std::size_t length) {
+  // An end forced on the program leaves no file cut short under the name.
+  const platform::SaveGuard saving;
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const auto* next = static_cast<const std::uint8_t*>(bytes);

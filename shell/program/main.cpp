@@ -45,6 +45,9 @@ constexpr const char* kHelp =
     "The device's files and settings live below $MARLIX_ROOT, else\n"
     "$XDG_DATA_HOME/marlix, else ~/.local/share/marlix.\n";
 
+// The exit code of a run that a step of its script ended, having failed.
+constexpr int kStepFailed = 4;
+
 // The line that tells the user what a start did when it did not simply run
 // the browser; empty when there is nothing to tell.
 std::string StartLine(const StartReport& report) {
@@ -134,8 +137,14 @@ int main(int argc, char** argv) {
   platform::AttachScreen(std::move(created));
   if (const std::string said = RuntimeFolderLine(); !said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
   StartReport report;
-  const int code = RunBrowser(wideCommandLine, &report);
-  platform::DetachScreen();
+  int code = RunBrowser(wideCommandLine, &report);
+  const std::unique_ptr<platform::Screen> used = platform::DetachScreen();
   if (const std::string said = StartLine(report); !said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+  // The run ended at a step of the script that could not be done.
+  if (!used->Failure().empty()) {
+    std::fprintf(stderr, "marlix: %s\n", used->Failure().c_str());
+    code = kStepFailed;
+  }
+  platform::EndingInOrder(code);
   return code;
 }

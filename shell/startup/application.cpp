@@ -1,5 +1,6 @@
 #include "shell/startup/application.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "base/url/url.h"
@@ -23,6 +24,10 @@
 #include "shell/update/update_files.h"
 
 namespace {
+
+// How long a request of the system to end the program may wait for the UI
+// thread to take it.
+constexpr std::chrono::seconds kEndGrace{5};
 
 bool IsSmartphonePlatform() {
   char16_t type[64] = {};
@@ -166,9 +171,11 @@ int RunBrowser(WideStringView commandLine, StartReport* report) {
     platform::PublishTopLevelWindows();
     // The system's request to end the program ends it as the script's quit
     // and Exit do: every loop ends, and the frame's going saves what it
-    // keeps. A request made earlier waits for this.
+    // keeps. A request made earlier waits for this. Work that keeps this
+    // thread from its loop longer than the grace (a page that takes minutes
+    // to style) does not keep the program from ending.
     const DWORD thread = GetCurrentThreadId();
-    platform::WatchTerminationSignals([thread] { PostThreadMessageW(thread, WM_QUIT, 0, 0); });
+    platform::WatchTerminationSignals([thread] { PostThreadMessageW(thread, WM_QUIT, 0, 0); }, kEndGrace);
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     application.Run(browse != nullptr ? &startUrl : nullptr);

@@ -7,6 +7,7 @@
 #include "platform/services/package_installer.h"
 #include "platform/services/update_package.h"
 #include "platform/sys/files.h"
+#include "platform/sys/save_guard.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/update/update_files.h"
 
@@ -114,6 +115,10 @@ void InstallPackage(UpdateJob& job) {
 }
 
 void CommitUpdate(UpdateJob& job) {
+  // An end forced on the program waits until every entry is in place or
+  // rolled back: a program folder half of one version and half of the
+  // other would not start.
+  const platform::SaveGuard saving;
   job.Clear(kJobInstallerRunning);
   DWORD code = 0;
   const bool read = GetExitCodeProcess(job.installer, &code) && code != STILL_ACTIVE;
