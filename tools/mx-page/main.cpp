@@ -31,8 +31,11 @@ constexpr const char* kHelp =
     "  --help          this text\n"
     "\n"
     "Files and the cache live under the device root ($MARLIX_ROOT); a file elsewhere is copied\n"
-    "there while it is shown. No certificate problem is accepted; a page that asks the user\n"
-    "something gets no answer and stops at the time limit of 60 s.\n"
+    "there while it is shown, under the last part of its name, into a folder of the run's own\n"
+    "below mx-page/, which is removed afterwards: no other file of the device is written or\n"
+    "removed. A file is typed by its extension, as the browser types it. No certificate\n"
+    "problem is accepted; a page that asks the user something gets no answer and stops at\n"
+    "the time limit of 60 s.\n"
     "Exit status: 0 shown, 1 no page, 2 a bad command line.\n";
 
 }  // namespace
