@@ -4,6 +4,7 @@
 // with --png the page area of the screen.
 #include <iostream>
 
+#include "tools/common/tool_main.h"
 #include "tools/mx-page/page_host.h"
 #include "tools/mx-page/page_options.h"
 #include "tools/mx-page/page_printing.h"
@@ -38,9 +39,7 @@ constexpr const char* kHelp =
     "the time limit of 60 s.\n"
     "Exit status: 0 shown, 1 no page, 2 a bad command line.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Page(int argc, char** argv) {
   PageOptions options;
   std::string error;
   if (!ParsePageOptions(argc, argv, &options, &error)) {
@@ -67,3 +66,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("mx-page", 1, Page, argc, argv); }

@@ -1,9 +1,7 @@
 #include "tools/mx-page/page_copy.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 
 #include "loading/fetching/fetcher/fetcher.h"
@@ -11,30 +9,13 @@
 #include "platform/sys/file_commit.h"
 #include "platform/sys/files.h"
 #include "shell/downloads/download_paths.h"
+#include "tools/common/host_file.h"
 
 namespace {
 
 constexpr char16_t kToolFolder[] = u"\\mx-page";
 // Folders of other runs may stand beside this one's: their numbers are tried past.
 constexpr int kFolderTries = 100;
-
-// The bytes of a file of the host; nothing when it cannot be read whole, or
-// holds more than the browser reads of a file.
-std::optional<std::string> ReadHostFile(const std::string& path) {
-  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return std::nullopt;
-  std::string bytes;
-  char block[65536];
-  ssize_t got = 0;
-  while ((got = read(file, block, sizeof block)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > Fetcher::kBodyLimit) break;
-    bytes.append(block, static_cast<std::size_t>(got));
-  }
-  close(file);
-  if (got != 0) return std::nullopt;
-  return bytes;
-}
 
 }  // namespace
 
@@ -64,10 +45,9 @@ bool PageCopy::MakeOwnFolder() {
 }
 
 std::optional<std::string> PageCopy::Make(const std::string& hostPath, std::string* error) {
-  const std::optional<std::string> bytes = ReadHostFile(hostPath);
-  if (!bytes) {
-    *error = "cannot read " + hostPath + ", or it holds more than the " + std::to_string(Fetcher::kBodyLimit) +
-             " bytes the browser reads of a page file";
+  std::string bytes;
+  if (const HostFileRead read = ReadHostFile(hostPath, Fetcher::kBodyLimit, &bytes); read != HostFileRead::kRead) {
+    *error = HostFileProblem(hostPath, read, Fetcher::kBodyLimit, "the browser reads of a page file");
     return std::nullopt;
   }
   const WideString name = SafeFileName(platform::ToWide(std::filesystem::path(hostPath).filename().string()));
@@ -76,7 +56,7 @@ std::optional<std::string> PageCopy::Make(const std::string& hostPath, std::stri
     return std::nullopt;
   }
   const WideString copy = m_folder + u'\\' + name;
-  if (!CommitFileContents(copy.c_str(), bytes->data(), static_cast<DWORD>(bytes->size()))) {
+  if (!CommitFileContents(copy.c_str(), bytes.data(), static_cast<DWORD>(bytes.size()))) {
     *error = "cannot copy " + hostPath + " under the device root " + platform::DeviceRoot();
     return std::nullopt;
   }

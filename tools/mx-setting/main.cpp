@@ -17,6 +17,7 @@
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
 #include "tools/common/help_option.h"
+#include "tools/common/tool_main.h"
 #include "tools/mx-setting/network_setting.h"
 
 namespace {
@@ -107,9 +108,7 @@ int Print(RegistryStore& registry, const WideString& name) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Setting(int argc, char** argv) {
   if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && arguments.front().rfind("--root=", 0) == 0) {
@@ -157,3 +156,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("mx-setting", 1, Setting, argc, argv); }
