@@ -229,6 +229,14 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// The header lines of a response. A WSP reply carries its type in a field of
+// its own, and among its headers only when the gateway put it there too (as
+// text headers do): the type is a header line in every mode.
+std::string HeaderLines(const Response& r, bool wsp) {
+  if (!wsp || r.contentType.empty() || HasHeaderLine(r.headers.c_str(), "Content-Type")) return r.headers;
+  return "Content-Type: " + r.contentType + "\r\n" + r.headers;
+}
+
 int FetchEach(Fetcher& fetcher, const FetchOptions& options, const std::string& body) {
   for (const std::string& url : options.urls) {
     std::string error;
@@ -243,7 +251,7 @@ int FetchEach(Fetcher& fetcher, const FetchOptions& options, const std::string& 
       return Fail("no response from " + url + " (status " + std::to_string(HttpStatus(r.status)) + named + ")" +
                   meaning);
     }
-    std::cout << "status " << HttpStatus(r.status) << "\n" << r.headers << "\n\n";
+    std::cout << "status " << HttpStatus(r.status) << "\n" << HeaderLines(r, !fetcher.Gateway().empty()) << "\n\n";
     if (options.output.empty()) {
       std::cout << r.body;
     } else {
