@@ -69,6 +69,11 @@ enum WpsError : std::uint32_t {
   kWpsErrorGatewayRefused = 39,   // the WAP gateway refused the session
   kWpsErrorGatewayGarbled = 40,   // the WAP gateway's answer could not be read
   kWpsErrorUndecodable = 41,      // the body's content coding could not be undone (damaged data)
+  // Pushes that could not be read as far as their headers (the push record's error).
+  kWpsErrorPushShort = 42,           // it ends before its headers length does
+  kWpsErrorPushHeadersPastEnd = 43,  // its headers run past its end
+  kWpsErrorPushNotPush = 44,         // a datagram of the push peer that is no Push PDU
+  kWpsErrorPushTooLarge = 45,        // it did not fit in the datagram the stack receives
 };
 
 // Identifier 1: the result of a request. Failures carry no data, the type
@@ -83,12 +88,16 @@ struct WpsResultData {
 };
 
 // Identifier 2: a push; `value` is 0, or the abort reason of an aborted push.
+// A push that could not be read carries no data, an empty type and headers,
+// and the error that says why (else 0); with kWpsErrorPushNotPush `value`
+// is the datagram's PDU type octet.
 struct WpsPushData {
   const std::uint8_t* data;
   std::uint32_t data_size;
   const char* ct;
   const char* hdrs;
   std::uint32_t value;
+  std::uint32_t error;
 };
 
 // Identifier 0: connection-oriented session events.

@@ -18,7 +18,7 @@
 #include "loading/page_loader/response_info.h"
 #include "loading/page_loader/status_info.h"
 #include "loading/settings/settings_store.h"
-#include "stack/wbxml/wbxml_decoder.h"
+#include "stack/wbxml/bounded_decoding.h"
 
 namespace {
 
@@ -195,18 +195,11 @@ void PageLoader::DeliverCompiledWml(const std::uint8_t* body, std::uint32_t leng
   // leaving the previous page on screen without a word.
   constexpr std::int32_t kUndecodable = -6;
   std::vector<char> text;
-  std::uint32_t size = 0;
   std::int32_t charset = 0;
   WbxmlResult result = kWbxmlTruncated;
   if (body != nullptr && length > 0 && length <= kWmlcInputLimit) {
-    std::uint32_t capacity = std::min(length, kWmlcOutputLimit / 2) * 2;
-    for (;;) {
-      text.resize(capacity);
-      size = capacity;
-      result = DecodeWbxml(body, length, text.data(), &size, &charset);
-      if (result != kWbxmlOutputFull || capacity >= kWmlcOutputLimit) break;
-      capacity = capacity * 2 > kWmlcOutputLimit ? kWmlcOutputLimit : capacity * 2;
-    }
+    result = DecodeWbxmlWithin(body, length, std::min(length, kWmlcOutputLimit / 2) * 2, kWmlcOutputLimit, &text,
+                               &charset);
   }
   if (result != kWbxmlOk) {
     const std::string where = CurrentWholeUrl();
@@ -221,7 +214,8 @@ void PageLoader::DeliverCompiledWml(const std::uint8_t* body, std::uint32_t leng
     return;
   }
   const UINT decodedPage = MibEnumToCodePage(charset);
-  DeliverWml(text.data(), size, decodedPage != 0 ? static_cast<std::int32_t>(decodedPage) : codePage, headers, false);
+  DeliverWml(text.data(), static_cast<std::uint32_t>(text.size()),
+             decodedPage != 0 ? static_cast<std::int32_t>(decodedPage) : codePage, headers, false);
 }
 
 void PageLoader::DeliverScript(const std::uint8_t* body, std::uint32_t length, bool compiled) {

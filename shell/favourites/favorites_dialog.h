@@ -10,6 +10,7 @@
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
 #include "shell/favourites/favorite_list.h"
+#include "shell/settings/settings_persistence.h"
 
 class RegistryStore;
 
@@ -23,8 +24,8 @@ class FavoritesDialog {
   static constexpr int kCommandNew = 14016;
   static constexpr int kCommandModify = 14017;
   static constexpr int kCommandDelete = 14018;
-  static constexpr const char16_t* kSortSubkey = u"Settings";
-  static constexpr const char16_t* kSortValue = u"gui/favorites_sort";
+  static constexpr const char16_t* kSortSubkey = kSettingsSubkey;
+  static constexpr const char16_t* kSortValue = kFavoritesSortSetting.name;
 
   FavoritesDialog(FavoriteList& list, RegistryStore& registry) : m_list(list), m_registry(registry) {}
   FavoritesDialog(const FavoritesDialog&) = delete;

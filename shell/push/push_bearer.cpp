@@ -1,10 +1,12 @@
 #include "shell/push/push_bearer.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 
 #include "base/http/header_lookup.h"
 #include "base/text/text_conversion.h"
+#include "stack/core/error_text.h"
 
 namespace {
 
@@ -64,6 +66,16 @@ void PushBearer::OnPush(int id, void*, std::uint32_t client, void* record) {
 }
 
 void PushBearer::Take(const WpsPushData& push) {
+  if (push.error != kWpsErrorNone) {
+    std::string reason = WpsErrorText(push.error);
+    if (push.error == kWpsErrorPushNotPush) {
+      char type[8];
+      std::snprintf(type, sizeof type, "0x%02X", static_cast<unsigned>(push.value & 0xFF));
+      reason += std::string(" (its type is ") + type + ")";
+    }
+    if (m_refusals != nullptr) m_refusals->OnUnreadable(reason);
+    return;
+  }
   const std::string_view type = push.ct != nullptr ? push.ct : "";
   std::string_view headers = push.hdrs != nullptr ? push.hdrs : "";
   // The decoded headers end with an empty line, which the message does not carry.

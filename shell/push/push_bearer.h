@@ -3,7 +3,8 @@
 // peer, the WAP gateway or push proxy gateway, that may push; the stack drops
 // datagrams from every other sender. Each push reaches the router with its
 // headers as text, its Content-Type line first; a push the router does not
-// take is told to the handler given, if any, on the stack's thread.
+// take, and one the stack could not read as far as its headers, is told to
+// the handler given, if any, on the stack's thread.
 #pragma once
 
 #include <cstdint>

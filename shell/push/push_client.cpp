@@ -8,7 +8,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/threads.h"
 #include "shell/push/push_document.h"
-#include "stack/wbxml/wbxml_decoder.h"
+#include "stack/wbxml/bounded_decoding.h"
 
 namespace {
 
@@ -35,26 +35,18 @@ std::string Normalise(std::string_view text, UINT codePage) {
 // not decode within the bound. The buffer grows from 1 KiB, as most messages
 // are far smaller.
 bool DecodeCompiled(const BYTE* body, DWORD length, std::string* text, UINT* codePage, std::string* problem) {
-  std::vector<char> buffer(1024);
-  for (;;) {
-    auto used = static_cast<std::uint32_t>(buffer.size());
-    std::int32_t charset = 0;
-    const WbxmlResult result = DecodeWbxml(body, length, buffer.data(), &used, &charset);
-    if (result == kWbxmlOk) {
-      text->assign(buffer.data(), used);
-      *codePage = MibEnumToCodePage(charset);
-      return true;
-    }
-    if (result != kWbxmlOutputFull) {
-      *problem = std::string("does not decode: ") + WbxmlResultText(result);
-      return false;
-    }
-    if (buffer.size() >= PushClient::kMaxDecodedText) {
-      *problem = "decodes to more than " + std::to_string(PushClient::kMaxDecodedText) + " bytes of text";
-      return false;
-    }
-    buffer.resize(buffer.size() * 2);
+  std::vector<char> buffer;
+  std::int32_t charset = 0;
+  const WbxmlResult result = DecodeWbxmlWithin(body, length, 1024, PushClient::kMaxDecodedText, &buffer, &charset);
+  if (result == kWbxmlOk) {
+    text->assign(buffer.data(), buffer.size());
+    *codePage = MibEnumToCodePage(charset);
+    return true;
   }
+  *problem = result == kWbxmlOutputFull
+                 ? "decodes to more than " + std::to_string(PushClient::kMaxDecodedText) + " bytes of text"
+                 : std::string("does not decode: ") + WbxmlResultText(result);
+  return false;
 }
 
 }  // namespace

@@ -220,9 +220,25 @@ void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destin
   }
 }
 
+std::optional<SettingType> TypeReadByTheBrowser(std::string_view name) {
+  const WideString wide = platform::ToWide(name);
+  for (const ShellSetting& setting : kShellSettings) {
+    if (wide == setting.name) return setting.type;
+  }
+  for (const SettingKeyInfo& info : kSettingKeys) {
+    if (name != info.key.name) continue;
+    // "net/net" names the destination; the other "net/" values are its own.
+    if (name.starts_with("net/")) return info.type;
+    for (const SettingKey& key : kSettingsReadAtStart) {
+      if (key.id == info.key.id) return info.type;
+    }
+  }
+  return std::nullopt;
+}
+
 bool IsStackLogRequested(RegistryStore& registry) {
   DWORD value = 0;
-  return registry.ReadValue(kSettingsSubkey, u"logwps", value) == ERROR_SUCCESS && value == 1;
+  return registry.ReadValue(kSettingsSubkey, kStackLogSetting.name, value) == ERROR_SUCCESS && value == 1;
 }
 
 void StartRequestedStackLog(RegistryStore& registry) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "loading/settings/setting_keys.h"
 #include "platform/sys/wide_string.h"
@@ -78,6 +80,24 @@ inline constexpr SettingKey kSettingsReadAtStart[] = {
     // The update server and the certificate its packages must be signed
     // with: the online update is reachable only once they are read.
     kSettingUpdateDate,       kSettingUpdateAddress,    kSettingUpdatePublisher};
+
+// Values of "Settings" the shell reads itself, beside the settings of the
+// store, with the type it reads them as.
+struct ShellSetting {
+  const char16_t* name;
+  SettingType type;
+};
+// The switch of the stack log: 1 writes it.
+inline constexpr ShellSetting kStackLogSetting{u"logwps", SettingType::Integer};
+// The order of the favourites' list, as the Favorites dialog left it.
+inline constexpr ShellSetting kFavoritesSortSetting{u"gui/favorites_sort", SettingType::Integer};
+inline constexpr ShellSetting kShellSettings[] = {kStackLogSetting, kFavoritesSortSetting};
+
+// The type the browser reads a value of its settings with: one of those it
+// loads at start, the destination it keeps its network values for, those
+// network values, or one the shell reads itself. Nothing for a name it never
+// reads, whatever the registry holds under it.
+std::optional<SettingType> TypeReadByTheBrowser(std::string_view name);
 
 // The settings from the registry into the store: the destination
 // (ChooseDestination), its network values, then the user's settings.

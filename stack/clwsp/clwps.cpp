@@ -197,44 +197,63 @@ hreq CLWPS::TakeRequest(IntSession* session, std::uint8_t tid, const CallbackBlo
   return request;
 }
 
+bool CLWPS::IsReply(const std::uint8_t* data, std::size_t length) const {
+  return !m_push && length >= 2 && data[1] == kWspReply;
+}
+
 void CLWPS::OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) {
   IntSession* session = SessionFrom(address, port);
-  if (session == nullptr || length < 4) return;
-  ByteReader in(data, length);
-  const std::uint8_t tid = *in.Byte();
-  const std::uint8_t type = *in.Byte();
-  WspReplyPdu reply;
-  WspPushPdu push;
-  if (type == kWspReply) {
-    if (!ReadPdu(in, reply)) return;
-  } else if (type != kWspPush || !ReadPdu(in, push)) {
-    return;
-  }
-  const ByteSpan headers = type == kWspReply ? reply.headers : push.headers;
-  const ByteSpan body = type == kWspReply ? reply.data : push.data;
-  const std::uint8_t status = reply.status;
-
-  hreq request = nullptr;
-  const CallbackBlock* block = &m_callbacks;
-  if (type == kWspReply) {
-    request = TakeRequest(session, tid, &block);
-    if (request == nullptr) return;
-  }
-  WspHeaderText text;
-  DecodeWspPduHeaders(headers, m_wspVersion, &text);
-  if (type == kWspReply) {
-    RaiseResult(block, request, body.data(), static_cast<std::uint32_t>(body.size()), text.contentType.c_str(),
-                text.headers.c_str(), status);
+  if (session == nullptr) return;
+  if (IsReply(data, length)) {
+    OnReply(session, data, length);
   } else {
-    RaisePush(block, session, body.data(), static_cast<std::uint32_t>(body.size()), text.contentType.c_str(),
-              text.headers.c_str(), 0);
+    OnPush(session, data, length);
   }
 }
 
+void CLWPS::OnReply(IntSession* session, const std::uint8_t* data, std::size_t length) {
+  ByteReader in(data + 2, length - 2);
+  WspReplyPdu reply;
+  if (length < 4 || !ReadPdu(in, reply)) return;
+  const CallbackBlock* block = &m_callbacks;
+  const hreq request = TakeRequest(session, data[0], &block);
+  if (request == nullptr) return;
+  WspHeaderText text;
+  DecodeWspPduHeaders(reply.headers, m_wspVersion, &text);
+  RaiseResult(block, request, reply.data.data(), static_cast<std::uint32_t>(reply.data.size()),
+              text.contentType.c_str(), text.headers.c_str(), reply.status);
+}
+
+void CLWPS::OnPush(IntSession* session, const std::uint8_t* data, std::size_t length) {
+  if (length < 2) {
+    RaiseUnreadablePush(&m_callbacks, session, kWpsErrorPushShort, 0);
+    return;
+  }
+  if (data[1] != kWspPush) {
+    RaiseUnreadablePush(&m_callbacks, session, kWpsErrorPushNotPush, data[1]);
+    return;
+  }
+  ByteReader in(data + 2, length - 2);
+  WspPushPdu push;
+  const std::size_t read = ReadPduFields(in, push);
+  if (read < PduFieldCount<WspPushPdu>()) {
+    // Nothing read: the headers length itself is cut.
+    RaiseUnreadablePush(&m_callbacks, session, read == 0 ? kWpsErrorPushShort : kWpsErrorPushHeadersPastEnd, 0);
+    return;
+  }
+  WspHeaderText text;
+  DecodeWspPduHeaders(push.headers, m_wspVersion, &text);
+  RaisePush(&m_callbacks, session, push.data.data(), static_cast<std::uint32_t>(push.data.size()),
+            text.contentType.c_str(), text.headers.c_str(), 0);
+}
+
 void CLWPS::OnCutDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) {
-  // A cut push is dropped; a cut reply is never delivered as a whole one.
   IntSession* session = SessionFrom(address, port);
-  if (session == nullptr || length < 2 || data[1] != kWspReply) return;
+  if (session == nullptr) return;
+  if (!IsReply(data, length)) {
+    RaiseUnreadablePush(&m_callbacks, session, kWpsErrorPushTooLarge, 0);
+    return;
+  }
   const CallbackBlock* block = &m_callbacks;
   const hreq request = TakeRequest(session, data[0], &block);
   if (request != nullptr) RaiseFailure(block, request, kWspStatusUnavailable, kWpsErrorReplyCut);

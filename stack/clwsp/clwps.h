@@ -63,8 +63,12 @@ class CLWPS : public Stack {
   unsigned SetPrm(int layer, int prmId, std::uint32_t value) override;
   int RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) override;
 
+  // A reply goes to its request; everything else the peer sends is taken for
+  // a push, and one that cannot be read as far as its headers (in push mode a
+  // datagram of another type too) is told to the push callback as unreadable.
   void OnDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port);
-  // A reply that did not fit in the receive limit fails its request.
+  // A reply that did not fit in the receive limit fails its request; a push
+  // that did not is told as unreadable.
   void OnCutDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port);
 
  private:
@@ -88,6 +92,10 @@ class CLWPS : public Stack {
 
   unsigned MethodRequest(IntSession* session, bool post, const char* uri, const void* data, std::uint32_t size,
                          const char* contentType, const char* headers, hreq* request);
+  void OnReply(IntSession* session, const std::uint8_t* data, std::size_t length);
+  void OnPush(IntSession* session, const std::uint8_t* data, std::size_t length);
+  // Whether a datagram of that type answers a request (else it is taken for a push).
+  bool IsReply(const std::uint8_t* data, std::size_t length) const;
   IntSession* OwnSession();
   // The session, when the datagram comes from its gateway; else null.
   IntSession* SessionFrom(const char* address, std::uint16_t port);

@@ -26,14 +26,23 @@ void RaiseFailure(const CallbackBlock* block, hreq request, std::uint32_t status
   RaiseResultRecord(block, request, WpsResultData{nullptr, 0, "text/plain", "", status, error});
 }
 
+namespace {
+
+void RaisePushRecord(const CallbackBlock* block, IntSession* session, WpsPushData record) {
+  const WpsCallbackFunc function = FunctionOf(block, kWpsCbPush);
+  if (function != nullptr) function(kWpsCbPush, session, block->client, &record);
+}
+
+}  // namespace
+
 bool RaisePush(const CallbackBlock* block, IntSession* session, const std::uint8_t* data, std::uint32_t size,
                const char* contentType, const char* headers, std::uint32_t value) {
-  const WpsCallbackFunc function = FunctionOf(block, kWpsCbPush);
-  if (function != nullptr) {
-    WpsPushData record{size != 0 ? data : nullptr, size, contentType, headers, value};
-    function(kWpsCbPush, session, block->client, &record);
-  }
+  RaisePushRecord(block, session, WpsPushData{size != 0 ? data : nullptr, size, contentType, headers, value, 0});
   return FunctionOf(block, kWpsCbResult) != nullptr;
+}
+
+void RaiseUnreadablePush(const CallbackBlock* block, IntSession* session, std::uint32_t error, std::uint32_t value) {
+  RaisePushRecord(block, session, WpsPushData{nullptr, 0, "", "", value, error});
 }
 
 void RaiseHttpEvent(const CallbackBlock* block, hreq request, const WpsHttpEvent& record) {

@@ -14,6 +14,9 @@ void RaiseFailure(const CallbackBlock* block, hreq request, std::uint32_t status
 // Answers whether a result function (identifier 1) is registered.
 bool RaisePush(const CallbackBlock* block, IntSession* session, const std::uint8_t* data, std::uint32_t size,
                const char* contentType, const char* headers, std::uint32_t value);
+// A push that could not be read: no data, no type, no headers, the kWpsError
+// that says why and the value that goes with it.
+void RaiseUnreadablePush(const CallbackBlock* block, IntSession* session, std::uint32_t error, std::uint32_t value);
 void RaiseHttpEvent(const CallbackBlock* block, hreq request, const WpsHttpEvent& record);
 // With no function registered the accept flag keeps the TLS library's verdict.
 void RaiseCertCheck(const CallbackBlock* block, hreq request, WpsCertCheck* record);

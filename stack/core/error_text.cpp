@@ -13,6 +13,10 @@ const char* WpsErrorText(std::uint32_t error) {
     case kWpsErrorCertificate: return "the server's certificate was refused";
     case kWpsErrorReplyCut: return "the gateway's reply did not fit in one datagram";
     case kWpsErrorUndecodable: return "the content could not be decoded: its compressed data is damaged";
+    case kWpsErrorPushShort: return "a push that ends before its headers length";
+    case kWpsErrorPushHeadersPastEnd: return "a push whose headers run past its end";
+    case kWpsErrorPushNotPush: return "a datagram that is no Push PDU";
+    case kWpsErrorPushTooLarge: return "a push larger than a datagram the stack receives";
     default: return "";
   }
 }

@@ -1,5 +1,6 @@
 // The named failures of a request (WpsError) that a server or its bytes
-// cause, in a short English phrase for the tools and diagnostics; the
+// cause, and of a push that could not be read, in a short English phrase
+// for the tools and diagnostics; the
 // browser's pages take theirs from its own string table, and the gateway's
 // own failures are told with the gateway's address by whoever knows it.
 #pragma once

@@ -11,16 +11,20 @@
 #include <iostream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 
 #include "stack/core/error_text.h"
 #include "stack/whttp/request_text.h"
 #include "stack/wps.h"
 #include "tools/common/help_option.h"
+#include "tools/common/host_file.h"
+#include "tools/common/tool_main.h"
 #include "tools/mx-fetch/fetch_options.h"
 
 namespace {
+
+// The largest body it posts: as large as the largest the stack takes in.
+constexpr std::size_t kMaxPostBytes = 20u << 20;
 
 struct Response {
   std::uint32_t status = 0;
@@ -225,13 +229,12 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-bool ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream out;
-  out << in.rdbuf();
-  *text = out.str();
-  return true;
+// The header lines of a response. A WSP reply carries its type in a field of
+// its own, and among its headers only when the gateway put it there too (as
+// text headers do): the type is a header line in every mode.
+std::string HeaderLines(const Response& r, bool wsp) {
+  if (!wsp || r.contentType.empty() || HasHeaderLine(r.headers.c_str(), "Content-Type")) return r.headers;
+  return "Content-Type: " + r.contentType + "\r\n" + r.headers;
 }
 
 int FetchEach(Fetcher& fetcher, const FetchOptions& options, const std::string& body) {
@@ -248,7 +251,7 @@ int FetchEach(Fetcher& fetcher, const FetchOptions& options, const std::string& 
       return Fail("no response from " + url + " (status " + std::to_string(HttpStatus(r.status)) + named + ")" +
                   meaning);
     }
-    std::cout << "status " << HttpStatus(r.status) << "\n" << r.headers << "\n\n";
+    std::cout << "status " << HttpStatus(r.status) << "\n" << HeaderLines(r, !fetcher.Gateway().empty()) << "\n\n";
     if (options.output.empty()) {
       std::cout << r.body;
     } else {
@@ -286,9 +289,7 @@ int FetchRepeated(Fetcher& fetcher, const FetchOptions& options, const std::stri
   return failed == total ? 1 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Fetch(int argc, char** argv) {
   FetchOptions options;
   std::string error;
   if (PrintUsageWhenAsked(argc, argv, kFetchUsage)) return 0;
@@ -301,9 +302,16 @@ int main(int argc, char** argv) {
     if (wps_init_log(&prm) != 0) return Fail("cannot log to " + options.log);
   }
   std::string body;
-  if (!options.postFile.empty() && !ReadFile(options.postFile, &body)) return Fail("cannot read " + options.postFile);
+  if (!options.postFile.empty()) {
+    const HostFileRead read = ReadHostFile(options.postFile, kMaxPostBytes, &body);
+    if (read != HostFileRead::kRead) return Fail(HostFileProblem(options.postFile, read, kMaxPostBytes, "mx-fetch posts"));
+  }
   Fetcher fetcher;
   if (!fetcher.Open(options, &error)) return Fail(error);
   if (options.repeat > 0 || options.parallel > 1) return FetchRepeated(fetcher, options, body);
   return FetchEach(fetcher, options, body);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("mx-fetch", 1, Fetch, argc, argv); }

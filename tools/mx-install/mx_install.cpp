@@ -13,6 +13,7 @@
 #include "platform/services/update_package.h"
 #include "platform/sys/device_root.h"
 #include "tools/common/help_option.h"
+#include "tools/common/tool_main.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ bool TakeOption(const char* argument, const char* name, std::string& value) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Install(int argc, char** argv) {
   if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   std::string root;
   std::string publisher;
@@ -67,3 +66,8 @@ int main(int argc, char** argv) {
   if (code != kInstallerDone) std::fprintf(stderr, "mx-install: the package was not installed (%u)\n", code);
   return static_cast<int>(code);
 }
+
+}  // namespace
+
+// A package it could not even hold is one it could not read.
+int main(int argc, char** argv) { return RunTool("mx-install", kInstallerUnreadable, Install, argc, argv); }

@@ -1,8 +1,10 @@
 #include "tools/mx-load/load_options.h"
 
-#include <fstream>
-#include <sstream>
 #include <string_view>
+#include <utility>
+
+#include "loading/request/page_request.h"
+#include "tools/common/host_file.h"
 
 bool ParseLoadOptions(int argc, char** argv, LoadOptions* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
@@ -21,14 +23,13 @@ bool ParseLoadOptions(int argc, char** argv, LoadOptions* options, std::string* 
       options->postBody = text;
     } else if (arg == "--post-file") {
       if (!value(&text)) return false;
-      std::ifstream file(text, std::ios::binary);
-      if (!file) {
-        *error = "cannot read " + text;
+      std::string body;
+      const HostFileRead read = ReadHostFile(text, PageRequest::kBodyLimit, &body);
+      if (read != HostFileRead::kRead) {
+        *error = HostFileProblem(text, read, PageRequest::kBodyLimit, "the browser posts");
         return false;
       }
-      std::ostringstream body;
-      body << file.rdbuf();
-      options->postBody = body.str();
+      options->postBody = std::move(body);
     } else if (arg == "--type") {
       if (!value(&options->contentType)) return false;
     } else if (arg == "--user") {

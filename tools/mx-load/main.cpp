@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tools/common/help_option.h"
+#include "tools/common/tool_main.h"
 #include "tools/mx-load/load_host.h"
 #include "tools/mx-load/load_options.h"
 
@@ -15,9 +16,7 @@ constexpr const char kUsage[] =
     "usage: mx-load [--post TEXT | --post-file FILE] [--type TYPE] [--user NAME --password TEXT]\n"
     "               [--reload] [--timeout SECONDS] URL\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Load(int argc, char** argv) {
   if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   LoadOptions options;
   std::string error;
@@ -46,3 +45,7 @@ int main(int argc, char** argv) {
   }
   return result.status == 200 ? 0 : 1;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("mx-load", 1, Load, argc, argv); }

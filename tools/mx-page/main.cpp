@@ -4,6 +4,7 @@
 // with --png the page area of the screen.
 #include <iostream>
 
+#include "tools/common/tool_main.h"
 #include "tools/mx-page/page_host.h"
 #include "tools/mx-page/page_options.h"
 #include "tools/mx-page/page_printing.h"
@@ -31,13 +32,14 @@ constexpr const char* kHelp =
     "  --help          this text\n"
     "\n"
     "Files and the cache live under the device root ($MARLIX_ROOT); a file elsewhere is copied\n"
-    "there while it is shown. No certificate problem is accepted; a page that asks the user\n"
-    "something gets no answer and stops at the time limit of 60 s.\n"
+    "there while it is shown, under the last part of its name, into a folder of the run's own\n"
+    "below mx-page/, which is removed afterwards: no other file of the device is written or\n"
+    "removed. A file is typed by its extension, as the browser types it. No certificate\n"
+    "problem is accepted; a page that asks the user something gets no answer and stops at\n"
+    "the time limit of 60 s.\n"
     "Exit status: 0 shown, 1 no page, 2 a bad command line.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Page(int argc, char** argv) {
   PageOptions options;
   std::string error;
   if (!ParsePageOptions(argc, argv, &options, &error)) {
@@ -64,3 +66,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("mx-page", 1, Page, argc, argv); }

@@ -1,9 +1,5 @@
 #include "tools/mx-page/page_host.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -11,12 +7,9 @@
 
 #include "base/text/text_conversion.h"
 #include "loading/events/loader_event.h"
-#include "loading/fetching/fetcher/fetcher.h"
 #include "loading/page_loader/status_info.h"
 #include "platform/screen/screen.h"
 #include "platform/sys/device_root.h"
-#include "platform/sys/file_commit.h"
-#include "platform/sys/files.h"
 #include "platform/ui/windows.h"
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/frame/browser_view_window.h"
@@ -26,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::chrono::seconds kPageLimit{60};
-constexpr const char* kCopyFolder = "mx-page";
 constexpr char16_t kFrameClass[] = u"MxPageFrame";
 
 bool IsUrl(const std::string& target) {
@@ -34,24 +26,6 @@ bool IsUrl(const std::string& target) {
     if (target.rfind(scheme, 0) == 0) return true;
   }
   return false;
-}
-
-// The bytes of a file of the host; nothing when it cannot be read whole, or
-// holds more than the browser reads of a file.
-std::optional<std::string> ReadHostFile(const std::string& path) {
-  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return std::nullopt;
-  std::string bytes;
-  char block[65536];
-  ssize_t got = 0;
-  while ((got = read(file, block, sizeof block)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > Fetcher::kBodyLimit) break;
-    bytes.append(block, static_cast<std::size_t>(got));
-  }
-  close(file);
-  if (got != 0) return std::nullopt;
-  return bytes;
 }
 
 // A device path of the host path when it lies under the device root.
@@ -116,7 +90,6 @@ PageHost::~PageHost() {
   m_view.reset();
   if (m_frame != nullptr) DestroyWindow(m_frame);
   platform::DetachScreen();
-  if (!m_copiedFile.empty()) DeleteFileW(m_copiedFile.c_str());
 }
 
 Document& PageHost::GetDocument() { return *m_view->Host().GetDocument(); }
@@ -170,26 +143,8 @@ std::optional<std::string> PageHost::UrlOf(const std::string& target, std::strin
     return std::nullopt;
   }
   std::optional<std::string> device = DevicePathOf(target);
-  if (!device) {
-    // The loader reads files of the device only: the page goes under the
-    // root, written as the browser writes every file there.
-    const std::string name = fs::path(target).filename().string();
-    const WideString folder = platform::ToWide(std::string("\\") + kCopyFolder);
-    const WideString copy = folder + u'\\' + platform::ToWide(name);
-    const std::optional<std::string> bytes = ReadHostFile(target);
-    if (!bytes) {
-      *error = "cannot read " + target + ", or it holds more than the " + std::to_string(Fetcher::kBodyLimit) +
-               " bytes the browser reads of a page file";
-      return std::nullopt;
-    }
-    if ((!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) ||
-        !CommitFileContents(copy.c_str(), bytes->data(), static_cast<DWORD>(bytes->size()))) {
-      *error = "cannot copy " + target + " under the device root " + platform::DeviceRoot();
-      return std::nullopt;
-    }
-    m_copiedFile = copy;
-    device = "/" + std::string(kCopyFolder) + "/" + name;
-  }
+  if (!device) device = m_copy.Make(target, error);
+  if (!device) return std::nullopt;
   return "file://" + UrlPath(*device);
 }
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
+#include "tools/mx-page/page_copy.h"
 
 class BrowserViewWindow;
 class Document;
@@ -63,7 +63,7 @@ class PageHost {
   std::unique_ptr<BrowserViewWindow> m_view;
   bool m_documentCame = false;
   std::vector<std::string> m_failures;
-  WideString m_copiedFile;  // a host file copied under the device root, removed afterwards
+  PageCopy m_copy;  // a host file shown through the device
   std::vector<StageTime> m_times;
   std::chrono::steady_clock::time_point m_lapStart;
 };

@@ -18,6 +18,7 @@
 #include "shell/push/push_client.h"
 #include "shell/push/si_store.h"
 #include "tools/common/help_option.h"
+#include "tools/common/tool_main.h"
 #include "tools/mx-push/push_printer.h"
 
 namespace {
@@ -57,9 +58,7 @@ bool ReadNumber(const char* text, long maximum, long* value) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Listen(int argc, char** argv) {
   if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   std::string peer;
   const char* bind = nullptr;
@@ -124,3 +123,7 @@ int main(int argc, char** argv) {
   client.Unregister();
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("mx-push", 1, Listen, argc, argv); }

@@ -8,15 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/sys/device_root.h"
 #include "platform/sys/registry.h"
-#include "shell/favourites/favorites_dialog.h"
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
 #include "tools/common/help_option.h"
+#include "tools/common/tool_main.h"
 #include "tools/mx-setting/network_setting.h"
 
 namespace {
@@ -27,8 +28,8 @@ constexpr const char kUsage[] =
     "usage: mx-setting [--root=FOLDER] NAME [TEXT | --number N]\n"
     "  NAME alone prints the setting; with TEXT or --number N it is stored where the\n"
     "  browser reads it. The device is FOLDER, else the browser's own ($MARLIX_ROOT, ...).\n"
-    "  Settings no dialog shows: update/address, update/publisher (texts), logwps (1: the\n"
-    "  stack log).\n"
+    "  Settings no dialog shows: update/address, update/publisher (texts), logwps (a number,\n"
+    "  1: the stack log).\n"
     "  Network values, kept for the connection the browser uses (net/net, else \"The\n"
     "  Internet\"): net/mode (0 HTTP, 1 HTTP proxy, 3 WAP gateway connectionless, 4 WAP\n"
     "  gateway connection-oriented), net/proxy-port and net/gw-port (1-65535) with --number;\n"
@@ -60,19 +61,6 @@ const SettingKeyInfo* FindSetting(const std::string& name) {
     if (name == info.key.name) return &info;
   }
   return nullptr;
-}
-
-// Whether the browser reads the value of that name from its settings: the
-// network values of its destination, the settings it loads at start, the
-// stack log switch and the favourites' sort order.
-bool IsReadByTheBrowser(const std::string& name, const SettingKeyInfo* setting) {
-  if (name == "logwps" || platform::ToWide(name) == FavoritesDialog::kSortValue) return true;
-  if (setting == nullptr) return false;
-  if (IsNetworkSetting(*setting) || setting->key.id == kSettingConnection.id) return true;
-  for (const SettingKey& key : kSettingsReadAtStart) {
-    if (key.id == setting->key.id) return true;
-  }
-  return false;
 }
 
 bool ParseNumber(const char* text, DWORD& number) {
@@ -107,9 +95,7 @@ int Print(RegistryStore& registry, const WideString& name) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Setting(int argc, char** argv) {
   if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (!arguments.empty() && arguments.front().rfind("--root=", 0) == 0) {
@@ -132,14 +118,13 @@ int main(int argc, char** argv) {
   if (isNumber ? arguments.size() != 3 || !ParseNumber(arguments[2].c_str(), number) : arguments.size() != 2) {
     return Usage();
   }
-  if (!IsReadByTheBrowser(name, setting)) {
+  const std::optional<SettingType> type = TypeReadByTheBrowser(name);
+  if (!type) {
     std::fprintf(stderr, "mx-setting: the browser does not read %s from its settings: storing it would change nothing\n",
                  name.c_str());
     return 2;
   }
-  if (setting != nullptr && (setting->type != SettingType::String) != isNumber) {
-    return WrongType(name, setting->type != SettingType::String);
-  }
+  if ((*type != SettingType::String) != isNumber) return WrongType(name, *type != SettingType::String);
   if (network != nullptr) {
     if (const std::string refused = isNumber ? RefusedNetworkNumber(*network, number) : ""; !refused.empty()) {
       std::fprintf(stderr, "mx-setting: %s\n", refused.c_str());
@@ -157,3 +142,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("mx-setting", 1, Setting, argc, argv); }

@@ -1,85 +1,71 @@
 // mx-wbxml FILE|-: decodes a WBXML document to XML text on standard output and
 // prints the document's charset on standard error.
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <vector>
 
-#include "stack/wbxml/wbxml_decoder.h"
+#include "loading/page_loader/page_loader.h"
+#include "stack/wbxml/bounded_decoding.h"
 #include "tools/common/help_option.h"
+#include "tools/common/host_file.h"
+#include "tools/common/tool_main.h"
 
 namespace {
 
 constexpr const char kUsage[] =
     "usage: mx-wbxml FILE|-\n"
     "  Decodes a WBXML document (a file, or - for standard input) to XML on standard\n"
-    "  output and prints its charset (MIBenum) on standard error.\n"
-    "  Exit status: 0 decoded, 1 not a document the browser reads, 2 a bad command\n"
-    "  line or a file that cannot be read.\n";
+    "  output and prints its charset (MIBenum) on standard error. It reads and writes\n"
+    "  no more than the browser does: a document of more than 20 MB, or one whose text\n"
+    "  would pass 20 MB, is one the browser does not read.\n"
+    "  Exit status: 0 decoded, 1 not a document the browser reads (or the tool failed),\n"
+    "  2 a bad command line or a file that cannot be read.\n";
 
-// The output buffer starts at twice the input and doubles while it is too
-// small, up to this bound.
-constexpr size_t kMaxOutput = size_t{1} << 30;
-
-bool ReadAll(FILE* file, std::vector<uint8_t>* data) {
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data->insert(data->end(), chunk, chunk + n);
-  return !std::ferror(file);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int Decode(int argc, char** argv) {
   if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   if (argc != 2) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const char* path = argv[1];
-  bool fromStdin = std::strcmp(path, "-") == 0;
-  FILE* file = fromStdin ? stdin : std::fopen(path, "rb");
-  if (!file) {
-    std::fprintf(stderr, "mx-wbxml: %s: %s\n", path, std::strerror(errno));
-    return 2;
-  }
-  std::vector<uint8_t> input;
-  bool read = ReadAll(file, &input);
-  if (!fromStdin) std::fclose(file);
-  if (!read || input.size() > UINT32_MAX) {
-    std::fprintf(stderr, "mx-wbxml: %s: cannot read the document\n", path);
-    return 2;
+  const std::string path = argv[1];
+  std::string input;
+  const HostFileRead read = ReadHostFile(path, PageLoader::kWmlcInputLimit, &input);
+  if (read != HostFileRead::kRead) {
+    const std::string problem =
+        HostFileProblem(path, read, PageLoader::kWmlcInputLimit, "the browser decodes of a compiled deck");
+    std::fprintf(stderr, "mx-wbxml: %s\n", problem.c_str());
+    return read == HostFileRead::kTooLarge ? 1 : 2;
   }
   // The decoder answers nothing for nothing; the browser takes an empty
   // compiled deck for one it cannot decode, and so does the tool.
   if (input.empty()) {
-    std::fprintf(stderr, "mx-wbxml: %s: the document is empty\n", path);
+    std::fprintf(stderr, "mx-wbxml: %s: the document is empty\n", path.c_str());
     return 1;
   }
-
   std::vector<char> output;
-  size_t capacity = input.size() * 2 + 4096;
-  WbxmlResult result;
-  uint32_t length;
   int32_t charset = 0;
-  for (;;) {
-    output.resize(capacity);
-    length = static_cast<uint32_t>(capacity);
-    result = DecodeWbxml(input.data(), static_cast<uint32_t>(input.size()), output.data(), &length,
-                         &charset);
-    if (result != kWbxmlOutputFull || capacity >= kMaxOutput) break;
-    capacity = std::min(capacity * 2, kMaxOutput);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
+  const auto length = static_cast<uint32_t>(input.size());
+  const WbxmlResult result = DecodeWbxmlWithin(bytes, length, length * 2 + 4096, PageLoader::kWmlcOutputLimit,
+                                               &output, &charset);
+  if (result == kWbxmlOutputFull) {
+    std::fprintf(stderr, "mx-wbxml: %s: the decoded document is larger than the %u bytes the browser takes (%d)\n",
+                 path.c_str(), static_cast<unsigned>(PageLoader::kWmlcOutputLimit), static_cast<int>(result));
+    return 1;
   }
   if (result != kWbxmlOk) {
-    std::fprintf(stderr, "mx-wbxml: %s: %s (%d)\n", path, WbxmlResultText(result), static_cast<int>(result));
+    std::fprintf(stderr, "mx-wbxml: %s: %s (%d)\n", path.c_str(), WbxmlResultText(result), static_cast<int>(result));
     return 1;
   }
-  if (std::fwrite(output.data(), 1, length, stdout) != length || std::fflush(stdout) != 0) {
+  if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "mx-wbxml: cannot write the output\n");
     return 2;
   }
   std::fprintf(stderr, "charset: %d\n", static_cast<int>(charset));
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("mx-wbxml", 1, Decode, argc, argv); }

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "loading/fetching/fetcher/fetcher.h"
 #include "tools/common/help_option.h"
+#include "tools/common/host_file.h"
+#include "tools/common/tool_main.h"
 #include "tools/mx-wmls/console_host.h"
 #include "wmlscript/wsc.h"
 
@@ -18,18 +20,25 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: mx-wmls compile SRC.wmls -o OUT.wmlsc\n"
-    "       mx-wmls run [--max-instructions N] [--max-memory BYTES] UNIT.wmlsc|SRC.wmls 'function(args)'\n";
+    "       mx-wmls run [--max-instructions N] [--max-memory BYTES] UNIT.wmlsc|SRC.wmls 'function(args)'\n"
+    "  Exit status: 0 done, 1 the source does not compile (or the tool failed), 2 a bad\n"
+    "  command line or a file that cannot be read or written (sources and units of more\n"
+    "  than 20 MB, more than the browser reads of a script, included); a run that fails\n"
+    "  ends with the engine's error code.\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
   return 2;
 }
 
+// A source or unit no larger than the browser reads of a script; false
+// once the line that says why is printed.
 bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  const HostFileRead read = ReadHostFile(path, Fetcher::kBodyLimit, &out);
+  if (read == HostFileRead::kRead) return true;
+  const std::string problem = HostFileProblem(path, read, Fetcher::kBodyLimit, "the browser reads of a script");
+  std::fprintf(stderr, "mx-wmls: %s\n", problem.c_str());
+  return false;
 }
 
 // Compiles `source`; prints the compiler's message and returns false on an error.
@@ -58,10 +67,7 @@ struct RunLimits {
 
 int RunCommand(const std::string& path, const std::string& call, const RunLimits& limits) {
   std::string data;
-  if (!ReadFile(path, data)) {
-    std::fprintf(stderr, "mx-wmls: cannot read %s\n", path.c_str());
-    return 2;
-  }
+  if (!ReadFile(path, data)) return 2;
   std::vector<uint8_t> unit;
   bool isSource = path.size() >= 5 && path.compare(path.size() - 5, 5, ".wmls") == 0;
   if (isSource) {
@@ -90,9 +96,7 @@ int RunCommand(const std::string& path, const std::string& call, const RunLimits
   return ok ? 0 : (code > 0 ? code : 1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Wmls(int argc, char** argv) {
   if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
   if (argc < 2) return Usage();
   std::string command = argv[1];
@@ -104,10 +108,7 @@ int main(int argc, char** argv) {
     }
     if (in.empty() || out.empty()) return Usage();
     std::string source;
-    if (!ReadFile(in, source)) {
-      std::fprintf(stderr, "mx-wmls: cannot read %s\n", in.c_str());
-      return 2;
-    }
+    if (!ReadFile(in, source)) return 2;
     std::vector<uint8_t> unit;
     if (!Compile(source, unit)) return 1;
     std::ofstream file(out, std::ios::binary);
@@ -138,3 +139,7 @@ int main(int argc, char** argv) {
   }
   return Usage();
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("mx-wmls", 1, Wmls, argc, argv); }

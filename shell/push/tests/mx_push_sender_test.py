@@ -87,6 +87,17 @@ def push_pdu(content_type, body, headers=X_WAP_APPLICATION_ID, tid=1):
     return bytes([tid, 0x06]) + uintvar(len(head)) + head + body
 
 
+# Pushes that cannot be read as far as their headers: the headers length runs
+# past the end, the PDU ends before it, a Confirmed Push (which only a session
+# carries) cut inside its SI.
+HEADERS_PAST_END = bytes([0x03, 0x06, 0x8F, 0xFF, 0xFF, 0x7F, 0xAE])
+TWO_BYTES = bytes([0x04, 0x06])
+
+
+def cut_confirmed_push():
+    return bytes([0x07, 0x07, 0x01, 0x80 | SIC]) + compiled(si('si-id="11"'))[:10]
+
+
 def unreadable(reason):
     return {"type": "unreadable", "reason": reason}
 
@@ -159,6 +170,12 @@ class MxPushSenderTest(unittest.TestCase):
              [unreadable("a push of application/vnd.wap.sic that does not decode: "
                          "the document ends before it is complete")]),
             ("no Content-Type", [push_pdu(b"\0", si('si-id="4"'))], [unreadable("a push without a Content-Type")]),
+            ("headers past the end", [HEADERS_PAST_END], [unreadable("a push whose headers run past its end")]),
+            ("two bytes", [TWO_BYTES], [unreadable("a push that ends before its headers length")]),
+            ("a cut Confirmed Push", [cut_confirmed_push()],
+             [unreadable("a datagram that is no Push PDU (its type is 0x07)")]),
+            ("larger than a datagram", [push_pdu(SIC, bytes(65000))],
+             [unreadable("a push larger than a datagram the stack receives")]),
             ("neither SI nor SL", [push_pdu(text_type("text/plain"), b"News")],
              [unreadable("a push of text/plain, which no application takes")]),
             ("SI without its indication", [push_pdu(SIC, compiled(si('si-id="10"').replace(b"indication", b"info")))],
@@ -227,6 +244,15 @@ class MxPushEndTest(unittest.TestCase):
             self.assertEqual(process.wait(timeout=30), 0)
             lines = [json.loads(line) for line in process.stdout.read().splitlines()]
             self.assertEqual([line["type"] for line in lines], ["unreadable", "unreadable"])
+
+    def test_pushes_cut_before_their_headers_count(self):
+        """Each push that cannot be read as far as its headers is one line, counted by --count."""
+        with listening("--count", "3") as (peer, process):
+            for pdu in (HEADERS_PAST_END, TWO_BYTES, cut_confirmed_push()):
+                peer.sendto(pdu, (PUSH_HOST, PUSH_PORT))
+            self.assertEqual(process.wait(timeout=30), 0)
+            lines = [json.loads(line) for line in process.stdout.read().splitlines()]
+            self.assertEqual([line["type"] for line in lines], ["unreadable"] * 3)
 
     def test_ends_within_its_time(self):
         """--seconds bounds the whole run, also while no push comes."""

@@ -1,7 +1,7 @@
 #!/bin/sh
 # mx-fetch in both gateway modes, end to end through Kannel on a loopback
 # address of its own. A text page is fetched without any Accept line: the
-# tool accepts any type.
+# tool accepts any type; both modes print its type among the header lines.
 # usage: mx_fetch_gateway_test.sh MX-FETCH GATEWAY-PEER-SCRIPT
 set -u
 fetch=$1
@@ -28,6 +28,11 @@ else
     if [ $? -ne 0 ] || ! printf '%s' "$out" | grep -q '^status 200' ||
        ! printf '%s' "$out" | grep -q '^Hello through the gateway'; then
       echo "mode $1 failed:"; echo "$out"; status=1
+    fi
+    # The reply's type is among its header lines in both modes, whether the
+    # gateway sent it as a header of its own or in the reply's type field alone.
+    if [ "$(printf '%s' "$out" | tr -d '\r' | grep -ci '^Content-Type: text/plain$')" -ne 1 ]; then
+      echo "mode $1 printed no one Content-Type line:"; echo "$out"; status=1
     fi
     out=$("$fetch" --mode "$1" --gateway "$host:$2" "http://127.0.0.1:$port/missing")
     if ! printf '%s' "$out" | grep -q '^status 404'; then

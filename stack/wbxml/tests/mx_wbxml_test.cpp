@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/memory/address_sanitizer.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,10 +47,11 @@ class MxWbxml : public ::testing::Test {
     text << file.rdbuf();
     return text.str();
   }
-  // Runs the driver with `argument`, standard input from `input` when given.
-  Outcome Run(const std::string& argument, const fs::path& input = {}) {
+  // Runs the driver with `argument`, standard input from `input` when given,
+  // after the shell commands of `limits`.
+  Outcome Run(const std::string& argument, const fs::path& input = {}, const std::string& limits = "") {
     fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    std::string command = "'" + kDriver.string() + "' '" + argument + "' > '" + out.string() +
+    std::string command = limits + " '" + kDriver.string() + "' '" + argument + "' > '" + out.string() +
                           "' 2> '" + err.string() + "'";
     if (!input.empty()) command += " < '" + input.string() + "'";
     int status = std::system(command.c_str());
@@ -130,6 +133,28 @@ TEST_F(MxWbxml, GrowsItsBufferForLargeOutput) {
   EXPECT_EQ(o.exitCode, 0);
   EXPECT_EQ(o.out.size(), std::string("<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" \"\">").size() +
                               5 + 5000 * 5 + 6);
+}
+
+// A document of 260 KB whose string table of 60 KB is referenced 100,000
+// times would decode to 6 GB: the tool stops where the browser stops, at the
+// bound of a decoded deck, and says so, quickly and within a small memory
+// (the address sanitizer's shadow needs more room than the bound).
+TEST_F(MxWbxml, StopsAStringTableBombAtTheBrowsersBound) {
+  const std::string entry(60 * 1024 - 1, 'a');
+  std::string bomb("\x03\x04\x6A", 3);
+  bomb += std::string("\x83\xE0\x00", 3);  // the table's length, 61,440, as an mb_u_int32
+  bomb += entry + '\0';
+  bomb += "\x7F";  // <wml> with content
+  for (int i = 0; i < 100000; ++i) bomb += std::string("\x83\x00", 2);  // the table's string
+  bomb += "\x01";
+  ASSERT_GT(bomb.size(), 250000u);
+  const std::string limits = std::string(kAddressSanitized ? "" : "ulimit -v 1048576;") + " timeout -s KILL 60";
+  const Outcome o = Run(Write("bomb.wmlc", bomb).string(), {}, limits);
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_NE(o.err.find("the decoded document is larger than the 20971520 bytes the browser takes"),
+            std::string::npos)
+      << o.err;
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #!/bin/sh
 # mx-page on a deck (the whole output against its expected text), on a page
 # with a style sheet as a file under the device root and over HTTP through
-# the engine's fetcher, on a form below a picture, and its exit codes.
+# the engine's fetcher, on a form below a picture, on page files whose names
+# would lead its copy onto the device's own files, and its exit codes.
+# usage: mx_page_test.sh MX-PAGE TESTS-FOLDER MX-SETTING
 set -u
 page=$1
 here=$2
+setting=$3
 python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3
 work=$(mktemp -d)
@@ -12,12 +15,46 @@ server=
 trap '[ -n "$server" ] && kill $server 2>/dev/null; rm -rf "$work"' EXIT
 export MARLIX_ROOT="$work/root"
 mkdir -p "$MARLIX_ROOT/site"
-fail() { echo "FAIL: $1"; exit 1; }
+fail() { printf "FAIL: %s\n" "$1"; exit 1; }
 
 # A deck outside the device root is copied under it, shown and the copy removed.
 "$page" --no-times "$here/deck.wml" > "$work/deck.out" || fail "deck exited $?"
 diff -u "$here/deck.expected" "$work/deck.out" || fail "deck output differs"
-[ -e "$MARLIX_ROOT/mx-page/deck.wml" ] && fail "the copy of the deck stayed"
+[ -e "$MARLIX_ROOT/mx-page" ] && fail "the copy of the deck stayed"
+
+# A page file named "..\registry.dat", "..\Documents and Settings\...\History.lst" or
+# "..\deck.wml" (names a Linux folder may hold) is copied by the last part of its name
+# into a folder of the tool's own: the device's settings, history and files stay byte
+# for byte as they were. Files are typed by their extension, as the browser types
+# them: the deck shows, the other two are of no type the browser shows.
+"$setting" update/address http://updates.example/ || fail "mx-setting could not prepare the registry"
+history="$MARLIX_ROOT/Documents and Settings/default/Veltrane/cache/History.lst"
+mkdir -p "$(dirname "$history")"
+printf 'http://a.example/\t1\n' > "$history"
+printf 'the device root own deck\n' > "$MARLIX_ROOT/deck.wml"
+cp "$MARLIX_ROOT/registry.dat" "$work/registry.before"
+cp "$history" "$work/history.before"
+cp "$MARLIX_ROOT/deck.wml" "$work/deck.before"
+mkdir "$work/names"
+for case in '..\registry.dat|1' '..\Documents and Settings\default\Veltrane\cache\History.lst|1' '..\deck.wml|0'; do
+  name=${case%|*}
+  cp "$here/deck.wml" "$work/names/$name"
+  "$page" --no-times "$work/names/$name" > "$work/named.out" 2> "$work/named.err"; status=$?
+  [ $status -eq "${case#*|}" ] || fail "$name exited $status: $(cat "$work/named.err")"
+  [ $status -eq 1 ] || diff -u "$here/deck.expected" "$work/named.out" || fail "$name: the deck is not shown"
+  cmp -s "$work/registry.before" "$MARLIX_ROOT/registry.dat" || fail "$name: registry.dat changed"
+  cmp -s "$work/history.before" "$history" || fail "$name: History.lst changed"
+  cmp -s "$work/deck.before" "$MARLIX_ROOT/deck.wml" || fail "$name: the device root's deck.wml changed"
+  [ -e "$MARLIX_ROOT/mx-page" ] && fail "$name: the copy stayed"
+done
+# A file of the same name already in the tool's folder is the user's: neither written over nor removed.
+mkdir "$MARLIX_ROOT/mx-page"
+printf 'kept\n' > "$MARLIX_ROOT/mx-page/deck.wml"
+"$page" --no-times "$here/deck.wml" > "$work/deck.out" || fail "deck beside a file of its name exited $?"
+diff -u "$here/deck.expected" "$work/deck.out" || fail "deck beside a file of its name: output differs"
+[ "$(cat "$MARLIX_ROOT/mx-page/deck.wml")" = kept ] || fail "a file of the tool's folder was written over or removed"
+[ "$(ls -A "$MARLIX_ROOT/mx-page")" = deck.wml ] || fail "the tool left its copy: $(ls -A "$MARLIX_ROOT/mx-page")"
+rm -r "$MARLIX_ROOT/mx-page"
 "$page" --no-times --card two "$here/deck.wml" | grep -q '^  \* wml:card id="two"' || fail "--card two"
 "$page" --no-times --boxes "$here/deck.wml" | grep -q '^RootBox wml:card \[' || fail "--boxes prints no box tree"
 "$page" --no-times --png "$work/deck.png" --width 320 "$here/deck.wml" >/dev/null || fail "--png failed"

@@ -36,7 +36,8 @@ grep -q "no/such is not set" "$work/said" || fail "a missing value was not named
 for bad in "" "logwps --number x" "logwps --number 4294967296" "logwps --number" "a b c d" \
            "net/mode --number 2" "net/gw-port --number 0" "net/proxy-port --number 65536" "net/gw-port 9201" \
            "net/gw-host --number 1" "user/font_size 12" "update/address --number 3" \
-           "no/such x" "user/int_level --number 1" "user/accept text/plain" "script/max_instructions --number 5"; do
+           "no/such x" "user/int_level --number 1" "user/accept text/plain" "script/max_instructions --number 5" \
+           "logwps 1" "gui/favorites_sort 2"; do
   # shellcheck disable=SC2086
   "$setting" $bad 2>/dev/null; [ $? -eq 2 ] || fail "'$bad' did not end with 2"
 done
