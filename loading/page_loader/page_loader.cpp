@@ -89,10 +89,14 @@ bool PageLoader::StartNavigation(const PageRequest& request, bool reload) {
 }
 
 void PageLoader::ShowNetworkError(const std::string& url, std::int32_t code) {
+  if (showErrorPages_ != 0) KeepPostForRetry(current_);
+  ShowErrorPage(url, code);
+}
+
+void PageLoader::ShowErrorPage(const std::string& url, std::int32_t code) {
   const std::string page = BuildErrorPage(url, code, 0, true);
   PostLoadFailed(url.c_str(), code, "");
   if (showErrorPages_ == 0) return;
-  KeepPostForRetry(current_);
   DeliverDocument(page.c_str(), static_cast<std::uint32_t>(page.size()), kContentXhtml, 0, nullptr, true, false,
                   false);
 }
@@ -125,7 +129,15 @@ bool PageLoader::OpenUrl(const char* text, bool relative, std::uint8_t contentCh
   request.SetPost(false);
   request.SetContentChecked(contentChecked != 0);
   request.SetPageFlags(pageFlags);
-  if (text == nullptr || !request.GetUrl().Set(text, relative)) return false;
+  if (text == nullptr) return false;
+  if (!request.GetUrl().Set(text, relative)) {
+    // Nothing can be asked for such an address: it ends as a failed load
+    // does, in the error page that names it, and whatever loaded before
+    // stops, so that no load is left pending behind the page.
+    Stop();
+    ShowErrorPage(text, kErrorUnreadableAddress);
+    return false;
+  }
   // A relative open comes from the page (a link, timer, event or script);
   // what the user typed or chose is opened as absolute.
   if (relative && !PageMayOpen(request.GetUrl())) return false;

@@ -159,6 +159,8 @@ class PageLoader {
   // Keeps `body` for a retry of `url` and forgets it on any other navigation.
   void KeepPostForRetry(const PageRequest& request);
   void ShowNetworkError(const std::string& url, std::int32_t code);
+  // Reports the failure of `url` and shows its error page, keeping no body for a retry.
+  void ShowErrorPage(const std::string& url, std::int32_t code);
 
   PageLoaderListener& listener_;
   LockedPageRequest current_;

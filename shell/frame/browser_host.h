@@ -56,6 +56,10 @@ class BrowserHost : public BrowserController {
   void FinishLoading();
 
   bool IsLoading() const { return m_loading; }
+  // A page's request, or the session it waits for, is pending: from the
+  // navigation that queued it until the page is done or stopped, or the
+  // connection failed.
+  bool IsPageLoading() const { return m_loading && !m_pageDone; }
 
   // Navigation, tracked.
   void OpenUrl(const WideString& url, bool relative, std::uint32_t pageFlags) override;

@@ -224,8 +224,7 @@ bool MainFrame::ClearHistory() {
   m_location.ClearTypedAddresses();
   m_location.SaveTypedAddresses(m_registry);
   host.GetPageLoader().History().ClearExceptCurrent();
-  // While a page loads the left key stays "Stop"; the page's end sets it.
-  if (!host.IsLoading()) UpdateBackKey();
+  ShowLoadingState();
   return true;
 }
 
@@ -249,10 +248,11 @@ void MainFrame::OnEngineEvents() {
       }
       case kHostScriptStarted:
         // A running script is stopped as a load is, whatever brought it.
-        OnRequestStarted();
+        CloseFind();
+        ShowStopKey();
         break;
       case kHostConnectFailed: {
-        m_progress.Stop();
+        ShowLoadingState();
         auto* object = dynamic_cast<ObjectEvent*>(event.get());
         std::unique_ptr<StatusInfo> status = object != nullptr ? object->Take<StatusInfo>() : nullptr;
         if (status == nullptr || *status->First() == '\0') {
@@ -270,7 +270,7 @@ void MainFrame::OnEngineEvents() {
 
 void MainFrame::OnRequestStarted() {
   CloseFind();
-  ShowStopKey();
+  ShowLoadingState();
 }
 
 void MainFrame::ShowStopKey() {
@@ -279,12 +279,25 @@ void MainFrame::ShowStopKey() {
 }
 
 void MainFrame::OnPageDone() {
-  m_progress.Stop();
   m_location.SetCurrentAddress(Host().GetCurrentUrl(), false);
   const WideString title = Host().GetTitle();
   const WideString caption = title.empty() ? ResourceText(kCaptionText) : title;
   SetWindowTextW(m_window, caption.c_str());
   CloseFind();
+  ShowLoadingState();
+}
+
+void MainFrame::ShowLoadingState() {
+  // The events that tell of a load come on two roads (the host's queue and
+  // the loader's questions, which are answered first) and may tell of a
+  // load already followed by another: the end of the page shown while the
+  // start address connects, say. The host knows what is pending now.
+  if (Host().IsPageLoading()) {
+    ShowStopKey();
+    m_progress.Start();
+    return;
+  }
+  m_progress.Stop();
   UpdateBackKey();
   EnableMenuItem(m_menu, kCommandStop, MF_BYCOMMAND | MF_GRAYED);
 }
@@ -309,8 +322,7 @@ void MainFrame::OnViewRequest(LoaderQuery& query) {
   if (query.code != kQueryConnect) return;
   // Bringing the connection up, and the gateway's session after it, is part
   // of the load: the user can stop it.
-  if (Host().IsLoading()) ShowStopKey();
-  m_progress.Start();
+  ShowLoadingState();
   const WideString destination = NarrowToWide(SettingsStore::Instance().GetString(kSettingConnection), 0);
   const bool connected = m_connection.Connect(destination, m_window);
   if (connected && m_connectionEvent != nullptr) SetEvent(m_connectionEvent);

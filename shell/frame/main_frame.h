@@ -121,6 +121,10 @@ class MainFrame {
   void OnPageDone();
   void OnRequestStarted();
   void ShowStopKey();
+  // The left key, Go > Stop and the progress animation as the host's
+  // loading state has them: Stop while a page's request or Connect is
+  // pending, else Back or Favorites.
+  void ShowLoadingState();
   void OnFind();
   void OnFindNext();
   void CloseFind();

@@ -77,11 +77,16 @@ constexpr const char* kBrowserRunLimit = "60";
 constexpr long kBrowserMemoryLimitKb = 512 * 1024;
 
 // Runs the program on `url` with the steps (the last should be "quit");
-// its exit status (124 when it had to be ended, 137 when killed).
-inline int RunBrowser(const std::string& url, const std::vector<std::string>& steps) {
+// its exit status (124 when it had to be ended, 137 when killed). `environment`
+// ("NAME=value" each) is the program's alone: browsers run at once from several
+// threads each get their own device root and runtime folder.
+inline int RunBrowser(const std::string& url, const std::vector<std::string>& steps,
+                      const std::vector<std::string>& environment = {}) {
   std::string input;
   for (const std::string& step : steps) input += (input.empty() ? "" : ";") + step;
-  std::vector<std::string> command{"timeout", "-k", "10", kBrowserRunLimit, "sh", "-c"};
+  std::vector<std::string> command{"env"};
+  command.insert(command.end(), environment.begin(), environment.end());
+  command.insert(command.end(), {"timeout", "-k", "10", kBrowserRunLimit, "sh", "-c"});
   command.push_back(kAddressSanitized ? "exec \"$0\" \"$@\""
                                       : "ulimit -v " + std::to_string(kBrowserMemoryLimitKb) + " && exec \"$0\" \"$@\"");
   command.insert(command.end(), {MARLIX_PROGRAM, "--headless", "--input=" + input, url});

@@ -2,7 +2,7 @@
 # mx-load against the HTTP test server: the redirect chain with its methods
 # after a post, cookies and cached pages shared by two runs, schemes in
 # capitals, credentials, and the failures of redirects that lead nowhere, of
-# damaged coded data and of a refused connection.
+# damaged coded data, of a refused connection and of addresses that do not parse.
 set -u
 load=$1
 peer=$2
@@ -70,6 +70,13 @@ for coding in gzip deflate; do
 done
 refused=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 check "http://127.0.0.1:$refused/x" -13 "The server could not be reached, or it broke off its answer."
+# An address that does not parse ends with the message the browser shows for
+# it, and nothing is asked of the server it seems to name.
+unreadable="The browser cannot read this address: it opens http, https and file addresses, with a port from 1 to 65535 and no user name or password before the host."
+for address in "http://bob:pw9@127.0.0.1:$port/echo" "ftp://127.0.0.1:$port/echo"; do
+  check "$address" -16 "$unreadable"
+  echo "$out" | grep -q "^request " && fail "$address was requested: $out"
+done
 
 "$load" 2>/dev/null; [ $? -eq 2 ] || fail "no URL is a usage error"
 echo "mx-load tests passed"
