@@ -74,8 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         Fails("http:/x"),
         Fails("http://"),
         // User information is not understood: the host ends at the colon.
-        ParseCase{"http://user:8pw@h/x", true, "http", "user", "8pw@h", "/x", "", "", "http://user:8pw@h/x", 8},
+        Fails("http://user:8pw@h/x"),
         Fails("http://user:pw@h/x"),
+        Fails("https://user@h/x"),
+        Fails("http://h:80@o/x"),
         ParseCase{"file:///C:/dir/page.wml", true, "file", "", "", "C:/dir/page.wml", "", "",
                   "file:///C:/dir/page.wml", 0},
         ParseCase{"file://\\dir\\page.wml", true, "file", "", "", "\\dir\\page.wml", "", "",

@@ -199,6 +199,14 @@ bool Url::ParseOwnText(std::string text) {
   bool hasHost = split.parts[kHost].has_value();
   if (row->scheme == UrlScheme::File ? !hasHost && !split.parts[kPath] : !hasHost) return Fail();
 
+  // A user name or password before the host is not taken: with a numeric
+  // password the port's leading digits would send the request to the user's
+  // name as a host, and without one the host would be the name joined to it.
+  if ((row->scheme == UrlScheme::Http || row->scheme == UrlScheme::Https) &&
+      (split.parts[kHost]->find('@') != std::string_view::npos ||
+       (split.parts[kPortText] && split.parts[kPortText]->find('@') != std::string_view::npos))) {
+    return Fail();
+  }
   std::uint32_t port = row->defaultPort;
   if (split.parts[kPortText]) {
     if (row->scheme == UrlScheme::File || row->scheme == UrlScheme::Mailto) return Fail();

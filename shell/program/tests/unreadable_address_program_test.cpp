@@ -96,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnreadableCase{"UserInfoAtStart", "http://bob:pw9@127.0.0.1:PORT/deck.wml", Way::kStart},
                       UnreadableCase{"UserInfoTyped", "http://bob:pw9@127.0.0.1:PORT/deck.wml", Way::kTyped},
                       UnreadableCase{"UserInfoLink", "http://bob:pw9@127.0.0.1:PORT/deck.wml", Way::kLink},
+                      // Without the user info, the digits of the password would be the port of the
+                      // site, and the user's name its host.
+                      UnreadableCase{"NumericPasswordAtStart", "http://127.0.0.1:PORT@example.invalid/deck.wml",
+                                     Way::kStart},
+                      UnreadableCase{"UserNameLink", "http://bob@127.0.0.1:PORT/deck.wml", Way::kLink},
                       UnreadableCase{"OtherSchemeAtStart", "ftp://127.0.0.1:PORT/deck.wml", Way::kStart},
                       UnreadableCase{"OtherSchemeTyped", "ftp://127.0.0.1:PORT/deck.wml", Way::kTyped},
                       UnreadableCase{"OtherSchemeLink", "ftp://127.0.0.1:PORT/deck.wml", Way::kLink}),
