@@ -167,7 +167,7 @@ std::int32_t BrowserController::GetEntryFocus() {
 }
 
 void BrowserController::Submit(const char* url, const char* contentType, const char* body, std::size_t length,
-                               bool post, bool securePassword) {
+                               bool post, SubmittedPassword password) {
   if (url == nullptr || AddressTooLong(std::strlen(url)) || !MayNavigate()) return;
   // The request could not carry the body: the user hears why nothing was sent.
   if (post && length > PageRequest::kBodyLimit) {
@@ -175,7 +175,7 @@ void BrowserController::Submit(const char* url, const char* contentType, const c
     return;
   }
   RememberFocus(false);
-  if (m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post, securePassword) ==
+  if (m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post, password) ==
       PageLoader::SubmitResult::kTooLarge) {
     ShowFormEncodingFailure(post ? FormEncodingError::kBodyTooLarge : FormEncodingError::kAddressTooLong);
   }

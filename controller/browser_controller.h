@@ -123,7 +123,7 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
 
   // DocumentOwner (ActivateElement above serves both interfaces).
   void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post,
-              bool securePassword) override;
+              SubmittedPassword password) override;
   bool IsVisited(const char* url) override;
   bool MayBeVisited(std::string_view lastPiece) override;
 

@@ -115,7 +115,8 @@ int BrowserController::OpenTypedAddress(const WideString& address, const WideStr
     m_automaticNavigations = 0;  // typed by the user
     const std::string type = WideToNarrow(contentType, 0);
     const std::string target = WideToNarrow(completed, 0);
-    BrowserController::Submit(target.c_str(), type.c_str(), static_cast<const char*>(body), length, true, false);
+    BrowserController::Submit(target.c_str(), type.c_str(), static_cast<const char*>(body), length, true,
+                              SubmittedPassword::kNone);
   } else {
     OpenUrl(completed, false, 0);
   }

@@ -161,11 +161,11 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
         return 0;
       }
       if (AddressTooLong(address.size())) return 0;
-      const PasswordGuard guard = GuardGoPasswords(*m_document, *action, formVariables, address);
-      if (guard == PasswordGuard::kRefused) return 0;
+      const std::optional<SubmittedPassword> password =
+          GuardGoPasswords(*m_document, *action, formVariables, address);
+      if (!password) return 0;
       // Only the exact lower-case method posts; "POST" is sent as GET.
-      Submit(address.c_str(), contentType.c_str(), body.data(), body.size(), method == "post",
-             guard == PasswordGuard::kSecure);
+      Submit(address.c_str(), contentType.c_str(), body.data(), body.size(), method == "post", *password);
       return 1;
     }
     case ElemWmlPrev:

@@ -255,9 +255,16 @@ unsigned wps_bind(hwps wps, const char* ip, std::uint16_t port);
 unsigned wps_reg_callback_func(hwps wps, int func_id, WpsCallbackFunc func, WpsCallbackFunc* func_old);
 unsigned wps_connect(hses* hses_out, hwps wps, const char* ga, std::uint16_t gp, const char* session_headers);
 unsigned wps_disconnect(hses ses);
-unsigned wps_get(hreq* hreq_out, hses session, const char* uri, const char* headers);
+// Flags of wps_get and wps_post.
+enum WpsRequestFlag : std::uint32_t {
+  // The request carries what the user typed into a password field, in the
+  // query of its address or in its body: the log shows those bytes as '*'.
+  kWpsRequestHoldsPassword = 1,
+};
+// A flag not named above is refused with the position of `flags`.
+unsigned wps_get(hreq* hreq_out, hses session, const char* uri, const char* headers, std::uint32_t flags = 0);
 unsigned wps_post(hreq* hreq_out, hses session, const char* uri, const void* data, std::uint32_t data_size,
-                  const char* cont_type, const char* headers);
+                  const char* cont_type, const char* headers, std::uint32_t flags = 0);
 unsigned wps_abort(hreq req);
 unsigned wps_reply(hreq req, const WpsReplyData* rdata);
 unsigned wps_get_prm(hwps wps, int layer, int prm_id, std::uint32_t* val);

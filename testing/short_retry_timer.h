@@ -1,6 +1,7 @@
 // Shortens the WTP retry timer (Timer R), which every stack of the process
 // shares, for the life of the object, so that a gateway that never answers
-// is given up within seconds; the value it had comes back afterwards.
+// is given up within seconds; the value it had comes back afterwards. A main
+// frame sets the timers at its start: make the object after the frame.
 #pragma once
 
 #include <cstdint>

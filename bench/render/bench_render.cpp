@@ -96,7 +96,7 @@ bool MakeAnimation(const std::string& file) {
 
 class BenchController : public DocumentOwner, public ViewController {
  public:
-  void Submit(const char*, const char*, const char*, std::size_t, bool, bool) override {}
+  void Submit(const char*, const char*, const char*, std::size_t, bool, SubmittedPassword) override {}
   void ActivateElement(Node*, int) override {}
   // No visited store: no link is visited, and none need be resolved to know.
   bool IsVisited(const char*) override { return false; }

@@ -33,17 +33,20 @@ WideString Text(UINT id) {
   return text != nullptr ? WideString(text) : WideString();
 }
 
-// A request from the https `page` to `address` that `carriesPassword` says
-// holds a password: to a plain http address, as the user answers.
-PasswordGuard Guard(const Document& page, std::string_view address, const std::function<bool()>& carriesPassword) {
-  if (page.GetUrl().Scheme() != UrlScheme::Https) return PasswordGuard::kNone;
+// A request from `page` to `address` that `carriesPassword` says holds a
+// password: from an https page to a plain http address, as the user answers.
+std::optional<SubmittedPassword> Guard(const Document& page, std::string_view address,
+                                       const std::function<bool()>& carriesPassword) {
+  if (!carriesPassword()) return SubmittedPassword::kNone;
+  if (page.GetUrl().Scheme() != UrlScheme::Https) return SubmittedPassword::kTyped;
   Url target(page.GetUrl());
-  if (!target.Resolve(address, true)) return PasswordGuard::kNone;
+  if (!target.Resolve(address, true)) return SubmittedPassword::kTyped;
   const UrlScheme scheme = target.Scheme();
-  if ((scheme != UrlScheme::Http && scheme != UrlScheme::Https) || !carriesPassword()) return PasswordGuard::kNone;
-  if (scheme == UrlScheme::Https) return PasswordGuard::kSecure;
+  if (scheme == UrlScheme::Https) return SubmittedPassword::kSecure;
+  if (scheme != UrlScheme::Http) return SubmittedPassword::kTyped;
   const char* whole = target.GetPart(UrlPart::Whole);
-  return MaySendPasswordInClear(whole != nullptr ? whole : "") ? PasswordGuard::kNone : PasswordGuard::kRefused;
+  if (!MaySendPasswordInClear(whole != nullptr ? whole : "")) return std::nullopt;
+  return SubmittedPassword::kTyped;
 }
 
 // An attribute of a deck element as the tasks read it.
@@ -99,12 +102,13 @@ bool GoCarriesPassword(const Document& page, const Element& go, const VariableCo
 
 }  // namespace
 
-PasswordGuard GuardPasswords(const Document& page, const std::vector<Node*>& controls, std::string_view action) {
+std::optional<SubmittedPassword> GuardPasswords(const Document& page, const std::vector<Node*>& controls,
+                                                std::string_view action) {
   return Guard(page, action, [&] { return HoldsPassword(controls); });
 }
 
-PasswordGuard GuardGoPasswords(const Document& page, const Element& go, const VariableContext* formVariables,
-                               std::string_view address) {
+std::optional<SubmittedPassword> GuardGoPasswords(const Document& page, const Element& go,
+                                                  const VariableContext* formVariables, std::string_view address) {
   return Guard(page, address, [&] { return GoCarriesPassword(page, go, formVariables); });
 }
 

@@ -64,10 +64,9 @@ void FormNode::Submit(FormControlNode* submitter) {
     return;
   }
   const std::string action = WideToNarrow(m_action, 0);
-  const PasswordGuard guard = GuardPasswords(*m_document, m_controls, action);
-  if (guard == PasswordGuard::kRefused) return;
+  const std::optional<SubmittedPassword> password = GuardPasswords(*m_document, m_controls, action);
+  if (!password) return;
   if (DocumentOwner* owner = m_document->GetOwner()) {
-    owner->Submit(action.c_str(), contentType.c_str(), body.data(), body.size(), !m_get,
-                  guard == PasswordGuard::kSecure);
+    owner->Submit(action.c_str(), contentType.c_str(), body.data(), body.size(), !m_get, *password);
   }
 }

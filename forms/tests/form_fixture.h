@@ -15,14 +15,14 @@ struct Submission {
   std::string contentType;
   std::string body;
   bool post = false;
-  bool securePassword = false;
+  SubmittedPassword password = SubmittedPassword::kNone;
 };
 
 class RecordingOwner : public DocumentOwner {
  public:
   void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post,
-              bool securePassword) override {
-    submissions.push_back({url, contentType, std::string(body, length), post, securePassword});
+              SubmittedPassword password) override {
+    submissions.push_back({url, contentType, std::string(body, length), post, password});
   }
   void ActivateElement(Node* element, int) override { activated.push_back(element); }
   bool IsVisited(const char*) override { return false; }

@@ -169,15 +169,16 @@ namespace {
 
 // A password typed on a secure page is sent to a plain http address only
 // after the user says yes; without a password, or kept within https, the
-// form goes without a question. One kept within https goes marked, so that
-// no redirect takes it on to plain http unasked.
+// form goes without a question. Every typed password goes marked, so that
+// the stack log masks it; one kept within https also as secure, so that no
+// redirect takes it on to plain http unasked.
 struct ClearPasswordCase {
   const char* name;
   const char* page;
   const char* action;
   const char* password;
   bool asked;
-  bool securePassword;
+  SubmittedPassword marked;
 };
 
 class ClearPassword : public ::testing::TestWithParam<ClearPasswordCase> {};
@@ -197,7 +198,7 @@ TEST_P(ClearPassword, IsSentOnlyWithTheUsersYes) {
     EXPECT_EQ(answer.Appearances(), c.asked ? 1 : 0) << yes;
     ASSERT_EQ(page.GetOwner().submissions.size(), !c.asked || yes ? 1u : 0u) << yes;
     if (!page.GetOwner().submissions.empty()) {
-      EXPECT_EQ(page.GetOwner().submissions[0].securePassword, c.securePassword) << yes;
+      EXPECT_EQ(page.GetOwner().submissions[0].password, c.marked) << yes;
     }
   }
 }
@@ -205,11 +206,15 @@ TEST_P(ClearPassword, IsSentOnlyWithTheUsersYes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClearPassword,
     ::testing::Values(
-        ClearPasswordCase{"SecureToPlain", "https://bank.test/login", "http://bank.test/in", "s3cret", true, false},
-        ClearPasswordCase{"SchemeRelativeStaysSecure", "https://bank.test/login", "//other.test/in", "x", false, true},
-        ClearPasswordCase{"SecureToSecure", "https://bank.test/login", "/in", "s3cret", false, true},
-        ClearPasswordCase{"PlainToPlain", "http://bank.test/login", "/in", "s3cret", false, false},
-        ClearPasswordCase{"SecureToPlainEmpty", "https://bank.test/login", "http://bank.test/in", "", false, false}),
+        ClearPasswordCase{"SecureToPlain", "https://bank.test/login", "http://bank.test/in", "s3cret", true,
+                          SubmittedPassword::kTyped},
+        ClearPasswordCase{"SchemeRelativeStaysSecure", "https://bank.test/login", "//other.test/in", "x", false,
+                          SubmittedPassword::kSecure},
+        ClearPasswordCase{"SecureToSecure", "https://bank.test/login", "/in", "s3cret", false,
+                          SubmittedPassword::kSecure},
+        ClearPasswordCase{"PlainToPlain", "http://bank.test/login", "/in", "s3cret", false, SubmittedPassword::kTyped},
+        ClearPasswordCase{"SecureToPlainEmpty", "https://bank.test/login", "http://bank.test/in", "", false,
+                          SubmittedPassword::kNone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -58,6 +58,7 @@ bool PageLoader::StartNavigation(const PageRequest& request, bool reload) {
     if (fromPageLink_ && !current_.IsPost() && whole == pendingPostUrl_ &&
         current_.SetBody(pendingPost_.Data(), pendingPostLength_, pendingPostType_.c_str())) {
       current_.SetHoldsSecurePassword(pendingPostSecure_);
+      current_.SetHoldsTypedPassword(pendingPostTyped_);
     }
     pendingPostLength_ = 0;
     pendingPostUrl_.clear();
@@ -112,6 +113,7 @@ void PageLoader::KeepPostForRetry(const PageRequest& request) {
   const char* type = request.GetBodyType();
   pendingPostType_ = type != nullptr && *type != 0 ? type : PageRequest::kDefaultBodyType;
   pendingPostSecure_ = request.HoldsSecurePassword();
+  pendingPostTyped_ = request.HoldsTypedPassword();
   const char* whole = request.GetUrl().GetPart(UrlPart::Whole);
   pendingPostUrl_ = whole != nullptr ? whole : "";
 }
@@ -155,19 +157,20 @@ bool PageLoader::OpensWithinPage(const char* text, bool relative) {
 }
 
 PageLoader::SubmitResult PageLoader::Submit(const char* url, const void* data, std::uint32_t length,
-                                            const char* type, bool post, bool securePassword) {
+                                            const char* type, bool post, SubmittedPassword password) {
   fetcher_.m_historyMove = 0;
   if (url == nullptr) return SubmitResult::kRefused;
   PageRequest request(current_);
   if (!request.GetUrl().Resolve(url, true) || !PageMayOpen(request.GetUrl())) return SubmitResult::kRefused;
   if (post) {
     if (!request.SetBody(data, length, type)) return SubmitResult::kTooLarge;
-    request.SetHoldsSecurePassword(securePassword);
+    request.SetHoldsSecurePassword(password == SubmittedPassword::kSecure);
   } else {
     const char* query = static_cast<const char*>(data);
     if (!request.GetUrl().AppendQuery(query != nullptr ? std::string_view(query, length) : std::string_view()))
       return SubmitResult::kTooLarge;
   }
+  request.SetHoldsTypedPassword(password != SubmittedPassword::kNone);
   StartNavigation(request, true);
   return SubmitResult::kStarted;
 }

@@ -22,6 +22,7 @@
 #include "loading/page_loader/page_loader_listener.h"
 #include "loading/page_loader/response_body.h"
 #include "loading/request/page_request.h"
+#include "markup/document/document_owner.h"
 
 class CookieJar;
 class DiskCache;
@@ -88,10 +89,10 @@ class PageLoader {
   // kTooLarge: the data does not fit a request (the body is over its limit,
   // or the query would make the address longer than an address may be).
   enum class SubmitResult { kStarted, kRefused, kTooLarge };
-  // `securePassword`: a POST body holding a password typed on a secure page,
-  // going to an https address (PageRequest::HoldsSecurePassword).
+  // `password`: what the data carries of a password the user typed
+  // (PageRequest::HoldsTypedPassword, and for kSecure HoldsSecurePassword).
   SubmitResult Submit(const char* url, const void* data, std::uint32_t length, const char* type, bool post,
-                      bool securePassword = false);
+                      SubmittedPassword password = SubmittedPassword::kNone);
   bool Back();
   bool Forward();
   bool GoToHistoryOffset(std::int32_t index);
@@ -173,6 +174,7 @@ class PageLoader {
   std::uint32_t pendingPostLength_ = 0;
   std::string pendingPostType_;
   bool pendingPostSecure_ = false;
+  bool pendingPostTyped_ = false;
   // The URL the pending body was kept for; it is attached only to a retry
   // of that URL, the next navigation, by a link of the error page.
   std::string pendingPostUrl_;

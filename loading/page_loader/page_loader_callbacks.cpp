@@ -112,6 +112,7 @@ bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char*, 
     // a GET, and whether the credentials may follow.
     if (!request.IsPost()) current_.SetPost(false);
     current_.SetHoldsSecurePassword(request.HoldsSecurePassword());
+    current_.SetHoldsTypedPassword(request.HoldsTypedPassword());
     current_.SetUserName(request.UserName());
     current_.SetPassword(request.Password());
   }

@@ -11,6 +11,7 @@ PageRequest::PageRequest(const PageRequest& other) : PageRequest() {
   post_ = 0;
   bodyLength_ = 0;
   securePassword_ = 0;
+  typedPassword_ = 0;
   scrollX_ = 0;
   scrollY_ = 0;
   inHistory_ = 0;
@@ -31,6 +32,10 @@ PageRequest& PageRequest::operator=(const PageRequest& other) {
     if (other.bodyLength_ > 0) std::memcpy(body_.Data(), other.body_.Data(), other.bodyLength_);
     bodyLength_ = other.bodyLength_;
     securePassword_ = other.securePassword_;
+    typedPassword_ = other.typedPassword_;
+  } else {
+    // The body kept, the address taken: either may carry a password.
+    typedPassword_ |= other.typedPassword_;
   }
   return *this;
 }
@@ -60,6 +65,7 @@ bool PageRequest::SetBody(const void* bytes, std::uint32_t length, const char* c
   bodyType_.Assign(contentType);
   post_ = 1;
   securePassword_ = 0;
+  typedPassword_ = 0;
   return true;
 }
 

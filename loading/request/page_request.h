@@ -38,6 +38,11 @@ class PageRequest : public RequestInfo {
   // user's yes. A new body, or none, holds none until told.
   bool HoldsSecurePassword() const { return securePassword_ != 0; }
   void SetHoldsSecurePassword(bool holds) { securePassword_ = holds && post_ != 0 ? 1 : 0; }
+  // Whether the request carries what the user typed into a password field,
+  // in its address's query or in its body: the stack log masks both. A copy
+  // (a new request) and a new body carry none until told; a redirect keeps it.
+  bool HoldsTypedPassword() const { return typedPassword_ != 0; }
+  void SetHoldsTypedPassword(bool holds) { typedPassword_ = holds ? 1 : 0; }
 
   bool InHistory() const { return inHistory_ != 0; }
   void SetInHistory(bool inHistory) { inHistory_ = inHistory ? 1 : 0; }
@@ -61,6 +66,7 @@ class PageRequest : public RequestInfo {
   InlineBuffer<std::uint8_t, 4> body_;
   std::uint32_t bodyLength_ = 0;
   std::uint8_t securePassword_ = 0;
+  std::uint8_t typedPassword_ = 0;
   std::uint8_t inHistory_ = 0;
   std::int32_t scrollX_ = 0;
   std::int32_t scrollY_ = 0;

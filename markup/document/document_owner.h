@@ -4,18 +4,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 class Node;
 
+// What a submission carries of what the user typed into a password field.
+enum class SubmittedPassword : std::uint8_t {
+  kNone,
+  // A password: no log shows it (the stack's masks the request's query and body).
+  kTyped,
+  // A password typed on this secure page, going to an https address: as
+  // kTyped, and it goes on to a plain http one (a redirect) only with the
+  // user's yes.
+  kSecure,
+};
+
 class DocumentOwner {
  public:
   virtual ~DocumentOwner() = default;
-  // `securePassword`: the body holds a password typed on this secure page
-  // and goes to an https address; it goes on to a plain http one (a
-  // redirect) only with the user's yes.
   virtual void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post,
-                      bool securePassword) = 0;
+                      SubmittedPassword password) = 0;
   // Follows a link or runs the task of an activated element.
   virtual void ActivateElement(Node* element, int flag) = 0;
   // True when the absolute URL is in the visited store.

@@ -18,7 +18,7 @@ class RenderBox;
 
 class FakeController : public DocumentOwner, public ViewController {
  public:
-  void Submit(const char*, const char*, const char*, std::size_t, bool, bool) override {}
+  void Submit(const char*, const char*, const char*, std::size_t, bool, SubmittedPassword) override {}
   void ActivateElement(Node* element, int) override { activated.push_back(element); }
   bool IsVisited(const char*) override { return false; }
   void GetEntryScroll(std::int32_t& x, std::int32_t& y) override {

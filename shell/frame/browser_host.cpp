@@ -82,8 +82,8 @@ void BrowserHost::ActivateElement(Node* element, int flag) {
 }
 
 void BrowserHost::Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post,
-                         bool securePassword) {
-  BrowserController::Submit(url, contentType, body, length, post, securePassword);
+                         SubmittedPassword password) {
+  BrowserController::Submit(url, contentType, body, length, post, password);
   TrackLoading();
 }
 

@@ -68,7 +68,7 @@ class BrowserHost : public BrowserController {
   bool Reload(std::intptr_t a, std::intptr_t b) override;
   void ActivateElement(Node* element, int flag) override;
   void Submit(const char* url, const char* contentType, const char* body, std::size_t length, bool post,
-              bool securePassword) override;
+              SubmittedPassword password) override;
 
   // BrowserEngine.
   int OpenTypedAddress(const WideString& address, const WideString& contentType, const void* body,

@@ -29,6 +29,10 @@ constexpr UINT kStopText = 30;
 constexpr UINT kFavoritesText = 32;
 constexpr UINT kBackText = 45;
 
+// The WTP timers A, R and W (seconds) a connection-oriented gateway's
+// session starts with: a silent gateway is asked again every 10.2 s.
+constexpr std::uint32_t kStartTimeouts[] = {3, 10, 60};
+
 // The keys the page answers, wherever the focus is in the frame: Enter, the
 // page keys and the arrows (one run from Page Up to Down) and the digits,
 // its access keys.
@@ -159,9 +163,9 @@ void MainFrame::Initialize() {
   m_location.LoadTypedAddresses(m_registry);
 
   BrowserHost& host = Host();
-  // The WTP timers stay the stack's own (a silent gateway is asked again
-  // every 5.2 s): no setting of the user's chooses others.
+  // The settings open the gateway's handle, on which the timers are set.
   host.ApplySettings();
+  host.SetTimeouts(kStartTimeouts[0], kStartTimeouts[1], kStartTimeouts[2]);
   DiskCache::Instance().SetDirectory(NarrowToWide(SettingsStore::Instance().GetString(kSettingCachePath), 0));
   CookieJar::Instance().Load(DataFile(kCookieFile));
   if (VisitedStore* visited = host.GetVisitedStore()) visited->Load(DataFile(kHistoryFile));

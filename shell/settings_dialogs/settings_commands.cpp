@@ -10,11 +10,21 @@
 #include "shell/settings_dialogs/general_settings_dialog.h"
 #include "shell/settings_dialogs/network_settings_dialog.h"
 
+namespace {
+
+// The WTP timers A, R and W (seconds) once the General settings are
+// confirmed: a silent gateway is asked again every 60.2 s.
+constexpr std::uint32_t kConfirmedTimeouts[] = {10, 60, 300};
+
+}  // namespace
+
 void MainFrame::OnGeneralSettings(HWND owner) {
   GeneralSettingsDialog dialog({[this] { return Host().GetCurrentUrl(); }, [this] { ClearCookies(); },
                                 [this] { return ClearHistory(); }});
   if (dialog.Run(owner) != IDOK) return;
-  Host().ApplySettings();
+  BrowserHost& host = Host();
+  host.ApplySettings();
+  host.SetTimeouts(kConfirmedTimeouts[0], kConfirmedTimeouts[1], kConfirmedTimeouts[2]);
   SaveAllSettings(m_registry);
 }
 

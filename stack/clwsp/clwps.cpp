@@ -4,6 +4,7 @@
 
 #include "stack/core/callbacks.h"
 #include "stack/core/handle_registry.h"
+#include "stack/log/typed_password.h"
 #include "stack/wsp/header_encoder.h"
 #include "stack/wsp/octets.h"
 #include "stack/wsp/session_pdus.h"
@@ -120,17 +121,17 @@ int CLWPS::Abort(hreq request) {
   return registry->RemoveRequest(registry->RequestOf(request)) ? 1 : 0;
 }
 
-unsigned CLWPS::Get(IntSession* session, const char* uri, const char* headers, hreq* request) {
-  return MethodRequest(session, false, uri, nullptr, 0, nullptr, headers, request);
+unsigned CLWPS::Get(IntSession* session, const char* uri, const char* headers, hreq* request, bool holdsPassword) {
+  return MethodRequest(session, false, uri, nullptr, 0, nullptr, headers, request, holdsPassword);
 }
 
 unsigned CLWPS::Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
-                     const char* contentType, const char* headers, hreq* request) {
-  return MethodRequest(session, true, uri, data, size, contentType, headers, request);
+                     const char* contentType, const char* headers, hreq* request, bool holdsPassword) {
+  return MethodRequest(session, true, uri, data, size, contentType, headers, request, holdsPassword);
 }
 
 unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, const void* data, std::uint32_t size,
-                              const char* contentType, const char* headers, hreq* request) {
+                              const char* contentType, const char* headers, hreq* request, bool holdsPassword) {
   const std::size_t limit = static_cast<std::size_t>(m_socket.SendLimit());
   if (m_push || !m_socket.IsOpen() || limit == 0) return kWpsNotAvailable;
   HandleRegistry* registry = GetHandleRegistry();
@@ -151,17 +152,27 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   }
   ByteSpan headerBytes(encoded.data(), encoded.size());
   if (!post && headerBytes.empty()) headerBytes = kDefaultHeaders;
+  // The datagram, and for a request that carries a typed password the one
+  // the log shows in its place: its query and body masked.
   octets pdu;
+  octets shown;
   if (code == kWpsOk) {
-    const auto build = [&](std::uint8_t type, const auto& fields) {
-      if (2 + PduSize(fields) > limit) return kWpsFailed;
-      const bool built =
-          pdu.PutByte(static_cast<std::uint8_t>(made->Id())) && pdu.PutByte(type) && pdu.PutPdu(fields);
-      return built ? kWpsOk : kWpsNoObject;
+    const auto build = [&](octets& out, std::string_view address, ByteSpan body) {
+      const auto put = [&](std::uint8_t type, const auto& fields) {
+        if (2 + PduSize(fields) > limit) return kWpsFailed;
+        const bool built =
+            out.PutByte(static_cast<std::uint8_t>(made->Id())) && out.PutByte(type) && out.PutPdu(fields);
+        return built ? kWpsOk : kWpsNoObject;
+      };
+      return post ? put(kWspPost, WspPostPdu{.uri = UriBytes(address), .headers = headerBytes, .data = body})
+                  : put(kWspGet, WspGetPdu{.uri = UriBytes(address), .headers = headerBytes});
     };
     const ByteSpan body(static_cast<const std::uint8_t*>(data), post && data != nullptr ? size : 0);
-    code = post ? build(kWspPost, WspPostPdu{.uri = UriBytes(uri), .headers = headerBytes, .data = body})
-                : build(kWspGet, WspGetPdu{.uri = UriBytes(uri), .headers = headerBytes});
+    code = build(pdu, uri, body);
+    if (code == kWpsOk && holdsPassword) {
+      const std::vector<std::uint8_t> masked = MaskedBody(body.size());
+      code = build(shown, MaskedQuery(uri), ByteSpan(masked.data(), masked.size()));
+    }
   }
   if (code != kWpsOk) {
     registry->RemoveRequest(made);
@@ -169,7 +180,7 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   }
   clRequest->Arm(m_requestTimeoutMs);
   const PeerAddress peer = session->Peer();
-  m_socket.SendTo(pdu.Data(), pdu.Size(), peer.host, peer.port);
+  m_socket.SendTo(pdu.Data(), pdu.Size(), peer.host, peer.port, holdsPassword ? shown.Data() : nullptr);
   *request = made->Handle();
   return kWpsOk;
 }

@@ -55,9 +55,10 @@ class CLWPS : public Stack {
   int Bind(const char* ip, std::uint16_t port) override;
   IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) override;
   int Disconnect(IntSession* session) override;
-  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request) override;
+  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request,
+               bool holdsPassword) override;
   unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size, const char* contentType,
-                const char* headers, hreq* request) override;
+                const char* headers, hreq* request, bool holdsPassword) override;
   int Abort(hreq request) override;
   unsigned GetPrm(int layer, int prmId, std::uint32_t* value) override;
   unsigned SetPrm(int layer, int prmId, std::uint32_t value) override;
@@ -91,7 +92,7 @@ class CLWPS : public Stack {
   };
 
   unsigned MethodRequest(IntSession* session, bool post, const char* uri, const void* data, std::uint32_t size,
-                         const char* contentType, const char* headers, hreq* request);
+                         const char* contentType, const char* headers, hreq* request, bool holdsPassword);
   void OnReply(IntSession* session, const std::uint8_t* data, std::size_t length);
   void OnPush(IntSession* session, const std::uint8_t* data, std::size_t length);
   // Whether a datagram of that type answers a request (else it is taken for a push).

@@ -110,9 +110,12 @@ class Stack {
   virtual IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) = 0;
   virtual int Disconnect(IntSession* session) = 0;
   // The new request's handle goes through `request` before any callback about it can come.
-  virtual unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request) = 0;
+  // `holdsPassword`: the request carries what the user typed into a password
+  // field; its traces show the query of its address and its body masked.
+  virtual unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request,
+                       bool holdsPassword) = 0;
   virtual unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
-                        const char* contentType, const char* headers, hreq* request) = 0;
+                        const char* contentType, const char* headers, hreq* request, bool holdsPassword) = 0;
   // Non-zero when the request was still registered: no result is raised for it after this.
   virtual int Abort(hreq request) = 0;
   virtual unsigned Reply(hreq request, const WpsReplyData* reply);

@@ -9,6 +9,7 @@
 #include "stack/core/handle_registry.h"
 #include "stack/core/startup.h"
 #include "stack/log/stack_log.h"
+#include "stack/log/typed_password.h"
 #include "stack/sys/sockets.h"
 #include "stack/wps.h"
 
@@ -214,7 +215,8 @@ unsigned wps_disconnect(hses ses) {
 namespace {
 
 unsigned StartRequest(const char* function, hreq* hreq_out, hses session, const char* uri, bool post,
-                      const void* data, std::uint32_t data_size, const char* cont_type, const char* headers) {
+                      const void* data, std::uint32_t data_size, const char* cont_type, const char* headers,
+                      std::uint32_t flags) {
   RotateLog();
   unsigned code = 0;
   if (hreq_out == nullptr) {
@@ -223,35 +225,46 @@ unsigned StartRequest(const char* function, hreq* hreq_out, hses session, const 
     code = 2;
   } else if (uri == nullptr) {
     code = 3;
+  } else if ((flags & ~std::uint32_t{kWpsRequestHoldsPassword}) != 0) {
+    code = post ? 8 : 5;
   }
   if (code == 0) {
     *hreq_out = nullptr;
     Stack* stack = StackOfSession(session, &code);
     if (stack != nullptr) {
       const char* sent = headers != nullptr ? headers : kDefaultHeaders;
+      const bool holdsPassword = (flags & kWpsRequestHoldsPassword) != 0;
       code = Forward(post ? stack->Post(session, uri, data, data_size,
-                                        cont_type != nullptr ? cont_type : kDefaultPostType, sent, hreq_out)
-                          : stack->Get(session, uri, sent, hreq_out));
+                                        cont_type != nullptr ? cont_type : kDefaultPostType, sent, hreq_out,
+                                        holdsPassword)
+                          : stack->Get(session, uri, sent, hreq_out, holdsPassword));
     }
   }
   if (IsBadArgument(code)) {
     InvalidParameterRecord r(function, code);
-    r.Ptr("hreq", hreq_out).Ptr("session", session).Str("uri", uri);
+    r.Ptr("hreq", hreq_out).Ptr("session", session);
+    // The address of a request that carries a typed password shows its query masked.
+    if (uri != nullptr && (flags & kWpsRequestHoldsPassword) != 0) {
+      r.Str("uri", MaskedQuery(uri).c_str());
+    } else {
+      r.Str("uri", uri);
+    }
     if (post) r.Ptr("data", data).Num("data_size", data_size).Str("cont_type", cont_type);
     r.Str("headers", headers);
+    if (flags != 0) r.Num("flags", static_cast<long>(flags));
   }
   return code;
 }
 
 }  // namespace
 
-unsigned wps_get(hreq* hreq_out, hses session, const char* uri, const char* headers) {
-  return StartRequest("wps_get", hreq_out, session, uri, false, nullptr, 0, nullptr, headers);
+unsigned wps_get(hreq* hreq_out, hses session, const char* uri, const char* headers, std::uint32_t flags) {
+  return StartRequest("wps_get", hreq_out, session, uri, false, nullptr, 0, nullptr, headers, flags);
 }
 
 unsigned wps_post(hreq* hreq_out, hses session, const char* uri, const void* data, std::uint32_t data_size,
-                  const char* cont_type, const char* headers) {
-  return StartRequest("wps_post", hreq_out, session, uri, true, data, data_size, cont_type, headers);
+                  const char* cont_type, const char* headers, std::uint32_t flags) {
+  return StartRequest("wps_post", hreq_out, session, uri, true, data, data_size, cont_type, headers, flags);
 }
 
 unsigned wps_abort(hreq req) {

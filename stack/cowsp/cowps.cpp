@@ -121,7 +121,8 @@ int COWPS::Disconnect(IntSession* session) {
 }
 
 unsigned COWPS::StartMethod(IntSession* session, std::uint8_t method, const char* uri, const void* data,
-                            std::uint32_t size, const char* contentType, const char* headers, hreq* request) {
+                            std::uint32_t size, const char* contentType, const char* headers, hreq* request,
+                            bool holdsPassword) {
   const ClientCall call(this);
   HandleRegistry* registry = GetHandleRegistry();
   if (registry == nullptr) return kWpsNotRegistered;
@@ -131,7 +132,7 @@ unsigned COWPS::StartMethod(IntSession* session, std::uint8_t method, const char
   if (!registry->IsSession(session)) return kWpsNotRegistered;
   const PeerAddress peer = session->Peer();
   std::uint16_t tid = 0;
-  const unsigned code = SMethodInvokeReq(peer, method, uri, headers, contentType, data, size, &tid);
+  const unsigned code = SMethodInvokeReq(peer, method, uri, headers, contentType, data, size, &tid, holdsPassword);
   if (code != 0) return code;
   IntRequest* made = registry->CreateRequest(session, tid);
   if (made == nullptr) {
@@ -142,13 +143,13 @@ unsigned COWPS::StartMethod(IntSession* session, std::uint8_t method, const char
   return 0;
 }
 
-unsigned COWPS::Get(IntSession* session, const char* uri, const char* headers, hreq* request) {
-  return StartMethod(session, kWspGet, uri, nullptr, 0, nullptr, headers, request);
+unsigned COWPS::Get(IntSession* session, const char* uri, const char* headers, hreq* request, bool holdsPassword) {
+  return StartMethod(session, kWspGet, uri, nullptr, 0, nullptr, headers, request, holdsPassword);
 }
 
 unsigned COWPS::Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
-                     const char* contentType, const char* headers, hreq* request) {
-  return StartMethod(session, kWspPost, uri, data, size, contentType, headers, request);
+                     const char* contentType, const char* headers, hreq* request, bool holdsPassword) {
+  return StartMethod(session, kWspPost, uri, data, size, contentType, headers, request, holdsPassword);
 }
 
 int COWPS::Abort(hreq request) {

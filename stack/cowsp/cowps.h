@@ -22,9 +22,10 @@ class COWPS : public Stack, public WSP {
   int Bind(const char* ip, std::uint16_t port) override;
   IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) override;
   int Disconnect(IntSession* session) override;
-  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request) override;
+  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request,
+               bool holdsPassword) override;
   unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size, const char* contentType,
-                const char* headers, hreq* request) override;
+                const char* headers, hreq* request, bool holdsPassword) override;
   int Abort(hreq request) override;
   unsigned GetPrm(int layer, int prmId, std::uint32_t* value) override;
   unsigned SetPrm(int layer, int prmId, std::uint32_t value) override;
@@ -73,7 +74,8 @@ class COWPS : public Stack, public WSP {
 
   IntSession* OwnSession();
   unsigned StartMethod(IntSession* session, std::uint8_t method, const char* uri, const void* data,
-                       std::uint32_t size, const char* contentType, const char* headers, hreq* request);
+                       std::uint32_t size, const char* contentType, const char* headers, hreq* request,
+                       bool holdsPassword);
   // Finds the request of a transaction and takes it out of the registry in one
   // step, claiming its one result; null when another end came first.
   hreq TakeRequest(std::uint16_t tid);

@@ -108,8 +108,9 @@ void WSP::SResumeReq(const PeerAddress& peer, const PeerAddress& newPeer, ByteSp
 }
 
 unsigned WSP::SMethodInvokeReq(const PeerAddress& peer, std::uint8_t method, const char* uri, const char* headerText,
-                               const char* contentType, const void* data, std::uint32_t size, std::uint16_t* tid) {
-  const WspMethodCall call{method, uri, headerText, contentType, data, size};
+                               const char* contentType, const void* data, std::uint32_t size, std::uint16_t* tid,
+                               bool holdsPassword) {
+  const WspMethodCall call{method, uri, headerText, contentType, data, size, holdsPassword};
   const WspContext done = Handle({.event = WspEvent::kMethodInvokeReq, .peer = peer, .call = &call});
   if (done.code == kWpsOk) *tid = done.tid;
   return done.code;

@@ -54,6 +54,7 @@ struct WspMethodCall {
   const char* contentType;
   const void* data;
   std::uint32_t size;
+  bool holdsPassword;  // the log shows the query and the body masked
 };
 
 // One event on its way through the rows.
@@ -115,8 +116,10 @@ class WSP : public WTP {
   // 0 with the transaction id; 1 no session; 16 suspended; 3 (GET) or 6 (POST)
   // headers not encodable; 5 content type not encodable; 3 (GET) or 4 (POST)
   // invoke not sent; 18 out of memory.
+  // `holdsPassword`: the request carries what the user typed into a password field.
   unsigned SMethodInvokeReq(const PeerAddress& peer, std::uint8_t method, const char* uri, const char* headerText,
-                            const char* contentType, const void* data, std::uint32_t size, std::uint16_t* tid);
+                            const char* contentType, const void* data, std::uint32_t size, std::uint16_t* tid,
+                            bool holdsPassword = false);
   void SMethodAbortReq(const PeerAddress& peer, std::uint16_t tid);
   void SMethodResultRes(const PeerAddress& peer, std::uint16_t tid);
   void SConfirmedPushRes(const PeerAddress& peer, std::uint16_t tid);

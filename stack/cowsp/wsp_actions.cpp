@@ -3,6 +3,7 @@
 #include "stack/cowsp/wsp.h"
 
 #include "stack/log/stack_log.h"
+#include "stack/log/typed_password.h"
 #include "stack/wsp/header_encoder.h"
 
 namespace {
@@ -205,16 +206,30 @@ void WSP::InvokeMethod(WspContext& ctx) {
   }
   slot->state = WspMethodState::kRequesting;
   const ByteSpan headerSpan(headers.data(), headers.size());
-  const auto invoke = [&](const SendSPDU& pdu) -> unsigned {
+  const ByteSpan data(static_cast<const std::uint8_t*>(call.data), post && call.data != nullptr ? call.size : 0);
+  // The method's PDU from `make` (address, body); for a request that carries
+  // a typed password also the one the log shows, its query and body masked.
+  const auto invoke = [&](auto make) -> unsigned {
+    const auto pdu = make(std::string_view(call.uri), data);
     if (!pdu.Complete()) return kWpsNoObject;
-    if (TrInvokeReq(ctx.peer, 2, pdu, &ctx.tid, ctx.up) == 0) return kWpsOk;
+    int failed = 0;
+    if (call.holdsPassword) {
+      const std::vector<std::uint8_t> body = MaskedBody(data.size());
+      const auto shown = make(std::string_view(MaskedQuery(call.uri)), ByteSpan(body.data(), body.size()));
+      if (!shown.Complete()) return kWpsNoObject;
+      failed = TrInvokeReq(ctx.peer, 2, pdu, &ctx.tid, ctx.up, &shown);
+    } else {
+      failed = TrInvokeReq(ctx.peer, 2, pdu, &ctx.tid, ctx.up);
+    }
+    if (failed == 0) return kWpsOk;
     return post ? kStackArgPostSize : kStackArgGetHeaders;
   };
   if (post) {
-    const ByteSpan data(static_cast<const std::uint8_t*>(call.data), call.data != nullptr ? call.size : 0);
-    ctx.code = invoke(SPDUMethodPost(call.method, call.uri, headerSpan, data));
+    ctx.code = invoke([&](std::string_view uri, ByteSpan body) {
+      return SPDUMethodPost(call.method, uri, headerSpan, body);
+    });
   } else {
-    ctx.code = invoke(SPDUMethodGet(call.method, call.uri, headerSpan));
+    ctx.code = invoke([&](std::string_view uri, ByteSpan) { return SPDUMethodGet(call.method, uri, headerSpan); });
   }
   if (ctx.code != kWpsOk) {
     slot->state = WspMethodState::kNull;

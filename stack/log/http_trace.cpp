@@ -4,6 +4,7 @@
 
 #include "stack/log/secret_headers.h"
 #include "stack/log/stack_log.h"
+#include "stack/log/typed_password.h"
 
 namespace {
 
@@ -57,9 +58,10 @@ void TraceSocketBound(bool bound, const char* localAddress, std::uint16_t localP
 }
 
 void TraceSent(const char* remote, std::uint16_t remotePort, const char* local, std::uint16_t localPort,
-               const std::uint8_t* data, std::uint32_t size) {
+               const std::uint8_t* data, std::uint32_t size, bool holdsPassword) {
   if (!TracePasses()) return;
-  const std::string masked = MaskSecretHeaders(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string_view sent(reinterpret_cast<const char*>(data), size);
+  const std::string masked = MaskSecretHeaders(holdsPassword ? MaskedHttpRequest(sent) : std::string(sent));
   LogRecord record(kLogInformation);
   record << "sending to " << remote << ":" << static_cast<unsigned>(remotePort) << " from " << local << ":"
          << static_cast<unsigned>(localPort) << "\t" << size << " bytes\n";

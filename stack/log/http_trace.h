@@ -6,8 +6,10 @@
 #include <string>
 
 void TraceSocketBound(bool bound, const char* localAddress, std::uint16_t localPort);
+// `holdsPassword`: the request carries what the user typed into a password
+// field (typed_password.h).
 void TraceSent(const char* remote, std::uint16_t remotePort, const char* local, std::uint16_t localPort,
-               const std::uint8_t* data, std::uint32_t size);
+               const std::uint8_t* data, std::uint32_t size, bool holdsPassword);
 void TraceReceived(const char* remote, std::uint16_t remotePort, const char* local, std::uint16_t localPort,
                    std::uint32_t count, const std::string& headers, const std::uint8_t* body, std::uint32_t bodySize);
 

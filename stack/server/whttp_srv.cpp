@@ -108,8 +108,8 @@ int WHTTP_SRV::Bind(const char* ip, std::uint16_t port) {
 
 IntSession* WHTTP_SRV::Connect(const char*, std::uint16_t, const char*) { return nullptr; }
 int WHTTP_SRV::Disconnect(IntSession*) { return 0; }
-unsigned WHTTP_SRV::Get(IntSession*, const char*, const char*, hreq*) { return kWpsNotAvailable; }
-unsigned WHTTP_SRV::Post(IntSession*, const char*, const void*, std::uint32_t, const char*, const char*, hreq*) {
+unsigned WHTTP_SRV::Get(IntSession*, const char*, const char*, hreq*, bool) { return kWpsNotAvailable; }
+unsigned WHTTP_SRV::Post(IntSession*, const char*, const void*, std::uint32_t, const char*, const char*, hreq*, bool) {
   return kWpsNotAvailable;
 }
 int WHTTP_SRV::Abort(hreq) { return 0; }

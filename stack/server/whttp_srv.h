@@ -53,9 +53,10 @@ class WHTTP_SRV : public Stack {
   int Bind(const char* ip, std::uint16_t port) override;
   IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) override;
   int Disconnect(IntSession* session) override;
-  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request) override;
+  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request,
+               bool holdsPassword) override;
   unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size, const char* contentType,
-                const char* headers, hreq* request) override;
+                const char* headers, hreq* request, bool holdsPassword) override;
   int Abort(hreq request) override;
   unsigned Reply(hreq request, const WpsReplyData* reply) override;
   int RegCallbackFunc(int id, WpsCallbackFunc function, WpsCallbackFunc* previous) override;

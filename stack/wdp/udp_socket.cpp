@@ -209,12 +209,13 @@ int CUDPSocket::Rebind(const char* address, std::uint16_t port) {
   return StartListen();
 }
 
-void CUDPSocket::SendTo(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) {
+void CUDPSocket::SendTo(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port,
+                        const std::uint8_t* shown) {
   {
     LogRecord record(kLogWarning);
     record << "Send to " << address << ":" << static_cast<int>(port) << "  " << static_cast<unsigned long>(length)
            << " bytes\n";
-    DumpMasked(record, data, length);
+    DumpMasked(record, shown != nullptr ? shown : data, length);
     Log(record);
   }
   sockaddr_in peer{};

@@ -44,7 +44,10 @@ class CUDPSocket {
   // Whether the socket ended up closed.
   int StopListen();
   int Rebind(const char* address, std::uint16_t port);
-  void SendTo(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port);
+  // `shown` (or null): `length` bytes the log dumps in place of `data`, what
+  // the user typed masked in them.
+  void SendTo(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port,
+              const std::uint8_t* shown = nullptr);
 
   TimerProcessor* Timers() { return &m_timers; }
   bool IsOpen() const { return m_socket != INVALID_SOCKET; }

@@ -6,4 +6,6 @@ void WDP::OnDatagram(const std::uint8_t* data, std::size_t length, const char* a
   OnWdpPdu(peer, pdu);
 }
 
-void WDP::Send(const PeerAddress& peer, const octets& pdu) { SendTo(pdu.Data(), pdu.Size(), peer.host, peer.port); }
+void WDP::Send(const PeerAddress& peer, const octets& pdu, const octets* shown) {
+  SendTo(pdu.Data(), pdu.Size(), peer.host, peer.port, shown != nullptr ? shown->Data() : nullptr);
+}

@@ -15,5 +15,6 @@ class WDP : public CUDPSocket {
   // Called on the listen thread for every datagram, with its own copy.
   virtual void OnWdpPdu(const PeerAddress& peer, octets& pdu) = 0;
 
-  void Send(const PeerAddress& peer, const octets& pdu);
+  // `shown` (or null): what the log shows in place of the PDU, of its length.
+  void Send(const PeerAddress& peer, const octets& pdu, const octets* shown = nullptr);
 };

@@ -257,18 +257,20 @@ int WHTTPBasic::Disconnect(IntSession* session) {
   return registry->CloseSession(session) ? 1 : 0;
 }
 
-unsigned WHTTPBasic::Get(IntSession* session, const char* uri, const char* headers, hreq* request) {
-  return StartRequest(session, uri, kMethodGet, nullptr, 0, nullptr, headers, request);
+unsigned WHTTPBasic::Get(IntSession* session, const char* uri, const char* headers, hreq* request,
+                         bool holdsPassword) {
+  return StartRequest(session, uri, kMethodGet, nullptr, 0, nullptr, headers, request, holdsPassword);
 }
 
 unsigned WHTTPBasic::Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
-                          const char* contentType, const char* headers, hreq* request) {
+                          const char* contentType, const char* headers, hreq* request, bool holdsPassword) {
   return StartRequest(session, uri, kMethodPost, data != nullptr ? data : "", data != nullptr ? size : 0,
-                      contentType, headers, request);
+                      contentType, headers, request, holdsPassword);
 }
 
 unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int method, const void* data,
-                                  std::uint32_t size, const char* contentType, const char* headers, hreq* out) {
+                                  std::uint32_t size, const char* contentType, const char* headers, hreq* out,
+                                  bool holdsPassword) {
   while (headers != nullptr && (*headers == '\r' || *headers == '\n')) ++headers;
   // Nothing from the URL may end the request line or add a header line.
   std::string safeUri;
@@ -335,7 +337,7 @@ unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int meth
   const ByteBuffer& text = *request->Data();
   TraceSent(viaProxy ? m_proxyAddress.c_str() : host, viaProxy ? m_proxyPort : targetPort,
             ShownAddress(m_localAddress), request->Connection().localPort, text.Data(),
-            m_secure ? RequestHeadLength(text) : text.Size());
+            m_secure ? RequestHeadLength(text) : text.Size(), holdsPassword);
   *out = request->Handle();
   request->ArmTimeout();
   m_pending.push_back(TicketOf(request));

@@ -55,9 +55,10 @@ class WHTTPBasic : public Stack {
   int Bind(const char* ip, std::uint16_t port) override;
   IntSession* Connect(const char* ga, std::uint16_t gp, const char* sessionHeaders) override;
   int Disconnect(IntSession* session) override;
-  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request) override;
+  unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request,
+               bool holdsPassword) override;
   unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,
-                const char* contentType, const char* headers, hreq* request) override;
+                const char* contentType, const char* headers, hreq* request, bool holdsPassword) override;
   int Abort(hreq request) override;
   unsigned GetPrm(int layer, int prmId, std::uint32_t* value) override;
   unsigned SetPrm(int layer, int prmId, std::uint32_t value) override;
@@ -83,7 +84,7 @@ class WHTTPBasic : public Stack {
 
  protected:
   unsigned StartRequest(IntSession* session, const char* uri, int method, const void* data, std::uint32_t size,
-                        const char* contentType, const char* headers, hreq* request);
+                        const char* contentType, const char* headers, hreq* request, bool holdsPassword);
 
  private:
   struct Ticket {

@@ -139,6 +139,7 @@ void WTP::Free(Transaction* t) {
   StopTimer(t);
   t->m_state = WtpState::kFree;
   t->m_message = octets();
+  t->m_shown = octets();
   t->m_ack = octets();
   t->m_kept = octets();
   t->m_nack = octets();
@@ -168,8 +169,9 @@ void WTP::DeliverOrKeep(WtpUpcalls& upcalls, WtpUpcalls* later) {
 }
 
 int WTP::TrInvokeReq(const PeerAddress& peer, std::uint8_t cls, const octets& pdu, std::uint16_t* tid,
-                     WtpUpcalls* later) {
-  TraceWspPdu(pdu.Data(), pdu.Size(), "Sent ");
+                     WtpUpcalls* later, const octets* shown) {
+  const octets& traced = shown != nullptr && shown->Size() == pdu.Size() ? *shown : pdu;
+  TraceWspPdu(traced.Data(), traced.Size(), "Sent ");
   WtpUpcalls up;
   {
     ScopedLock hold(&m_lock);
@@ -180,6 +182,7 @@ int WTP::TrInvokeReq(const PeerAddress& peer, std::uint8_t cls, const octets& pd
     t->m_peer = peer;
     t->m_class = cls;
     t->m_message = pdu;
+    t->m_shown = &traced != &pdu ? traced : octets();
     WtpContext ctx{.event = WtpEvent::kInvokeReq, .peer = peer, .tid = t->m_tid, .t = t, .message = &pdu, .up = &up};
     Dispatch(ctx);
     if (ctx.failed) return 1;

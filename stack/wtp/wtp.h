@@ -32,6 +32,9 @@ class Transaction : public timer_handler {
 
   WTP* m_owner;
   octets m_message;
+  // What the log shows of the message in its place (the same length, what
+  // the user typed masked); empty when it shows the message itself.
+  octets m_shown;
   std::uint8_t m_packetCount = 0;
   std::int32_t m_maxData = 0;
   WtpState m_state = WtpState::kFree;
@@ -112,9 +115,10 @@ class WTP : public WDP {
   // Primitives from the session layer. With `later` given, the upcalls they
   // cause are appended there for a caller that holds a lock of its own;
   // otherwise they are made before the call returns.
-  // 0 and the transaction id, or 1 when nothing could be sent.
+  // 0 and the transaction id, or 1 when nothing could be sent. `shown`: what
+  // the log shows in place of the PDU, of its length (none: the PDU itself).
   int TrInvokeReq(const PeerAddress& peer, std::uint8_t cls, const octets& pdu, std::uint16_t* tid,
-                  WtpUpcalls* later = nullptr);
+                  WtpUpcalls* later = nullptr, const octets* shown = nullptr);
   void TrResultRes(const PeerAddress& peer, std::uint16_t tid, WtpUpcalls* later = nullptr);
   void TrInvokeRes(const PeerAddress& peer, std::uint16_t tid, WtpUpcalls* later = nullptr);
   void TrAbortReq(const PeerAddress& peer, std::uint16_t tid, std::uint8_t reason, WtpUpcalls* later = nullptr);
@@ -132,8 +136,9 @@ class WTP : public WDP {
   // it calls a transaction's expiry.
   Mutex* LayerLock() { return &m_lock; }
 
-  // Where a PDU leaves the layer: to the peer over WDP.
-  virtual void Transmit(const PeerAddress& peer, const octets& pdu) { Send(peer, pdu); }
+  // Where a PDU leaves the layer: to the peer over WDP; `shown` (or null) is
+  // what the log shows of it.
+  virtual void Transmit(const PeerAddress& peer, const octets& pdu, const octets* shown) { Send(peer, pdu, shown); }
   // Called with every row the machine takes, under the layer lock.
   virtual void RowTaken(const WtpRow&) {}
   // The timer armed on a live transaction expires now, as on the timer thread.
@@ -159,8 +164,11 @@ class WTP : public WDP {
   bool HandlePdu(const PeerAddress& peer, ByteSpan pdu, WtpUpcalls& up);
 
   // Sending (wtp_send.cpp).
-  void SendPdu(Transaction* t, const octets& pdu, std::uint8_t psn, WtpTimer timer, WtpUpcalls& up);
-  void SendPduTo(const PeerAddress& peer, std::uint16_t tid, const octets& pdu, std::uint8_t psn, WtpUpcalls& up);
+  // `shown`: what the log shows in place of the PDU (none: the PDU itself).
+  void SendPdu(Transaction* t, const octets& pdu, std::uint8_t psn, WtpTimer timer, WtpUpcalls& up,
+               const octets* shown = nullptr);
+  void SendPduTo(const PeerAddress& peer, std::uint16_t tid, const octets& pdu, std::uint8_t psn, WtpUpcalls& up,
+                 const octets* shown = nullptr);
   void SendPacket(Transaction* t, std::uint8_t packet, bool withTimer, WtpUpcalls& up);
   void SendGroup(Transaction* t, std::uint8_t start, WtpUpcalls& up);
   void SendAck(Transaction* t, std::int32_t packet, bool tok, WtpTimer timer, WtpUpcalls& up);

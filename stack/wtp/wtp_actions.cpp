@@ -182,6 +182,7 @@ void WTP::SendTokAck(WtpContext& ctx) {
   Transaction* t = ctx.t;
   ++t->m_rcr;
   t->m_message = octets();
+  t->m_shown = octets();
   t->m_tokSent = true;
   SendAck(t, -1, true, WtpTimer::kR, *ctx.up);
   t->m_rid = true;

@@ -16,20 +16,21 @@ octets Build(const P& fields) {
 
 }  // namespace
 
-void WTP::SendPdu(Transaction* t, const octets& pdu, std::uint8_t psn, WtpTimer timer, WtpUpcalls& up) {
-  SendPduTo(t->m_peer, t->m_tid, pdu, psn, up);
+void WTP::SendPdu(Transaction* t, const octets& pdu, std::uint8_t psn, WtpTimer timer, WtpUpcalls& up,
+                  const octets* shown) {
+  SendPduTo(t->m_peer, t->m_tid, pdu, psn, up, shown);
   if (timer != WtpTimer::kNone) ArmTimer(t, timer);
 }
 
-void WTP::SendPduTo(const PeerAddress& peer, std::uint16_t tid, const octets& pdu, std::uint8_t psn,
-                    WtpUpcalls& up) {
+void WTP::SendPduTo(const PeerAddress& peer, std::uint16_t tid, const octets& pdu, std::uint8_t psn, WtpUpcalls& up,
+                    const octets* shown) {
   TraceWtpPdu(pdu.Data(), pdu.Size(), "Sent ", false);
   const std::int32_t length = static_cast<std::int32_t>(pdu.Size());
   const std::uint8_t first = pdu.Size() > 0 ? pdu.Data()[0] : 0;
   up.push_back([this, peer, tid, psn, length, first] {
     WtpPduNotification(peer, tid, psn, length, WtpNoteFlags(first, kWtpNoteBeforeSend));
   });
-  if (!m_sendingStopped) Transmit(peer, pdu);
+  if (!m_sendingStopped) Transmit(peer, pdu, shown);
   up.push_back([this, peer, tid, psn, length, first] {
     WtpPduNotification(peer, tid, psn, length, WtpNoteFlags(first, kWtpNoteSent));
   });
@@ -53,13 +54,22 @@ void WTP::SendPacket(Transaction* t, std::uint8_t packet, bool withTimer, WtpUpc
   const std::size_t total = t->m_message.Size();
   std::size_t length = 0;
   if (offset < total) length = packet == last ? total - offset : std::min<std::size_t>(t->m_maxData, total - offset);
-  const ByteSpan data = t->m_message.Bytes().subspan(std::min(offset, total), length);
-  const octets pdu = packet == 0 ? Build(WtpInvokePdu{.first = first, .tid = t->m_tid, .classOctet = t->m_class,
-                                                      .tpis = {}, .data = data})
-                                 : Build(WtpSegmentPdu{.first = first, .tid = t->m_tid, .psn = packet,
-                                                       .tpis = {}, .data = data});
+  // The packet carrying this part of `message`: of the message itself, and of what the log shows of it.
+  const auto build = [&](const octets& message) {
+    const ByteSpan data = message.Bytes().subspan(std::min(offset, total), length);
+    return packet == 0 ? Build(WtpInvokePdu{.first = first, .tid = t->m_tid, .classOctet = t->m_class, .tpis = {},
+                                            .data = data})
+                       : Build(WtpSegmentPdu{.first = first, .tid = t->m_tid, .psn = packet, .tpis = {}, .data = data});
+  };
+  const octets pdu = build(t->m_message);
   if (packet == last) t->m_lastSent = true;
-  SendPdu(t, pdu, packet, withTimer ? WtpTimer::kR : WtpTimer::kNone, up);
+  const WtpTimer timer = withTimer ? WtpTimer::kR : WtpTimer::kNone;
+  if (t->m_shown.Size() > 0) {
+    const octets shown = build(t->m_shown);
+    SendPdu(t, pdu, packet, timer, up, &shown);
+  } else {
+    SendPdu(t, pdu, packet, timer, up);
+  }
 }
 
 // The group from `start`: the first group's size from parameter 1, later

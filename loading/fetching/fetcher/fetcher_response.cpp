@@ -87,8 +87,12 @@ std::int32_t Fetcher::FollowRedirect(std::int32_t id, const char* url, std::int3
     request = current_;
     page = current_.GetUrl();
   }
-  // A sub-resource is always a GET: the page's form body never goes with it.
-  if (id != 0) request.SetPost(false);
+  // A sub-resource is always a GET: the page's form body never goes with it,
+  // nor anything else the user typed.
+  if (id != 0) {
+    request.SetPost(false);
+    request.SetHoldsTypedPassword(false);
+  }
   request.GetUrl().Resolve(url != nullptr ? url : "", true);
   const Url answered = request.GetUrl();
   if (CookiesAllowed()) FileResponseCookies(cookies_, headers, answered);

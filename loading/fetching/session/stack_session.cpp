@@ -177,6 +177,7 @@ int StackSession::Enqueue(StackSessionListener* requester, std::int32_t tag, Pag
     record.body.assign(request.Body(), request.Body() + request.BodyLength());
   }
   record.post = request.IsPost();
+  record.holdsPassword = request.HoldsTypedPassword();
   const char* bodyType = request.GetBodyType();
   record.contentType = bodyType != nullptr && *bodyType != 0 ? bodyType : PageRequest::kDefaultBodyType;
   record.tag = tag;
@@ -361,10 +362,11 @@ StackSession::StartResult StackSession::StartOne(Mutex* callerMutex) {
     --starting_;
     if (generation != abortGeneration_) return StartResult::kNone;
     hreq* out = &requests_[index].request;
+    const std::uint32_t flags = copy.holdsPassword ? std::uint32_t{kWpsRequestHoldsPassword} : 0u;
     code = copy.post ? wps_post(out, session, copy.url.c_str(), copy.body.data(),
                                 static_cast<std::uint32_t>(copy.body.size()), copy.contentType.c_str(),
-                                copy.headers.c_str())
-                     : wps_get(out, session, copy.url.c_str(), copy.headers.c_str());
+                                copy.headers.c_str(), flags)
+                     : wps_get(out, session, copy.url.c_str(), copy.headers.c_str(), flags);
     if (code != kWpsOk) requests_[index].request = nullptr;
     last = LastFlagLocked();
   }

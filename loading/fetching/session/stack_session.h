@@ -30,6 +30,7 @@ struct SessionRequest {
   std::string contentType;
   std::vector<std::uint8_t> body;
   bool post = false;
+  bool holdsPassword = false;  // the stack log masks its query and body
   std::int32_t tag = 0;
   StackSessionListener* requester = nullptr;
 };

@@ -16,7 +16,7 @@ namespace {
 
 class NullOwner : public DocumentOwner {
  public:
-  void Submit(const char*, const char*, const char*, std::size_t, bool, bool) override {}
+  void Submit(const char*, const char*, const char*, std::size_t, bool, SubmittedPassword) override {}
   void ActivateElement(Node*, int) override {}
   bool IsVisited(const char*) override { return false; }
 };

@@ -18,7 +18,7 @@ std::unique_ptr<ParseTreeBuilder> ParseMarkup(const std::string& text);
 
 class FakeOwner : public DocumentOwner {
  public:
-  void Submit(const char*, const char*, const char*, std::size_t, bool, bool) override {}
+  void Submit(const char*, const char*, const char*, std::size_t, bool, SubmittedPassword) override {}
   void ActivateElement(Node* element, int) override { activated.push_back(element); }
   bool IsVisited(const char*) override { return false; }
   std::vector<Node*> activated;

@@ -3,8 +3,9 @@
 // each load ends in an error page that names what the gateway did, within
 // the stack's time-outs, and the next address opened goes out; the left soft
 // key offers Stop while the session is being set up, and Stop ends the
-// attempt; a silent gateway is asked again at the interval of the WTP retry
-// timer, whatever settings dialog was confirmed before.
+// attempt; the frame sets the WTP timers A, R and W to 3, 10 and 60 s at
+// its start and to 10, 60 and 300 s once the General settings are confirmed,
+// so a silent gateway is asked again every 10.2 s, and then every 60.2 s.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "shell/frame/main_frame.h"
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
+#include "stack/wps.h"
 #include "testing/gateway_log.h"
 #include "testing/key_script.h"
 #include "testing/message_pump.h"
@@ -144,9 +146,10 @@ class SilentGatewayTest : public HostileGatewayTest, public ::testing::WithParam
 // (Timer R shortened to one second); connectionless, the request after the
 // stack's minute.
 TEST_P(SilentGatewayTest, PageSaysTheGatewayDidNotAnswerInTime) {
+  ASSERT_NO_FATAL_FAILURE(StartWithGateway("silent", GetParam().mode));
+  // After the frame's start, which sets the timers of its own.
   ShortRetryTimer timer;
   ASSERT_TRUE(timer.Set());
-  ASSERT_NO_FATAL_FAILURE(StartWithGateway("silent", GetParam().mode));
   Open(kFirst);
   ASSERT_TRUE(WaitForPage(GetParam().limitMs)) << "the load is still pending: " << Shown();
   EXPECT_NE(Shown().find("The WAP gateway " + Gateway() + " did not answer in time."), std::string::npos) << Shown();
@@ -160,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, SilentGatewayTest,
 // While the Connect is unanswered the left key is Stop; Stop ends the
 // attempt (the Connect is asked no more) and the next address starts a new one.
 TEST_F(HostileGatewayTest, StopEndsTheConnectAttempt) {
+  ASSERT_NO_FATAL_FAILURE(StartWithGateway("silent", kConnectionOriented));
   ShortRetryTimer timer;
   ASSERT_TRUE(timer.Set());
-  ASSERT_NO_FATAL_FAILURE(StartWithGateway("silent", kConnectionOriented));
   Open(kFirst);
   ASSERT_TRUE(WaitForDatagrams("connect", 1, 5000));
   ASSERT_TRUE(PumpUntil([&] { return SoftKey(0) == "Stop"; }, 5000)) << SoftKey(0);
@@ -182,11 +185,13 @@ struct RetryCase {
   const char* name;
   int settingsCommand;  // a settings dialog confirmed before the load, or 0
   const char* caption;
+  std::uint32_t timers[3];  // A, R and W in seconds, as the stack then holds them
+  std::size_t connects;     // how many Connects are awaited
 };
 
 class RetryIntervalTest : public HostileGatewayTest, public ::testing::WithParamInterface<RetryCase> {};
 
-// Timer R is 5 seconds, so the Connect goes again every 5.2 seconds.
+// The Connect goes again every R seconds and 200 ms.
 TEST_P(RetryIntervalTest, SilentGatewayIsAskedAgainEveryRetryInterval) {
   const RetryCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(StartWithGateway("silent", kConnectionOriented));
@@ -196,19 +201,34 @@ TEST_P(RetryIntervalTest, SilentGatewayIsAskedAgainEveryRetryInterval) {
     SendMessageW(m_frame->Window(), WM_COMMAND, static_cast<WPARAM>(c.settingsCommand), 0);
     ASSERT_TRUE(keys.Done());
   }
+  // Both variants of each timer, read on a handle of the stack's own.
+  hwps probe = nullptr;
+  ASSERT_EQ(wps_open(&probe, 0, kWpsModeCO), kWpsOk);
+  const int ids[] = {kWpsWtpTimerA, kWpsWtpTimerR, kWpsWtpTimerW};
+  for (int i = 0; i < 3; ++i) {
+    for (const std::uint32_t variant : {0u, 0x80000000u}) {
+      std::uint32_t value = variant;
+      EXPECT_EQ(wps_get_prm(probe, kWpsLayerWtp, ids[i], &value), kWpsOk);
+      EXPECT_EQ(value, c.timers[i]) << "timer " << ids[i] << " variant " << variant;
+    }
+  }
+  wps_close(probe);
+
+  const double interval = c.timers[1] + 0.2;
+  const int wait = static_cast<int>((c.connects - 1) * interval * 1000) + 5000;
   Open(kFirst);
-  ASSERT_TRUE(WaitForDatagrams("connect", 3, 20000)) << Datagrams("connect").size() << " Connects in 20 s";
+  ASSERT_TRUE(WaitForDatagrams("connect", c.connects, wait)) << Datagrams("connect").size() << " Connects";
   const std::vector<GatewayDatagram> connects = Datagrams("connect");
-  for (std::size_t i = 1; i < 3; ++i) {
+  for (std::size_t i = 1; i < c.connects; ++i) {
     EXPECT_TRUE(connects[i].retransmitted);
-    EXPECT_NEAR(connects[i].at - connects[i - 1].at, 5.2, 0.6) << "retransmission " << i;
+    EXPECT_NEAR(connects[i].at - connects[i - 1].at, interval, 0.6) << "retransmission " << i;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, RetryIntervalTest,
-                         ::testing::Values(RetryCase{"AtStart", 0, ""},
+                         ::testing::Values(RetryCase{"AtStart", 0, "", {3, 10, 60}, 3},
                                            RetryCase{"AfterGeneralSettings", kCommandGeneralSettings,
-                                                     "General Settings"}),
+                                                     "General Settings", {10, 60, 300}, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

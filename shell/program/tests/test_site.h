@@ -43,6 +43,7 @@ class TestSite {
   TestSite& operator=(const TestSite&) = delete;
 
   bool Serving() const { return m_peer.Running(); }
+  int Port() const { return m_peer.Port(); }
   void Write(const std::string& name, const std::string& content) const {
     std::ofstream(Pages() + "/" + name, std::ios::binary) << content;
   }

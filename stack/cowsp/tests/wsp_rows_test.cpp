@@ -97,7 +97,7 @@ class Session : public WSP {
   std::set<const WspRow*> m_taken;
 
  protected:
-  void Transmit(const PeerAddress&, const octets& pdu) override {
+  void Transmit(const PeerAddress&, const octets& pdu, const octets*) override {
     m_sent.emplace_back(pdu.Data(), pdu.Data() + pdu.Size());
   }
   void SessionRowTaken(const WspRow& row) override { m_taken.insert(&row); }

@@ -70,7 +70,7 @@ class Machine : public WTP {
   std::set<const WtpRow*> m_taken;
 
  protected:
-  void Transmit(const PeerAddress&, const octets& pdu) override {
+  void Transmit(const PeerAddress&, const octets& pdu, const octets*) override {
     m_sent.emplace_back(pdu.Data(), pdu.Data() + pdu.Size());
   }
   void RowTaken(const WtpRow& row) override { m_taken.insert(&row); }

@@ -26,7 +26,7 @@ class Host : public PageLoaderListener, public DocumentOwner {
   void Ask(LoaderQuery&) override {}
   bool ConfirmResubmit() override { return false; }
   std::optional<std::string> LookupResource(std::int32_t) override { return std::nullopt; }
-  void Submit(const char*, const char*, const char*, std::size_t, bool, bool) override {}
+  void Submit(const char*, const char*, const char*, std::size_t, bool, SubmittedPassword) override {}
   void ActivateElement(Node*, int) override {}
   bool IsVisited(const char*) override { return false; }
 };
