@@ -23,6 +23,33 @@ HWND OwnedByCaller(HWND window) {
   return w && w->threadId == GetCurrentThreadId() ? window : nullptr;
 }
 
+// Keys typed into a window disabled by its modal dialog would reach what the
+// person cannot see behind the dialog: such a window, or one inside it, never
+// takes the focus.
+bool TakesFocus(std::shared_ptr<Window> w) {
+  for (int depth = 0; w && depth < 64; ++depth) {
+    if (w->style & WS_DISABLED) return false;
+    if (!w->IsChild()) return true;
+    w = FindWindowRecord(w->parent);
+  }
+  return false;
+}
+
+// A window disabled by its modal dialog that is brought forward brings the
+// dialog with it, as the handset does: the pop-up it owns that is in front
+// of it and enabled (the dialog, or a message box over the dialog) is the
+// one made active. Null when it owns none. Call with WindowLock held.
+HWND EnabledPopupLocked(HWND window) {
+  for (HWND h : TopLevelWindows()) {
+    if (h == window) break;  // what it owns lies in front of it
+    auto w = FindWindowRecord(h);
+    if (w && (w->style & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE && !(w->exStyle & WS_EX_NOACTIVATE) &&
+        IsOwnedBy(h, window))
+      return h;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 HWND InputFocusWindow() {
@@ -48,7 +75,7 @@ using namespace platform;
 HWND SetFocus(HWND window) {
   if (window) {
     auto w = FindWindowRecord(window);
-    if (!w || (w->style & WS_DISABLED)) {
+    if (!w || !TakesFocus(w)) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
@@ -85,6 +112,15 @@ HWND SetActiveWindow(HWND window) {
   HWND previous;
   {
     std::lock_guard guard(WindowLock());
+    if (window) {
+      auto w = FindWindowRecord(window);
+      if (w && (w->style & WS_DISABLED)) {
+        if (HWND popup = EnabledPopupLocked(window)) {
+          BringToFrontLocked(window);
+          window = popup;
+        }
+      }
+    }
     previous = FindWindowRecord(State().active) ? State().active : nullptr;
     if (previous == window) return previous;
     State().active = window;

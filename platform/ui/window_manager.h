@@ -94,6 +94,8 @@ void UpdateShownLocked(const Window& child);
 void ShowChildrenLocked(const Window& window);
 // The shown children, topmost first.
 std::vector<std::shared_ptr<Window>> ShownChildren(const Window& window);
+// Whether `window` is owned by `owner`, directly or through other windows.
+bool IsOwnedBy(HWND window, HWND owner);
 // Puts a top-level window in front of the others, with the windows it owns
 // (directly or through others) in front of it in their present order, as
 // the handset keeps an owned pop-up above its owner. Call with WindowLock held.

@@ -9,16 +9,6 @@
 namespace platform {
 namespace {
 
-// Whether `window` is owned by `owner`, directly or through other windows.
-bool IsOwnedBy(HWND window, HWND owner) {
-  auto w = FindWindowRecord(window);
-  for (int depth = 0; w && w->owner && depth < 64; ++depth) {
-    if (w->owner == owner) return true;
-    w = FindWindowRecord(w->owner);
-  }
-  return false;
-}
-
 void Reorder(Window& w, HWND insertAfter) {
   const bool front = insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST;
   if (front && !w.IsChild()) {
@@ -51,6 +41,15 @@ std::shared_ptr<Bitmap> Resized(const std::shared_ptr<Bitmap>& old, int width, i
 }
 
 }  // namespace
+
+bool IsOwnedBy(HWND window, HWND owner) {
+  auto w = FindWindowRecord(window);
+  for (int depth = 0; w && w->owner && depth < 64; ++depth) {
+    if (w->owner == owner) return true;
+    w = FindWindowRecord(w->owner);
+  }
+  return false;
+}
 
 void BringToFrontLocked(HWND window) {
   ZOrder& tops = TopLevelWindows();

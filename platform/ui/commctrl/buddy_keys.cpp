@@ -32,9 +32,17 @@ LRESULT BuddyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (routing.upDown && SendMessageW(routing.upDown, kUpDownBuddyKey, wParam, 0) != 0) return 0;
       break;
-    case WM_GETDLGCODE:
-      if (routing.upDown) return CallWindowProcW(routing.original, window, message, wParam, lParam) | DLGC_WANTARROWS;
-      break;
+    case WM_GETDLGCODE: {
+      const LRESULT code = CallWindowProcW(routing.original, window, message, wParam, lParam);
+      // Only the arrows the spinner steps with stay in its field: beside one
+      // that steps with Left and Right, Up and Down still move between the
+      // dialog's controls.
+      const auto* key = reinterpret_cast<const MSG*>(lParam);
+      if (routing.upDown && key && key->message == WM_KEYDOWN &&
+          SendMessageW(routing.upDown, kUpDownBuddyWantsKey, key->wParam, 0) != 0)
+        return code | DLGC_WANTARROWS;
+      return code;
+    }
     case WM_NCDESTROY: {
       {
         std::lock_guard<std::mutex> hold(g_lock);

@@ -9,6 +9,7 @@ namespace platform {
 // Private messages from a subclassed buddy to its up-down control.
 constexpr UINT kUpDownBuddyKey = WM_USER + 0x300;   // wParam virtual key; answers nonzero when used
 constexpr UINT kUpDownBuddyGone = WM_USER + 0x301;  // wParam the buddy being destroyed
+constexpr UINT kUpDownBuddyWantsKey = WM_USER + 0x302;  // wParam virtual key; nonzero when it would step
 
 void AttachBuddyKeys(HWND buddy, HWND upDown);
 // Stops routing keys; restores the buddy's procedure unless someone else

@@ -165,9 +165,14 @@ Arrow ArrowForKey(const UpDown& s, WPARAM key) {
   return Arrow::kNone;
 }
 
+// The arrow a key steps, none when the control does not take the key.
+Arrow ArrowTaken(const UpDown& s, WPARAM key) {
+  if (!(Style(s) & UDS_ARROWKEYS) || !IsWindowEnabled(s.self)) return Arrow::kNone;
+  return ArrowForKey(s, key);
+}
+
 bool OnKey(UpDown& s, WPARAM key) {
-  if (!(Style(s) & UDS_ARROWKEYS) || !IsWindowEnabled(s.self)) return false;
-  Arrow arrow = ArrowForKey(s, key);
+  Arrow arrow = ArrowTaken(s, key);
   if (arrow == Arrow::kNone) return false;
   Step(s, arrow, s.accel.empty() ? 1 : int(std::max<UINT>(s.accel.front().nInc, 1)));
   return true;
@@ -337,6 +342,8 @@ LRESULT Handle(UpDown& s, UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case kUpDownBuddyKey:
       return OnKey(s, wParam) ? 1 : 0;
+    case kUpDownBuddyWantsKey:
+      return ArrowTaken(s, wParam) != Arrow::kNone ? 1 : 0;
     case kUpDownBuddyGone:
       if (reinterpret_cast<HWND>(wParam) == s.buddy) s.buddy = nullptr;
       return 0;

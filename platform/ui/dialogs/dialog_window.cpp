@@ -242,8 +242,11 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTe
     x = work.left + (workWidth - size.cx) / 2;
     y = work.top + (workHeight - size.cy) / 2;
   }
-  // A pop-up dialog is owned by the top-level window of the window given.
-  HWND owner = child ? parent : TopLevelWindowOf(parent);
+  // A pop-up dialog is owned by the top-level window of the window given. A
+  // modal one given none belongs to the window it opens over, as it does for
+  // the person using the handset: that window is disabled while it runs, and
+  // brought forward, it brings the dialog with it.
+  HWND owner = child ? parent : TopLevelWindowOf(parent != nullptr || !modal ? parent : activeBefore);
   HWND dialog = CreateWindowExW(dialogTemplate.exStyle, WC_DIALOG, dialogTemplate.caption.c_str(),
                                 dialogTemplate.style & ~WS_VISIBLE, x, y, size.cx, size.cy, owner, nullptr, instance,
                                 nullptr);

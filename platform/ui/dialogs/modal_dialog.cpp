@@ -76,7 +76,7 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
   const HWND previousFocus = made->focusBefore;
   // The owner takes no input while the dialog runs; an owning dialog
   // remembers its focused control for when it is active again.
-  HWND ownerTop = TopLevelWindowOf(owner);
+  HWND ownerTop = TopLevelWindowOf(owner != nullptr ? owner : GetWindow(dialog, GW_OWNER));
   // Without an owner, the window that was active before the dialog gets the
   // activation back when it ends, as on the handset: otherwise no window
   // would take the keys.

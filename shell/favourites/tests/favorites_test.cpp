@@ -301,7 +301,7 @@ TEST_F(FavoritesTest, SortsByEachColumnBothWays) {
   }
 }
 
-// The spinner: Up raises the rate and Down lowers it, within 0 to 10; a
+// The spinner: Right raises the rate and Left lowers it, within 0 to 10; a
 // rate field that holds no number refuses OK with a beep.
 struct SpinCase {
   const char* name;
@@ -333,11 +333,11 @@ std::vector<std::string> Repeat(const std::string& line, int times) { return std
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RateSpinnerTest,
-    ::testing::Values(SpinCase{"up_once", {"key UP"}, 6}, SpinCase{"down_once", {"key DOWN"}, 4},
-                      SpinCase{"up_past_ten", Repeat("key UP", 8), 10},
-                      SpinCase{"down_past_zero", Repeat("key DOWN", 8), 0},
+    ::testing::Values(SpinCase{"up_once", {"key RIGHT"}, 6}, SpinCase{"down_once", {"key LEFT"}, 4},
+                      SpinCase{"up_past_ten", Repeat("key RIGHT", 8), 10},
+                      SpinCase{"down_past_zero", Repeat("key LEFT", 8), 0},
                       // "15" is past the range: the spinner brings it back and steps from there.
-                      SpinCase{"typed_past_range", {"key BACK", "text 15", "key DOWN"}, 9},
+                      SpinCase{"typed_past_range", {"key BACK", "text 15", "key LEFT"}, 9},
                       SpinCase{"typed_past_range_ok", {"key BACK", "text 15"}, -1},
                       SpinCase{"no_number", {"key BACK", "text x"}, -1}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -3,7 +3,8 @@
 // logging peer: dialogs closed by clicks leave the window taking keys (the
 // menu opens on F2 after them), and characters typed with Shift on the
 // digit keys reach a field, and the form's body, once each and as typed,
-// while the unshifted digit keeps its meaning on the page. What the window
+// while the unshifted digit keeps its meaning on the page; a second start
+// with an address leaves an open dialog in front of the window. What the window
 // shows is compared with what the headless screen shows of the same steps.
 #include <gtest/gtest.h>
 
@@ -26,10 +27,11 @@
 namespace {
 
 constexpr const char* kProgram = MARLIX_PROGRAM;
-// The whole frame, the part above the soft-key bar, and the bar, in frame
-// pixels.
+// The whole frame, the part above the soft-key bar, the title bar and the
+// soft-key bar, in frame pixels.
 constexpr RECT kFrame{0, 0, 240, 320};
 constexpr RECT kAboveBar{0, 0, 240, 294};
+constexpr RECT kTitleBar{0, 0, 240, 24};
 constexpr RECT kSoftKeyBar{0, 294, 240, 320};
 // The middle of the right soft key on the bar.
 constexpr POINT kRightSoftKey{180, 307};
@@ -155,6 +157,40 @@ TEST_F(SdlWindowTest, ShiftedDigitKeysTypeTheirCharacters) {
   EXPECT_EQ(requests[1].method + " " + requests[1].path, "POST /typed-sent.wml");
   EXPECT_EQ(FormDecoded(requests[1].body), "t=" + typed);
   EXPECT_EQ(requests[2].method + " " + requests[2].path, "GET /two.wml");
+}
+
+// A second start with an address while Network Settings are open with a
+// proxy typed in: the dialog stays in front of the window with the keys, its
+// Cancel saves nothing, and the handed page is there behind it.
+TEST_F(SdlWindowTest, AHandOverKeepsTheDialogInFront) {
+  const std::string network = "key SOFT2;key DOWN;key DOWN;key DOWN;key DOWN;key DOWN;key DOWN;key RIGHT;key DOWN;"
+                              "key ENTER;key DOWN;key RIGHT;key DOWN;text 10.9.8.7";
+  const platform::Picture page = Headless("/links.wml", "wait 1");
+  const platform::Picture dialog = Headless("/links.wml", network);
+  const platform::Picture handed = Headless("/typed-sent.wml", "wait 1");
+  SdlWindow window(m_display);
+  ASSERT_TRUE(window.Start(kProgram, {Url("/links.wml")})) << window.Error();
+  ASSERT_TRUE(window.WaitUntil(true, page, kFrame)) << "the page";
+  ASSERT_TRUE(window.Keys({"F2", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Down", "Return", "Down",
+                           "Right", "Down"}))
+      << window.Error();
+  ASSERT_TRUE(window.Type("10.9.8.7")) << window.Error();
+  ASSERT_TRUE(window.WaitUntil(true, dialog, kAboveBar)) << "Network Settings with the proxy typed";
+  const std::string registryFile = m_device.Root() + "/registry.dat";
+  const std::string registry = ReadFileText(registryFile);
+
+  ForgetRequests();
+  std::string said;
+  EXPECT_EQ(RunCommand({kProgram, "--headless", "--input=quit", Url("/typed-sent.wml")}, "", nullptr, &said), 1)
+      << said;
+  const std::vector<ServerRequest> requests = RequestsBy(1);
+  ASSERT_EQ(requests.size(), 1u) << "the handed address was not opened";
+  EXPECT_EQ(requests[0].path, "/typed-sent.wml");
+  EXPECT_TRUE(window.WaitUntil(true, dialog, kTitleBar)) << "the dialog's caption";
+  EXPECT_TRUE(window.WaitUntil(true, dialog, kSoftKeyBar)) << "the dialog's soft keys";
+  ASSERT_TRUE(window.Keys({"F2"})) << window.Error();
+  EXPECT_TRUE(window.WaitUntil(true, handed, kAboveBar)) << "the handed page once the dialog went";
+  EXPECT_TRUE(ReadFileText(registryFile) == registry) << "the registry changed though nothing was confirmed";
 }
 
 // SIGTERM and SIGINT end the window's program as Exit does, with a dialog

@@ -191,6 +191,71 @@ TEST_F(ModalDialog, WithoutAnOwnerTheWindowActiveBeforeTakesTheKeysAgain) {
   EXPECT_EQ(Log(), (std::vector<std::string>{"init first 101", "select 101", "command 1", "key 40 at 5"}));
 }
 
+// A window disabled by its modal dialog, brought forward in any way, brings
+// the dialog forward with it, as the handset does: the dialog stays in front
+// and active and keeps the focus. A dialog given no owner belongs to the
+// window it opened over.
+struct BringForwardCase {
+  const char* name;
+  bool ownerGiven;
+  void (*bring)(HWND owner, HWND ownerField);
+};
+
+void PrintTo(const BringForwardCase& c, std::ostream* out) { *out << c.name; }
+
+class BringingTheOwnerForward : public ModalDialog, public testing::WithParamInterface<BringForwardCase> {};
+
+TEST_P(BringingTheOwnerForward, KeepsTheDialogInFrontWithTheFocus) {
+  ui_test::TestWindow owner([](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); });
+  HWND ownerField = CreateWindowExW(0, u"TestField", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 20,
+                                    owner.hwnd, reinterpret_cast<HMENU>(std::intptr_t{5}), nullptr, nullptr);
+  ShowWindow(owner.hwnd, SW_SHOW);
+  SetFocus(ownerField);
+  struct Seen {
+    HWND owner, ownerField, dialog, active, top;
+    bool focusInDialog;
+    void (*bring)(HWND, HWND);
+  };
+  static Seen s_seen;
+  s_seen = Seen{owner.hwnd, ownerField, nullptr, nullptr, nullptr, false, GetParam().bring};
+  INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_INITDIALOG) PostMessageW(dialog, WM_APP, 0, 0);
+    if (message == WM_APP) {
+      s_seen.bring(s_seen.owner, s_seen.ownerField);
+      s_seen.dialog = dialog;
+      s_seen.active = GetActiveWindow();
+      s_seen.top = GetWindow(dialog, GW_HWNDFIRST);
+      s_seen.focusInDialog = IsChild(dialog, GetFocus());
+      EndDialog(dialog, IDOK);
+    }
+    return message == WM_INITDIALOG;  // the first field takes the focus
+  };
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, AsTemplate(kKeysDialog), GetParam().ownerGiven ? owner.hwnd : nullptr,
+                                    proc, 0),
+            IDOK);
+  EXPECT_EQ(s_seen.active, s_seen.dialog);
+  EXPECT_EQ(s_seen.top, s_seen.dialog);
+  EXPECT_TRUE(s_seen.focusInDialog) << "the focus left the dialog";
+  EXPECT_EQ(GetActiveWindow(), owner.hwnd);
+  EXPECT_EQ(GetFocus(), ownerField);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, BringingTheOwnerForward,
+    testing::Values(
+        BringForwardCase{"foreground", true, [](HWND owner, HWND) { SetForegroundWindow(owner); }},
+        BringForwardCase{"foreground_with_owned", true,
+                         [](HWND owner, HWND) {
+                           SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(owner) | 1));
+                         }},
+        BringForwardCase{"activated", true, [](HWND owner, HWND) { SetActiveWindow(owner); }},
+        BringForwardCase{"placed_on_top", true,
+                         [](HWND owner, HWND) { SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }},
+        BringForwardCase{"its_field_focused", true, [](HWND, HWND field) { SetFocus(field); }},
+        BringForwardCase{"no_owner_given_foreground", false, [](HWND owner, HWND) { SetForegroundWindow(owner); }},
+        BringForwardCase{"no_owner_given_field_focused", false, [](HWND, HWND field) { SetFocus(field); }}),
+    [](const auto& info) { return CaseName(info.param.name); });
+
 const std::string kComboDialog = R"(caption "Combo"
 size 200 120
 control COMBOBOX "" 101 8 8 180 80 WS_TABSTOP | CBS_DROPDOWNLIST
