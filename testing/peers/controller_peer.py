@@ -9,6 +9,7 @@ of the folder FIXTURES (by extension: .wml .wmlc .wmls .wmlsc .xhtml .html
   /cached?path=P        answers as for P, cacheable for 10 minutes
   /slow?ms=N&path=P     waits N milliseconds, then answers as for P
   /charset?name=C&path=P  answers as for P with "; charset=C" after its type
+  /gzip?path=P          answers as for P, gzip-coded
   /redirect?to=P&status=S  S (302 unless given) to P
   /cookie?name=N&value=V&path=P   answers as for P with Set-Cookie: N=V; path=/
   /echo                 the request line and body as text/plain
@@ -18,6 +19,7 @@ of the folder FIXTURES (by extension: .wml .wmlc .wmls .wmlsc .xhtml .html
                         "Content-Disposition: attachment; filename=D" when D is given
 """
 import base64
+import gzip
 import os
 import sys
 import time
@@ -41,7 +43,7 @@ TYPES = {
 
 
 class Handler(http_peer.Handler):
-    def fixture(self, path, headers=(), charset=None, cache="no-store"):
+    def fixture(self, path, headers=(), charset=None, cache="no-store", coded=False):
         name = os.path.normpath(os.path.join(FIXTURES, path.lstrip("/")))
         if not name.startswith(FIXTURES + os.sep) or not os.path.isfile(name):
             self.reply(404, b"", "text/plain")
@@ -51,6 +53,9 @@ class Handler(http_peer.Handler):
         kind = TYPES.get(os.path.splitext(name)[1], "application/octet-stream")
         if charset:
             kind += "; charset=" + charset
+        if coded:
+            body = gzip.compress(body)
+            headers = list(headers) + [("Content-Encoding", "gzip")]
         self.reply(200, body, kind, [("Cache-Control", cache)] + list(headers))
 
     def handle_any(self, body):
@@ -64,6 +69,8 @@ class Handler(http_peer.Handler):
             self.fixture(target)
         elif url.path == "/charset":
             self.fixture(target, charset=query["name"][0])
+        elif url.path == "/gzip":
+            self.fixture(target, coded=True)
         elif url.path == "/redirect":
             status = int(query.get("status", ["302"])[0])
             self.reply(status, b"", "text/plain", [("Location", query["to"][0])])
