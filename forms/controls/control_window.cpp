@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "forms/controls/native_control_base.h"
-#include "platform/ui/controls/control_support.h"
 #include "render/font_object.h"
 #include "style/computed_style.h"
 
@@ -26,8 +25,12 @@ int g_lastControlId = 500;
 }  // namespace
 
 WideString ReadWindowText(HWND window) {
-  const std::u16string text = platform::controls::WindowText(window);
-  return WideString(text.begin(), text.end());
+  // Read straight into the string: a field may hold millions of characters,
+  // read after every key.
+  WideString text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+  const int copied = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
 }
 
 int NextControlId() { return ++g_lastControlId; }

@@ -103,10 +103,11 @@ void EditWindow::SynchroniseText() {
   DWORD start = 0, end = 0;
   SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   WideString text = ReadWindowText(window);
-  const WideString shown = text;
   std::size_t first = start, last = end;
   m_node.OnEditChange(text, first, last);
-  if (text != shown) SetWindowTextW(window, text.c_str());
+  // The edit keeps its text, its undo and its selection when given the
+  // text it shows, which it finds without a copy of it.
+  SetWindowTextW(window, text.c_str());
   SendMessageW(window, EM_SETSEL, first, static_cast<LPARAM>(last));
   SendMessageW(window, EM_SCROLLCARET, 0, 0);
 }

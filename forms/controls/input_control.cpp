@@ -34,7 +34,9 @@ WideString CapitaliseFirst(WideStringView text) {
 }
 
 void ShowText(HWND window, const WideString& text) {
-  if (ReadWindowText(window) != text) SetWindowTextW(window, text.c_str());
+  // The edit itself finds that it shows the text already, without a copy
+  // of a text that may run to millions of characters.
+  SetWindowTextW(window, text.c_str());
 }
 
 InputControl::InputControl(DocumentView& view, InputNode& node) : NativeControlBase(view, node), m_input(node) {}

@@ -74,11 +74,54 @@ class MaskCursor {
   WideStringView m_rest;
 };
 
+// What Check makes of the text. Most texts come out as they went in: while
+// the result is the text's own beginning only its length is kept, and a
+// copy is made only where the two first differ, so that a field of
+// millions of characters is not copied at every key.
+class CheckedText {
+ public:
+  explicit CheckedText(const WideString& text) : m_text(text) {}
+
+  std::size_t Size() const { return m_copied ? m_copy.size() : m_length; }
+  void Append(char16_t c) {
+    if (!m_copied && m_length < m_text.size() && m_text[m_length] == c) {
+      ++m_length;
+      return;
+    }
+    if (!m_copied) {
+      m_copy.assign(m_text, 0, m_length);
+      m_copied = true;
+    }
+    m_copy += c;
+  }
+  void Shorten(std::size_t size) {
+    if (m_copied) {
+      m_copy.resize(size);
+    } else {
+      m_length = size;
+    }
+  }
+  // Leaves the result in the text it was made from.
+  void Into(WideString& text) {
+    if (m_copied) {
+      text = std::move(m_copy);
+    } else {
+      text.resize(m_length);
+    }
+  }
+
+ private:
+  const WideString& m_text;
+  WideString m_copy;
+  std::size_t m_length = 0;
+  bool m_copied = false;
+};
+
 }  // namespace
 
 bool TextAttributes::Check(WideString& text, std::size_t& caret) const {
   MaskCursor mask(m_format);
-  WideString output;
+  CheckedText output(text);
   std::size_t next = 0;  // the first character of the text not yet matched
   std::size_t movedCaret = caret;
   while (!mask.Empty() && next < text.size()) {
@@ -108,7 +151,7 @@ bool TextAttributes::Check(WideString& text, std::size_t& caret) const {
       if (mask.Empty()) return true;
       const char16_t literal = mask.Peek(0);
       mask.Pop();
-      output += literal;
+      output.Append(literal);
       if (text[next] == literal) {
         ++next;
       } else if (text.size() - next == 1) {
@@ -122,7 +165,7 @@ bool TextAttributes::Check(WideString& text, std::size_t& caret) const {
     if (IsMaskLetter(item)) {
       char16_t c = text[next];
       if (!Matches(item, c)) return false;
-      output += c;
+      output.Append(c);
       ++next;
       mask.Pop();
       continue;
@@ -132,15 +175,15 @@ bool TextAttributes::Check(WideString& text, std::size_t& caret) const {
     mask.PushFront(WideStringView(literal, 2));
   }
   if (next < text.size()) return false;
-  const std::size_t consumed = output.size();
+  const std::size_t consumed = output.Size();
   while (mask.Size() >= 2 && mask.Peek(0) == u'\\') {
-    output += mask.Peek(1);
+    output.Append(mask.Peek(1));
     mask.Pop();
     mask.Pop();
   }
   // The trailing literals count only when they end the mask.
-  if (!mask.Empty()) output.resize(consumed);
-  text = std::move(output);
+  if (!mask.Empty()) output.Shorten(consumed);
+  output.Into(text);
   caret = movedCaret;
   return true;
 }
@@ -150,15 +193,16 @@ void TextAttributes::CheckValue(WideString& text, std::size_t& caret) {
     m_lastAccepted = text;
     return;
   }
-  WideString checked = text;
+  // Check changes the text only when it accepts it.
   std::size_t checkedCaret = caret;
-  bool accepted = Check(checked, checkedCaret);
+  bool accepted = Check(text, checkedCaret);
   if (!accepted && caret < text.size()) {
     // Typing over the character after the caret.
-    checked = text;
-    checked.erase(caret, 1);
+    WideString over = text;
+    over.erase(caret, 1);
     checkedCaret = caret;
-    accepted = Check(checked, checkedCaret);
+    accepted = Check(over, checkedCaret);
+    if (accepted) text = std::move(over);
   }
   if (!accepted) {
     const std::size_t added = text.size() > m_lastAccepted.size() ? text.size() - m_lastAccepted.size() : 0;
@@ -166,7 +210,6 @@ void TextAttributes::CheckValue(WideString& text, std::size_t& caret) {
     text = m_lastAccepted;
     return;
   }
-  text = std::move(checked);
   caret = std::min(checkedCaret, text.size());
   m_lastAccepted = text;
 }

@@ -25,7 +25,8 @@ int PositionArgument(WPARAM value) { return int(INT_PTR(value)); }
 EditControl::EditControl(HWND window, const CREATESTRUCTW& create)
     : window_(window), multiLine_((create.style & ES_MULTILINE) != 0), ownBar_((create.style & WS_VSCROLL) != 0) {
   text_.SetMultiLine(multiLine_);
-  text_.SetFits([this](std::u16string_view candidate) { return Fits(candidate); });
+  text_.SetFits(
+      [this](std::size_t start, std::size_t end, std::u16string_view insert) { return Fits(start, end, insert); });
   SyncFilters();
   text_.SetText(Terminated(create.lpszName));
   LayoutDue(true, false);
@@ -296,7 +297,7 @@ bool EditControl::Apply(const EditText::Outcome& outcome) {
 bool EditControl::Changed() {
   const HWND window = window_;
   column_ = -1;
-  LayoutDue(false, true);
+  ChangeDue(text_.LastChange());
   RestartCaret();
   Invalidate();
   return Notify(window, EN_UPDATE) && Notify(window, EN_CHANGE);
@@ -366,7 +367,11 @@ LRESULT EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     if (!create) return FALSE;
     SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(new EditControl(window, *create)));
-    return DefWindowProcW(window, message, wParam, lParam);
+    // The edit answers for its text itself: the window keeps no second copy
+    // of what may be millions of characters.
+    CREATESTRUCTW nameless = *create;
+    nameless.lpszName = nullptr;
+    return DefWindowProcW(window, message, wParam, reinterpret_cast<LPARAM>(&nameless));
   }
   auto* edit = reinterpret_cast<EditControl*>(GetWindowLongPtrW(window, 0));
   if (!edit) return DefWindowProcW(window, message, wParam, lParam);

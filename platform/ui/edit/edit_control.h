@@ -2,6 +2,7 @@
 // messages, over the text model and the line layout.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/ui/edit/edit.h"
@@ -48,12 +49,14 @@ class EditControl {
   // when the edit is next drawn or asked about them: a page of many fields
   // gives each its font, margins, size and text before any of them shows.
   void LayoutDue(bool font, bool toCaret);
+  void ChangeDue(const EditChange& change);  // lays out again only the lines the change touched
   void Settle();  // does what is due
   // A message that reads no line or scroll position and changes no text but by WM_SETTEXT.
   static bool KeepsLayoutDue(UINT message);
   void Relayout();
+  int WrapWidth() const;  // 0 when the lines never wrap
   EditLayout::Measure Measurer() const;
-  bool Fits(std::u16string_view candidate);
+  bool Fits(std::size_t start, std::size_t end, std::u16string_view insert);
   int FrameWidth() const;  // the 1-pixel frame of WS_BORDER or WS_EX_CLIENTEDGE
   RECT FormatRect() const;
   int VisibleLines() const;
@@ -68,11 +71,11 @@ class EditControl {
   void SetMargins(WPARAM which, int left, int right);
   void SetFont(HFONT font, bool redraw);
   void MeasureFont();  // line height, average width and font margins of font_
-  std::u16string Shown(std::u16string_view text) const;  // as drawn: masked for a password
+  std::u16string Shown(std::size_t from, std::size_t to) const;  // as drawn: masked for a password
 
   // Painting and the caret.
   void Paint(HDC dc);
-  void PaintLine(HDC dc, const std::u16string& shown, std::size_t line, COLORREF text, bool showSelection);
+  void PaintLine(HDC dc, std::size_t line, COLORREF text, bool showSelection);
   void RestartCaret();
   void Invalidate();
 
@@ -102,6 +105,7 @@ class EditControl {
   bool settingBar_ = false;
   bool fontDue_ = false;
   bool layoutDue_ = false;
+  std::optional<EditChange> changeDue_;  // when no whole layout is due
   bool caretDue_ = false;
 };
 

@@ -20,16 +20,23 @@ EditLayout::Measure EditControl::Measurer() const {
     }
   };
   auto measuring = std::make_shared<Measuring>(font_ ? font_ : GetStockObject(SYSTEM_FONT));
-  return [measuring](std::u16string_view text, std::vector<int>& ends) {
+  // A password measures as its mask, a run at a time.
+  const char16_t mask = (Style() & ES_PASSWORD) ? passwordChar_ : 0;
+  return [measuring, mask](std::u16string_view text, std::vector<int>& ends) {
+    std::u16string masked;
+    if (mask) {
+      masked.assign(text.size(), mask);
+      text = masked;
+    }
     ends.assign(text.size(), 0);
     SIZE size{};
     GetTextExtentExPointW(measuring->dc, text.data(), int(text.size()), 0, nullptr, ends.data(), &size);
   };
 }
 
-std::u16string EditControl::Shown(std::u16string_view text) const {
-  if (Style() & ES_PASSWORD) return std::u16string(text.size(), passwordChar_);
-  return std::u16string(text);
+std::u16string EditControl::Shown(std::size_t from, std::size_t to) const {
+  if (Style() & ES_PASSWORD) return std::u16string(to - from, passwordChar_);
+  return text_.Text().substr(from, to - from);
 }
 
 void EditControl::LayoutDue(bool font, bool toCaret) {
@@ -40,6 +47,12 @@ void EditControl::LayoutDue(bool font, bool toCaret) {
   if (ownBar_) Settle();
 }
 
+void EditControl::ChangeDue(const EditChange& change) {
+  if (!layoutDue_) changeDue_ = changeDue_ ? Combine(*changeDue_, change) : change;
+  caretDue_ = true;
+  if (ownBar_) Settle();
+}
+
 void EditControl::Settle() {
   if (fontDue_) {
     fontDue_ = false;
@@ -47,7 +60,13 @@ void EditControl::Settle() {
   }
   if (layoutDue_) {
     layoutDue_ = false;
+    changeDue_.reset();
     Relayout();
+    ClampScroll();
+  } else if (changeDue_) {
+    const EditChange change = *changeDue_;
+    changeDue_.reset();
+    layout_.Update(text_.Text(), change, multiLine_, WrapWidth(), Measurer());
     ClampScroll();
   }
   if (caretDue_) {
@@ -74,25 +93,30 @@ bool EditControl::KeepsLayoutDue(UINT message) {
   }
 }
 
-void EditControl::Relayout() {
+void EditControl::Relayout() { layout_.Build(text_.Text(), multiLine_, WrapWidth(), Measurer()); }
+
+int EditControl::WrapWidth() const {
+  if (!multiLine_ || (Style() & ES_AUTOHSCROLL)) return 0;
   const RECT format = FormatRect();
-  const bool wrap = multiLine_ && !(Style() & ES_AUTOHSCROLL);
-  layout_.Build(Shown(text_.Text()), multiLine_, wrap ? std::max<int>(1, format.right - format.left) : 0, Measurer());
+  return std::max<int>(1, format.right - format.left);
 }
 
-bool EditControl::Fits(std::u16string_view candidate) {
+bool EditControl::Fits(std::size_t start, std::size_t end, std::u16string_view insert) {
   const DWORD style = Style();
   const RECT format = FormatRect();
   if (!multiLine_) {
     if (style & ES_AUTOHSCROLL) return true;
-    EditLayout single;
-    single.Build(Shown(candidate), false, 0, Measurer());
-    return single.Widest() < format.right - format.left;  // the caret needs its pixel too
+    // The line as it stands, without what goes and with what comes.
+    std::vector<int> ends;
+    if (!insert.empty()) Measurer()(insert, ends);
+    const int width = layout_.Widest() - (layout_.XOf(end) - layout_.XOf(start)) + (ends.empty() ? 0 : ends.back());
+    return width < format.right - format.left;  // the caret needs its pixel too
   }
   if (style & ES_AUTOVSCROLL) return true;
+  std::u16string candidate = text_.Text();
+  candidate.replace(start, end - start, insert);
   EditLayout lines;
-  const bool wrap = !(style & ES_AUTOHSCROLL);
-  lines.Build(candidate, true, wrap ? std::max<int>(1, format.right - format.left) : 0, Measurer());
+  lines.Build(candidate, true, WrapWidth(), Measurer());
   return int(lines.LineCount()) <= VisibleLines();
 }
 

@@ -27,11 +27,10 @@ void EditControl::Paint(HDC dc) {
   const RECT format = FormatRect();
   IntersectClipRect(dc, format.left, client.top + frame, format.right, client.bottom - frame);
   SetBkMode(dc, TRANSPARENT);
-  const std::u16string shown = Shown(text_.Text());
   const bool showSelection = text_.HasSelection() && (focused_ || (style & ES_NOHIDESEL));
   const std::size_t first = multiLine_ ? firstLine_ : 0;
   const std::size_t last = std::min(layout_.LineCount(), first + std::size_t(VisibleLines()) + 1);
-  for (std::size_t line = first; line < last; ++line) PaintLine(dc, shown, line, text, showSelection);
+  for (std::size_t line = first; line < last; ++line) PaintLine(dc, line, text, showSelection);
 
   if (focused_ && caretOn_) {
     const POINT at = CaretPoint(text_.Caret());
@@ -43,28 +42,33 @@ void EditControl::Paint(HDC dc) {
   RestoreDC(dc, saved);
 }
 
-void EditControl::PaintLine(HDC dc, const std::u16string& shown, std::size_t line, COLORREF text,
-                            bool showSelection) {
+void EditControl::PaintLine(HDC dc, std::size_t line, COLORREF text, bool showSelection) {
   const EditLine& l = layout_.Line(line);
   const POINT origin = CaretPoint(l.start);
-  const std::size_t from = showSelection ? std::clamp(text_.SelectionStart(), l.start, l.end) : l.end;
-  const std::size_t to = showSelection ? std::clamp(text_.SelectionEnd(), l.start, l.end) : l.end;
+  // Only what the field shows is drawn, a line's height either side to
+  // spare for glyphs that reach out of their cells: a line of millions of
+  // characters costs what a screenful does.
+  const RECT format = FormatRect();
+  const int spare = 2 * lineHeight_;
+  const auto [first, last] = layout_.Between(line, format.left - spare - origin.x, format.right + spare - origin.x);
+  const std::size_t from = showSelection ? std::clamp(text_.SelectionStart(), first, last) : last;
+  const std::size_t to = showSelection ? std::clamp(text_.SelectionEnd(), first, last) : last;
   auto draw = [&](std::size_t a, std::size_t b, bool selected) {
     if (a >= b) return;
-    const int x = origin.x + layout_.XOnLine(line, a) - layout_.XOnLine(line, l.start);
+    const int x = origin.x + layout_.XOnLine(line, a);
     if (selected) {
-      const RECT mark{x, origin.y, origin.x + layout_.XOnLine(line, b) - layout_.XOnLine(line, l.start),
-                      origin.y + lineHeight_};
+      const RECT mark{x, origin.y, origin.x + layout_.XOnLine(line, b), origin.y + lineHeight_};
       FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
       SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     } else {
       SetTextColor(dc, text);
     }
-    ExtTextOutW(dc, x, origin.y, 0, nullptr, shown.data() + a, UINT(b - a), nullptr);
+    const std::u16string shown = Shown(a, b);
+    ExtTextOutW(dc, x, origin.y, 0, nullptr, shown.data(), UINT(shown.size()), nullptr);
   };
-  draw(l.start, from, false);
+  draw(first, from, false);
   draw(from, to, true);
-  draw(to, l.end, false);
+  draw(to, last, false);
 }
 
 }  // namespace platform

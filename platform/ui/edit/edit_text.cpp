@@ -46,7 +46,9 @@ void EditText::Select(std::size_t anchor, std::size_t caret) {
 }
 
 void EditText::SetText(std::u16string_view text) {
+  const std::size_t before = text_.size();
   text_ = Filtered(text, Source::Program);
+  lastChange_ = EditChange{0, before, text_.size()};
   anchor_ = caret_ = 0;
   EmptyUndo();
   modified_ = false;
@@ -108,6 +110,7 @@ EditText::Outcome EditText::Insert(std::u16string_view text, Source source, bool
                          undo_.position + undo_.inserted.size() == start;
   const std::u16string removed = text_.substr(start, end - start);
   text_.replace(start, end - start, add);
+  lastChange_ = EditChange{start, end - start, add.size()};
   if (!undoable) {
     EmptyUndo();
   } else if (continues) {
@@ -123,11 +126,7 @@ EditText::Outcome EditText::Insert(std::u16string_view text, Source source, bool
 }
 
 std::size_t EditText::Fitting(std::u16string_view add, std::size_t start, std::size_t end) const {
-  auto fits = [&](std::size_t count) {
-    std::u16string candidate = text_;
-    candidate.replace(start, end - start, add.substr(0, count));
-    return fits_(candidate);
-  };
+  auto fits = [&](std::size_t count) { return fits_(start, end, add.substr(0, count)); };
   if (fits(add.size())) return add.size();
   // The longest beginning that fits: a text that fits stays fitting when shortened.
   std::size_t low = 0;
@@ -165,6 +164,7 @@ EditText::Outcome EditText::Remove(std::size_t start, std::size_t end, bool back
   const std::u16string removed = text_.substr(start, end - start);
   const bool deleting = !fromSelection && group_ == Group::Deleting && undo_.valid && undo_.inserted.empty();
   text_.erase(start, end - start);
+  lastChange_ = EditChange{start, end - start, 0};
   if (deleting && backward && undo_.position == end) {
     undo_.position = start;
     undo_.removed.insert(0, removed);
@@ -192,6 +192,7 @@ bool EditText::Undo() {
   const std::size_t position = std::min(undo_.position, text_.size());
   const std::size_t count = std::min(undo_.inserted.size(), text_.size() - position);
   text_.replace(position, count, undo_.removed);
+  lastChange_ = EditChange{position, count, undo_.removed.size()};
   std::swap(undo_.removed, undo_.inserted);
   // The text that came back is selected, so undoing is visible.
   anchor_ = position;

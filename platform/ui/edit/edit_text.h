@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/edit/edit_change.h"
+
 namespace platform {
 
 class EditText {
@@ -56,6 +58,9 @@ class EditText {
   bool Undo();
   void EmptyUndo();
 
+  // What the last change of the text did.
+  const EditChange& LastChange() const { return lastChange_; }
+
   bool Modified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
 
@@ -68,8 +73,9 @@ class EditText {
   bool ReadOnly() const { return readOnly_; }
 
   // What the user inserts is also cut to what leaves a text this accepts
-  // (a field that does not scroll takes only what it can show).
-  using Fits = std::function<bool(std::u16string_view text)>;
+  // (a field that does not scroll takes only what it can show): whether
+  // the text with [start, end) replaced by `insert` would do.
+  using Fits = std::function<bool(std::size_t start, std::size_t end, std::u16string_view insert)>;
   void SetFits(Fits fits) { fits_ = std::move(fits); }
 
   // The caret positions either side of `position`, stepping over a line
@@ -95,6 +101,7 @@ class EditText {
   void Record(std::size_t position, std::u16string_view removed, std::u16string_view inserted);
 
   std::u16string text_;
+  EditChange lastChange_;
   std::size_t anchor_ = 0;
   std::size_t caret_ = 0;
   UndoRecord undo_;

@@ -211,7 +211,9 @@ TEST(EditTextCaret, StepsOverLineBreaksAndSurrogatePairsAsOne) {
 
 TEST(EditTextFits, KeepsTheLongestBeginningThatFits) {
   EditText t = Make(u"ab", 2, 2, {});
-  t.SetFits([](std::u16string_view text) { return text.size() <= 5; });
+  t.SetFits([&t](std::size_t start, std::size_t end, std::u16string_view insert) {
+    return t.Length() - (end - start) + insert.size() <= 5;
+  });
   const EditText::Outcome outcome = t.Insert(u"cdefg", Source::Pasted);
   EXPECT_EQ(t.Text(), u"abcde");
   EXPECT_TRUE(outcome.limited);
