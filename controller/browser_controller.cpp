@@ -68,8 +68,10 @@ bool BrowserController::AbortUrl(const char* url) {
 }
 
 void BrowserController::Stop() {
-  // A script waiting in one of its dialogs ends once the dialog is closed.
+  // A script waiting in one of its dialogs ends once the dialog is closed,
+  // and what was asked for meanwhile is stopped with it.
   m_scriptRunner.Stop();
+  m_askedDuringScript.reset();
   m_loader->Stop();
   OnLoadEnded(true);
 }

@@ -204,8 +204,7 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // While one lives, the navigations made are the mover's; scopes nest.
   class AutomaticRun {
    public:
-    AutomaticRun(BrowserController& controller, Mover mover)
-        : m_controller(controller), m_outer(controller.m_mover) {
+    AutomaticRun(BrowserController& controller, Mover mover) : m_controller(controller), m_outer(controller.m_mover) {
       controller.m_mover = mover;
     }
     ~AutomaticRun() { m_controller.m_mover = m_outer; }
@@ -232,6 +231,8 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // so what it asked for was not done; 0, the result of the task.
   static int ShowVariablesFull();
   void ShowLoopErrorPage();
+  // Opens the page asked for while the script that has just ended ran, if any.
+  void OpenAskedDuringScript();
   // Before every navigation: the focused element's place stays with the
   // page being left, in its history entry. `again` for a navigation that
   // shows a page again (back, forward, reload, refresh), which then gets the
@@ -278,6 +279,17 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // Set while the pump runs: a modal dialog's message loop must not drain
   // the queue under it, so events wait until the outer pump goes on.
   bool m_pumping = false;
+  // A page asked for while a script waited in one of its dialogs (handed
+  // over by a second start, say). The script belongs to the page being
+  // left, so it ends with that dialog and goes nowhere; the page is opened
+  // once it has ended, unless Stop came between.
+  struct AskedDuringScript {
+    WideString url;
+    bool relative;
+    std::uint32_t pageFlags;
+    Mover mover;
+  };
+  std::optional<AskedDuringScript> m_askedDuringScript;
 };
 
 // The URL of a meta refresh instruction ("5; url='next.html'"), or empty.

@@ -382,4 +382,5 @@ void BrowserController::RunScript(const char* url, const std::uint8_t* bytes, st
   }
   auto ended = std::make_unique<StatusInfo>(url, 0);
   OnScriptEnded(ended);
+  OpenAskedDuringScript();
 }

@@ -98,12 +98,26 @@ void BrowserController::OpenUrl(const WideString& url, bool relative, std::uint3
     return;
   }
   const std::string narrow = WideToNarrow(text, 0);
-  if (narrow.empty() || AddressTooLong(narrow.size()) ||
-      !MayNavigate(!m_loader->OpensWithinPage(narrow.c_str(), relative)))
+  if (narrow.empty() || AddressTooLong(narrow.size())) return;
+  if (m_scriptRunner.Running()) {
+    // Opened now, the page would wait behind the script's dialog and then
+    // be dropped by whatever the script went on to do.
+    m_askedDuringScript = AskedDuringScript{url, relative, pageFlags, m_mover};
+    m_scriptRunner.Stop();
     return;
+  }
+  if (!MayNavigate(!m_loader->OpensWithinPage(narrow.c_str(), relative))) return;
   RememberFocus(false);
   StopPageTimers();
   m_loader->OpenUrl(narrow.c_str(), relative, 1, pageFlags);
+}
+
+void BrowserController::OpenAskedDuringScript() {
+  if (!m_askedDuringScript) return;
+  const AskedDuringScript asked = std::move(*m_askedDuringScript);
+  m_askedDuringScript.reset();
+  AutomaticRun run(*this, asked.mover);
+  OpenUrl(asked.url, asked.relative, asked.pageFlags);
 }
 
 int BrowserController::OpenTypedAddress(const WideString& address, const WideString& contentType, const void* body,

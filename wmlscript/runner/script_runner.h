@@ -28,6 +28,8 @@ class ScriptRunner {
   // Ends the run in progress once the call it waits in (a dialog, say)
   // returns; it fails with error 11 and navigates nowhere.
   void Stop();
+  // Whether a run is in progress (waiting in a dialog, say).
+  bool Running() const { return run_ != nullptr; }
   void GetLastError(int32_t* code, const char** text);
   // The last unit that ran successfully.
   const std::vector<uint8_t>& KeptUnit() const { return keptUnit_; }
