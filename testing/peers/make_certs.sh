@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the certificates of the TLS tests in the given folder: a root, an
 # intermediate, a leaf for localhost and 127.0.0.1, a leaf with another
-# name, an expired leaf, and a client certificate with its key in DER form.
+# name, an expired leaf (and one with another name), and a client
+# certificate with its key in DER form.
 set -e
 cd "$1"
 key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 -out "$1" 2>/dev/null; }
@@ -45,6 +46,10 @@ echo 1000 > serial.txt
 key expired.key
 openssl req -new -key expired.key -subj "/CN=localhost" -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" -out expired.csr
 openssl ca -batch -config ca.cnf -cert inter.pem -keyfile inter.key -in expired.csr -out expired.pem \
+  -startdate 20200101000000Z -enddate 20200201000000Z -notext 2>/dev/null
+key stale.key
+openssl req -new -key stale.key -subj "/CN=wrong.example" -addext "subjectAltName=DNS:wrong.example" -out stale.csr
+openssl ca -batch -config ca.cnf -cert inter.pem -keyfile inter.key -in stale.csr -out stale.pem \
   -startdate 20200101000000Z -enddate 20200201000000Z -notext 2>/dev/null
 
 key client.key

@@ -1,10 +1,12 @@
 // The list view's keys, pointer and scrolling. Up/Down/Home/End/Page keys
-// move the focused and selected row; Enter reports NM_RETURN; taps select a
-// row or, on the header, report LVN_COLUMNCLICK.
+// move the focused and selected row (in a dialog Up and Down past the ends
+// move on); Enter reports NM_RETURN; taps select a row or, on the header,
+// report LVN_COLUMNCLICK.
 #include <algorithm>
 
 #include "platform/ui/commctrl/list_view.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/control_support.h"
 
 namespace platform {
 namespace {
@@ -22,6 +24,13 @@ int MaxTop(const ListView& view) { return std::max(0, int(view.items.size()) - P
 int MaxScrollX(const ListView& view) { return std::max(0, TotalColumnWidth(view) - int(Client(view).right)); }
 
 int HorizontalStep(const ListView& view) { return std::max(8, RowHeight(view) * 2); }
+
+// Whether the key moves the focused row.
+bool HasRowTowards(const ListView& view, UINT key) {
+  const int count = int(view.items.size());
+  const int focus = NextItem(view, -1, LVNI_FOCUSED);
+  return count > 0 && (focus < 0 || (key == VK_UP ? focus > 0 : focus < count - 1));
+}
 
 void OnKeyDown(ListView& view, WPARAM key) {
   HWND self = view.self;
@@ -195,7 +204,7 @@ LRESULT HandleInputMessage(ListView& view, UINT message, WPARAM wParam, LPARAM l
   handled = true;
   switch (message) {
     case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return controls::ListDialogCode(lParam, [&view](UINT key) { return HasRowTowards(view, key); });
     case WM_KEYDOWN:
       OnKeyDown(view, wParam);
       return 0;

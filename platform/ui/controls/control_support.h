@@ -1,10 +1,13 @@
 // What the standard controls share: their state kept in the window's extra
 // bytes, notifications to the parent, colours asked of the parent, the font
-// they draw with, and the handset's plain frames.
+// they draw with, the handset's plain frames, and what a list asks of its
+// dialog.
 #pragma once
 
 #include <memory>
 
+#include "platform/screen/virtual_keys.h"
+#include "platform/ui/controls/button.h"  // the DLGC_ codes
 #include "platform/ui/windows.h"
 
 namespace platform::controls {
@@ -53,6 +56,18 @@ bool DrawsOwnBorder(HWND control);
 
 // Window text of a control as a string.
 std::u16string WindowText(HWND window);
+
+// A list's answer to WM_GETDLGCODE (lParam the key asked about): the arrows
+// and characters, but Up or Down only while `hasRowTowards(key)`; from its
+// first or last row, or out of an empty list, they move the dialog's focus
+// on, as the handset's lists do.
+template <typename HasRowTowards>
+LRESULT ListDialogCode(LPARAM lParam, HasRowTowards hasRowTowards) {
+  const LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+  const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  const bool vertical = msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN);
+  return vertical && !hasRowTowards(UINT(msg->wParam)) ? code & ~DLGC_WANTARROWS : code;
+}
 
 // Pointer position of a mouse message's lParam.
 inline POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }

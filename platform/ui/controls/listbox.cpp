@@ -1,7 +1,8 @@
 // The "LISTBOX" class: rows with item data, single, multiple and extended
 // selection, sorted insertion, owner-drawn fixed rows, keys (Up/Left and
-// Down/Right step the row, Page, Home, End, Space and the action key), the
-// pointer, and scrolling that keeps the caret row in view.
+// Down/Right step the row, Page, Home, End, Space and the action key; in a
+// dialog Up and Down past the ends move on), the pointer, and scrolling that
+// keeps the caret row in view.
 #include "platform/ui/controls/listbox.h"
 
 #include <algorithm>
@@ -179,14 +180,18 @@ bool UserSelect(HWND window, ListBoxState& s, int target, bool toggle, bool exte
   return Selection(items) != before;
 }
 
+// In a single list with nothing selected the first step selects the caret
+// row itself.
+bool FirstStepSelectsCaret(const ListItems& items) {
+  return items.Mode() == SelectionMode::Single && items.Current() < 0;
+}
+
 // The row a key moves the caret to, or -1 when the key does not move it.
 int KeyTarget(HWND window, const ListBoxState& s, UINT key) {
   const ListItems& items = s.items;
   const int last = items.Count() - 1;
   if (last < 0) return -1;
-  // In a single list with nothing selected the first step selects the
-  // caret row itself.
-  const bool unselected = items.Mode() == SelectionMode::Single && items.Current() < 0;
+  const bool unselected = FirstStepSelectsCaret(items);
   const int page = std::max(1, VisibleRows(window, s) - 1);
   switch (key) {
     case VK_UP:
@@ -199,6 +204,12 @@ int KeyTarget(HWND window, const ListBoxState& s, UINT key) {
     case VK_END: return last;
     default: return -1;
   }
+}
+
+// Whether the key moves the caret, or selects the caret row it is on.
+bool HasRowTowards(HWND window, const ListBoxState& s, UINT key) {
+  const int target = KeyTarget(window, s, key);
+  return target >= 0 && (target != s.items.caret || FirstStepSelectsCaret(s.items));
 }
 
 bool KeyDown(HWND window, ListBoxState& s, UINT key) {
@@ -534,7 +545,7 @@ LRESULT ListBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       FitWholeRows(window, *s);
       return 0;
     case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return ListDialogCode(lParam, [&](UINT key) { return HasRowTowards(window, *s, key); });
     case WM_PAINT:
       Paint(window, *s);
       return 0;

@@ -164,11 +164,12 @@ void Highlight(HWND dialog, MessageBoxData& data, int index) {
   InvalidateRect(dialog, nullptr, TRUE);
 }
 
-// Up and Down scroll a text that does not fit, else they move the highlight.
+// Scrolls a text that does not fit; false when it is already at that end.
 bool Scroll(HWND dialog, MessageBoxData& data, int lines) {
-  const int hidden = data.textHeight - (data.textRect.bottom - data.textRect.top);
-  if (hidden <= 0) return false;
-  data.scroll = std::clamp(data.scroll + lines * data.lineHeight, 0, hidden);
+  const int hidden = std::max(0, data.textHeight - (data.textRect.bottom - data.textRect.top));
+  const int scroll = std::clamp(data.scroll + lines * data.lineHeight, 0, hidden);
+  if (scroll == data.scroll) return false;
+  data.scroll = scroll;
   InvalidateRect(dialog, &data.textRect, TRUE);
   return true;
 }
@@ -188,8 +189,11 @@ void HandleKey(HWND dialog, MessageBoxData& data, UINT key) {
     case VK_ESCAPE:
       if (set.cancel) EndDialog(dialog, set.cancel);
       break;
+    // The text above the answers: Down reads on to its end and then goes
+    // through the answers, Up comes back through them and then up the text.
     case VK_UP:
-      if (!Scroll(dialog, data, -1)) Highlight(dialog, data, data.highlighted - 1);
+      if (data.highlighted > 0) Highlight(dialog, data, data.highlighted - 1);
+      else Scroll(dialog, data, -1);
       break;
     case VK_DOWN:
       if (!Scroll(dialog, data, 1)) Highlight(dialog, data, data.highlighted + 1);

@@ -207,8 +207,7 @@ void Back(HWND dialog, DialogRun& run) {
   ShowFolder(dialog, run, left);
 }
 
-// The list and the name field pass the soft keys to the dialog; Down on the
-// list's last row and Up or Down in the name field move between the two.
+// The list and the name field pass the soft keys to the dialog.
 LRESULT ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND dialog = GetParent(control);
   DialogRun* run = RunOf(dialog);
@@ -217,19 +216,6 @@ LRESULT ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN && (wParam == VK_F1 || wParam == VK_F2)) {
     SendMessageW(dialog, WM_COMMAND, wParam == VK_F1 ? kSoftOk : kSoftCancel, 0);
     return 0;
-  }
-  if (message == WM_KEYDOWN && wParam == VK_DOWN && isList) {
-    const LRESULT count = SendMessageW(control, LB_GETCOUNT, 0, 0);
-    if (SendMessageW(control, LB_GETCURSEL, 0, 0) >= count - 1) {
-      SetFocus(GetDlgItem(dialog, edt1));
-      return 0;
-    }
-  }
-  if (message == WM_GETDLGCODE && !isList && lParam) {
-    const auto* msg = reinterpret_cast<const MSG*>(lParam);
-    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_UP || msg->wParam == VK_DOWN)) {
-      return CallWindowProcW(original, control, message, wParam, lParam) & ~DLGC_WANTARROWS;
-    }
   }
   if (message == WM_KEYDOWN && wParam == VK_TBACK && !isList) {
     SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);

@@ -1,13 +1,16 @@
 // The common controls inside a dialog made from a template, as the
 // favourites dialogs use them: a rate edit stepped by its up-down through
-// the dialog manager's keys, and a full-row report list chosen with keys.
+// the dialog manager's keys, a full-row report list chosen with keys, and
+// lists (a list box, a report list) that Up and Down leave at their ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "platform/ui/commctrl/commctrl.h"
+#include "platform/ui/controls/listbox.h"
 #include "platform/ui/dialogs/dialogs.h"
+#include "testing/case_names.h"
 #include "testing/test_window.h"
 
 using namespace ui_test;
@@ -139,5 +142,100 @@ TEST_F(DialogFixture, ReportListChosenWithKeys) {
   SendMessageW(list, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&read));
   EXPECT_EQ(std::u16string(text), u"News");
 }
+
+// A list between two fields: Up and Down go from entry to entry, and from
+// the first or last entry, or out of an empty list, on to the field before
+// or after it.
+constexpr int kFieldAbove = 31;
+constexpr int kFieldBelow = 34;
+constexpr int kListBox = 32;
+constexpr int kReportList = 33;
+
+constexpr char kListsTemplate[] =
+    "caption \"Lists\"\n"
+    "size 240 200\n"
+    "control EDIT \"\" 31 8 8 100 20 WS_BORDER | WS_TABSTOP\n"
+    "control LISTBOX \"\" 32 8 32 100 60 WS_TABSTOP | LBS_NOTIFY\n"
+    "control SysListView32 \"\" 33 8 96 200 60 WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL\n"
+    "control EDIT \"\" 34 8 160 100 20 WS_BORDER | WS_TABSTOP\n";
+
+INT_PTR ListsDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? TRUE : FALSE; }
+
+struct ListEndCase {
+  const char* name;
+  int list;
+  int entries;
+  int chosen;  // -1: none
+  UINT key;
+  int focus;   // the control with the focus after the key
+  int entry;   // chosen in the list after the key
+};
+
+void PrintTo(const ListEndCase& c, std::ostream* out) { *out << c.name; }
+
+int Chosen(HWND list) {
+  if (GetDlgCtrlID(list) == kListBox) return int(SendMessageW(list, LB_GETCURSEL, 0, 0));
+  return int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+}
+
+void Fill(HWND list, int entries, int chosen) {
+  for (int i = 0; i < entries; ++i) {
+    std::u16string text = u"entry" + std::u16string(1, char16_t(u'0' + i));
+    if (GetDlgCtrlID(list) == kListBox) {
+      SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      continue;
+    }
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = text.data();
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  if (chosen < 0) return;
+  if (GetDlgCtrlID(list) == kListBox) {
+    SendMessageW(list, LB_SETCURSEL, WPARAM(chosen), 0);
+    return;
+  }
+  LVITEMW state{};
+  state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, WPARAM(chosen), reinterpret_cast<LPARAM>(&state));
+}
+
+class ListEnds : public testing::TestWithParam<ListEndCase> {};
+
+TEST_P(ListEnds, UpAndDownLeaveTheListOnlyAtItsEnds) {
+  const ListEndCase& c = GetParam();
+  HWND dialog =
+      CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(kListsTemplate), nullptr, ListsDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  // The other list out of the way: only the one of the case lies between the fields.
+  ShowWindow(GetDlgItem(dialog, c.list == kListBox ? kReportList : kListBox), SW_HIDE);
+  HWND list = GetDlgItem(dialog, c.list);
+  Fill(list, c.entries, c.chosen);
+  SetFocus(list);
+  MSG msg{list, WM_KEYDOWN, c.key, 1, 0, {0, 0}};
+  if (!IsDialogMessageW(dialog, &msg)) DispatchMessageW(&msg);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focus);
+  EXPECT_EQ(Chosen(list), c.entry);
+  DestroyWindow(dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListEnds,
+    testing::Values(ListEndCase{"box_empty_down", kListBox, 0, -1, VK_DOWN, kFieldBelow, -1},
+                    ListEndCase{"box_empty_up", kListBox, 0, -1, VK_UP, kFieldAbove, -1},
+                    ListEndCase{"box_none_chosen_down", kListBox, 3, -1, VK_DOWN, kListBox, 0},
+                    ListEndCase{"box_middle_down", kListBox, 3, 1, VK_DOWN, kListBox, 2},
+                    ListEndCase{"box_middle_up", kListBox, 3, 1, VK_UP, kListBox, 0},
+                    ListEndCase{"box_last_down", kListBox, 3, 2, VK_DOWN, kFieldBelow, 2},
+                    ListEndCase{"box_first_up", kListBox, 3, 0, VK_UP, kFieldAbove, 0},
+                    ListEndCase{"report_empty_down", kReportList, 0, -1, VK_DOWN, kFieldBelow, -1},
+                    ListEndCase{"report_empty_up", kReportList, 0, -1, VK_UP, kFieldAbove, -1},
+                    ListEndCase{"report_none_chosen_down", kReportList, 3, -1, VK_DOWN, kReportList, 0},
+                    ListEndCase{"report_middle_down", kReportList, 3, 1, VK_DOWN, kReportList, 2},
+                    ListEndCase{"report_middle_up", kReportList, 3, 1, VK_UP, kReportList, 0},
+                    ListEndCase{"report_last_down", kReportList, 3, 2, VK_DOWN, kFieldBelow, 2},
+                    ListEndCase{"report_first_up", kReportList, 3, 0, VK_UP, kFieldAbove, 0}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 }  // namespace

@@ -103,6 +103,24 @@ TEST(MessageBox, LongTextScrollsWithUpAndDown) {
   EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), u"Long", MB_YESNO), IDNO);
 }
 
+// Down reads a long text to its end and then goes on through the answers;
+// Up comes back through them. Once Down stopped at the end of the text.
+TEST(MessageBox, DownPastTheEndOfALongTextReachesTheAnswers) {
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) text += u"A line of the certificate warning\n";
+  std::vector<std::string> keys(80, "key DOWN");
+  keys.push_back("key ACTION");
+  {
+    ScriptedScreen screen(keys);
+    StartWatchdog();
+    EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), u"Long", MB_YESNO), IDNO);
+  }
+  keys.insert(keys.end() - 1, "key UP");
+  ScriptedScreen screen(keys);
+  StartWatchdog();
+  EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), u"Long", MB_YESNO), IDYES);
+}
+
 // The pointer answers too: a tap on the second answer.
 TEST(MessageBox, ATapOnAnAnswerChoosesIt) {
   // The box is 224 wide at x 8; Yes and No split its bottom row.
