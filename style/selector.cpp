@@ -27,9 +27,10 @@ bool MatchCompound(const SimpleSelector& c, const StyleNode& node, bool caseInse
 // many descendant steps over a deep tree costs compounds times depth.
 class ChainMatcher {
  public:
-  explicit ChainMatcher(bool caseInsensitive) : m_caseInsensitive(caseInsensitive) {}
+  ChainMatcher(bool caseInsensitive, std::uint64_t& steps) : m_caseInsensitive(caseInsensitive), m_steps(steps) {}
 
   bool Match(const SimpleSelector& c, const StyleNode& node) {
+    ++m_steps;
     if (!MatchCompound(c, node, m_caseInsensitive)) return false;
     const SimpleSelector* left = c.m_next.get();
     if (!left) return true;
@@ -50,6 +51,7 @@ class ChainMatcher {
   bool SomeAncestorMatches(const SimpleSelector& c, const StyleNode* from) {
     if (!c.m_next) {  // a last compound is one cheap test per ancestor
       for (const StyleNode* a = from; a; a = a->GetParent()) {
+        ++m_steps;
         if (MatchCompound(c, *a, m_caseInsensitive)) return true;
       }
       return false;
@@ -57,6 +59,7 @@ class ChainMatcher {
     std::vector<const StyleNode*> visited;
     bool found = false;
     for (const StyleNode* a = from; a; a = a->GetParent()) {
+      ++m_steps;
       auto known = m_known.find({&c, a});
       if (known != m_known.end()) {
         found = known->second;
@@ -68,11 +71,13 @@ class ChainMatcher {
         break;
       }
     }
+    m_steps += visited.size();
     for (const StyleNode* a : visited) m_known[{&c, a}] = found;
     return found;
   }
 
   bool m_caseInsensitive;
+  std::uint64_t& m_steps;
   std::map<std::pair<const SimpleSelector*, const StyleNode*>, bool> m_known;
 };
 
@@ -89,11 +94,14 @@ Selector::~Selector() {
   while (rest) rest = std::move(rest->m_next);
 }
 
-bool MatchSelector(const SimpleSelector& chain, const StyleNode& node, bool caseInsensitive) {
+bool MatchSelector(const SimpleSelector& chain, const StyleNode& node, bool caseInsensitive, MatchWork* work) {
+  MatchWork uncounted;
+  std::uint64_t& steps = (work ? *work : uncounted).done;
   // Most selectors tried fail at their subject, and most have no compound
   // besides it: only the others need the matcher and its memory.
+  ++steps;
   if (!MatchCompound(chain, node, caseInsensitive)) return false;
   if (!chain.m_next) return true;
-  ChainMatcher matcher(caseInsensitive);
+  ChainMatcher matcher(caseInsensitive, steps);
   return matcher.Match(chain, node);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -42,9 +43,17 @@ struct Selector {
   ~Selector();  // iterative: a long group cannot exhaust the stack
 };
 
+// The work of matching, counted in steps (a compound tested against a node,
+// an ancestor passed in a descendant search), and the count it may reach.
+struct MatchWork {
+  std::uint64_t done = 0;
+  std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+  bool Spent() const { return done > limit; }
+};
+
 // Ids are compared without regard to case when `caseInsensitive` is set
-// (HTML documents); class names always exactly.
-bool MatchSelector(const SimpleSelector& chain, const StyleNode& node, bool caseInsensitive);
+// (HTML documents); class names always exactly. Adds its steps to `work`.
+bool MatchSelector(const SimpleSelector& chain, const StyleNode& node, bool caseInsensitive, MatchWork* work = nullptr);
 
 // Calls `visit` with each white-space separated word of a class list until
 // it answers true; answers whether one did.

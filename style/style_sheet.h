@@ -42,8 +42,9 @@ struct StyleRule {
 
   // The rule's block when it is for the medium and a selector matches; the
   // map then holds the specificity for each state mask of a matching subject.
+  // Adds the steps of its matching to `work`.
   const DeclarationBlock* Match(std::uint32_t medium, const StyleNode& node, bool caseInsensitive,
-                                StateSpecificities& map) const;
+                                StateSpecificities& map, MatchWork* work = nullptr) const;
 };
 
 class StyleSheet {
@@ -54,9 +55,11 @@ class StyleSheet {
   void AddRule(std::unique_ptr<StyleRule> rule);
   // Adds the declarations of every rule that applies to the node. Sets
   // `contextual` when a rule tried looks at more than the node's own type,
-  // id and class (its ancestors or siblings).
-  void Apply(std::uint32_t medium, const StyleNode& node, bool caseInsensitive, CascadeTable& table,
-             bool& contextual) const;
+  // id and class (its ancestors or siblings). Counts its matching in `work`
+  // and answers false, the table left without the rules not yet tried, once
+  // that is spent.
+  bool Apply(std::uint32_t medium, const StyleNode& node, bool caseInsensitive, CascadeTable& table, bool& contextual,
+             MatchWork& work) const;
   // Appends the URL of every declaration whose first value is a URI.
   void CollectUrls(std::vector<WideString>& urls) const;
 

@@ -48,6 +48,8 @@ void StyleSheetSet::Clear() {
   m_cache.Clear();
   m_matches.Clear();
   m_sheets.clear();
+  m_pageWork = MatchWork{0, kPageMatchingBase};
+  m_withoutPageSheets = false;
 }
 
 void StyleSheetSet::SetUserSheet(std::unique_ptr<StyleSheet> sheet) {
@@ -56,15 +58,30 @@ void StyleSheetSet::SetUserSheet(std::unique_ptr<StyleSheet> sheet) {
   m_userSheet = std::move(sheet);
 }
 
-void StyleSheetSet::ApplySheets(const StyleNode& node, std::uint32_t medium, CascadeTable& table,
+bool StyleSheetSet::ApplySheets(const StyleNode& node, std::uint32_t medium, CascadeTable& table,
                                 bool& contextual) const {
-  if (g_defaultSheet) g_defaultSheet->Apply(medium, node, m_caseInsensitive, table, contextual);
-  if (m_userSheet) m_userSheet->Apply(medium, node, m_caseInsensitive, table, contextual);
-  for (const auto& sheet : m_sheets) sheet->Apply(medium, node, m_caseInsensitive, table, contextual);
+  // The program's own sheets cost the same for every element.
+  MatchWork uncounted;
+  if (g_defaultSheet) g_defaultSheet->Apply(medium, node, m_caseInsensitive, table, contextual, uncounted);
+  if (m_userSheet) m_userSheet->Apply(medium, node, m_caseInsensitive, table, contextual, uncounted);
+  if (m_withoutPageSheets) return true;
+  for (const auto& sheet : m_sheets) {
+    if (!sheet->Apply(medium, node, m_caseInsensitive, table, contextual, m_pageWork)) return false;
+  }
+  return true;
 }
 
 StyleRef StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium) const {
   if (node.GetElementId() == ElemText) return nullptr;
+  m_pageWork.limit += kPageMatchingPerElement;
+  if (StyleRef style = Compute(node, medium)) return style;
+  // The tables remembered so far hold the page's sheets.
+  m_withoutPageSheets = true;
+  m_matches.Clear();
+  return Compute(node, medium);
+}
+
+StyleRef StyleSheetSet::Compute(const StyleNode& node, std::uint32_t medium) const {
   const bool attributes = node.HasElementAttributes();
   const std::string_view style = attributes ? node.GetElementAttribute(AttrStyle) : std::string_view();
   bool ownDeclarations = !style.empty();
@@ -80,7 +97,7 @@ StyleRef StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium
     // A new entry serves others only once its table is whole.
     if (made) memo.contextual = true;
     CascadeTable table;
-    ApplySheets(node, medium, table, contextual);
+    if (!ApplySheets(node, medium, table, contextual)) return nullptr;
     if (made && !contextual) {
       memo.table = table;
       memo.contextual = false;
@@ -99,7 +116,7 @@ StyleRef StyleSheetSet::ComputeStyle(const StyleNode& node, std::uint32_t medium
       blocks.push_back(std::move(block));
     }
   }
-  ApplySheets(node, medium, table, contextual);
+  if (!ApplySheets(node, medium, table, contextual)) return nullptr;
   if (!style.empty()) {
     WideString text = NarrowToWide(style);
     WideTextStream stream(text);

@@ -34,7 +34,11 @@ class StyleSheetSet {
   bool IsCssCaseInsensitive() const { return m_caseInsensitive; }
 
   // The node's style (none for a text node), computed for `medium`; nodes
-  // styled alike get one style to share.
+  // styled alike get one style to share. Once the matching of the page's
+  // sheets has run past its limit, the nodes are styled without them (with
+  // the default and user sheets and their own attributes) until the page's
+  // sheets are cleared: a page whose sheets would take minutes to match
+  // shows at once, plainly, and is not matched again when it is restyled.
   StyleRef ComputeStyle(const StyleNode& node, std::uint32_t medium) const;
   // The style with a state added or removed, shared as the style was.
   StyleRef WithState(const StyleRef& style, std::uint32_t bit, bool add) const {
@@ -50,8 +54,23 @@ class StyleSheetSet {
   static const StyleSheet* DefaultSheet();
 
  private:
-  // The default, user and author sheets in cascade order.
-  void ApplySheets(const StyleNode& node, std::uint32_t medium, CascadeTable& table, bool& contextual) const;
+  // The matching of the page's sheets may take kPageMatchingBase steps and
+  // kPageMatchingPerElement more for every element styled, so its time is
+  // bounded by the size of the page and how often it is styled. The
+  // elements of ordinary pages take some tens of steps each, about two
+  // hundred under a sheet of 400 rules of every kind (all combinators, many
+  // universal rules) over a 5 MB portal page: five times that leaves room.
+  // Only a sheet made to cost comes near, and it is stopped within a second
+  // or so (matching runs at tens of millions of steps a second) or, on the
+  // biggest pages, within some microseconds per element.
+  static constexpr std::uint64_t kPageMatchingBase = 20'000'000;
+  static constexpr std::uint64_t kPageMatchingPerElement = 1000;
+
+  // The node's style, or none when the page's sheets ran past the limit.
+  StyleRef Compute(const StyleNode& node, std::uint32_t medium) const;
+  // The default, user and author sheets in cascade order; false when the
+  // author sheets ran past the limit.
+  bool ApplySheets(const StyleNode& node, std::uint32_t medium, CascadeTable& table, bool& contextual) const;
 
   std::list<std::unique_ptr<StyleSheet>> m_sheets;
   std::unique_ptr<StyleSheet> m_userSheet;
@@ -59,6 +78,9 @@ class StyleSheetSet {
   // Both refer to the sheets' values: cleared whenever a sheet goes.
   mutable ComputedStyleCache m_cache;
   mutable MatchMemo m_matches;
+  // The matching of the page's sheets since they were cleared.
+  mutable MatchWork m_pageWork{0, kPageMatchingBase};
+  mutable bool m_withoutPageSheets = false;
 };
 
 // Parses the program's default style sheet resource; none when it is missing.

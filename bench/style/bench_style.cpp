@@ -1,6 +1,7 @@
 // Style computation of a generated page of about 3,000 elements against a
 // sheet of 1,000 rules, reported as time per element beside the time to
-// parse the same page and the sheet, all in one run.
+// parse the same page and the sheet, all in one run; then the same for a
+// page of 20,000 spans under 20,000 rules that each of them meets.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -106,48 +107,79 @@ void BuildNodes(const Element& element, BenchNode* parent, const Url& url,
   for (const auto& child : element.Children()) BuildNodes(*child, node, url, nodes);
 }
 
-}  // namespace
+// A paragraph of spans, each of which meets every rule of a sheet of as
+// many rules: the matching stops at its bound and styles the rest plainly.
+std::string MakeCostlyPage(int spans) {
+  std::string page = "<html><head><title>bench</title></head><body><p>";
+  for (int i = 0; i < spans; ++i) page += "<span>x</span>";
+  return page + "</p></body></html>";
+}
 
-int main() {
-  const int kRuns = 10;
-  int elementCount = 0;
-  const std::string page = MakePage(elementCount);
-  const WideString sheetText = NarrowToWide(MakeSheet(1000));
+std::string MakeCostlySheet(int rules) {
+  std::string sheet;
+  for (int r = 0; r < rules; ++r) sheet += "p span { color: red }\n";
+  return sheet;
+}
+
+struct Timings {
+  double parse = 1e9;
+  double sheet = 1e9;
+  double style = 1e9;
+  std::size_t styled = 0;
+};
+
+// The best of `runs` of parsing the page and the sheet and styling the page.
+Timings Measure(const std::string& page, const WideString& sheetText, int runs) {
   Url url;
   url.Set("http://bench.test/page.html", false);
-
-  double parseBest = 1e9, sheetBest = 1e9, styleBest = 1e9;
-  std::size_t styled = 0;
-  for (int run = 0; run < kRuns; ++run) {
+  Timings best;
+  for (int run = 0; run < runs; ++run) {
     auto start = Clock::now();
     CharSource source(page.data(), page.size());
     ParseTreeBuilder builder(&source);
     MarkupParser parser;
     parser.Parse(source, &builder, true);
-    parseBest = std::min(parseBest, Seconds(start));
+    best.parse = std::min(best.parse, Seconds(start));
 
     start = Clock::now();
     StyleSheetSet set;
     WideTextStream stream(sheetText);
     CssParser cssParser;
     set.Add(cssParser.ParseStyleSheet(kOriginAuthor, stream, url, CssMedia::kAll, CascadeOrder(0, 0), nullptr));
-    sheetBest = std::min(sheetBest, Seconds(start));
+    best.sheet = std::min(best.sheet, Seconds(start));
 
     std::vector<std::unique_ptr<BenchNode>> nodes;
     if (builder.GetRoot()) BuildNodes(*builder.GetRoot(), nullptr, url, nodes);
     start = Clock::now();
-    styled = 0;
+    best.styled = 0;
     for (auto& node : nodes) {
       node->m_style = set.ComputeStyle(*node, CssMedia::kHandheld);
-      if (node->m_style) ++styled;
+      if (node->m_style) ++best.styled;
     }
-    styleBest = std::min(styleBest, Seconds(start));
+    best.style = std::min(best.style, Seconds(start));
   }
-  std::printf("page: %zu bytes, %zu styled elements; sheet: 1000 rules (best of %d runs)\n", page.size(), styled,
-              kRuns);
-  std::printf("page parse:        %8.3f ms\n", parseBest * 1e3);
-  std::printf("sheet parse:       %8.3f ms\n", sheetBest * 1e3);
-  std::printf("style computation: %8.3f ms, %.2f us per element\n", styleBest * 1e3,
-              styled ? styleBest * 1e6 / static_cast<double>(styled) : 0.0);
+  return best;
+}
+
+void Print(const char* title, std::size_t bytes, const Timings& timings, int runs) {
+  std::printf("%s\npage: %zu bytes, %zu styled elements (best of %d runs)\n", title, bytes, timings.styled, runs);
+  std::printf("page parse:        %8.3f ms\n", timings.parse * 1e3);
+  std::printf("sheet parse:       %8.3f ms\n", timings.sheet * 1e3);
+  std::printf("style computation: %8.3f ms, %.2f us per element\n", timings.style * 1e3,
+              timings.styled ? timings.style * 1e6 / static_cast<double>(timings.styled) : 0.0);
+}
+
+}  // namespace
+
+int main() {
+  const int kRuns = 10;
+  int elementCount = 0;
+  const std::string page = MakePage(elementCount);
+  Print("sheet: 1000 rules of every kind", page.size(), Measure(page, NarrowToWide(MakeSheet(1000)), kRuns), kRuns);
+
+  const int kCostlyRuns = 3;
+  const std::string costly = MakeCostlyPage(20000);
+  Print("sheet: 20000 rules 'p span' over 20000 spans", costly.size(),
+        Measure(costly, NarrowToWide(MakeCostlySheet(20000)), kCostlyRuns), kCostlyRuns);
   return 0;
 }
