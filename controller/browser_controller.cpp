@@ -71,7 +71,8 @@ void BrowserController::Stop() {
   // A script waiting in one of its dialogs ends once the dialog is closed,
   // and what was asked for meanwhile is stopped with it.
   m_scriptRunner.Stop();
-  m_askedDuringScript.reset();
+  m_waitingPage.reset();
+  m_retry.reset();
   m_loader->Stop();
   OnLoadEnded(true);
 }
@@ -97,6 +98,8 @@ void BrowserController::ShowResourcePage(std::uint32_t stringId) {
   if (page == nullptr || *page == 0) return;
   const std::string text = WideToNarrow(page, 0);
   m_loader->Current().Assign(PageRequest());
+  // The request of the page shown, which a load that ends unshown puts back.
+  m_loader->Current().SaveCopy();
   m_loader->DeliverDocument(text.c_str(), static_cast<std::uint32_t>(text.size()), kContentHtmlLong, 0, nullptr,
                             false, true, false);
 }

@@ -231,8 +231,12 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // so what it asked for was not done; 0, the result of the task.
   static int ShowVariablesFull();
   void ShowLoopErrorPage();
-  // Opens the page asked for while the script that has just ended ran, if any.
-  void OpenAskedDuringScript();
+  // Opens the page that waited for the user's answer, if any.
+  void OpenWaitingPage();
+  // A document or the end of a load has come: when it answers the request
+  // retried with the typed credentials, the page that waited opens now;
+  // when the user went elsewhere meanwhile, it is forgotten.
+  void RetryAnswered();
   // Before every navigation: the focused element's place stays with the
   // page being left, in its history entry. `again` for a navigation that
   // shows a page again (back, forward, reload, refresh), which then gets the
@@ -279,17 +283,25 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // Set while the pump runs: a modal dialog's message loop must not drain
   // the queue under it, so events wait until the outer pump goes on.
   bool m_pumping = false;
-  // A page asked for while a script waited in one of its dialogs (handed
-  // over by a second start, say). The script belongs to the page being
-  // left, so it ends with that dialog and goes nowhere; the page is opened
-  // once it has ended, unless Stop came between.
-  struct AskedDuringScript {
+  // A page asked for (handed over by a second start, say) while the user
+  // had a question of the page being left to answer. A script waiting in
+  // one of its dialogs belongs to that page, so it ends with the dialog and
+  // goes nowhere, and the page opens once it has ended. The credentials
+  // typed in the authentication dialog belong to the request that asked
+  // for them: the page opens once the dialog was cancelled, or once the
+  // request retried with them has its answer. Stop forgets it.
+  struct WaitingPage {
     WideString url;
     bool relative;
     std::uint32_t pageFlags;
     Mover mover;
   };
-  std::optional<AskedDuringScript> m_askedDuringScript;
+  std::optional<WaitingPage> m_waitingPage;
+  // Set while the authentication dialog is open.
+  bool m_authenticating = false;
+  // While a page waits for the answer to a retried request: the page
+  // loader's count of assigned requests once the retry was made.
+  std::optional<std::uint32_t> m_retry;
 };
 
 // The URL of a meta refresh instruction ("5; url='next.html'"), or empty.

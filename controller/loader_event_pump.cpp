@@ -93,6 +93,7 @@ void BrowserController::Dispatch(LoaderEvent& event, bool& stylesChanged, bool& 
       OnDocumentReady();
       std::unique_ptr<ParsedDocument> parsed = TakeObject<ParsedDocument>(event);
       if (parsed != nullptr) AttachDocument(std::move(parsed->tree), parsed->cssCaseInsensitive);
+      RetryAnswered();
       break;
     }
     case kEventPageSource:
@@ -116,6 +117,7 @@ void BrowserController::Dispatch(LoaderEvent& event, bool& stylesChanged, bool& 
       break;
     case kEventLoadingEnded:
       OnLoadEnded(m_cardTimer.IsRunning());
+      RetryAnswered();
       break;
     case kEventRequestInformation: {
       std::unique_ptr<ResponseInfo> info = TakeObject<ResponseInfo>(event);
@@ -382,5 +384,5 @@ void BrowserController::RunScript(const char* url, const std::uint8_t* bytes, st
   }
   auto ended = std::make_unique<StatusInfo>(url, 0);
   OnScriptEnded(ended);
-  OpenAskedDuringScript();
+  OpenWaitingPage();
 }

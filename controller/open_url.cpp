@@ -99,10 +99,11 @@ void BrowserController::OpenUrl(const WideString& url, bool relative, std::uint3
   }
   const std::string narrow = WideToNarrow(text, 0);
   if (narrow.empty() || AddressTooLong(narrow.size())) return;
-  if (m_scriptRunner.Running()) {
-    // Opened now, the page would wait behind the script's dialog and then
-    // be dropped by whatever the script went on to do.
-    m_askedDuringScript = AskedDuringScript{url, relative, pageFlags, m_mover};
+  if (m_scriptRunner.Running() || m_authenticating) {
+    // Opened now, the page would wait behind the dialog and then be dropped
+    // by whatever the script went on to do, or be sent the credentials
+    // typed for another.
+    m_waitingPage = WaitingPage{url, relative, pageFlags, m_mover};
     m_scriptRunner.Stop();
     return;
   }
@@ -112,12 +113,23 @@ void BrowserController::OpenUrl(const WideString& url, bool relative, std::uint3
   m_loader->OpenUrl(narrow.c_str(), relative, 1, pageFlags);
 }
 
-void BrowserController::OpenAskedDuringScript() {
-  if (!m_askedDuringScript) return;
-  const AskedDuringScript asked = std::move(*m_askedDuringScript);
-  m_askedDuringScript.reset();
-  AutomaticRun run(*this, asked.mover);
-  OpenUrl(asked.url, asked.relative, asked.pageFlags);
+void BrowserController::OpenWaitingPage() {
+  m_retry.reset();
+  if (!m_waitingPage) return;
+  const WaitingPage waiting = std::move(*m_waitingPage);
+  m_waitingPage.reset();
+  AutomaticRun run(*this, waiting.mover);
+  OpenUrl(waiting.url, waiting.relative, waiting.pageFlags);
+}
+
+void BrowserController::RetryAnswered() {
+  if (!m_retry) return;
+  if (*m_retry != m_loader->Current().Assigned()) {
+    m_retry.reset();
+    m_waitingPage.reset();
+    return;
+  }
+  OpenWaitingPage();
 }
 
 int BrowserController::OpenTypedAddress(const WideString& address, const WideString& contentType, const void* body,

@@ -94,7 +94,10 @@ bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char*, 
       query.passwordInClearTo = target;
       query.answer = 0;
     }
+    const std::uint32_t asked = current_.Assigned();
     listener_.Ask(query);
+    // Another page asked for while the user answered has ended this load.
+    if (current_.Assigned() != asked) return false;
     answer = query.answer;
     if (inClear && answer != 0) request.SetHoldsSecurePassword(false);
   }

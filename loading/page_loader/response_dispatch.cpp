@@ -78,7 +78,6 @@ std::uint8_t PageLoader::DownloadDecision(const char* url, const char* mimeType,
   query.body = body;
   query.length = length;
   listener_.Ask(query);
-  if (query.answer == 0) current_.RestoreCopy();
   return query.answer;
 }
 
@@ -88,19 +87,23 @@ void PageLoader::OnResponseComplete(std::int32_t id, const char* url, std::int32
   const bool main = id == 0;
   const ResponseBody::Scope scope(responseBody_, body, length, held);
   if (code == 0) {
-    if (main) {
-      if (!IsScript(info.type)) current_.SaveCopy();
-      if (CheckAuthentication(info.status)) return;
-    }
+    if (main && CheckAuthentication(info.status)) return;
     PostResponseInfo(id, url, body, length, info.mimeType, headers, last, fromCache);
     if (main && info.status == 200) {
       const bool download = info.type == kContentJad || info.type == kContentJavaArchive ||
                             info.type == kContentXJar || info.type == kContentUnknown;
+      const std::uint32_t asked = current_.Assigned();
       if (DownloadDecision(url, info.mimeType, headers, body, length, download ? 0 : 1) == 0) {
-        PostLoadingEnded(true);
+        // Taken: the page shown stays, and so does its request; unless
+        // another page was asked for while the user answered, which is
+        // loading now.
+        if (current_.RestoreCopyFor(asked)) PostLoadingEnded(true);
         return;
       }
     }
+    // The copy is the request of the page shown: a response that asks for
+    // credentials, is taken as a download or is a script does not replace it.
+    if (main && !IsScript(info.type)) current_.SaveCopy();
   }
 
   if (code == 0 && info.status == 200) {

@@ -92,9 +92,22 @@ void LockedPageRequest::SaveCopy() {
 void LockedPageRequest::Assign(const PageRequest& request) {
   ScopedLock lock(&mutex_);
   PageRequest::operator=(request);
+  ++assigned_;
 }
 
 void LockedPageRequest::RestoreCopy() {
   ScopedLock lock(&mutex_);
   if (saved_) PageRequest::operator=(*saved_);
+}
+
+std::uint32_t LockedPageRequest::Assigned() const {
+  ScopedLock lock(&mutex_);
+  return assigned_;
+}
+
+bool LockedPageRequest::RestoreCopyFor(std::uint32_t assigned) {
+  ScopedLock lock(&mutex_);
+  if (assigned_ != assigned) return false;
+  if (saved_) PageRequest::operator=(*saved_);
+  return true;
 }

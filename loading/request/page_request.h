@@ -89,8 +89,15 @@ class LockedPageRequest : public PageRequest {
   void Assign(const PageRequest& request);
   // Assigns the saved copy (when there is one) back; the copy stays.
   void RestoreCopy();
+  // How many requests were assigned so far: a thread that waited for the
+  // user's answer about one tells by it whether another took its place.
+  std::uint32_t Assigned() const;
+  // RestoreCopy while the request assigned as `assigned` is still the
+  // current one; whether it was.
+  bool RestoreCopyFor(std::uint32_t assigned);
 
  private:
   std::unique_ptr<PageRequest> saved_;
-  Mutex mutex_{};
+  std::uint32_t assigned_ = 0;
+  mutable Mutex mutex_{};
 };

@@ -15,10 +15,8 @@
 #include "shell/program/tests/fixtures_site.h"
 #include "shell/program/tests/hand_over_run.h"
 #include "shell/program/tests/program_dialogs.h"
-#include "testing/browser_program.h"
 #include "testing/case_names.h"
 #include "testing/program_folder.h"
-#include "testing/snapshot_pixels.h"
 
 namespace {
 
@@ -80,11 +78,7 @@ TEST_P(HandOverDuringScriptTest, ShowsTheLastPageTheUserAskedFor) {
   const bool start = c.shown == Shown::kStartAsItWas;
   const std::string shows = start ? kStart : c.shown == Shown::kHanded ? kHanded : "/answer.wml";
   const std::vector<std::string> focus = start ? Link(c.link) : std::vector<std::string>{};
-  const std::string reference =
-      program_dialogs::Input(Steps({{"settle"}, focus, {"snapshot " + Shot("reference"), "quit"}}));
-  ASSERT_EQ(RunCommand(BrowserProgram::Bounded(hand_over::kRunLimit,
-                                               {MARLIX_PROGRAM, "--headless", "--input=" + reference, Url(shows)})),
-            0);
+  ASSERT_EQ(hand_over::TakeReference(Url(shows), focus, Shot("reference")), 0);
   ForgetRequests();
 
   const hand_over::Result run = hand_over::Run(
@@ -92,18 +86,9 @@ TEST_P(HandOverDuringScriptTest, ShowsTheLastPageTheUserAskedFor) {
       {std::string("key ") + c.close, "settle", "wait 1000", "settle", "snapshot " + Shot("closed"), "quit"},
       c.handOver ? Url(kHanded) : std::string());
 
-  ASSERT_TRUE(run.ready) << "the alert did not come up: " << run.firstErrors;
-  if (c.handOver) {
-    EXPECT_EQ(run.secondCode, 1) << run.said;
-    ASSERT_TRUE(run.inTime) << "the second start outlasted the first browser's wait";
-  }
-  EXPECT_EQ(run.firstCode, 0) << run.firstErrors;
+  ASSERT_TRUE(hand_over::WentWell(run, c.handOver));
   EXPECT_TRUE(program_dialogs::SameScreen(Shot("waited"), Shot("alert"), {})) << "the alert is no longer in front";
-  platform::Picture closed, expected;
-  ASSERT_TRUE(ReadSnapshot(Shot("closed"), closed));
-  ASSERT_TRUE(ReadSnapshot(Shot("reference"), expected));
-  const RECT part = start ? kWholeScreen : hand_over::kAboveBar;
-  EXPECT_TRUE(SnapshotRegion(closed, part) == SnapshotRegion(expected, part))
+  EXPECT_TRUE(hand_over::SameShots(Shot("closed"), Shot("reference"), start ? kWholeScreen : hand_over::kAboveBar))
       << "the page shown once the alert went is not " << shows;
   EXPECT_EQ(RequestLines(),
             Steps({{"GET /script-orders.wml", c.link == kNag ? "GET /script.wmls" : "GET /dialogs.wmls"}, c.requests}));

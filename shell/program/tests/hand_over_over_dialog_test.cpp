@@ -13,7 +13,6 @@
 
 #include "shell/program/tests/hand_over_run.h"
 #include "shell/program/tests/program_dialogs.h"
-#include "testing/browser_program.h"
 #include "testing/case_names.h"
 
 namespace {
@@ -59,10 +58,7 @@ TEST_P(HandOverOverDialogTest, KeepsTheDialogInFrontWithTheKeys) {
   const HandOverCase& c = GetParam();
   const std::string handed = Address("/links.wml");
   // The handed page as the browser shows it when it opens it itself.
-  ASSERT_EQ(RunCommand(BrowserProgram::Bounded(
-                hand_over::kRunLimit,
-                {MARLIX_PROGRAM, "--headless", "--input=settle;snapshot " + Shot("reference") + ";quit", handed})),
-            0);
+  ASSERT_EQ(hand_over::TakeReference(handed, {}, Shot("reference")), 0);
 
   std::string registry;
   const hand_over::Result run =
@@ -75,17 +71,11 @@ TEST_P(HandOverOverDialogTest, KeepsTheDialogInFrontWithTheKeys) {
                             {"settle", "wait 1000", "settle", "snapshot " + Shot("closed"), "quit"}}),
                      handed, [&] { registry = Registry(); });
 
-  ASSERT_TRUE(run.ready) << "the dialog did not come up: " << run.firstErrors;
-  EXPECT_EQ(run.secondCode, 1) << run.said;
-  ASSERT_TRUE(run.inTime) << "the second start outlasted the first browser's wait";
-  EXPECT_EQ(run.firstCode, 0) << run.firstErrors;
+  ASSERT_TRUE(hand_over::WentWell(run, true));
   EXPECT_TRUE(SameScreen(Shot("handed"), Shot("dialog"), c.dialog.mark)) << "the dialog is no longer in front";
   EXPECT_FALSE(SameScreen(Shot("closed"), Shot("dialog"), c.dialog.mark)) << c.close << " did not close the dialog";
   EXPECT_TRUE(Registry() == registry) << "the registry changed though nothing was confirmed";
-  platform::Picture closed, reference;
-  ASSERT_TRUE(ReadSnapshot(Shot("closed"), closed));
-  ASSERT_TRUE(ReadSnapshot(Shot("reference"), reference));
-  EXPECT_TRUE(SnapshotRegion(closed, hand_over::kAboveBar) == SnapshotRegion(reference, hand_over::kAboveBar))
+  EXPECT_TRUE(hand_over::SameShots(Shot("closed"), Shot("reference")))
       << "the handed page does not show once the dialog went";
 }
 

@@ -10,9 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "shell/program/tests/program_dialogs.h"
 #include "testing/browser_program.h"
 #include "testing/peer_process.h"
+#include "testing/snapshot_pixels.h"
 
 namespace hand_over {
 
@@ -41,6 +44,38 @@ struct Result {
   std::string firstErrors;
   std::string said;  // what the second start wrote
 };
+
+// Runs the browser on `url` by itself, as a reference: once the page has
+// settled and the steps are done, it snapshots the screen into `shot`. Its
+// exit code.
+inline int TakeReference(const std::string& url, const std::vector<std::string>& steps, const std::string& shot) {
+  std::vector<std::string> all{"settle"};
+  all.insert(all.end(), steps.begin(), steps.end());
+  all.insert(all.end(), {"snapshot " + shot, "quit"});
+  return RunCommand(
+      BrowserProgram::Bounded(kRunLimit, {MARLIX_PROGRAM, "--headless", "--input=" + program_dialogs::Input(all), url}));
+}
+
+// Whether two snapshots show the same in `part`.
+inline bool SameShots(const std::string& a, const std::string& b, const RECT& part = kAboveBar) {
+  platform::Picture first, second;
+  return ReadSnapshot(a, first) && ReadSnapshot(b, second) && SnapshotRegion(first, part) == SnapshotRegion(second, part);
+}
+
+// Whether the run went as it should: the screen came up, the second start
+// (when there was one) handed its address over and ended, saying so, while
+// the browser waited, and the browser ended well. What went wrong else.
+inline testing::AssertionResult WentWell(const Result& run, bool handedOver) {
+  if (!run.ready) return testing::AssertionFailure() << "the screen did not come up: " << run.firstErrors;
+  if (handedOver && run.secondCode != 1) {
+    return testing::AssertionFailure() << "the second start ended with " << run.secondCode << ": " << run.said;
+  }
+  if (handedOver && !run.inTime) return testing::AssertionFailure() << "the second start outlasted the browser's wait";
+  if (run.firstCode != 0) {
+    return testing::AssertionFailure() << "the browser ended with " << run.firstCode << ": " << run.firstErrors;
+  }
+  return testing::AssertionSuccess();
+}
 
 // Waits until the file has been written.
 inline bool WaitForFile(const std::string& path, int milliseconds) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -44,8 +45,11 @@ class TestSite {
 
   bool Serving() const { return m_peer.Running(); }
   int Port() const { return m_peer.Port(); }
+  // `name` may lead through folders, which are made.
   void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(Pages() + "/" + name, std::ios::binary) << content;
+    const std::filesystem::path path = Pages() + "/" + name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
   }
   std::string Url(const std::string& path) const {
     return std::string(m_secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_peer.Port()) + path;
@@ -55,6 +59,20 @@ class TestSite {
   std::vector<std::string> RequestLines() const {
     std::vector<std::string> lines;
     for (const ServerRequest& request : Requests()) lines.push_back(request.method + " " + request.path);
+    return lines;
+  }
+  // The requests from the `from`th on, each as "METHOD /path" followed by
+  // its Authorization header and its body when it has them.
+  std::vector<std::string> RequestsFrom(std::size_t from) const {
+    const std::vector<ServerRequest> all = Requests();
+    std::vector<std::string> lines;
+    for (std::size_t i = from; i < all.size(); ++i) {
+      std::string line = all[i].method + " " + all[i].path;
+      for (const std::string* part : {&all[i].authorization, &all[i].body}) {
+        if (!part->empty()) line += " " + *part;
+      }
+      lines.push_back(line);
+    }
     return lines;
   }
   // A file of the test's own beside the site (a snapshot, say).
@@ -68,6 +86,13 @@ class TestSite {
   bool m_secure;
   PeerProcess m_peer;
 };
+
+// A WML deck of one card: its title, and what its paragraph holds.
+inline std::string WmlDeck(const std::string& title, const std::string& body) {
+  return "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
+         "\"http://www.wapforum.org/DTD/wml_1.1.xml\">\n<wml><card id=\"c\" title=\"" +
+         title + "\"><p>" + body + "</p></card></wml>\n";
+}
 
 // Seconds a run may take before it counts as hanging (it is then asked to
 // end, and killed ten seconds later when it has not), and the address space
