@@ -1,8 +1,9 @@
 // Keys typed into a modal window (a dialog or a message box) while it runs
 // on this thread: once the active window has the expected caption, one key
-// per timer tick goes to the window with the focus, as the screen would
-// deliver it. Ticks come only when the queue is empty, so each key has been
-// handled before the next. Scripts for several captions may run at once.
+// per timer tick goes where the screen would deliver it: to the window that
+// takes it as a hot key, else to the window with the focus. Ticks come only
+// when the queue is empty, so each key has been handled before the next.
+// Scripts for several captions may run at once.
 #pragma once
 
 #include <deque>
@@ -11,6 +12,7 @@
 
 #include "platform/screen/virtual_keys.h"
 #include "platform/sys/wide_string.h"
+#include "platform/ui/hot_keys.h"
 #include "platform/ui/windows.h"
 
 class KeyScript {
@@ -68,8 +70,10 @@ class KeyScript {
     m_keys.pop_front();
     HWND target = GetFocus() != nullptr ? GetFocus() : active;
     if (key.virtualKey != 0) {
-      PostMessageW(target, WM_KEYDOWN, key.virtualKey, 1);
-      PostMessageW(target, WM_KEYUP, key.virtualKey, 0xC0000001);
+      // A key taken as a hot key (a soft key, by the bar in front) goes
+      // there, as the screen delivers it; any other to the focus.
+      if (!platform::DeliverHotKey(key.virtualKey, false)) PostMessageW(target, WM_KEYDOWN, key.virtualKey, 1);
+      if (!platform::DeliverHotKey(key.virtualKey, true)) PostMessageW(target, WM_KEYUP, key.virtualKey, 0xC0000001);
     } else {
       PostMessageW(target, WM_CHAR, key.character, 1);
     }

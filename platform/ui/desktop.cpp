@@ -1,6 +1,7 @@
 // The desktop: composes the top-level windows and the title bar into the
 // screen's frame, routes screen input to windows, and answers the system
 // metrics of the handset.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -48,13 +49,19 @@ std::shared_ptr<Bitmap> ComposeFrame() {
 
   std::u16string title;
   std::vector<std::pair<RECT, std::shared_ptr<Bitmap>>> layers;
+  // Of the soft-key bars, only the one of the window in front shows: a bar
+  // left standing below a dialog would name keys that act on the dialog.
+  const SoftKeyBars bars = CurrentSoftKeyBars();
+  auto hiddenBar = [&](HWND h) {
+    return h != bars.shown && std::find(bars.all.begin(), bars.all.end(), h) != bars.all.end();
+  };
   {
     std::lock_guard guard(WindowLock());
     if (auto active = FindWindowRecord(ActiveWindow())) title = active->text;
     const ZOrder& tops = TopLevelWindows();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
       auto w = FindWindowRecord(*it);
-      if (w && (w->style & WS_VISIBLE) && w->surface) layers.emplace_back(w->rect, w->surface);
+      if (w && (w->style & WS_VISIBLE) && w->surface && !hiddenBar(*it)) layers.emplace_back(w->rect, w->surface);
     }
   }
   HDC dc = CreateSurfaceDC(*frame, POINT{0, 0}, RECT{0, 0, size.cx, size.cy}, {}, nullptr);

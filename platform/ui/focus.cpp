@@ -68,6 +68,16 @@ HWND ActiveWindow() {
   return FindWindowRecord(State().active) ? State().active : nullptr;
 }
 
+HWND FrontWindow() {
+  std::lock_guard guard(WindowLock());
+  if (FindWindowRecord(State().active)) return State().active;
+  for (HWND h : TopLevelWindows()) {
+    auto w = FindWindowRecord(h);
+    if (w && (w->style & WS_VISIBLE) && !(w->exStyle & WS_EX_NOACTIVATE)) return h;
+  }
+  return nullptr;
+}
+
 }  // namespace platform
 
 using namespace platform;

@@ -8,5 +8,8 @@ namespace platform {
 HWND InputFocusWindow();  // the focus window, else the active window
 HWND CaptureWindow();
 HWND ActiveWindow();
+// The window in front, whose title and soft keys the screen shows: the
+// active window; while none is, the topmost shown window that could be.
+HWND FrontWindow();
 
 }  // namespace platform

@@ -6,6 +6,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/screen/virtual_keys.h"
+#include "platform/ui/focus.h"
+
 namespace platform {
 namespace {
 
@@ -26,37 +29,49 @@ Registry& Keys() {
   return *registry;
 }
 
-// A window under a modal dialog (its top-level window disabled) takes no
-// hot keys: they belong to the dialog in front of it. A child belongs to its
-// parent, and a pop-up that is never activated (a soft-key bar) to its
-// owner; any other top-level window (the dialog itself) to no one, even
-// when its owner is the window the dialog disabled.
-bool Reachable(HWND window) {
+// The top-level window a registration belongs to, or null when it takes no
+// keys: a child belongs to its parent, and a pop-up that is never
+// activated (a soft-key bar) to its owner. A window under a modal dialog
+// (its top-level window disabled) takes none.
+HWND BelongsTo(HWND window) {
   for (HWND w = window; w;) {
-    if (!IsWindowEnabled(w)) return false;
+    if (!IsWindowEnabled(w)) return nullptr;
     const bool belongs =
         (GetWindowLongW(w, GWL_STYLE) & WS_CHILD) || (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
-    w = belongs ? GetParent(w) : nullptr;
+    if (!belongs) return w;
+    w = GetParent(w);
   }
-  return true;
+  return nullptr;
+}
+
+// The registration that takes `key`: of the windows that belong to the
+// window in front, the newest shown one, else the newest hidden one. The
+// keys act on what the screen shows, never on a window behind it, however
+// recently that window registered them. Call with the registry locked.
+const HotKey* Taker(Registry& r, UINT key, HWND front) {
+  // Registrations of windows that are gone are dropped here.
+  std::erase_if(r.keys, [](const HotKey& k) { return !IsWindow(k.window); });
+  if (!front) return nullptr;
+  const HotKey* hidden = nullptr;
+  for (auto it = r.keys.rbegin(); it != r.keys.rend(); ++it) {
+    if (it->key != key || BelongsTo(it->window) != front) continue;
+    if (IsWindowVisible(it->window)) return &*it;
+    if (!hidden) hidden = &*it;
+  }
+  return hidden;
 }
 
 }  // namespace
 
 bool DeliverHotKey(UINT key, bool up) {
+  const HWND front = FrontWindow();
   HotKey found{};
   {
     Registry& r = Keys();
     std::lock_guard guard(r.lock);
-    // Registrations of windows that are gone are dropped here.
-    std::erase_if(r.keys, [](const HotKey& k) { return !IsWindow(k.window); });
-    const HotKey* best = nullptr;
-    for (auto it = r.keys.rbegin(); it != r.keys.rend() && !best; ++it)
-      if (it->key == key && IsWindowVisible(it->window) && Reachable(it->window)) best = &*it;
-    for (auto it = r.keys.rbegin(); it != r.keys.rend() && !best; ++it)
-      if (it->key == key && Reachable(it->window)) best = &*it;
-    if (!best) return false;
-    found = *best;
+    const HotKey* taker = Taker(r, key, front);
+    if (!taker) return false;
+    found = *taker;
   }
   // A key whose release was not asked for is still taken from the focused
   // window, so that it never sees half of a key press.
@@ -64,6 +79,21 @@ bool DeliverHotKey(UINT key, bool up) {
   const WORD modifiers = WORD((found.modifiers & ~MOD_KEYUP) | (up ? MOD_KEYUP : 0));
   PostMessageW(found.window, WM_HOTKEY, WPARAM(found.id), MAKELPARAM(modifiers, WORD(key)));
   return true;
+}
+
+SoftKeyBars CurrentSoftKeyBars() {
+  const HWND front = FrontWindow();
+  SoftKeyBars bars;
+  Registry& r = Keys();
+  std::lock_guard guard(r.lock);
+  const HotKey* taker = Taker(r, VK_TSOFT1, front);
+  if (!taker) taker = Taker(r, VK_TSOFT2, front);
+  bars.shown = taker ? taker->window : nullptr;
+  for (const HotKey& k : r.keys) {
+    const bool soft = k.key == VK_TSOFT1 || k.key == VK_TSOFT2;
+    if (soft && std::find(bars.all.begin(), bars.all.end(), k.window) == bars.all.end()) bars.all.push_back(k.window);
+  }
+  return bars;
 }
 
 }  // namespace platform

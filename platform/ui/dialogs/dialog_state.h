@@ -50,6 +50,11 @@ LRESULT DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialogTemplate, HWND parent,
                               DLGPROC procedure, LPARAM param, bool modal, std::string& error);
 
+// Gives a modal dialog that made no soft-key bar while it was initialised
+// the dialog manager's soft keys as a bar: the default button on the left
+// key, Cancel on the right, labelled as those buttons are.
+void GiveDialogSoftKeys(HWND dialog);
+
 // Runs the modal loop of a created dialog and destroys it; answers the
 // EndDialog value.
 INT_PTR RunModalDialog(HWND dialog, HWND owner);

@@ -75,7 +75,10 @@
 // the focused check box or radio button, or else presses the default
 // button (DM_GETDEFID: BS_DEFPUSHBUTTON, else IDOK); Back (Escape)
 // sends IDCANCEL. The soft keys, when no soft-key bar has taken them, act
-// as the dialog's own: F1 presses the default button, F2 sends IDCANCEL.
+// as the dialog's own: F1 presses the default button, F2 sends IDCANCEL. A
+// modal dialog that makes no bar of its own while it is initialised gets
+// these two as its bar, labelled as the default and the Cancel buttons are
+// (a key whose button the dialog lacks is blank and does nothing).
 // DLGC_WANTARROWS claims the four arrows, DLGC_WANTTAB Tab,
 // DLGC_WANTALLKEYS every key.
 //
@@ -249,9 +252,9 @@ void LetBackDeleteInField(HWND field);
 // MB_YESNO, MB_YESNOCANCEL, MB_RETRYCANCEL, MB_ABORTRETRYIGNORE). Keys:
 // Enter the highlighted answer (MB_DEFBUTTONn, else the first); Left and
 // Right move the highlight, and so do Up and Down unless they scroll a
-// text taller than the box; F1 the first answer; F2 the second (the only
-// one of MB_OK); Back the cancelling answer (Cancel, else No, else OK;
-// none for MB_ABORTRETRYIGNORE). A tap chooses an answer. The owner may be
-// null; a null caption shows "Error". Answers IDOK, IDYES ... or 0 on
-// failure.
+// text taller than the box; its soft-key bar: the first answer on the left
+// key, the second on the right (blank for MB_OK); Back the cancelling
+// answer (Cancel, else No, else OK; none for MB_ABORTRETRYIGNORE). A tap
+// chooses an answer. The owner may be null; a null caption shows "Error".
+// Answers IDOK, IDYES ... or 0 on failure.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

@@ -1,9 +1,11 @@
 // MessageBoxW: a modal dialog without controls that draws its icon, text
-// and answers itself and takes the handset's keys and taps.
+// and answers itself and takes the handset's keys and taps; its soft-key
+// bar holds its first two answers.
 #include <algorithm>
 
 #include "platform/sys/wide_string.h"
 #include "platform/ui/dialogs/dialog_state.h"
+#include "platform/ui/shellbar/menu_bar.h"
 
 namespace platform {
 namespace {
@@ -174,17 +176,19 @@ bool Scroll(HWND dialog, MessageBoxData& data, int lines) {
   return true;
 }
 
+// The box's own soft keys: its first answer on the left, its second on the
+// right (a blank key when it has only one).
+void AddSoftKeys(HWND dialog, const MessageBoxData& data) {
+  const ButtonSet& set = *data.set;
+  const SoftKey second = set.count > 1 ? SoftKey{set.answers[1].id, set.answers[1].label} : SoftKey{};
+  CreateLabelledBar(dialog, {{set.answers[0].id, set.answers[0].label}, second});
+}
+
 void HandleKey(HWND dialog, MessageBoxData& data, UINT key) {
   const ButtonSet& set = *data.set;
   switch (key) {
     case VK_RETURN:
       EndDialog(dialog, set.answers[data.highlighted].id);
-      break;
-    case VK_F1:
-      EndDialog(dialog, set.answers[0].id);
-      break;
-    case VK_F2:
-      EndDialog(dialog, set.answers[std::min(1, set.count - 1)].id);
       break;
     case VK_ESCAPE:
       if (set.cancel) EndDialog(dialog, set.cancel);
@@ -212,7 +216,9 @@ void HandleKey(HWND dialog, MessageBoxData& data, UINT key) {
 INT_PTR MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-    Layout(dialog, *reinterpret_cast<MessageBoxData*>(lParam));
+    auto& data = *reinterpret_cast<MessageBoxData*>(lParam);
+    Layout(dialog, data);
+    AddSoftKeys(dialog, data);
     return TRUE;
   }
   MessageBoxData* data = DataOf(dialog);
@@ -235,10 +241,17 @@ INT_PTR MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
       data->pressed = -1;
       return TRUE;
     }
-    case WM_COMMAND:
-      // WM_CLOSE arrives as IDCANCEL.
-      if (LOWORD(wParam) == IDCANCEL && data->set->cancel) EndDialog(dialog, data->set->cancel);
+    case WM_COMMAND: {
+      // WM_CLOSE arrives as IDCANCEL; the soft keys send their answers.
+      const int id = LOWORD(wParam);
+      const Answer* end = data->set->answers + data->set->count;
+      if (std::find_if(data->set->answers, end, [&](const Answer& a) { return a.id == id; }) != end) {
+        EndDialog(dialog, id);
+      } else if (id == IDCANCEL && data->set->cancel) {
+        EndDialog(dialog, data->set->cancel);
+      }
       return TRUE;
+    }
     case WM_PAINT:
       Paint(dialog, *data);
       return TRUE;

@@ -88,7 +88,10 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner) {
 
   bool quit = false;
   WPARAM quitCode = 0;
-  if (!finished()) ShowWindow(dialog, SW_SHOW);
+  if (!finished()) {
+    GiveDialogSoftKeys(dialog);
+    ShowWindow(dialog, SW_SHOW);
+  }
   MSG msg;
   const UserTurn turn;
   while (!finished()) {

@@ -226,27 +226,7 @@ LRESULT ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The soft-key bar: "OK" on the left key, "Cancel" on the right. Without a
 // bar the two keys still work through the controls.
-void AddSoftKeys(HWND dialog) {
-  // Bar words: no menu, two plain enabled buttons without picture, text or pop-up.
-  const WORD words[] = {0, 2, 65534, WORD(kSoftOk), 4, 16, 0, 0, 65535, 65534, WORD(kSoftCancel), 4, 16, 0, 0, 65535};
-  BYTE bytes[sizeof words];
-  for (std::size_t i = 0; i < std::size(words); ++i) {
-    bytes[2 * i] = BYTE(words[i] & 0xFF);
-    bytes[2 * i + 1] = BYTE(words[i] >> 8);
-  }
-  SHMENUBARINFO info{};
-  info.cbSize = sizeof info;
-  info.hwndParent = dialog;
-  if (!CreateMenuBarFromData(&info, bytes, sizeof bytes, nullptr)) return;
-  for (auto [command, text] : {std::pair{kSoftOk, u"OK"}, std::pair{kSoftCancel, u"Cancel"}}) {
-    std::u16string label = text;
-    TBBUTTONINFOW button{};
-    button.cbSize = sizeof button;
-    button.dwMask = TBIF_TEXT;
-    button.pszText = label.data();
-    SendMessageW(info.hwndMB, TB_SETBUTTONINFOW, WPARAM(command), reinterpret_cast<LPARAM>(&button));
-  }
-}
+void AddSoftKeys(HWND dialog) { CreateLabelledBar(dialog, {{kSoftOk, u"OK"}, {kSoftCancel, u"Cancel"}}); }
 
 void Init(HWND dialog, DialogRun& run) {
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&run));

@@ -380,6 +380,26 @@ BOOL CreateMenuBar(SHMENUBARINFO* info, const BarResource& resource, HMENU menu)
 
 }  // namespace
 
+HWND CreateLabelledBar(HWND owner, const std::vector<SoftKey>& keys) {
+  BarResource resource;
+  for (const SoftKey& key : keys) {
+    const WORD state = key.command ? TBSTATE_ENABLED : TBSTATE_HIDDEN;
+    resource.buttons.push_back({WORD(I_IMAGENONE), WORD(key.command), state, TBSTYLE_AUTOSIZE, 0, 0xFFFF});
+  }
+  if (resource.buttons.size() > kMaxBarButtons) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  SHMENUBARINFO info{};
+  info.cbSize = sizeof info;
+  info.hwndParent = owner;
+  if (!CreateMenuBar(&info, resource, nullptr)) return nullptr;
+  Bar& bar = *BarOf(info.hwndMB);
+  for (std::size_t i = 0; i < keys.size(); ++i) bar.buttons[i].text = keys[i].text;
+  InvalidateRect(info.hwndMB, nullptr, TRUE);
+  return info.hwndMB;
+}
+
 BOOL CreateMenuBarFromData(SHMENUBARINFO* info, const BYTE* data, std::size_t size, HMENU menu) {
   auto fail = [&](DWORD error) {
     if (menu) DestroyMenu(menu);

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "platform/ui/shellbar/menus.h"
 
@@ -131,6 +133,17 @@ constexpr DWORD SHFS_HIDESTARTICON = 0x0020;
 BOOL SHFullScreen(HWND window, DWORD state);
 
 namespace platform {
+
+// One key of a bar made without a resource: the command it sends and its
+// label. A key without a command is hidden: it shows nothing and does nothing.
+struct SoftKey {
+  int command = 0;
+  std::u16string text;
+};
+
+// A bar of plain keys for `owner`, the left key first (at most two): the
+// bar's window, or null when it cannot be made.
+HWND CreateLabelledBar(HWND owner, const std::vector<SoftKey>& keys);
 
 // SHCreateMenuBar from bar resource words in memory, with `menu` (taken
 // over by the bar; may be null) in place of the resource's menu. A

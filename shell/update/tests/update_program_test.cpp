@@ -304,14 +304,14 @@ INSTANTIATE_TEST_SUITE_P(Umasks, UpdateUmaskTest, ::testing::ValuesIn(kUmaskCase
 
 // The message box with that text and caption as this process draws it on
 // a headless screen of its own, written to `path`; its inside on the screen
-// (the only white on the empty screen below the title bar), or an empty
-// rectangle when it was not drawn.
+// (the only white on the empty screen between the title bar and the box's
+// soft keys), or an empty rectangle when it was not drawn.
 RECT DrawnMessageBox(const std::string& path, LPCWSTR text, LPCWSTR caption) {
   {
     ScriptedScreen screen({"snapshot " + path, "key ENTER"});
     MessageBoxW(nullptr, text, caption, MB_ICONINFORMATION);
   }
-  return SnapshotPixelBounds(path, RGB(255, 255, 255), RECT{0, 24, 240, 320});
+  return SnapshotPixelBounds(path, RGB(255, 255, 255), RECT{0, 24, 240, 294});
 }
 
 TEST_F(UpdateProgramTest, MenuUpdateWithoutAnAddressSaysSoAndAsksNothing) {

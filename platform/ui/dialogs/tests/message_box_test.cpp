@@ -37,7 +37,9 @@ TEST_P(MessageBoxAnswers, FollowTheKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageBoxAnswers,
-    testing::Values(AnswerCase{MB_OK, {"key ACTION"}, IDOK}, AnswerCase{MB_OK, {"key SOFT2"}, IDOK},
+    testing::Values(AnswerCase{MB_OK, {"key ACTION"}, IDOK}, AnswerCase{MB_OK, {"key SOFT1"}, IDOK},
+                    // The right soft key of a box with one answer is blank.
+                    AnswerCase{MB_OK, {"key SOFT2", "key ACTION"}, IDOK},
                     AnswerCase{MB_OK | MB_ICONHAND, {"key BACK"}, IDOK},
                     AnswerCase{MB_OKCANCEL, {"key SOFT1"}, IDOK}, AnswerCase{MB_OKCANCEL, {"key SOFT2"}, IDCANCEL},
                     AnswerCase{MB_OKCANCEL, {"key BACK"}, IDCANCEL}, AnswerCase{MB_OKCANCEL, {"key ACTION"}, IDOK},

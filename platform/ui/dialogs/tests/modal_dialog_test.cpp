@@ -224,7 +224,9 @@ TEST_P(BringingTheOwnerForward, KeepsTheDialogInFrontWithTheFocus) {
       s_seen.bring(s_seen.owner, s_seen.ownerField);
       s_seen.dialog = dialog;
       s_seen.active = GetActiveWindow();
+      // The dialog's soft-key bar, owned by it, stays above it.
       s_seen.top = GetWindow(dialog, GW_HWNDFIRST);
+      if (GetWindow(s_seen.top, GW_OWNER) == dialog) s_seen.top = dialog;
       s_seen.focusInDialog = IsChild(dialog, GetFocus());
       EndDialog(dialog, IDOK);
     }

@@ -428,7 +428,9 @@ TEST_F(SoftKeyBar, UnderAModalDialogTheKeysGoToTheDialog) {
   Key(VK_TSOFT2);
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(dialogKeys, (std::vector<UINT>{VK_TSOFT1, VK_TSOFT2}));
+  // The dialog ends: the window it disabled is back in front.
   EnableWindow(owner_->hwnd, TRUE);
+  SetActiveWindow(owner_->hwnd);
   Key(VK_TSOFT1);
   EXPECT_EQ(Commands(), std::vector<UINT>{1});
 }
@@ -452,6 +454,29 @@ TEST_F(SoftKeyBar, AModalDialogsOwnBarTakesTheSoftKeys) {
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(dialogCommands, (std::vector<UINT>{1, 2}));
   EnableWindow(owner_->hwnd, TRUE);
+}
+
+// Of two windows with bars, the one in front takes the soft keys and its
+// bar is the one the screen shows, however recently the other's bar was
+// made: a bar standing behind would name keys that act elsewhere.
+TEST_F(SoftKeyBar, TheWindowInFrontTakesTheSoftKeys) {
+  const HWND frontBar = MakeBar(DialogBar());
+  std::vector<UINT> behindCommands;
+  TestWindow behind([&](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_COMMAND) behindCommands.push_back(LOWORD(wp));
+    return DefWindowProcW(h, m, wp, lp);
+  });
+  const HWND behindBar = MakeBar(DialogBar(), nullptr, behind.hwnd);
+  SetActiveWindow(owner_->hwnd);
+  Key(VK_TSOFT1);
+  EXPECT_EQ(Commands(), std::vector<UINT>{1});
+  EXPECT_TRUE(behindCommands.empty());
+  EXPECT_EQ(platform::CurrentSoftKeyBars().shown, frontBar);
+  SetActiveWindow(behind.hwnd);
+  Key(VK_TSOFT2);
+  EXPECT_EQ(Commands(), std::vector<UINT>{1});
+  EXPECT_EQ(behindCommands, std::vector<UINT>{2});
+  EXPECT_EQ(platform::CurrentSoftKeyBars().shown, behindBar);
 }
 
 TEST_F(SoftKeyBar, AnEmptyBarHoldsTheSoftKeysAndAHiddenOneIsMadeHidden) {
