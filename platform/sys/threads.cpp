@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
@@ -44,12 +45,50 @@ void Finish(ThreadObject* thread, DWORD code) {
   NotifyWaiters();
 }
 
-// Marks the thread ended however it leaves the routine: return or ExitThread.
+// A thread counts as ended once its thread-local clean-up is done too,
+// where libraries free what they keep for each thread (the TLS library its
+// random generators and error state): whoever waited for it may end the
+// process at once, and what a thread ends with must not be left behind.
+// The end is marked from a thread-specific value's destructor that sets
+// itself again once: the next round of destructors, which runs it again,
+// comes after every destructor of the first.
+struct ThreadEnd {
+  std::shared_ptr<ThreadObject> thread;
+  DWORD code = 0;
+  bool deferred = false;
+};
+
+void OnThreadEnd(void* raw);
+
+pthread_key_t EndKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t made;
+    if (pthread_key_create(&made, OnThreadEnd) != 0) std::abort();
+    return made;
+  }();
+  return key;
+}
+
+void OnThreadEnd(void* raw) {
+  auto* end = static_cast<ThreadEnd*>(raw);
+  if (!end->deferred) {
+    end->deferred = true;
+    if (pthread_setspecific(EndKey(), end) == 0) return;
+  }
+  Finish(end->thread.get(), end->code);
+  delete end;
+}
+
+// Leaves the thread's end to be marked once it has wholly ended, however it
+// leaves the routine: return or ExitThread.
 struct FinishGuard {
   std::shared_ptr<ThreadObject> thread;
   bool returned = false;
   DWORD code = 0;
-  ~FinishGuard() { Finish(thread.get(), returned ? code : t_exitCode); }
+  ~FinishGuard() {
+    auto* end = new ThreadEnd{std::move(thread), returned ? code : t_exitCode};
+    if (pthread_setspecific(EndKey(), end) != 0) OnThreadEnd(end);
+  }
 };
 
 void* Trampoline(void* raw) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -42,6 +43,45 @@ TEST(ThreadsTest, ExitCodesFromReturnAndExitThread) {
   EXPECT_EQ(code, 7u);
   EXPECT_TRUE(unwound);  // destructors ran on the way out
   CloseHandle(thread);
+}
+
+// A thread counts as ended only once what it kept for itself has been let
+// go at its end, as a library's per-thread state is by its thread-specific
+// destructor: whoever waited for it may end the process at once. The
+// destructor here takes its time; the thread ends by return and by
+// ExitThread.
+std::atomic<int> g_letGo{0};
+pthread_key_t g_kept;
+
+DWORD KeepsStateAndReturns(LPVOID) {
+  pthread_setspecific(g_kept, &g_letGo);
+  return 3;
+}
+
+DWORD KeepsStateAndExits(LPVOID) {
+  pthread_setspecific(g_kept, &g_letGo);
+  ExitThread(4);
+}
+
+TEST(ThreadsTest, EndsOnlyOnceItsThreadLocalStateIsLetGo) {
+  ASSERT_EQ(pthread_key_create(&g_kept,
+                               [](void*) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                 ++g_letGo;
+                               }),
+            0);
+  int ended = 0;
+  for (auto [routine, code] : {std::pair{&KeepsStateAndReturns, 3u}, std::pair{&KeepsStateAndExits, 4u}}) {
+    HANDLE thread = CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(g_letGo, ++ended) << "the thread counted as ended before its state was let go";
+    DWORD exitCode = 0;
+    ASSERT_TRUE(GetExitCodeThread(thread, &exitCode));
+    EXPECT_EQ(exitCode, code);
+    CloseHandle(thread);
+  }
+  pthread_key_delete(g_kept);
 }
 
 TEST(ThreadsTest, SuspendedThreadWaitsForResume) {
