@@ -4,7 +4,9 @@
 #include "platform/sys/threads.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 
@@ -81,8 +83,9 @@ std::unique_ptr<Screen> CreateDefaultScreen(const ScreenOptions& options, std::s
 
 bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines, std::string* error) {
   std::string text;
-  std::string why;
-  if (!ReadHostFile(path, kMaxScriptBytes, text, why)) {
+  if (const HostFileRead read = ReadHostFile(path, kMaxScriptBytes, &text); read != HostFileRead::kRead) {
+    const std::string why = read == HostFileRead::kTooLarge ? "larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB"
+                                                            : std::strerror(errno);
     if (error) *error = "cannot read script " + path + ": " + why;
     return false;
   }

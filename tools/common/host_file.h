@@ -1,10 +1,8 @@
-// A file of the host read as the tools read their input: with the system's
-// calls and up to a bound, so that a file that cannot be read, or one of
-// gigabytes, ends in a line that says so, never in an exception or in all
-// of the machine's memory.
+// A file of the host read as the tools read their input: as the browser
+// reads a file named on its command line (platform/sys/host_files.h), and
+// "-" for the standard input.
 #pragma once
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,36 +10,15 @@
 #include <cstring>
 #include <string>
 
-enum class HostFileRead { kRead, kUnreadable, kTooLarge };
+#include "platform/sys/host_files.h"
+
+using platform::HostFileRead;
 
 // Reads all of `path` ("-": standard input) into *bytes, up to `limit`
 // bytes; kUnreadable leaves errno saying why.
-inline HostFileRead ReadHostFile(const std::string& path, std::size_t limit, std::string* bytes) {
-  const bool standardInput = path == "-";
-  const int file = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) return HostFileRead::kUnreadable;
-  bytes->clear();
-  HostFileRead outcome = HostFileRead::kRead;
-  char block[65536];
-  for (;;) {
-    const ssize_t got = read(file, block, sizeof block);
-    if (got == 0) break;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      outcome = HostFileRead::kUnreadable;
-      break;
-    }
-    if (static_cast<std::size_t>(got) > limit - bytes->size()) {
-      outcome = HostFileRead::kTooLarge;
-      break;
-    }
-    bytes->append(block, static_cast<std::size_t>(got));
-  }
-  const int cause = errno;
-  if (!standardInput) close(file);
-  errno = cause;
-  if (outcome != HostFileRead::kRead) bytes->clear();
-  return outcome;
+inline HostFileRead ReadInputFile(const std::string& path, std::size_t limit, std::string* bytes) {
+  return path == "-" ? platform::ReadHostDescriptor(STDIN_FILENO, limit, bytes)
+                     : platform::ReadHostFile(path, limit, bytes);
 }
 
 // What a read that failed says: "cannot read PATH: WHY", where a file too

@@ -303,7 +303,7 @@ int Fetch(int argc, char** argv) {
   }
   std::string body;
   if (!options.postFile.empty()) {
-    const HostFileRead read = ReadHostFile(options.postFile, kMaxPostBytes, &body);
+    const HostFileRead read = ReadInputFile(options.postFile, kMaxPostBytes, &body);
     if (read != HostFileRead::kRead) return Fail(HostFileProblem(options.postFile, read, kMaxPostBytes, "mx-fetch posts"));
   }
   Fetcher fetcher;

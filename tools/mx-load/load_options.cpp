@@ -24,7 +24,7 @@ bool ParseLoadOptions(int argc, char** argv, LoadOptions* options, std::string* 
     } else if (arg == "--post-file") {
       if (!value(&text)) return false;
       std::string body;
-      const HostFileRead read = ReadHostFile(text, PageRequest::kBodyLimit, &body);
+      const HostFileRead read = ReadInputFile(text, PageRequest::kBodyLimit, &body);
       if (read != HostFileRead::kRead) {
         *error = HostFileProblem(text, read, PageRequest::kBodyLimit, "the browser posts");
         return false;

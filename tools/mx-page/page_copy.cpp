@@ -46,7 +46,7 @@ bool PageCopy::MakeOwnFolder() {
 
 std::optional<std::string> PageCopy::Make(const std::string& hostPath, std::string* error) {
   std::string bytes;
-  if (const HostFileRead read = ReadHostFile(hostPath, Fetcher::kBodyLimit, &bytes); read != HostFileRead::kRead) {
+  if (const HostFileRead read = ReadInputFile(hostPath, Fetcher::kBodyLimit, &bytes); read != HostFileRead::kRead) {
     *error = HostFileProblem(hostPath, read, Fetcher::kBodyLimit, "the browser reads of a page file");
     return std::nullopt;
   }

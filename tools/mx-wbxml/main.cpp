@@ -30,7 +30,7 @@ int Decode(int argc, char** argv) {
   }
   const std::string path = argv[1];
   std::string input;
-  const HostFileRead read = ReadHostFile(path, PageLoader::kWmlcInputLimit, &input);
+  const HostFileRead read = ReadInputFile(path, PageLoader::kWmlcInputLimit, &input);
   if (read != HostFileRead::kRead) {
     const std::string problem =
         HostFileProblem(path, read, PageLoader::kWmlcInputLimit, "the browser decodes of a compiled deck");

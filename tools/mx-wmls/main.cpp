@@ -34,7 +34,7 @@ int Usage() {
 // A source or unit no larger than the browser reads of a script; false
 // once the line that says why is printed.
 bool ReadFile(const std::string& path, std::string& out) {
-  const HostFileRead read = ReadHostFile(path, Fetcher::kBodyLimit, &out);
+  const HostFileRead read = ReadInputFile(path, Fetcher::kBodyLimit, &out);
   if (read == HostFileRead::kRead) return true;
   const std::string problem = HostFileProblem(path, read, Fetcher::kBodyLimit, "the browser reads of a script");
   std::fprintf(stderr, "mx-wmls: %s\n", problem.c_str());
