@@ -48,7 +48,34 @@ function(marlix_tests name)
   # parameter, whose bytes may hold pointers that differ from run to run.
   gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS "${name}")
+    PROPERTIES LABELS "${name}" ENVIRONMENT "HOME=${MARLIX_WATCHED_HOME}" FIXTURES_REQUIRED watched_home)
+endfunction()
+
+# Every test is given as its home an empty folder of the build tree, which
+# the suite must leave as it found it: each test program makes a home of its
+# own (testing/test_world.h), and the watched one shows whatever escapes
+# that. The test suite_left_home_alone runs after all the others and names
+# what they left there.
+set(MARLIX_WATCHED_HOME ${PROJECT_BINARY_DIR}/watched-home)
+function(marlix_watch_home)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "HOME=${MARLIX_WATCHED_HOME}")
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+               XDG_CONFIG_HOME=unset: XDG_DATA_HOME=unset: XDG_CACHE_HOME=unset: XDG_STATE_HOME=unset:)
+  set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED watched_home)
+endfunction()
+
+# A test that is not a GoogleTest program of ours (a test program with a
+# main of its own, a shell or python script): it runs in the world a test
+# program makes for itself, through marlix-test-world.
+# marlix_world_test(NAME name COMMAND command [args...] [WORKING_DIRECTORY dir])
+function(marlix_world_test)
+  cmake_parse_arguments(ARG "" "NAME;WORKING_DIRECTORY" "COMMAND" ${ARGN})
+  set(where)
+  if(ARG_WORKING_DIRECTORY)
+    set(where WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND $<TARGET_FILE:marlix-test-world> ${ARG_COMMAND} ${where})
+  marlix_watch_home(${ARG_NAME})
 endfunction()
 
 # How long `make test` runs each fuzz target; a longer run by hand:
@@ -85,6 +112,7 @@ function(marlix_fuzzer name source)
                                 -artifact_prefix=${found}/ ${work} ${seeds})
   math(EXPR limit "${MARLIX_FUZZ_SECONDS} + 120")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+  marlix_watch_home(${name})
 endfunction()
 
 # A benchmark program: run by `make bench`, never by ctest.

@@ -1,7 +1,8 @@
 // What every test program starts with, whatever the machine and the user's
-// session hold: the fonts of fonts-dejavu-core alone, and a runtime folder
-// and a device root made for this run, so neither a browser the user has
-// open nor another test run shares them.
+// session hold: the fonts of fonts-dejavu-core alone, and a runtime folder,
+// a device root and a home made for this run, so neither a browser the user
+// has open, nor the user's own data and keys, nor another test run shares
+// them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/gdi/gdi.h"
+#include "platform/services/data_protection.h"
 #include "platform/services/single_instance.h"
 #include "platform/sys/device_root.h"
 
@@ -43,6 +45,21 @@ TEST(TestMain, TheRuntimeFolderAndDeviceRootAreThisRunsOwn) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_EQ(platform::UserRuntimeFolder(), std::string(runtime));
   EXPECT_EQ(std::filesystem::path(platform::DeviceRoot()).parent_path(), run);
+}
+
+// The key that protects stored passwords, and whatever a tool or peer keeps
+// in a home, stay with the run: no test reaches the person's own.
+TEST(TestMain, TheHomeAndItsFoldersAreThisRunsOwn) {
+  const std::filesystem::path run = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")).parent_path();
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    const char* folder = std::getenv(name);
+    ASSERT_NE(folder, nullptr) << name;
+    EXPECT_EQ(std::string(folder).rfind(run.string() + "/", 0), 0u) << name << "=" << folder;
+    struct stat info {};
+    EXPECT_EQ(stat(folder, &info), 0) << name;
+  }
+  EXPECT_EQ(platform::DataProtectionKeyFolder().rfind(run.string() + "/", 0), 0u)
+      << platform::DataProtectionKeyFolder();
 }
 
 // A test's forked child that ends by calling exit (not _exit) runs the

@@ -12,6 +12,7 @@
 #include "loading/fetching/cookies/cookie_jar.h"
 #include "loading/fetching/tests/recording_fetcher.h"
 #include "testing/peer_process.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_device.h"
 
 #include <openssl/x509_vfy.h>
@@ -24,13 +25,12 @@ class FetcherHttpsTest : public testing::Test {
     dir_ = device_.Host("\\tls").string();
     std::filesystem::create_directories(dir_);
     ASSERT_TRUE(MakeCertificates()) << "openssl could not make the test certificates";
-    setenv("SSL_CERT_FILE", (dir_ + "/ca.pem").c_str(), 1);
+    env_.Set("SSL_CERT_FILE", dir_ + "/ca.pem");
     ASSERT_TRUE(cache_.SetDirectory(TempDevice::Device("\\cache")));
   }
   void TearDown() override {
     fetcher_.reset();
     server_.Stop();
-    unsetenv("SSL_CERT_FILE");
   }
 
   bool OpenSsl(const std::string& args) {
@@ -83,6 +83,7 @@ class FetcherHttpsTest : public testing::Test {
     return responses[already];
   }
 
+  ScopedEnv env_;
   TempDevice device_;
   std::string dir_;
   PeerProcess server_;
@@ -105,7 +106,7 @@ TEST_F(FetcherHttpsTest, TrustedServerForThisHostAsksNothing) {
 // request needs it, so one that appears after the configuration is used.
 TEST_F(FetcherHttpsTest, BundleIsReadWhenTheFirstHttpsRequestNeedsIt) {
   const std::string bundle = dir_ + "/later.pem";
-  setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+  env_.Set("SSL_CERT_FILE", bundle);
   StartServer("local");
   ASSERT_EQ(RunCommand({"cp", dir_ + "/ca.pem", bundle}), 0);
   RecordedResponse page = Load(Url());

@@ -15,6 +15,7 @@
 #include "platform/sys/busy.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/windows.h"
+#include "testing/scoped_env.h"
 #include "testing/virtual_display.h"
 
 using namespace platform;
@@ -216,14 +217,11 @@ TEST(Png, FramesRoundTripThroughLibpng) {
 // A run without a display (scripts, tests, benches) starts without loading
 // SDL2 and the libraries it brings.
 TEST(Headless, TheHeadlessScreenLeavesSdlUnloaded) {
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display ? display : "";
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
+  ScopedEnv env;
+  env.Set("DISPLAY", std::nullopt).Set("WAYLAND_DISPLAY", std::nullopt);
   ScreenOptions options;
   std::string error;
   auto screen = CreateDefaultScreen(options, &error);
-  if (display) setenv("DISPLAY", saved.c_str(), 1);
   ASSERT_TRUE(screen) << error;
   EXPECT_EQ(screen->Size().cx, 240);
   EXPECT_EQ(dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
@@ -232,9 +230,8 @@ TEST(Headless, TheHeadlessScreenLeavesSdlUnloaded) {
 TEST(Sdl, WindowUnderXvfbShowsTheFrameScaled) {
   VirtualDisplay xvfb;
   ASSERT_FALSE(xvfb.Display().empty()) << xvfb.Error();
-  setenv("DISPLAY", xvfb.Display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+  ScopedEnv env;
+  env.Set("DISPLAY", xvfb.Display()).Set("SDL_VIDEODRIVER", "x11").Set("SDL_FRAMEBUFFER_ACCELERATION", std::nullopt);
   ScreenOptions options;
   options.scale = 2;
   std::string error;
@@ -256,7 +253,6 @@ TEST(Sdl, WindowUnderXvfbShowsTheFrameScaled) {
   while (screen->PollInput(e)) {
   }
   screen.reset();
-  unsetenv("DISPLAY");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "base/memory/address_sanitizer.h"
 #include "testing/huge_pages.h"
 #include "testing/peer_process.h"
+#include "testing/scoped_env.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ TEST(BigPageMemoryProgramTest, ABigPagesTreesLieWhereHugePagesMayBackThem) {
   const std::string root = folder + "/device";
   const std::string runtime = folder + "/runtime";
   for (const std::string& made : {root, runtime}) ASSERT_EQ(mkdir(made.c_str(), 0700), 0);
-  setenv("MARLIX_ROOT", root.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ScopedEnv env;
+  env.Set("MARLIX_ROOT", root).Set("XDG_RUNTIME_DIR", runtime);
   std::ofstream(root + "/big.xhtml", std::ios::binary) << MakeBigPage(4 << 20);
 
   const std::string shot = folder + "/shot.png";
@@ -90,7 +91,6 @@ TEST(BigPageMemoryProgramTest, ABigPagesTreesLieWhereHugePagesMayBackThem) {
 
   EXPECT_LT(smallOnlyKb, 6 * 1024) << smallOnlyKb / 1024 << " MB in small pages only";
   std::printf("%ld KB of anonymous memory in small pages only\n", smallOnlyKb);
-  unsetenv("XDG_RUNTIME_DIR");
   RemoveTree(folder);
 }
 

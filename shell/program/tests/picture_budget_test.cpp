@@ -15,6 +15,7 @@
 #include "base/memory/address_sanitizer.h"
 #include "testing/peer_process.h"
 #include "testing/request_log.h"
+#include "testing/scoped_env.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ TEST(PictureBudgetProgramTest, APageOfHugePicturesStaysUnderAGigabyte) {
   const std::string root = folder + "/device";
   const std::string runtime = folder + "/runtime";
   for (const std::string& made : {site, root, runtime}) ASSERT_EQ(mkdir(made.c_str(), 0700), 0);
-  setenv("MARLIX_ROOT", root.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ScopedEnv env;
+  env.Set("MARLIX_ROOT", root).Set("XDG_RUNTIME_DIR", runtime);
 
   ASSERT_EQ(std::system(("ppmmake rgb:30/60/90 4000 4000 | pnmtopng > '" + site + "/big.png'").c_str()), 0);
   std::ofstream page(site + "/page.xhtml");
@@ -58,7 +59,6 @@ TEST(PictureBudgetProgramTest, APageOfHugePicturesStaysUnderAGigabyte) {
   // ru_maxrss is in kilobytes: the largest child this test waited for.
   EXPECT_LT(usage.ru_maxrss, 1024L * 1024L) << "peak " << usage.ru_maxrss / 1024 << " MB";
   std::printf("peak memory %ld MB\n", usage.ru_maxrss / 1024);
-  unsetenv("XDG_RUNTIME_DIR");
   RemoveTree(folder);
 }
 

@@ -12,6 +12,7 @@
 
 #include "testing/case_names.h"
 #include "testing/peer_process.h"
+#include "testing/scoped_env.h"
 #include "testing/umask_cases.h"
 
 namespace {
@@ -26,8 +27,8 @@ TEST_P(PrivateFilesTest, EverythingBelowAnOpenRootIsTheUsersAlone) {
   ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
   ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
   ASSERT_EQ(chmod(root.c_str(), 0755), 0);
-  setenv("MARLIX_ROOT", root.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  ScopedEnv env;
+  env.Set("MARLIX_ROOT", root).Set("XDG_RUNTIME_DIR", runtime);
   std::optional<ScopedUmask> mask(std::in_place, GetParam().mask);
 
   PeerProcess server;
@@ -62,7 +63,6 @@ TEST_P(PrivateFilesTest, EverythingBelowAnOpenRootIsTheUsersAlone) {
   }
   EXPECT_TRUE(cacheEntry);
   EXPECT_GE(files, 6);
-  unsetenv("XDG_RUNTIME_DIR");
   RemoveTree(folder);
 }
 

@@ -18,6 +18,7 @@
 #include "shell/settings/registry_store.h"
 #include "testing/message_pump.h"
 #include "testing/peer_process.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_device.h"
 
 namespace {
@@ -78,14 +79,14 @@ TEST_P(BrowserGeometryTest, MxPageBoxesAreTheBrowsersBoxes) {
   ASSERT_NE(browser.find("ControlBox input"), std::string::npos) << browser;
   ASSERT_NE(browser.find("ImageBox img [0,0 100x40]"), std::string::npos) << browser;
 
-  setenv("MARLIX_ROOT", m_device.Root().c_str(), 1);
+  ScopedEnv env;
+  env.Set("MARLIX_ROOT", m_device.Root());
   std::string output;
   ASSERT_EQ(RunCommand({MX_PAGE, "--no-times", "--boxes", "--width", GetParam() ? "320" : "240",
                         m_device.Host("\\site\\page.xhtml").string()},
                        "", &output),
             0)
       << output;
-  unsetenv("MARLIX_ROOT");
   const std::size_t boxes = output.find("RootBox ");
   ASSERT_NE(boxes, std::string::npos) << output;
   EXPECT_EQ(output.substr(boxes), browser);
