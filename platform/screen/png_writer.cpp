@@ -2,9 +2,11 @@
 #include <png.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/screen/screen.h"
+#include "platform/sys/host_files.h"
 
 namespace platform {
 
@@ -29,12 +31,24 @@ bool WriteFramePng(const Frame& frame, const std::string& path, std::string* err
   image.width = png_uint_32(frame.width);
   image.height = png_uint_32(frame.height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), frame.width * 3, nullptr)) {
-    if (error) *error = std::string("cannot write ") + path + ": " + image.message;
-    png_image_free(&image);
-    return false;
+  // Made in memory and then written as a whole: libpng's own file writing
+  // removes the file named when a write fails, whatever was there.
+  png_alloc_size_t size = 0;
+  std::string picture;
+  bool made = png_image_write_get_memory_size(image, size, 0, rgb.data(), frame.width * 3, nullptr);
+  if (made) {
+    picture.resize(size);
+    made = png_image_write_to_memory(&image, picture.data(), &size, 0, rgb.data(), frame.width * 3, nullptr);
+    picture.resize(size);
   }
-  return true;
+  std::string why;
+  if (!made) {
+    why = image.message;
+    png_image_free(&image);
+  }
+  if (made && WriteHostFile(path, picture, &why)) return true;
+  if (error) *error = "cannot write " + path + ": " + why;
+  return false;
 }
 
 }  // namespace platform

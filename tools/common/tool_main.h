@@ -2,13 +2,17 @@
 // leaves its main, or leaves any of its threads (memory that could not be
 // had, a thread that could not be started), ends the tool with its
 // documented failure code and a line that names what failed, never with an
-// abort.
+// abort; and a standard output that could not take all the tool printed
+// ends it with 1 (or the code of a run that failed already) and a line
+// that says so.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <new>
+
+#include "tools/common/standard_output.h"
 
 namespace tool_main {
 
@@ -31,7 +35,7 @@ inline void SayFailure(std::exception_ptr failure) {
 }  // namespace tool_main
 
 // Runs the tool's `body` as its main; `failure` is its exit code when it
-// stops on an uncaught exception.
+// stops on an uncaught exception. What it printed is then written out.
 inline int RunTool(const char* tool, int failure, int (*body)(int, char**), int argc, char** argv) {
   tool_main::g_tool = tool;
   tool_main::g_failure = failure;
@@ -40,10 +44,17 @@ inline int RunTool(const char* tool, int failure, int (*body)(int, char**), int 
     tool_main::SayFailure(std::current_exception());
     std::_Exit(tool_main::g_failure);
   });
+  CheckStandardOutput();
+  int code;
   try {
-    return body(argc, argv);
+    code = body(argc, argv);
   } catch (...) {
     tool_main::SayFailure(std::current_exception());
-    return failure;
+    code = failure;
   }
+  if (const std::optional<std::string> why = StandardOutputProblem()) {
+    std::fprintf(stderr, "%s: cannot write the standard output%s%s\n", tool, why->empty() ? "" : ": ", why->c_str());
+    if (code == 0) code = 1;
+  }
+  return code;
 }

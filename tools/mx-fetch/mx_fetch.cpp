@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -18,6 +17,7 @@
 #include "stack/wps.h"
 #include "tools/common/help_option.h"
 #include "tools/common/host_file.h"
+#include "tools/common/standard_output.h"
 #include "tools/common/tool_main.h"
 #include "tools/mx-fetch/fetch_options.h"
 
@@ -252,14 +252,14 @@ int FetchEach(Fetcher& fetcher, const FetchOptions& options, const std::string& 
                   meaning);
     }
     std::cout << "status " << HttpStatus(r.status) << "\n" << HeaderLines(r, !fetcher.Gateway().empty()) << "\n\n";
+    std::string problem;
     if (options.output.empty()) {
       std::cout << r.body;
-    } else {
-      std::ofstream out(options.output, std::ios::binary);
-      out << r.body;
-      if (!out) return Fail("cannot write " + options.output);
+    } else if (!WriteOutputFile(options.output, r.body, &problem)) {
+      return Fail(problem);
     }
-    std::cout.flush();
+    // What could not be printed ends the run (its line is the tool's last).
+    if (!FlushStandardOutput()) return 1;
   }
   return 0;
 }

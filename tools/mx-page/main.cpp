@@ -26,7 +26,9 @@ constexpr const char* kHelp =
     "  --boxes         also print the box tree: each box with its place and size, as the\n"
     "                  browser laid it out\n"
     "  --png FILE      write the page area of the screen as PNG: the page with its control\n"
-    "                  windows and pictures, as the browser's first screen of it shows\n"
+    "                  windows and pictures, as the browser's first screen of it shows; a\n"
+    "                  file there is replaced once the picture is whole, a device is\n"
+    "                  written to, a symbolic link is refused\n"
     "  --width 240|320 240: the handset upright (page area 240 x 270); 320: on its side\n"
     "                  (320 x 190)\n"
     "  --help          this text\n"
@@ -37,7 +39,8 @@ constexpr const char* kHelp =
     "removed. A file is typed by its extension, as the browser types it. No certificate\n"
     "problem is accepted; a page that asks the user something gets no answer and stops at\n"
     "the time limit of 60 s.\n"
-    "Exit status: 0 shown, 1 no page, 2 a bad command line.\n";
+    "Exit status: 0 shown, 1 no page, or the picture or the standard output cannot be\n"
+    "written, 2 a bad command line.\n";
 
 int Page(int argc, char** argv) {
   PageOptions options;

@@ -18,6 +18,7 @@
 #include "shell/push/push_client.h"
 #include "shell/push/si_store.h"
 #include "tools/common/help_option.h"
+#include "tools/common/standard_output.h"
 #include "tools/common/tool_main.h"
 #include "tools/mx-push/push_printer.h"
 
@@ -90,7 +91,7 @@ int Listen(int argc, char** argv) {
   }
 
   LocalPushRouter router;
-  PushPrinter printer(stdout, static_cast<unsigned>(count));
+  PushPrinter printer(static_cast<unsigned>(count));
   MemorySiStore store;
   PushClient client(&router, 0, &printer);
   client.SetStore(&store);
@@ -104,10 +105,11 @@ int Listen(int argc, char** argv) {
     return 1;
   }
   std::printf("READY port=2948\n");
-  std::fflush(stdout);
 
+  // Pushes no one can be told of end the run (the line that says so is the
+  // tool's last).
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (count == 0 || printer.Printed() < static_cast<unsigned long>(count)) {
+  while (FlushStandardOutput() && (count == 0 || printer.Printed() < static_cast<unsigned long>(count))) {
     // A push the router refuses is printed on the bearer's thread, without
     // a message to end the wait: with a count, short waits see it reached.
     DWORD wait = count != 0 ? kCountWaitMs : PushClient::kReceiveWaitMs;

@@ -1,8 +1,11 @@
 #include "tools/mx-push/push_printer.h"
 
+#include <cstdio>
+
 #include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
 #include "shell/push/push_document.h"
+#include "tools/common/standard_output.h"
 
 namespace {
 
@@ -47,9 +50,9 @@ unsigned PushPrinter::Printed() const {
 void PushPrinter::Print(const std::string& line) {
   std::lock_guard<std::mutex> hold(m_lock);
   if (m_limit != 0 && m_printed >= m_limit) return;
-  std::fputs(line.c_str(), m_out);
-  std::fputc('\n', m_out);
-  std::fflush(m_out);
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  FlushStandardOutput();
   ++m_printed;
 }
 

@@ -1,10 +1,10 @@
-// The push handler of mx-push: one JSON object per line on an output stream
-// for every SI presented, every SL, every loading error and every push that
-// could not be read. Addresses are printed, never opened. Lines come from the
-// client's thread and the bearer's, one whole line at a time.
+// The push handler of mx-push: one JSON object per line on the standard
+// output for every SI presented, every SL, every loading error and every push
+// that could not be read. Addresses are printed, never opened. Lines come
+// from the client's thread and the bearer's, one whole line at a time, each
+// written out at once.
 #pragma once
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -13,7 +13,7 @@
 class PushPrinter : public PushHandler {
  public:
   // Prints at most `limit` lines (0: no limit), however the threads meet.
-  explicit PushPrinter(std::FILE* out, unsigned limit = 0) : m_out(out), m_limit(limit) {}
+  explicit PushPrinter(unsigned limit = 0) : m_limit(limit) {}
 
   void OnServiceIndication(const SiDocument& document) override;
   void OnServiceLoading(const SlDocument& document) override;
@@ -25,7 +25,6 @@ class PushPrinter : public PushHandler {
  private:
   void Print(const std::string& line);
 
-  std::FILE* m_out;
   unsigned m_limit;
   mutable std::mutex m_lock;
   unsigned m_printed = 0;

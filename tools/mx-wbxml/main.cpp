@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loading/page_loader/page_loader.h"
 #include "stack/wbxml/bounded_decoding.h"
 #include "tools/common/help_option.h"
 #include "tools/common/host_file.h"
+#include "tools/common/standard_output.h"
 #include "tools/common/tool_main.h"
 
 namespace {
@@ -19,8 +21,9 @@ constexpr const char kUsage[] =
     "  output and prints its charset (MIBenum) on standard error. It reads and writes\n"
     "  no more than the browser does: a document of more than 20 MB, or one whose text\n"
     "  would pass 20 MB, is one the browser does not read.\n"
-    "  Exit status: 0 decoded, 1 not a document the browser reads (or the tool failed),\n"
-    "  2 a bad command line or a file that cannot be read.\n";
+    "  Exit status: 0 decoded, 1 not a document the browser reads, or the standard output\n"
+    "  cannot be written (or the tool failed), 2 a bad command line or a file that cannot\n"
+    "  be read.\n";
 
 int Decode(int argc, char** argv) {
   if (PrintUsageWhenAsked(argc, argv, kUsage)) return 0;
@@ -58,10 +61,9 @@ int Decode(int argc, char** argv) {
     std::fprintf(stderr, "mx-wbxml: %s: %s (%d)\n", path.c_str(), WbxmlResultText(result), static_cast<int>(result));
     return 1;
   }
-  if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "mx-wbxml: cannot write the output\n");
-    return 2;
-  }
+  // A document that could not be printed has no charset to tell (the line
+  // that says so is the tool's last).
+  if (!WriteStandardOutput(std::string_view(output.data(), output.size())) || !FlushStandardOutput()) return 1;
   std::fprintf(stderr, "charset: %d\n", static_cast<int>(charset));
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loading/fetching/fetcher/fetcher.h"
@@ -21,10 +21,10 @@ namespace {
 constexpr const char kUsage[] =
     "usage: mx-wmls compile SRC.wmls -o OUT.wmlsc\n"
     "       mx-wmls run [--max-instructions N] [--max-memory BYTES] UNIT.wmlsc|SRC.wmls 'function(args)'\n"
-    "  Exit status: 0 done, 1 the source does not compile (or the tool failed), 2 a bad\n"
-    "  command line or a file that cannot be read or written (sources and units of more\n"
-    "  than 20 MB, more than the browser reads of a script, included); a run that fails\n"
-    "  ends with the engine's error code.\n";
+    "  Exit status: 0 done, 1 the source does not compile or the standard output cannot\n"
+    "  be written (or the tool failed), 2 a bad command line or a file that cannot be read\n"
+    "  or written (sources and units of more than 20 MB, more than the browser reads of a\n"
+    "  script, included); a run that fails ends with the engine's error code.\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -92,7 +92,6 @@ int RunCommand(const std::string& path, const std::string& call, const RunLimits
     std::printf("error: %d %s\n", code, text ? text : "");
   }
   WscFreeInterpreter(h);
-  std::fflush(stdout);
   return ok ? 0 : (code > 0 ? code : 1);
 }
 
@@ -111,10 +110,9 @@ int Wmls(int argc, char** argv) {
     if (!ReadFile(in, source)) return 2;
     std::vector<uint8_t> unit;
     if (!Compile(source, unit)) return 1;
-    std::ofstream file(out, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(unit.data()), static_cast<std::streamsize>(unit.size()));
-    if (!file) {
-      std::fprintf(stderr, "mx-wmls: cannot write %s\n", out.c_str());
+    std::string problem;
+    if (!WriteOutputFile(out, std::string_view(reinterpret_cast<const char*>(unit.data()), unit.size()), &problem)) {
+      std::fprintf(stderr, "mx-wmls: %s\n", problem.c_str());
       return 2;
     }
     return 0;

@@ -1,7 +1,12 @@
 // A failure no tool caught ends the tool with its failure code and a line
-// that names it, whether it left main or another thread of the tool.
+// that names it, whether it left main or another thread of the tool; a
+// standard output that could not take what the tool printed adds its line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -21,6 +26,11 @@ int ThrowsOnAThread(int, char**) {
 
 int EndsWell(int argc, char**) { return argc; }
 
+int PrintsAndEndsWell(int argc, char**) {
+  std::printf("result\n");
+  return argc;
+}
+
 TEST(ToolMainTest, AnExceptionLeavingMainEndsWithTheFailureCode) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunTool("mx-test", 3, RunsOutOfMemory, 0, nullptr), 3);
@@ -36,6 +46,16 @@ TEST(ToolMainTest, WhatTheBodyAnswersIsTheExitCode) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunTool("mx-test", 3, EndsWell, 2, nullptr), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The code of a run that failed says more than that its output was lost too.
+TEST(ToolMainTest, AStandardOutputThatFailedKeepsTheCodeOfARunThatFailed) {
+  EXPECT_EXIT(
+      {
+        dup2(open("/dev/full", O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+        std::exit(RunTool("mx-test", 3, PrintsAndEndsWell, 5, nullptr));
+      },
+      testing::ExitedWithCode(5), "^mx-test: cannot write the standard output: No space left on device\n$");
 }
 
 }  // namespace

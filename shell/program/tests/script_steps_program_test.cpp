@@ -3,13 +3,16 @@
 // or too few, a number that does not parse, a point off the screen) and a
 // script that cannot be read are refused before the browser starts, with 2
 // and the line; a snapshot that cannot be written ends the run with 4 and a
-// line naming the file and why. A file name is the rest of its step, blanks
-// inside it included. Every run is bounded in time and memory, so a run that
-// goes on past a failed step ends as a failure.
+// line naming the file and why, and leaves what stood at its path as it was.
+// A file name is the rest of its step, blanks inside it included. Every run
+// is bounded in time and memory, so a run that goes on past a failed step
+// ends as a failure.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include "shell/program/tests/test_site.h"
 #include "testing/browser_program.h"
 #include "testing/case_names.h"
+#include "testing/full_device.h"
 #include "testing/peer_process.h"
 #include "testing/program_folder.h"
 
@@ -34,9 +38,11 @@ constexpr off_t kHugeScript = off_t{2} << 30;
 class ScriptRun {
  protected:
   // Runs the program with the screen options; its exit code, and its error
-  // output in `errors`.
-  int RunProgram(const std::vector<std::string>& options, std::string& errors) const {
-    const std::string bound = kAddressSanitized ? "" : "ulimit -v " + std::to_string(kBrowserMemoryLimitKb) + " && ";
+  // output in `errors`. With `noRoom` no file it writes can grow, as on a
+  // full disk: a write fails with "File too large".
+  int RunProgram(const std::vector<std::string>& options, std::string& errors, bool noRoom = false) const {
+    std::string bound = kAddressSanitized ? "" : "ulimit -v " + std::to_string(kBrowserMemoryLimitKb) + " && ";
+    if (noRoom) bound += "trap '' XFSZ && ulimit -f 0 && ";
     std::vector<std::string> command{"sh", "-c", bound + "exec \"$0\" \"$@\"", kProgram, "--headless"};
     command.insert(command.end(), options.begin(), options.end());
     return RunCommand(BrowserProgram::Bounded(kRunLimit, command), "", nullptr, &errors);
@@ -112,28 +118,93 @@ TEST_P(UnreadableScriptTest, EndsWithTwoNamingTheFile) {
   EXPECT_EQ(errors, "marlix: cannot read script " + script + ": " + GetParam().why + "\n");
 }
 
+// What stands where a snapshot is to go.
+enum class Target {
+  kNoFolder,    // a path in a folder that does not exist
+  kFolder,      // the test's folder itself
+  kFullDevice,  // a device node that takes no bytes
+  kFifo,        // a FIFO no one reads
+  kUsersFile,   // a file of the user's, on a disk with no room left
+  kLink,        // a symbolic link to a file of the user's
+};
+
 struct FailedSnapshotCase {
   const char* name;
-  bool step;         // the snapshot step, else --snapshot=
-  const char* path;  // "FOLDER" is the test's folder
+  bool step;  // the snapshot step, else --snapshot=
+  Target target;
   const char* why;
 };
 
 void PrintTo(const FailedSnapshotCase& c, std::ostream* out) { *out << c.name; }
 
-class FailedSnapshotTest : public ScriptRun, public testing::TestWithParam<FailedSnapshotCase> {};
+constexpr const char* kUsersText = "the user's own words\n";
+
+class FailedSnapshotTest : public ScriptRun, public testing::TestWithParam<FailedSnapshotCase> {
+ protected:
+  // Puts the case's target in place in the folder "shots"; its path.
+  std::string PlaceTarget() {
+    std::filesystem::create_directory(Shots());
+    switch (GetParam().target) {
+      case Target::kNoFolder: return "/no/such/dir/x.png";
+      case Target::kFolder: return Shots();
+      case Target::kFullDevice: return FullDevice(Shots());
+      case Target::kFifo: return mkfifo(Shot().c_str(), 0600) == 0 ? Shot() : "";
+      case Target::kUsersFile: std::ofstream(Shot()) << kUsersText; return Shot();
+      case Target::kLink:
+        std::ofstream(Shots() + "/users.txt") << kUsersText;
+        std::filesystem::create_symlink("users.txt", Shot());
+        return Shot();
+    }
+    return "";
+  }
+
+  // The target is as it was, and nothing else was left beside it.
+  void ExpectTargetAsItWas(const std::string& path, const std::vector<std::string>& before) const {
+    struct stat info {};
+    switch (GetParam().target) {
+      case Target::kNoFolder:
+      case Target::kFolder: break;
+      case Target::kFullDevice: EXPECT_TRUE(IsFullDevice(path)); break;
+      case Target::kFifo: EXPECT_TRUE(lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)); break;
+      case Target::kUsersFile: EXPECT_TRUE(ReadFileText(path) == kUsersText) << "the user's file was changed"; break;
+      case Target::kLink:
+        EXPECT_EQ(std::filesystem::read_symlink(path), "users.txt");
+        EXPECT_TRUE(ReadFileText(Shots() + "/users.txt") == kUsersText) << "the link was followed";
+        break;
+    }
+    EXPECT_EQ(ShotsHeld(), before);
+  }
+
+  std::string Shots() const { return m_folder.File("shots"); }
+  std::string Shot() const { return Shots() + "/shot.png"; }
+  std::vector<std::string> ShotsHeld() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Shots())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Snapshots, FailedSnapshotTest,
-    testing::Values(FailedSnapshotCase{"step_no_folder", true, "/no/such/dir/x.png", "No such file or directory"},
-                    FailedSnapshotCase{"step_a_folder", true, "FOLDER", "Is a directory"},
-                    FailedSnapshotCase{"idle_no_folder", false, "/no/such/dir/x.png", "No such file or directory"},
-                    FailedSnapshotCase{"idle_a_folder", false, "FOLDER", "Is a directory"}),
+    testing::Values(
+        FailedSnapshotCase{"step_no_folder", true, Target::kNoFolder, "No such file or directory"},
+        FailedSnapshotCase{"step_a_folder", true, Target::kFolder, "Is a directory"},
+        FailedSnapshotCase{"idle_no_folder", false, Target::kNoFolder, "No such file or directory"},
+        FailedSnapshotCase{"idle_a_folder", false, Target::kFolder, "Is a directory"},
+        FailedSnapshotCase{"step_full_device", true, Target::kFullDevice, "No space left on device"},
+        FailedSnapshotCase{"idle_full_device", false, Target::kFullDevice, "No space left on device"},
+        FailedSnapshotCase{"step_fifo", true, Target::kFifo, "No such device or address"},
+        FailedSnapshotCase{"step_users_file", true, Target::kUsersFile, "File too large"},
+        FailedSnapshotCase{"idle_users_file", false, Target::kUsersFile, "File too large"},
+        FailedSnapshotCase{"step_link", true, Target::kLink, "it is a symbolic link, which is not followed"},
+        FailedSnapshotCase{"idle_link", false, Target::kLink, "it is a symbolic link, which is not followed"}),
     NameField());
 
 TEST_P(FailedSnapshotTest, EndsTheRunWithFourNamingTheFile) {
-  std::string path = GetParam().path;
-  if (path == "FOLDER") path = m_folder.File("");
+  const std::string path = PlaceTarget();
+  ASSERT_FALSE(path.empty()) << "the target could not be made";
+  const std::vector<std::string> before = ShotsHeld();
   std::vector<std::string> options;
   if (GetParam().step) {
     options.push_back("--input=settle;snapshot " + path + ";wait 3600000;quit");
@@ -141,9 +212,10 @@ TEST_P(FailedSnapshotTest, EndsTheRunWithFourNamingTheFile) {
     options.insert(options.end(), {"--snapshot=" + path, "--input=settle;wait 3600000;quit"});
   }
   std::string errors;
-  EXPECT_EQ(RunProgram(options, errors), kStepFailed);
+  EXPECT_EQ(RunProgram(options, errors, GetParam().target == Target::kUsersFile), kStepFailed);
   const std::string option = GetParam().step ? "snapshot" : "--snapshot";
   EXPECT_EQ(errors, "marlix: " + option + ": cannot write " + path + ": " + GetParam().why + "\n");
+  ExpectTargetAsItWas(path, before);
 }
 
 struct BlankNameCase {

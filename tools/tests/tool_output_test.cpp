@@ -1,0 +1,109 @@
+// What a tool writes reaches where it goes, or the tool says that it did
+// not: each tool whose output (its standard output, or a file it is told to
+// write) is a full device ends with its code and a line that names the
+// output and why, and the device is still there afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/case_names.h"
+#include "testing/full_device.h"
+#include "testing/loopback_ports.h"
+#include "testing/peer_process.h"
+#include "testing/scoped_env.h"
+
+namespace {
+
+struct OutputCase {
+  const char* name;
+  const char* tool;
+  // The command line: "FULL" is the full device, "PAGE" a deck the test's
+  // server serves, "OWN" a loopback address of the test's own, and a name
+  // starting with "FOLDER/" a file of the test's folder.
+  std::vector<std::string> command;
+  // Whether the standard output is the full device (else the command names it).
+  bool standardOutput;
+  int exitCode = 1;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
+
+const OutputCase kCases[] = {
+    {"mx-fetch", "mx-fetch", {MX_FETCH, "PAGE"}, true},
+    {"mx-fetch output", "mx-fetch", {MX_FETCH, "--output", "FULL", "PAGE"}, false},
+    {"mx-load", "mx-load", {MX_LOAD, "PAGE"}, true},
+    {"mx-page", "mx-page", {MX_PAGE, "--no-times", "FOLDER/deck.wml"}, true},
+    {"mx-page png", "mx-page", {MX_PAGE, "--no-times", "--png", "FULL", "FOLDER/deck.wml"}, false},
+    {"mx-wbxml", "mx-wbxml", {MX_WBXML, "FOLDER/deck.wmlc"}, true},
+    {"mx-wmls run", "mx-wmls", {MX_WMLS, "run", "FOLDER/calc.wmls", "add(2, 40)"}, true},
+    // Its code for a file it cannot write.
+    {"mx-wmls compile", "mx-wmls", {MX_WMLS, "compile", "FOLDER/calc.wmls", "-o", "FULL"}, false, 2},
+    {"mx-push", "mx-push", {MX_PUSH, "--bind", "OWN", "--peer", "127.0.0.1:9", "--count", "1"}, true},
+    {"mx-setting", "mx-setting", {MX_SETTING, "update/address"}, true},
+    {"mx-install help", "mx-install", {MX_INSTALL, "--help"}, true},
+};
+
+// The inputs the cases read.
+constexpr const char kDeck[] = "<?xml version=\"1.0\"?>\n<wml><card id=\"main\"><p>Hello</p></card></wml>\n";
+constexpr const char kCompiledDeck[] = "\x01\x04\x6a\x00\x7f\x67\x60\x03Hi\x00\x01\x01\x01";
+constexpr const char kScript[] = "extern function add(a, b) {\n  return a + b;\n}\n";
+
+class ToolOutputTest : public ::testing::TestWithParam<OutputCase> {
+ protected:
+  void SetUp() override {
+    m_folder = MakeTempDir();
+    ASSERT_FALSE(m_folder.empty());
+    ASSERT_EQ(mkdir(File("device").c_str(), 0700), 0);
+    m_env.Set("MARLIX_ROOT", File("device"));
+    std::ofstream(File("deck.wml")) << kDeck;
+    std::ofstream(File("deck.wmlc"), std::ios::binary).write(kCompiledDeck, sizeof kCompiledDeck - 1);
+    std::ofstream(File("calc.wmls")) << kScript;
+    ASSERT_EQ(RunCommand({MX_SETTING, "update/address", "http://updates.example/marlix"}), 0);
+  }
+  void TearDown() override { RemoveTree(m_folder); }
+
+  std::string File(const std::string& name) const { return m_folder + "/" + name; }
+
+  std::string m_folder;
+  ScopedEnv m_env;
+};
+
+TEST_P(ToolOutputTest, EndsWithItsCodeAndALineNamingTheOutput) {
+  const OutputCase& c = GetParam();
+  const std::string full = FullDevice(m_folder);
+  ASSERT_FALSE(full.empty()) << "no device node could be made";
+  PeerProcess server;
+  // A tool that went on as if all had been written could wait for ever.
+  std::string script = "exec timeout -s KILL 60 \"$@\"";
+  if (c.standardOutput) script += " > '" + full + "'";
+  std::vector<std::string> command{"sh", "-c", script, "sh"};
+  for (const std::string& argument : c.command) {
+    if (argument == "PAGE") {
+      ASSERT_TRUE(server.StartServer({Python(), PeerScript("http_peer.py")})) << server.Error();
+      command.push_back("http://127.0.0.1:" + std::to_string(server.Port()) + "/page.wml");
+    } else if (argument == "OWN") {
+      command.push_back(OwnLoopbackAddress({2948}));
+    } else if (argument == "FULL") {
+      command.push_back(full);
+    } else if (argument.starts_with("FOLDER/")) {
+      command.push_back(File(argument.substr(7)));
+    } else {
+      command.push_back(argument);
+    }
+  }
+  std::string output;
+  std::string errors;
+  EXPECT_EQ(RunCommand(command, "", &output, &errors), c.exitCode) << errors;
+  const std::string named = c.standardOutput ? "the standard output" : full;
+  EXPECT_NE(errors.find(std::string(c.tool) + ": cannot write " + named + ": No space left on device\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_TRUE(IsFullDevice(full));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolOutputTest, ::testing::ValuesIn(kCases), NameField());
+
+}  // namespace
