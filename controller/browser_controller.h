@@ -149,8 +149,10 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // WML tasks and timers.
   void RunElementTask(Node* node);
   int ExecuteTask(Element* task, VariableContext* formVariables);
-  // False when a field's variables would insert more than a value may hold.
-  bool CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go, VariableContext* formVariables,
+  // A field into which the variables would insert more than a value may
+  // hold, or a value they could not hold, fails the encoder: no field goes
+  // out cut or empty.
+  void CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go, VariableContext* formVariables,
                          VariableContext& documentVariables);
   int RunCardEvent(int index);
   // Arms the card's entry event to run from the message loop, never inside

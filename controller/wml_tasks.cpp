@@ -155,7 +155,7 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
       }
       std::string body;
       std::unique_ptr<FormEncoder> encoder = FormEncoder::Create(contentType, codePage, body);
-      if (!CollectPostfields(codePage, *encoder, action, formVariables, variables)) return ShowVariablesFull();
+      CollectPostfields(codePage, *encoder, action, formVariables, variables);
       if (encoder->Failed()) {
         ShowFormEncodingFailure(encoder->GetError());
         return 0;
@@ -176,7 +176,7 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
   }
 }
 
-bool BrowserController::CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go,
+void BrowserController::CollectPostfields(std::uint32_t codePage, FormEncoder& encoder, Element* go,
                                           VariableContext* formVariables, VariableContext& documentVariables) {
   for (const auto& child : go->Children()) {
     if (child->Id() != ElemWmlPostfield) continue;
@@ -186,11 +186,13 @@ bool BrowserController::CollectPostfields(std::uint32_t codePage, FormEncoder& e
     const WideString field = SubstituteVariables(name, formVariables, documentVariables, &nameRoom);
     const WideString value =
         SubstituteVariables(AttributeText(*child, AttrValue, codePage), formVariables, documentVariables, &valueRoom);
-    if (nameRoom.cut || valueRoom.cut) return false;
-    encoder.AddField(field, value);
+    if (nameRoom.cut || valueRoom.cut) {
+      encoder.AddUnsendableField(name);
+    } else {
+      encoder.AddField(field, value);
+    }
   }
   encoder.Finish();
-  return true;
 }
 
 int BrowserController::ShowVariablesFull() {

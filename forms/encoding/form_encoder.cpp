@@ -18,6 +18,10 @@ std::unique_ptr<FormEncoder> FormEncoder::Create(std::string& contentType, std::
   return std::make_unique<UrlEncodedFormEncoder>(codePage, body);
 }
 
+void FormEncoder::AddUnsendableField(WideStringView name) {
+  if (!name.empty()) Fail(FormEncodingError::kTextTooLong, m_body.size());
+}
+
 void FormEncoder::Fail(FormEncodingError error, std::size_t bodySizeBefore) {
   if (m_error == FormEncodingError::kNone) m_error = error;
   m_body.resize(bodySizeBefore);

@@ -54,6 +54,11 @@ class FormEncoder {
   // its base name and contents, a URL-encoded one only its base name, never
   // the folders it lies in. After a failure nothing more is written.
   virtual void AddField(WideStringView name, WideStringView value, bool file = false) = 0;
+  // A field whose whole text never reached the encoder (a control's text
+  // longer than its variable holds): it fails the body as a text too long to
+  // encode does, since no field may go out cut or empty. Nothing for an empty
+  // name, which no body carries.
+  void AddUnsendableField(WideStringView name);
   // Closes the body once every field was added.
   virtual void Finish() {}
 

@@ -34,9 +34,14 @@ WideString FormControlNode::GetCurrentValue() const {
   return value ? value->Value() : WideString();
 }
 
+bool FormControlNode::HoldsOverlongValue() const {
+  const VariableValue* value = m_boundContext ? m_boundContext->Find(m_boundName) : nullptr;
+  return value && value->IsOverlong();
+}
+
 bool FormControlNode::SetCurrentValue(WideStringView text) {
   if (!m_boundContext) return false;
-  m_boundContext->Set(m_boundName, text);
+  m_boundContext->Hold(m_boundName, text);
   return true;
 }
 
@@ -60,7 +65,7 @@ WideString FormControlNode::DocumentVariable(WideStringView name) const {
 }
 
 void FormControlNode::SetDocumentVariable(WideStringView name, WideStringView value) const {
-  m_document->GetVariables().Set(name, value);
+  m_document->GetVariables().Hold(name, value);
 }
 
 void TextControlNode::OnEditChange(WideString& text, std::size_t&, std::size_t& end) {

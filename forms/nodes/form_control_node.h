@@ -37,7 +37,11 @@ class FormControlNode : public ElementNode, public FocusEntry, public FormContro
   bool BindVariable(bool reset);
   // The bound variable's value; empty when unbound.
   virtual WideString GetCurrentValue() const;
-  // Stores the text in the bound variable; false (nothing stored) when unbound.
+  // Whether the bound variable could not hold the control's value, which the
+  // current value (empty) then does not stand for.
+  bool HoldsOverlongValue() const;
+  // Stores the text in the bound variable (VariableContext::Hold); false
+  // (nothing stored) when unbound.
   virtual bool SetCurrentValue(WideStringView text);
 
   // Submits the control's form with this control as the submitter; nothing
@@ -63,6 +67,7 @@ class FormControlNode : public ElementNode, public FocusEntry, public FormContro
   void LoadControlValue() const;
   // Reads a variable of the document (not of the form) by name; empty when unset.
   WideString DocumentVariable(WideStringView name) const;
+  // Stores as SetCurrentValue does.
   void SetDocumentVariable(WideStringView name, WideStringView value) const;
 
   FormNode* m_form = nullptr;

@@ -13,6 +13,16 @@
 
 namespace {
 
+// A value kept in the control's variable: one the variable could not hold
+// fails the body instead of going out empty.
+void AddCurrentValue(FormEncoder& encoder, const FormControlNode& control, bool file = false) {
+  if (control.HoldsOverlongValue()) {
+    encoder.AddUnsendableField(control.GetFieldName());
+  } else {
+    encoder.AddField(control.GetFieldName(), control.GetCurrentValue(), file);
+  }
+}
+
 void AddInputFields(FormEncoder& encoder, InputNode& input, const FormControlNode* submitter) {
   const WideString& name = input.GetFieldName();
   switch (input.GetTypeCode()) {
@@ -27,10 +37,10 @@ void AddInputFields(FormEncoder& encoder, InputNode& input, const FormControlNod
       return;
     case kInputFile:
       // Only a file input's own path names a file; a page's text does not.
-      encoder.AddField(name, input.GetCurrentValue(), dynamic_cast<FileInputNode*>(&input) != nullptr);
+      AddCurrentValue(encoder, input, dynamic_cast<FileInputNode*>(&input) != nullptr);
       return;
     default:
-      encoder.AddField(name, input.GetCurrentValue());
+      AddCurrentValue(encoder, input);
       return;
   }
 }
@@ -43,7 +53,7 @@ void AddFields(FormEncoder& encoder, Node& control, const FormControlNode* submi
       if (entry.item && entry.item->IsSelected()) encoder.AddField(select->GetFieldName(), entry.item->GetValue(true));
     }
   } else if (auto* textArea = dynamic_cast<TextAreaNode*>(&control)) {
-    encoder.AddField(textArea->GetFieldName(), textArea->GetCurrentValue());
+    AddCurrentValue(encoder, *textArea);
   }
 }
 

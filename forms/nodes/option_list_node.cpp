@@ -148,7 +148,7 @@ void OptionListNode::Commit() {
 }
 
 void OptionListNode::WriteFieldVariable() {
-  if (m_form && !m_fieldName.empty()) m_form->GetVariables().Set(m_fieldName, GetValueList(true));
+  if (m_form && !m_fieldName.empty()) m_form->GetVariables().Hold(m_fieldName, GetValueList(true));
 }
 
 void OptionListNode::Reset() {

@@ -116,10 +116,38 @@ TEST(SubmitTest, AControlOutsideAFormSubmitsNothing) {
   EXPECT_TRUE(page.GetOwner().submissions.empty());
 }
 
-TEST(SubmitTest, AValueOverTheLimitStopsTheSubmission) {
-  FormPage page(XhtmlPage("<form action=\"/s\"><input name=\"a\" id=\"a\"/><input type=\"submit\" id=\"go\"/></form>"));
+// A value the form cannot send whole stops the submission in every
+// encoding: one longer than its URL encoding carries, or one longer than
+// its variable holds (which would otherwise go out empty), in an input or
+// a textarea.
+struct OverLimitCase {
+  const char* name;
+  const char* sending;  // the form's method and enctype
+  const char* control;  // with id "a"
+  std::size_t length;
+};
+
+class OverLimitTest : public testing::TestWithParam<OverLimitCase> {};
+
+constexpr std::size_t kVariableLimit = 1 << 20;
+constexpr const char* kInput = "<input name=\"t\" id=\"a\"/>";
+constexpr const char* kMultipart = " method=\"post\" enctype=\"multipart/form-data\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, OverLimitTest,
+    testing::Values(OverLimitCase{"url_encoding", "", kInput, kVariableLimit},
+                    OverLimitCase{"variable_get", "", kInput, kVariableLimit + 1},
+                    OverLimitCase{"variable_post", " method=\"post\"", kInput, kVariableLimit + 1},
+                    OverLimitCase{"variable_multipart", kMultipart, kInput, kVariableLimit + 1},
+                    OverLimitCase{"textarea_multipart", kMultipart, "<textarea name=\"t\" id=\"a\">x</textarea>",
+                                  kVariableLimit + 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(OverLimitTest, StopsTheSubmission) {
+  FormPage page(XhtmlPage(std::string("<form action=\"/s\"") + GetParam().sending + ">" + GetParam().control +
+                          "<input type=\"submit\" id=\"go\"/></form>"));
   page.ResetControls();
-  page.Find<FormControlNode>("a")->SetCurrentValue(WideString(1 << 20, u'x'));
+  page.Find<FormControlNode>("a")->SetCurrentValue(WideString(GetParam().length, u'x'));
   // The user is told, and closes the message.
   KeyScript keys(u"Form not sent");
   keys.Press(VK_RETURN);

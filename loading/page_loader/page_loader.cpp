@@ -133,11 +133,7 @@ bool PageLoader::OpenUrl(const char* text, bool relative, std::uint8_t contentCh
   request.SetPageFlags(pageFlags);
   if (text == nullptr) return false;
   if (!request.GetUrl().Set(text, relative)) {
-    // Nothing can be asked for such an address: it ends as a failed load
-    // does, in the error page that names it, and whatever loaded before
-    // stops, so that no load is left pending behind the page.
-    Stop();
-    ShowErrorPage(text, kErrorUnreadableAddress);
+    ShowUnreadableAddress(text);
     return false;
   }
   // A relative open comes from the page (a link, timer, event or script);
@@ -151,6 +147,14 @@ bool PageLoader::OpenUrl(const char* text, bool relative, std::uint8_t contentCh
   return started;
 }
 
+void PageLoader::ShowUnreadableAddress(const char* text) {
+  // Nothing can be asked for such an address: it ends as a failed load
+  // does, in the error page that names it, and whatever loaded before
+  // stops, so that no load is left pending behind the page.
+  Stop();
+  ShowErrorPage(text, kErrorUnreadableAddress);
+}
+
 bool PageLoader::OpensWithinPage(const char* text, bool relative) {
   Url target(current_.GetUrl());
   return text != nullptr && target.Set(text, relative) && IsJumpWithinPage(current_.GetUrl(), target);
@@ -161,7 +165,12 @@ PageLoader::SubmitResult PageLoader::Submit(const char* url, const void* data, s
   fetcher_.m_historyMove = 0;
   if (url == nullptr) return SubmitResult::kRefused;
   PageRequest request(current_);
-  if (!request.GetUrl().Resolve(url, true) || !PageMayOpen(request.GetUrl())) return SubmitResult::kRefused;
+  if (!request.GetUrl().Resolve(url, true)) {
+    // A go task or a form's action opens its address as a link does.
+    ShowUnreadableAddress(url);
+    return SubmitResult::kRefused;
+  }
+  if (!PageMayOpen(request.GetUrl())) return SubmitResult::kRefused;
   if (post) {
     if (!request.SetBody(data, length, type)) return SubmitResult::kTooLarge;
     request.SetHoldsSecurePassword(password == SubmittedPassword::kSecure);

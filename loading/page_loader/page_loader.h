@@ -88,6 +88,8 @@ class PageLoader {
   bool OpensWithinPage(const char* text, bool relative);
   // kTooLarge: the data does not fit a request (the body is over its limit,
   // or the query would make the address longer than an address may be).
+  // kRefused: nothing was asked for; an address the browser cannot read
+  // then ends in its error page, as OpenUrl's does.
   enum class SubmitResult { kStarted, kRefused, kTooLarge };
   // `password`: what the data carries of a password the user typed
   // (PageRequest::HoldsTypedPassword, and for kSecure HoldsSecurePassword).
@@ -133,6 +135,8 @@ class PageLoader {
 
  private:
   bool JumpToFragment();
+  // Ends an open of an address the browser cannot read in its error page.
+  void ShowUnreadableAddress(const char* text);
   // Whether the current page may open `target`: no file: address from a page that is not one.
   bool PageMayOpen(const Url& target);
   bool CheckAuthentication(std::int32_t status);

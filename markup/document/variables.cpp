@@ -41,6 +41,12 @@ bool VariableContext::Set(WideStringView name, WideStringView value) {
   return true;
 }
 
+bool VariableContext::Hold(WideStringView name, WideStringView value) {
+  if (Set(name, value)) return true;
+  if (Set(name, WideStringView())) Find(name)->m_overlong = true;
+  return false;
+}
+
 namespace {
 
 using platform::IsAlnum16;
@@ -123,12 +129,12 @@ WideString SubstituteVariables(WideStringView text, const VariableContext* local
       if (end > pos + 1) found = Lookup(text.substr(pos + 1, end - pos - 1), local, document);
     }
     result.append(text.substr(done, pos - done));
-    // A conversion without result gives the empty value.
     if (found) {
-      const WideString value = ConvertVariableValue(found->Value(), conversion).value_or(WideString());
-      if (value.size() <= left.characters) {
-        result.append(value);
-        left.characters -= value.size();
+      const std::optional<WideString> value =
+          found->IsOverlong() ? std::nullopt : ConvertVariableValue(found->Value(), conversion);
+      if (value && value->size() <= left.characters) {
+        result.append(*value);
+        left.characters -= value->size();
       } else {
         left.cut = true;
       }

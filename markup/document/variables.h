@@ -16,14 +16,22 @@ class VariableValue {
   const WideString& Value() const { return m_value; }
   // The value in the system default code page, kept until the next call.
   const std::string& GetNarrow();
+  // Whether the variable stands for a control's text that was longer than
+  // its context could hold: the value is empty but is not what the control
+  // shows, so no substitution may insert it.
+  bool IsOverlong() const { return m_overlong; }
 
  private:
   // Only its context assigns a value, which counts what it holds.
   friend class VariableContext;
-  void Assign(WideStringView value) { m_value.assign(value); }
+  void Assign(WideStringView value) {
+    m_value.assign(value);
+    m_overlong = false;
+  }
 
   WideString m_value;
   std::string m_narrow;
+  bool m_overlong = false;
 };
 
 // The longest result of either conversion.
@@ -47,6 +55,10 @@ class VariableContext {
   // False, every variable left as it was, when the name or the value is
   // longer than a value may be or the context would pass its bound.
   bool Set(WideStringView name, WideStringView value);
+  // Stores the text a control shows. A text the context cannot take leaves
+  // the variable empty and overlong rather than holding an older value, which
+  // would go out as if the user had left it there; false then.
+  bool Hold(WideStringView name, WideStringView value);
   void Clear() {
     m_values.clear();
     m_length = 0;
@@ -61,7 +73,8 @@ class VariableContext {
 enum VariableConversion : int { kConvertNone = 0, kConvertEscape = 1, kConvertUnescape = 2 };
 
 // What substitutions may still insert. A reference whose value does not fit
-// in what is left gives the empty value and marks the text cut.
+// in what is left, whose conversion gives no result or whose variable is
+// overlong gives the empty value and marks the text cut.
 struct SubstitutionRoom {
   std::size_t characters = VariableContext::kMaxValueLength;
   bool cut = false;

@@ -124,6 +124,30 @@ TEST(Variables, SubstitutionInsertsWhatFitsItsRoom) {
   EXPECT_TRUE(card.cut);
 }
 
+// A control's text that its variable cannot take leaves the variable empty
+// rather than holding what it held before, and marked, so that a text into
+// which it would be inserted is cut, as one is by a conversion without
+// result. A text that fits again clears the mark.
+TEST(Variables, AHeldTextTooLongLeavesTheVariableEmptyAndCutsItsReferences) {
+  VariableContext variables;
+  ASSERT_TRUE(variables.Set(u"v", u"older"));
+  ASSERT_TRUE(variables.Set(u"big", WideString(400000, u'x')));
+  EXPECT_FALSE(variables.Hold(u"v", WideString(VariableContext::kMaxValueLength + 1, u'v')));
+  ASSERT_NE(variables.Find(u"v"), nullptr);
+  EXPECT_TRUE(variables.Find(u"v")->Value().empty());
+  EXPECT_TRUE(variables.Find(u"v")->IsOverlong());
+  for (const char16_t* text : {u"[$v]", u"[$(big:e)]"}) {
+    SubstitutionRoom room;
+    EXPECT_EQ(Utf8(SubstituteVariables(text, nullptr, variables, &room)), "[]") << Utf8(text);
+    EXPECT_TRUE(room.cut) << Utf8(text);
+  }
+  EXPECT_TRUE(variables.Hold(u"v", u"short"));
+  EXPECT_FALSE(variables.Find(u"v")->IsOverlong());
+  SubstitutionRoom room;
+  EXPECT_EQ(Utf8(SubstituteVariables(u"[$v]", nullptr, variables, &room)), "[short]");
+  EXPECT_FALSE(room.cut);
+}
+
 TEST(Variables, ValidNames) {
   EXPECT_TRUE(IsValidVariableName(u"_a1"));
   EXPECT_TRUE(IsValidVariableName(u"\u00e9t\u00e9"));

@@ -14,11 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/shellbar/menu_bar.h"
 #include "shell/program/tests/program_dialogs.h"
+#include "shell/program/tests/soft_key_bar_shot.h"
 #include "testing/case_names.h"
-#include "testing/scripted_screen.h"
-#include "testing/test_window.h"
 
 namespace {
 
@@ -53,17 +51,6 @@ const SoftKeysCase kCases[] = {
      Steps({kAppearance, {"key DOWN", "key DOWN", "key DOWN", "key DOWN", "key ENTER", "settle"}}), u"OK", u"Cancel"},
 };
 
-// The screen's soft-key bar.
-RECT BarOf(const platform::Picture& picture) { return RECT{0, picture.height - 26, picture.width, picture.height}; }
-
-// The bar with these labels as this process draws it under a window of its
-// own, snapshot into `path`.
-bool DrawSoftKeys(const std::string& path, const char16_t* left, const char16_t* right) {
-  ui_test::TestWindow window([](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcW(h, m, w, l); });
-  if (!platform::CreateLabelledBar(window.hwnd, {{1, left}, {2, right}})) return false;
-  return PlayScript({}, path);
-}
-
 class DialogSoftKeysTest : public DialogsSite, public testing::WithParamInterface<SoftKeysCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogSoftKeysTest, testing::ValuesIn(kCases),
@@ -78,12 +65,7 @@ TEST_P(DialogSoftKeysTest, ShowTheKeysThatAct) {
                        "", nullptr, &errors),
             0)
       << errors;
-  ASSERT_TRUE(DrawSoftKeys(Shot("keys"), c.left, c.right));
-  platform::Picture shown, keys;
-  ASSERT_TRUE(ReadSnapshot(Shot("dialog"), shown));
-  ASSERT_TRUE(ReadSnapshot(Shot("keys"), keys));
-  EXPECT_EQ(SnapshotRegion(shown, BarOf(shown)), SnapshotRegion(keys, BarOf(keys)))
-      << "the soft keys shown are not " << platform::ToUtf8(c.left) << " / " << platform::ToUtf8(c.right);
+  EXPECT_TRUE(ShowsSoftKeys(Shot("dialog"), c.left, c.right));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/program/tests/pattern_text.h"
 #include "shell/program/tests/test_site.h"
 #include "testing/message_box_shot.h"
 #include "testing/snapshot_pixels.h"
@@ -21,16 +22,6 @@ namespace {
 constexpr std::size_t kLong = 8u << 20;
 // Past the edit's limit of what the user may type, as the long text is.
 constexpr std::size_t kShort = 40968;
-
-// `length` characters of a pattern that repeats every ten, so that the
-// long and the short text begin and end alike.
-std::string Pattern(std::size_t length) {
-  std::string text;
-  text.reserve(length);
-  while (text.size() < length) text += "abcdefghij";
-  text.resize(length);
-  return text;
-}
 
 // Words, `length` characters of them, that a textarea wraps at their spaces.
 std::string Words(std::size_t length) {
