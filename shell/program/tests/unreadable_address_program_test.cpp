@@ -35,19 +35,23 @@ struct Opener {
   std::vector<std::string> requests;
 };
 
-const Opener kLink{"<p><a href=\"ADDRESS\">Unreadable</a></p>", {"key DOWN", "key ENTER", "settle"}};
-const Opener kAnchor{"<p><anchor>Unreadable<go href=\"ADDRESS\"/></anchor></p>", {"key DOWN", "key ENTER", "settle"}};
+const Opener kLink{"<p><a href=\"ADDRESS\">Unreadable</a></p>", {"key DOWN", "key ENTER", "settle"}, {}};
+const Opener kAnchor{
+    "<p><anchor>Unreadable<go href=\"ADDRESS\"/></anchor></p>", {"key DOWN", "key ENTER", "settle"}, {}};
 const Opener kPost{
     "<p><anchor>Unreadable<go href=\"ADDRESS\" method=\"post\"><postfield name=\"a\" value=\"b\"/></go>"
     "</anchor></p>",
-    {"key DOWN", "key ENTER", "settle"}};
+    {"key DOWN", "key ENTER", "settle"},
+    {}};
 const Opener kDo{"<do type=\"accept\" label=\"Unreadable\"><go href=\"ADDRESS\"/></do><p>Do</p>",
-                 {"key DOWN", "key ENTER", "settle"}};
+                 {"key DOWN", "key ENTER", "settle"},
+                 {}};
 // Entry events and timers run from the message loop once the card is shown: a moment for them.
-const Opener kEntryTask{"<onevent type=\"onenterforward\"><go href=\"ADDRESS\"/></onevent><p>Entered</p>",
-                        {"wait 300", "settle"}};
+const Opener kEntryTask{
+    "<onevent type=\"onenterforward\"><go href=\"ADDRESS\"/></onevent><p>Entered</p>", {"wait 300", "settle"}, {}};
 const Opener kTimerTask{"<onevent type=\"ontimer\"><go href=\"ADDRESS\"/></onevent><timer value=\"1\"/><p>Timed</p>",
-                        {"wait 300", "settle"}};
+                        {"wait 300", "settle"},
+                        {}};
 // The link runs go.wmls, whose main() goes to the address.
 const Opener kScript{
     "<p><a href=\"go.wmls#main()\">Script</a></p>", {"key DOWN", "key ENTER", "settle"}, {"GET /go.wmls"}};
