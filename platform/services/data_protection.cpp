@@ -179,6 +179,8 @@ std::string DataProtectionKeyFolder() {
   return g_folderOverride.empty() ? DefaultFolder() : g_folderOverride;
 }
 
+std::string DataProtectionKeyFile() { return DataProtectionKeyFolder() + "/" + kKeyFileName; }
+
 void SetDataProtectionKeyFolder(const std::string& folder) {
   std::lock_guard guard(g_keyLock);
   g_folderOverride = folder;

@@ -36,6 +36,8 @@ namespace platform {
 // The folder holding the key file: $XDG_CONFIG_HOME/marlix/keys, else
 // ~/.config/marlix/keys. Created with mode 0700 on first use.
 std::string DataProtectionKeyFolder();
+// The key file in that folder, as the user is told of it.
+std::string DataProtectionKeyFile();
 // Points the key at another folder (tests use a temporary one); empty goes
 // back to the default.
 void SetDataProtectionKeyFolder(const std::string& folder);

@@ -1,10 +1,11 @@
 #include "shell/settings/settings_persistence.h"
 
-#include <cstring>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
 
 #include "base/text/text_conversion.h"
 #include "loading/settings/settings_store.h"
-#include "platform/services/data_protection.h"
 #include "platform/sys/device_root.h"
 #include "shell/settings/registry_store.h"
 #include "stack/wps.h"
@@ -12,61 +13,6 @@
 namespace {
 
 WideString NameOf(const SettingKey& key) { return NarrowToWide(key.name, 0); }
-
-// Per-user protection of a password's UTF-16 text; empty when it fails.
-std::string Protect(WideStringView password) {
-  DATA_BLOB in{static_cast<DWORD>(password.size() * sizeof(char16_t)),
-               reinterpret_cast<BYTE*>(const_cast<char16_t*>(password.data()))};
-  DATA_BLOB out{};
-  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return {};
-  std::string blob(reinterpret_cast<const char*>(out.pbData), out.cbData);
-  LocalFree(out.pbData);
-  return blob;
-}
-
-// The protected form of the longest text is a little longer than the text.
-constexpr DWORD kMaxPasswordBlob = (kSettingTextLimit + 1) * sizeof(char16_t) + 256;
-
-bool Unprotect(const std::string& blob, WideString& password) {
-  DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
-  DATA_BLOB out{};
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
-  if (out.cbData % sizeof(char16_t) != 0) {
-    LocalFree(out.pbData);
-    return false;
-  }
-  password.assign(reinterpret_cast<const char16_t*>(out.pbData), out.cbData / sizeof(char16_t));
-  std::memset(out.pbData, 0, out.cbData);
-  LocalFree(out.pbData);
-  return true;
-}
-
-// A password value: protected (REG_BINARY) or, from an earlier version,
-// plain text (REG_SZ). One that does not open counts as missing.
-bool ReadPassword(RegistryStore& registry, WideStringView subkey, WideStringView name, WideString& password) {
-  DWORD type = REG_NONE;
-  std::string bytes;
-  if (registry.ReadRaw(subkey, name, type, bytes, kMaxPasswordBlob) != ERROR_SUCCESS) return false;
-  if (type == REG_BINARY) return Unprotect(bytes, password);
-  return (type == REG_SZ || type == REG_EXPAND_SZ) &&
-         registry.ReadString(subkey, name, password, kSettingTextLimit) == ERROR_SUCCESS;
-}
-
-void WritePassword(RegistryStore& registry, WideStringView subkey, WideStringView name, WideStringView password) {
-  // Protecting the same password again gives other bytes: a protected value
-  // that opens to it stays, and the registry file with it.
-  DWORD type = REG_NONE;
-  std::string held;
-  WideString current;
-  if (registry.ReadRaw(subkey, name, type, held, kMaxPasswordBlob) == ERROR_SUCCESS && type == REG_BINARY &&
-      Unprotect(held, current) && current == password) {
-    return;
-  }
-  const std::string blob = Protect(password);
-  // A password that cannot be protected is not written in the clear.
-  if (blob.empty()) return;
-  registry.WriteBinary(subkey, name, blob.data(), static_cast<DWORD>(blob.size()), true);
-}
 
 void ReadText(RegistryStore& registry, WideStringView subkey, const SettingKey& key, WideString& field) {
   WideString text;
@@ -87,6 +33,8 @@ WideString WideSetting(const SettingKey& key) {
 
 void SetWideSetting(const SettingKey& key, WideStringView text) {
   SettingsStore::Instance().SetString(key, WideToNarrow(text, 0).c_str());
+  // A text given for a password is a new password.
+  ForgetUnopenedPassword(key);
 }
 
 ConnectionProfile StoredProfile() {
@@ -97,11 +45,11 @@ ConnectionProfile StoredProfile() {
   profile.proxyHost = WideSetting(kSettingProxyHost);
   profile.proxyPort = settings.GetInt(kSettingProxyPort);
   profile.proxyUser = WideSetting(kSettingProxyUser);
-  profile.proxyPassword = WideSetting(kSettingProxyPassword);
+  profile.proxyPassword = StoredNetworkPassword(kSettingProxyPassword);
   profile.gatewayHost = WideSetting(kSettingGatewayHost);
   profile.gatewayPort = settings.GetInt(kSettingGatewayPort);
   profile.gatewayUser = WideSetting(kSettingGatewayUser);
-  profile.gatewayPassword = WideSetting(kSettingGatewayPassword);
+  profile.gatewayPassword = StoredNetworkPassword(kSettingGatewayPassword);
   return profile;
 }
 
@@ -111,11 +59,11 @@ void StoreProfile(const ConnectionProfile& profile) {
   SetWideSetting(kSettingProxyHost, profile.proxyHost);
   settings.SetInt(kSettingProxyPort, profile.proxyPort);
   SetWideSetting(kSettingProxyUser, profile.proxyUser);
-  SetWideSetting(kSettingProxyPassword, profile.proxyPassword);
+  StoreNetworkPassword(kSettingProxyPassword, profile.proxyPassword);
   SetWideSetting(kSettingGatewayHost, profile.gatewayHost);
   settings.SetInt(kSettingGatewayPort, profile.gatewayPort);
   SetWideSetting(kSettingGatewayUser, profile.gatewayUser);
-  SetWideSetting(kSettingGatewayPassword, profile.gatewayPassword);
+  StoreNetworkPassword(kSettingGatewayPassword, profile.gatewayPassword);
 }
 
 bool LoadStringSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
@@ -163,13 +111,24 @@ void LoadNetworkSettings(RegistryStore& registry, ConnectionProfile& profile) {
     ReadText(registry, subkey, kSettingProxyHost, profile.proxyHost);
     ReadNumber(registry, subkey, kSettingProxyPort, profile.proxyPort);
     ReadText(registry, subkey, kSettingProxyUser, profile.proxyUser);
-    ReadPassword(registry, subkey, NameOf(kSettingProxyPassword), profile.proxyPassword);
+    ReadNetworkPassword(registry, subkey, NameOf(kSettingProxyPassword), profile.proxyPassword);
     ReadText(registry, subkey, kSettingGatewayHost, profile.gatewayHost);
     ReadNumber(registry, subkey, kSettingGatewayPort, profile.gatewayPort);
     ReadText(registry, subkey, kSettingGatewayUser, profile.gatewayUser);
-    ReadPassword(registry, subkey, NameOf(kSettingGatewayPassword), profile.gatewayPassword);
+    ReadNetworkPassword(registry, subkey, NameOf(kSettingGatewayPassword), profile.gatewayPassword);
   }
   registry.Close();
+}
+
+void ReportUnopenedPasswords(const ConnectionProfile& profile) {
+  for (const auto& [key, password] : {std::pair{kSettingProxyPassword, &profile.proxyPassword},
+                                      std::pair{kSettingGatewayPassword, &profile.gatewayPassword}}) {
+    if (!password->unopened) continue;
+    std::fprintf(stderr,
+                 "%s: %s: it is kept as it is stored and no password is sent; a password typed in the Network "
+                 "dialog replaces it\n",
+                 program_invocation_short_name, UnopenedPasswordText(profile.guid, key).c_str());
+  }
 }
 
 void SaveNetworkSettings(RegistryStore& registry, WideStringView guid) {
@@ -178,11 +137,12 @@ void SaveNetworkSettings(RegistryStore& registry, WideStringView guid) {
   SaveStringSetting(registry, kSettingProxyHost, guid);
   SaveIntSetting(registry, kSettingProxyPort, guid);
   SaveStringSetting(registry, kSettingProxyUser, guid);
-  WritePassword(registry, guid, NameOf(kSettingProxyPassword), WideSetting(kSettingProxyPassword));
+  WriteNetworkPassword(registry, guid, NameOf(kSettingProxyPassword), StoredNetworkPassword(kSettingProxyPassword));
   SaveStringSetting(registry, kSettingGatewayHost, guid);
   SaveIntSetting(registry, kSettingGatewayPort, guid);
   SaveStringSetting(registry, kSettingGatewayUser, guid);
-  WritePassword(registry, guid, NameOf(kSettingGatewayPassword), WideSetting(kSettingGatewayPassword));
+  WriteNetworkPassword(registry, guid, NameOf(kSettingGatewayPassword),
+                       StoredNetworkPassword(kSettingGatewayPassword));
   registry.Close();
 }
 
@@ -203,6 +163,7 @@ void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destin
   ConnectionProfile profile;
   profile.guid = WideSetting(kSettingConnection);
   LoadNetworkSettings(registry, profile);
+  ReportUnopenedPasswords(profile);
   StoreProfile(profile);
 
   for (const SettingKey& key : kSettingsReadAtStart) {

@@ -2,10 +2,8 @@
 // "Settings" when the main frame is created, saved after a confirmed
 // settings dialog and when the update date changes, never at shut-down.
 // The network values live per connection destination, in a subkey of
-// "Settings" named by the destination's GUID text; their passwords are
-// kept protected for the user (REG_BINARY), while a password an earlier
-// version stored as plain text is still read and is protected at the
-// next save.
+// "Settings" named by the destination's GUID text, their passwords as
+// network_password.h keeps them.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include "loading/settings/setting_keys.h"
 #include "platform/sys/wide_string.h"
 #include "shell/connection/connection_link.h"
+#include "shell/settings/network_password.h"
 
 class RegistryStore;
 
@@ -31,15 +30,16 @@ struct ConnectionProfile {
   WideString proxyHost;
   std::int32_t proxyPort = 80;
   WideString proxyUser;
-  WideString proxyPassword;
+  NetworkPassword proxyPassword;
   WideString gatewayHost;
   std::int32_t gatewayPort = 9201;
   WideString gatewayUser;
-  WideString gatewayPassword;
+  NetworkPassword gatewayPassword;
 };
 
 // A string setting as wide text, and back, in the system's code page
-// (empty for a setting without text).
+// (empty for a setting without text). A text set for a password is the
+// user's new password.
 WideString WideSetting(const SettingKey& key);
 void SetWideSetting(const SettingKey& key, WideStringView text);
 
@@ -60,6 +60,9 @@ void StoreProfile(const ConnectionProfile& profile);
 // Fills the profile from its destination's subkey; values that are
 // missing, and a mode other than 0, 1, 3 or 4, keep what it held.
 void LoadNetworkSettings(RegistryStore& registry, ConnectionProfile& profile);
+// Says on the error output which of the profile's passwords do not open
+// with this run's key.
+void ReportUnopenedPasswords(const ConnectionProfile& profile);
 // Writes the store's network values into the destination's subkey.
 void SaveNetworkSettings(RegistryStore& registry, WideStringView guid);
 
@@ -100,8 +103,9 @@ inline constexpr ShellSetting kShellSettings[] = {kStackLogSetting, kFavoritesSo
 std::optional<SettingType> TypeReadByTheBrowser(std::string_view name);
 
 // The settings from the registry into the store: the destination
-// (ChooseDestination), its network values, then the user's settings.
-// Missing values keep their defaults.
+// (ChooseDestination), its network values (said on the error output when
+// a password does not open), then the user's settings. Missing values keep
+// their defaults.
 void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destinations);
 // Whether the user asked for the stack log (the DWORD "logwps" is 1).
 bool IsStackLogRequested(RegistryStore& registry);

@@ -18,6 +18,9 @@ constexpr int kDefaultProxyPort = 80;
 constexpr int kConnectionlessPort = 9200;
 constexpr int kConnectionOrientedPort = 9201;
 constexpr int kDefaultGatewayPort = kConnectionOrientedPort;
+// A stored password this run cannot open shows as a password (the field
+// masks it); unless the field is typed into, it stays as it is stored.
+constexpr char16_t kUnopenedPasswordShown[] = u"********";
 constexpr int kChecked = static_cast<int>(BST_CHECKED);
 constexpr int kUnchecked = static_cast<int>(BST_UNCHECKED);
 
@@ -126,7 +129,7 @@ void NetworkSettingsDialog::ShowMode() {
   WriteTextField(m_dialog, kAddressId, group.host);
   WriteNumberField(m_dialog, kPortId, group.port);
   WriteTextField(m_dialog, kUserId, group.user);
-  WriteTextField(m_dialog, kPasswordId, group.password);
+  WriteTextField(m_dialog, kPasswordId, group.password.unopened ? kUnopenedPasswordShown : group.password.text);
   ShowWay();
 }
 
@@ -149,7 +152,10 @@ bool NetworkSettingsDialog::ReadGroup(Group& group) {
   group.host = ReadTextField(m_dialog, kAddressId);
   group.port = port;
   group.user = ReadTextField(m_dialog, kUserId);
-  group.password = ReadTextField(m_dialog, kPasswordId);
+  // Only what the user typed replaces the password the field was given.
+  if (SendDlgItemMessageW(m_dialog, kPasswordId, EM_GETMODIFY, 0, 0) != 0) {
+    group.password = NetworkPassword{ReadTextField(m_dialog, kPasswordId)};
+  }
   return true;
 }
 
@@ -160,6 +166,7 @@ void NetworkSettingsDialog::OnDestinationChosen() {
     if (const WideString* guid = DestinationGuid(row)) profile.guid = *guid;
   }
   LoadNetworkSettings(m_registry, profile);
+  ReportUnopenedPasswords(profile);
   TakeProfile(profile);
   ShowMode();
 }
@@ -169,7 +176,7 @@ void NetworkSettingsDialog::OnWayChosen() {
   ModeFromControls(mode);
   // What was typed stays with the group being left; a port that is no
   // port keeps the user there, as OK would.
-  Group typed;
+  Group typed = GroupOf(m_mode);
   if (!ReadGroup(typed)) {
     ShowWay();
     return;

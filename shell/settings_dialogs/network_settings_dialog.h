@@ -49,7 +49,7 @@ class NetworkSettingsDialog {
     WideString host;
     int port = 0;
     WideString user;
-    WideString password;
+    NetworkPassword password;
   };
 
   template <typename Dialog>
@@ -76,7 +76,8 @@ class NetworkSettingsDialog {
   // The radio buttons, the check box and the enabling for m_mode.
   void ShowWay();
   // The four fields into the group, the port checked (beep and focus when
-  // it is not a number from 1 to 65535).
+  // it is not a number from 1 to 65535); the group's password stays unless
+  // the user typed into its field.
   bool ReadGroup(Group& group);
   bool Save();
 

@@ -40,8 +40,9 @@ constexpr const char kUsage[] =
     "  does not read (user/int_level, user/accept, script/max_instructions, any other) is\n"
     "  refused.\n"
     "  The browser reads its settings when it starts: change them while it is closed.\n"
-    "  Exit status: 0 done, 1 no such value (or the registry refused the write), 2 a wrong\n"
-    "  command line (also a value the browser would not take).\n";
+    "  Exit status: 0 done, 1 no such value (or the registry refused the write, or a stored\n"
+    "  password cannot be opened with this key), 2 a wrong command line (also a value the\n"
+    "  browser would not take).\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);

@@ -59,6 +59,13 @@ int PrintNetworkSetting(RegistryStore& registry, const SettingKeyInfo& info) {
     return 1;
   }
   LoadProfile(registry, guid);
+  // A password that does not open is no empty password.
+  if (StoredNetworkPassword(info.key).unopened) {
+    std::fprintf(stderr,
+                 "mx-setting: %s: it was stored under another key, and stays as it is until a new one is stored\n",
+                 UnopenedPasswordText(guid, info.key).c_str());
+    return 1;
+  }
   std::printf("%s\n", StoredText(info).c_str());
   return 0;
 }

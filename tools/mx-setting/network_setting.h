@@ -21,7 +21,8 @@ bool IsNetworkSetting(const SettingKeyInfo& info);
 std::string RefusedNetworkNumber(const SettingKeyInfo& info, std::uint32_t number);
 
 // Prints the value the browser uses; 1, saying so on the standard error
-// stream, when the destination holds none.
+// stream, when the destination holds none, or a password that does not
+// open with this run's key.
 int PrintNetworkSetting(RegistryStore& registry, const SettingKeyInfo& info);
 
 // Stores the text (string values) or the number (the others); 1, saying so

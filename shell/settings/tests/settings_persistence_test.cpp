@@ -139,15 +139,35 @@ TEST_F(SettingsPersistenceTest, PasswordsAreStoredProtectedAndPlainOnesAreRewrit
   EXPECT_EQ(Text(kSettingGatewayPassword), "gateway secret");
 }
 
-TEST_F(SettingsPersistenceTest, PasswordThatDoesNotOpenCountsAsMissing) {
-  const std::string garbage = "not a protected blob";
-  registry_.WriteBinary(Destination(kInternet), u"net/gw-pwd", garbage.data(), static_cast<DWORD>(garbage.size()),
+// A password that does not open (protected with another key, or damaged)
+// is no empty password: saving keeps its bytes until a text is given for it,
+// the empty text included.
+TEST_F(SettingsPersistenceTest, PasswordThatDoesNotOpenIsKeptUntilANewOneIsGiven) {
+  const std::string unopened = "not a protected blob";
+  registry_.WriteBinary(Destination(kInternet), u"net/gw-pwd", unopened.data(), static_cast<DWORD>(unopened.size()),
                         true);
-  ConnectionProfile profile;
-  profile.guid = kInternet;
-  profile.gatewayPassword = u"kept";
-  LoadNetworkSettings(registry_, profile);
-  EXPECT_EQ(profile.gatewayPassword, u"kept");
+  auto stored = [&] {
+    DWORD type = REG_NONE;
+    std::string bytes;
+    registry_.ReadRaw(Destination(kInternet), u"net/gw-pwd", type, bytes, 4096);
+    return bytes;
+  };
+  LoadRegistrySettings(registry_, kDestinations);
+  EXPECT_EQ(Text(kSettingGatewayPassword), "");
+  EXPECT_TRUE(StoredProfile().gatewayPassword.unopened);
+  SaveAllSettings(registry_);
+  EXPECT_EQ(stored(), unopened);
+
+  StoreProfile(StoredProfile());
+  SaveAllSettings(registry_);
+  EXPECT_EQ(stored(), unopened) << "the profile taken from the store and put back";
+
+  SetWideSetting(kSettingGatewayPassword, u"");
+  SaveAllSettings(registry_);
+  EXPECT_NE(stored(), unopened);
+  settings_.LoadDefaults();
+  LoadRegistrySettings(registry_, kDestinations);
+  EXPECT_EQ(StoredProfile().gatewayPassword, NetworkPassword{});
 }
 
 TEST_F(SettingsPersistenceTest, LongTextsComeBackWholeAndTooLongOnesAreNotTaken) {

@@ -300,8 +300,64 @@ TEST_F(NetworkDialogTest, PasswordsAreMaskedAndStoredProtected) {
   ConnectionProfile profile;
   profile.guid = kInternet;
   LoadNetworkSettings(m_registry, profile);
-  EXPECT_EQ(platform::ToUtf8(profile.proxyPassword), "s3cret");
+  EXPECT_EQ(platform::ToUtf8(profile.proxyPassword.text), "s3cret");
   EXPECT_EQ(profile.mode, 4);  // "Connection less" was not checked
 }
+
+// A stored proxy password that does not open (protected with another key,
+// or damaged) shows as a masked password, not as an empty field, and stays
+// as it is stored through OK and through a change of way; only what the
+// user types into the field replaces it, an empty field included.
+struct UnopenedCase {
+  const char* name;
+  std::vector<int> clicks;
+  const char16_t* typed;  // none: the field is left alone
+  const char* stored;     // what the password opens to after OK; none: kept as stored
+};
+
+const std::string kUnopened = "not a protected blob";
+
+class NetworkUnopenedPasswordTest : public NetworkDialogTest, public ::testing::WithParamInterface<UnopenedCase> {
+ protected:
+  void BeforeFrame() override {
+    NetworkDialogTest::BeforeFrame();
+    m_registry.WriteBinary(Subkey(kInternet), u"net/proxy-pwd", kUnopened.data(),
+                           static_cast<DWORD>(kUnopened.size()), true);
+  }
+};
+
+TEST_P(NetworkUnopenedPasswordTest, StaysUntilTypedOver) {
+  const UnopenedCase& c = GetParam();
+  std::u16string shown;
+  DialogSteps steps(u"Network Settings");
+  steps.Then([&](HWND dialog) { shown = ReadTextField(dialog, N::kPasswordId); });
+  for (int id : c.clicks) steps.Click(id);
+  if (c.typed != nullptr) steps.Type(N::kPasswordId, c.typed);
+  steps.Key(VK_TSOFT1);
+  Command(kCommandNetworkSettings);
+  ASSERT_TRUE(steps.Done());
+  EXPECT_FALSE(shown.empty());
+  DWORD type = REG_NONE;
+  std::string bytes;
+  ASSERT_EQ(m_registry.ReadRaw(Subkey(kInternet), u"net/proxy-pwd", type, bytes, 4096), ERROR_SUCCESS);
+  ConnectionProfile profile;
+  profile.guid = kInternet;
+  LoadNetworkSettings(m_registry, profile);
+  if (c.stored == nullptr) {
+    EXPECT_EQ(bytes, kUnopened);
+    EXPECT_TRUE(profile.proxyPassword.unopened);
+  } else {
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(profile.proxyPassword, NetworkPassword{platform::ToWide(c.stored)});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetworkUnopenedPasswordTest,
+    ::testing::Values(UnopenedCase{"Untouched", {}, nullptr, nullptr},
+                      UnopenedCase{"WayChangedAndBack", {N::kGatewayId, N::kProxyId}, nullptr, nullptr},
+                      UnopenedCase{"Typed", {}, u"new secret", "new secret"},
+                      UnopenedCase{"Emptied", {}, u"", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

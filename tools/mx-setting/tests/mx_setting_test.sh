@@ -9,7 +9,7 @@ marlix=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-export MARLIX_ROOT="$work/device" XDG_RUNTIME_DIR="$work/runtime"
+export MARLIX_ROOT="$work/device" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
 mkdir -m 700 "$MARLIX_ROOT" "$XDG_RUNTIME_DIR"
 
 "$setting" update/address "http://updates.example/marlix" || fail "a text was not stored"
