@@ -7,6 +7,7 @@
 #include "forms/controls/control_box.h"
 #include "forms/encoding/encoding_failure.h"
 #include "forms/nodes/form_node_factory.h"
+#include "forms/nodes/typed_password_texts.h"
 #include "loading/page_loader/response_info.h"
 #include "loading/page_loader/status_info.h"
 #include "loading/request/page_request.h"
@@ -180,10 +181,15 @@ void BrowserController::Submit(const char* url, const char* contentType, const c
     return;
   }
   RememberFocus(false);
+  NoteTypedPasswords();
   if (m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post, password) ==
       PageLoader::SubmitResult::kTooLarge) {
     ShowFormEncodingFailure(post ? FormEncodingError::kBodyTooLarge : FormEncodingError::kAddressTooLong);
   }
+}
+
+void BrowserController::NoteTypedPasswords() {
+  if (m_document) m_loader->GetFetcher().NoteTypedPasswords(TypedPasswordsOf(*m_document));
 }
 
 bool BrowserController::IsVisited(const char* url) {

@@ -245,6 +245,10 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // element it had focused back once it is rendered (RestoreFocus).
   void RememberFocus(bool again);
   void RestoreFocus();
+  // Before the page asks for anything: what was typed into its password
+  // fields goes to the loader, which marks every request that carries it
+  // for the stack log to mask, whatever brought it there.
+  void NoteTypedPasswords();
   // Hands the stored settings to the page loader and the script runner.
   void ApplyStoredSettings();
   // Whether the page loader has requests in flight.

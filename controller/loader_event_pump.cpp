@@ -248,6 +248,7 @@ int BrowserController::LoadSubResources(bool cardChange) {
   if (requests.empty()) {
     OnIdle();
   } else {
+    NoteTypedPasswords();
     m_loader->FetchResources(requests);
   }
   return static_cast<int>(requests.size());

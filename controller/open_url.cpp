@@ -110,6 +110,7 @@ void BrowserController::OpenUrl(const WideString& url, bool relative, std::uint3
   if (!MayNavigate(!m_loader->OpensWithinPage(narrow.c_str(), relative))) return;
   RememberFocus(false);
   StopPageTimers();
+  NoteTypedPasswords();
   m_loader->OpenUrl(narrow.c_str(), relative, 1, pageFlags);
 }
 

@@ -258,7 +258,8 @@ unsigned wps_disconnect(hses ses);
 // Flags of wps_get and wps_post.
 enum WpsRequestFlag : std::uint32_t {
   // The request carries what the user typed into a password field, in the
-  // query of its address or in its body: the log shows those bytes as '*'.
+  // path or query of its address or in its body: the log shows those bytes
+  // as '*' (the host stays).
   kWpsRequestHoldsPassword = 1,
 };
 // A flag not named above is refused with the position of `flags`.

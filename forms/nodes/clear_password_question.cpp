@@ -6,6 +6,7 @@
 #include "base/text/text_conversion.h"
 #include "base/url/url.h"
 #include "forms/nodes/input_node.h"
+#include "forms/nodes/typed_password_texts.h"
 #include "markup/document/document.h"
 #include "markup/document/variables.h"
 #include "markup/tree/element.h"
@@ -54,21 +55,10 @@ WideString AttributeText(const Element& element, AttributeId id, std::uint32_t c
   return NarrowToWide(element.GetAttribute(id, ""), codePage, true);
 }
 
-// Gives every variable a password input of the deck writes to (by its WML
-// name or its field name) the empty value in `blank`.
+// Gives every variable a password input of the deck writes to the empty
+// value in `blank`.
 void BlankPasswordVariables(const Element& root, std::uint32_t codePage, VariableContext& blank) {
-  std::vector<const Element*> pending{&root};
-  while (!pending.empty()) {
-    const Element* element = pending.back();
-    pending.pop_back();
-    if (element->Id() == ElemInput && InputTypeFromText(element->GetAttribute(AttrType, "text")) == kInputPassword) {
-      for (AttributeId name : {AttrWmlName, AttrName}) {
-        const WideString variable = AttributeText(*element, name, codePage);
-        if (!variable.empty()) blank.Set(variable, WideStringView());
-      }
-    }
-    for (const auto& child : element->Children()) pending.push_back(child.get());
-  }
+  ForEachPasswordVariable(root, codePage, [&](const WideString& variable) { blank.Set(variable, WideStringView()); });
 }
 
 // Whether the go's address or a postfield reads otherwise once the deck's

@@ -38,9 +38,11 @@ class PageRequest : public RequestInfo {
   // user's yes. A new body, or none, holds none until told.
   bool HoldsSecurePassword() const { return securePassword_ != 0; }
   void SetHoldsSecurePassword(bool holds) { securePassword_ = holds && post_ != 0 ? 1 : 0; }
-  // Whether the request carries what the user typed into a password field,
-  // in its address's query or in its body: the stack log masks both. A copy
-  // (a new request) and a new body carry none until told; a redirect keeps it.
+  // Whether the submission that made the request says it carries what the
+  // user typed into a password field: the stack log masks its address's path
+  // and query and its body (as it does for any request found to carry a
+  // typed text, TypedPasswords). A copy (a new request) and a new body carry
+  // none until told; a redirect keeps it.
   bool HoldsTypedPassword() const { return typedPassword_ != 0; }
   void SetHoldsTypedPassword(bool holds) { typedPassword_ = holds ? 1 : 0; }
 

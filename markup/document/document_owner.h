@@ -12,7 +12,8 @@ class Node;
 // What a submission carries of what the user typed into a password field.
 enum class SubmittedPassword : std::uint8_t {
   kNone,
-  // A password: no log shows it (the stack's masks the request's query and body).
+  // A password: no log shows it (the stack's masks the request's address
+  // from its path on, and its body).
   kTyped,
   // A password typed on this secure page, going to an https address: as
   // kTyped, and it goes on to a plain http one (a redirect) only with the

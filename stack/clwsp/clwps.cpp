@@ -153,7 +153,8 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   ByteSpan headerBytes(encoded.data(), encoded.size());
   if (!post && headerBytes.empty()) headerBytes = kDefaultHeaders;
   // The datagram, and for a request that carries a typed password the one
-  // the log shows in its place: its query and body masked.
+  // the log shows in its place: the path and query of its address and its
+  // body masked.
   octets pdu;
   octets shown;
   if (code == kWpsOk) {
@@ -171,7 +172,7 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
     code = build(pdu, uri, body);
     if (code == kWpsOk && holdsPassword) {
       const std::vector<std::uint8_t> masked = MaskedBody(body.size());
-      code = build(shown, MaskedQuery(uri), ByteSpan(masked.data(), masked.size()));
+      code = build(shown, MaskedAddress(uri), ByteSpan(masked.data(), masked.size()));
     }
   }
   if (code != kWpsOk) {

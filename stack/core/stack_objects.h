@@ -111,7 +111,7 @@ class Stack {
   virtual int Disconnect(IntSession* session) = 0;
   // The new request's handle goes through `request` before any callback about it can come.
   // `holdsPassword`: the request carries what the user typed into a password
-  // field; its traces show the query of its address and its body masked.
+  // field; its traces show its address from its path on and its body masked.
   virtual unsigned Get(IntSession* session, const char* uri, const char* headers, hreq* request,
                        bool holdsPassword) = 0;
   virtual unsigned Post(IntSession* session, const char* uri, const void* data, std::uint32_t size,

@@ -243,9 +243,9 @@ unsigned StartRequest(const char* function, hreq* hreq_out, hses session, const 
   if (IsBadArgument(code)) {
     InvalidParameterRecord r(function, code);
     r.Ptr("hreq", hreq_out).Ptr("session", session);
-    // The address of a request that carries a typed password shows its query masked.
+    // The address of a request that carries a typed password shows its path and query masked.
     if (uri != nullptr && (flags & kWpsRequestHoldsPassword) != 0) {
-      r.Str("uri", MaskedQuery(uri).c_str());
+      r.Str("uri", MaskedAddress(uri).c_str());
     } else {
       r.Str("uri", uri);
     }

@@ -54,7 +54,7 @@ struct WspMethodCall {
   const char* contentType;
   const void* data;
   std::uint32_t size;
-  bool holdsPassword;  // the log shows the query and the body masked
+  bool holdsPassword;  // the log shows the path, query and body masked
 };
 
 // One event on its way through the rows.

@@ -208,14 +208,15 @@ void WSP::InvokeMethod(WspContext& ctx) {
   const ByteSpan headerSpan(headers.data(), headers.size());
   const ByteSpan data(static_cast<const std::uint8_t*>(call.data), post && call.data != nullptr ? call.size : 0);
   // The method's PDU from `make` (address, body); for a request that carries
-  // a typed password also the one the log shows, its query and body masked.
+  // a typed password also the one the log shows, the path and query of its
+  // address and its body masked.
   const auto invoke = [&](auto make) -> unsigned {
     const auto pdu = make(std::string_view(call.uri), data);
     if (!pdu.Complete()) return kWpsNoObject;
     int failed = 0;
     if (call.holdsPassword) {
       const std::vector<std::uint8_t> body = MaskedBody(data.size());
-      const auto shown = make(std::string_view(MaskedQuery(call.uri)), ByteSpan(body.data(), body.size()));
+      const auto shown = make(std::string_view(MaskedAddress(call.uri)), ByteSpan(body.data(), body.size()));
       if (!shown.Complete()) return kWpsNoObject;
       failed = TrInvokeReq(ctx.peer, 2, pdu, &ctx.tid, ctx.up, &shown);
     } else {

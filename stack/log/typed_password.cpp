@@ -4,17 +4,23 @@ namespace {
 
 constexpr char kMask = '*';
 
-void MaskQueryIn(std::string& text, std::size_t from, std::size_t to) {
-  const std::size_t query = text.find('?', from);
-  if (query == std::string::npos || query >= to) return;
-  text.replace(query + 1, to - query - 1, to - query - 1, kMask);
+// Masks what follows the host of the address in [from, to) of `text`.
+void MaskAddressIn(std::string& text, std::size_t from, std::size_t to) {
+  const std::string_view address = std::string_view(text).substr(from, to - from);
+  // "://" names a scheme only before the path starts: one in a query does not.
+  const std::size_t scheme = address.find("://");
+  const bool absolute = scheme != std::string_view::npos && scheme < address.find_first_of("/?#");
+  const std::size_t path = address.find_first_of("/?#", absolute ? scheme + 3 : 0);
+  if (path == std::string_view::npos) return;
+  const std::size_t start = from + path + 1;
+  text.replace(start, to - start, to - start, kMask);
 }
 
 }  // namespace
 
-std::string MaskedQuery(std::string_view uri) {
+std::string MaskedAddress(std::string_view uri) {
   std::string shown(uri);
-  MaskQueryIn(shown, 0, shown.size());
+  MaskAddressIn(shown, 0, shown.size());
   return shown;
 }
 
@@ -27,7 +33,7 @@ std::string MaskedHttpRequest(std::string_view request) {
   const std::size_t targetStart = shown.find(' ');
   if (lineEnd != std::string::npos && targetStart != std::string::npos && targetStart < lineEnd) {
     const std::size_t targetEnd = shown.rfind(' ', lineEnd);
-    if (targetEnd > targetStart) MaskQueryIn(shown, targetStart + 1, targetEnd);
+    if (targetEnd > targetStart) MaskAddressIn(shown, targetStart + 1, targetEnd);
   }
   const std::size_t head = shown.find("\r\n\r\n");
   if (head != std::string::npos) {

@@ -100,7 +100,7 @@ std::int32_t Fetcher::Start(StackSessionListener* listener, bool reload) {
         ScopedLock lock(&mutex_);
         redirects_[0] = 0;
       }
-      if (session_ == nullptr || session_->Enqueue(listener != nullptr ? listener : this, 0, current_) == 0) {
+      if (Enqueue(listener != nullptr ? listener : this, 0, current_) == 0) {
         code = resultCode_ = kFetchNotQueued;
       } else {
         Wake(false);
@@ -186,9 +186,24 @@ void Fetcher::FetchResources(const std::vector<Resource>& resources, bool noCach
       continue;
     }
     SetCookieLine(request);
-    if (session_ != nullptr) session_->Enqueue(this, resource.id, request);
+    Enqueue(this, resource.id, request);
   }
   Wake(false);
+}
+
+void Fetcher::NoteTypedPasswords(const TypedPasswords& typed) {
+  ScopedLock lock(&mutex_);
+  typedPasswords_.Add(typed);
+}
+
+int Fetcher::Enqueue(StackSessionListener* requester, std::int32_t tag, PageRequest& request) {
+  if (session_ == nullptr) return 0;
+  TypedPasswords typed;
+  {
+    ScopedLock lock(&mutex_);
+    typed = typedPasswords_;
+  }
+  return session_->Enqueue(requester, tag, request, typed);
 }
 
 void Fetcher::SetCookieLine(PageRequest& request) {

@@ -15,6 +15,7 @@
 
 #include "loading/content/content_type.h"
 #include "loading/fetching/session/stack_session.h"
+#include "loading/request/typed_passwords.h"
 #include "stack/sys/threads.h"
 
 class CookieJar;
@@ -61,6 +62,10 @@ class Fetcher : public StackSessionListener {
   // Loads the current request: 0, or kFetchFileUnreadable, kFetchNotQueued, kFetchBadScheme.
   std::int32_t Start(StackSessionListener* listener, bool reload);
   void FetchResources(const std::vector<Resource>& resources, bool noCache);
+  // Texts the user typed into password fields, kept with those noted before:
+  // every request that carries one from now on, the page's, a sub-resource's
+  // or a redirect's, goes marked for the stack log to mask.
+  void NoteTypedPasswords(const TypedPasswords& typed);
   int Configure(const char* host, std::uint16_t port, const char* user, const char* password, std::int32_t mode);
   int SetLocalAddress(const char* address);
   bool SetTimeouts(std::uint32_t a, std::uint32_t b, std::uint32_t c);
@@ -119,6 +124,8 @@ class Fetcher : public StackSessionListener {
                     const std::uint8_t* body, std::uint32_t length);
   bool CookiesAllowed() const;
   void SetCookieLine(PageRequest& request);
+  // Queues `request` with the typed passwords noted so far.
+  int Enqueue(StackSessionListener* requester, std::int32_t tag, PageRequest& request);
   bool RememberedCertificate(const std::string& host, const std::uint8_t* der, std::uint32_t length);
   // Gives the room of a body read from the cache back once it is handed
   // over or the read has failed.
@@ -136,6 +143,7 @@ class Fetcher : public StackSessionListener {
   std::string cacheMimeType_;
   std::string responseMimeType_;
   Mutex mutex_{};
+  TypedPasswords typedPasswords_;  // under mutex_
   ThreadId thread_{};
   Condition work_{};
   // Work signalled while the loader thread was busy, so no wake is lost.

@@ -128,7 +128,7 @@ std::int32_t Fetcher::FollowRedirect(std::int32_t id, const char* url, std::int3
     ++redirects_[id];
   }
   SetCookieLine(request);
-  if (session_ != nullptr) session_->Enqueue(this, id, request);
+  Enqueue(this, id, request);
   return ResultCode();
 }
 

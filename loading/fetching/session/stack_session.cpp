@@ -6,6 +6,7 @@
 #include "loading/fetching/session/trusted_roots.h"
 #include "loading/fetching/url_key.h"
 #include "loading/request/page_request.h"
+#include "loading/request/typed_passwords.h"
 
 namespace {
 
@@ -164,7 +165,8 @@ int StackSession::SetLocalAddress(const char* address) {
                    password.empty() ? nullptr : password.c_str());
 }
 
-int StackSession::Enqueue(StackSessionListener* requester, std::int32_t tag, PageRequest& request) {
+int StackSession::Enqueue(StackSessionListener* requester, std::int32_t tag, PageRequest& request,
+                          const TypedPasswords& typed) {
   const Url& url = request.GetUrl();
   const char* whole = url.GetPart(UrlPart::Whole);
   SessionRequest record;
@@ -177,7 +179,9 @@ int StackSession::Enqueue(StackSessionListener* requester, std::int32_t tag, Pag
     record.body.assign(request.Body(), request.Body() + request.BodyLength());
   }
   record.post = request.IsPost();
-  record.holdsPassword = request.HoldsTypedPassword();
+  record.holdsPassword =
+      request.HoldsTypedPassword() || typed.FoundIn(record.url) ||
+      typed.FoundIn(std::string_view(reinterpret_cast<const char*>(record.body.data()), record.body.size()));
   const char* bodyType = request.GetBodyType();
   record.contentType = bodyType != nullptr && *bodyType != 0 ? bodyType : PageRequest::kDefaultBodyType;
   record.tag = tag;

@@ -13,6 +13,7 @@
 #include "stack/wps.h"
 
 class PageRequest;
+class TypedPasswords;
 
 enum StackSessionMode : std::int32_t {
   kSessionWspConnectionless = 0,
@@ -30,7 +31,7 @@ struct SessionRequest {
   std::string contentType;
   std::vector<std::uint8_t> body;
   bool post = false;
-  bool holdsPassword = false;  // the stack log masks its query and body
+  bool holdsPassword = false;  // the stack log masks its address's path and query and its body
   std::int32_t tag = 0;
   StackSessionListener* requester = nullptr;
 };
@@ -57,8 +58,10 @@ class StackSession {
   int Configure(std::int32_t mode, const char* host, std::uint16_t port, const char* user, const char* password);
   // 0 for an address of more than 15 characters (the stored one is cleared).
   int SetLocalAddress(const char* address);
-  // 1 queued, 0 not (empty URL or a body that cannot be stored).
-  int Enqueue(StackSessionListener* requester, std::int32_t tag, PageRequest& request);
+  // 1 queued, 0 not (empty URL or a body that cannot be stored). The request
+  // goes marked as holding a password (kWpsRequestHoldsPassword) when it says
+  // so or when its address or body carries one of the `typed` texts.
+  int Enqueue(StackSessionListener* requester, std::int32_t tag, PageRequest& request, const TypedPasswords& typed);
   // -1 cannot connect, 0 nothing started, else the number started. The
   // caller's mutex is released around every listener call.
   int Pump(Mutex* callerMutex);

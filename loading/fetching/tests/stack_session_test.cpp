@@ -10,6 +10,7 @@
 
 #include "loading/fetching/url_key.h"
 #include "loading/request/page_request.h"
+#include "loading/request/typed_passwords.h"
 #include "stack/wps.h"
 #include "testing/case_names.h"
 
@@ -117,7 +118,7 @@ class SessionListener : public StackSessionListener {
 int StartRequest(StackSession& session, SessionListener& listener, const char* url) {
   PageRequest request;
   request.GetUrl().Set(url, false);
-  if (session.Enqueue(&listener, 0, request) != 1) return -2;
+  if (session.Enqueue(&listener, 0, request, {}) != 1) return -2;
   return session.Pump(nullptr);
 }
 
@@ -240,7 +241,7 @@ TEST(StackSessionTest, RefusedConnectionIsToldAndNothingStarts) {
   session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr);
   PageRequest request;
   request.GetUrl().Set("http://127.0.0.1:9/x", false);
-  EXPECT_EQ(session.Enqueue(&listener, 0, request), 1);
+  EXPECT_EQ(session.Enqueue(&listener, 0, request, {}), 1);
   EXPECT_EQ(session.Pump(nullptr), -1);
   EXPECT_EQ(listener.lastConnectionCode, 3);
   EXPECT_EQ(listener.started, 0);
@@ -252,10 +253,10 @@ TEST(StackSessionTest, EmptyQueueStartsNothingAndAbortAllReusesTheFirstRecord) {
   session.Configure(kSessionHttp, nullptr, 0, nullptr, nullptr);
   EXPECT_EQ(session.Pump(nullptr), 0);
   PageRequest request;
-  EXPECT_EQ(session.Enqueue(&listener, 0, request), 0);  // no URL
+  EXPECT_EQ(session.Enqueue(&listener, 0, request, {}), 0);  // no URL
   request.GetUrl().Set("http://127.0.0.1:9/x", false);
-  EXPECT_EQ(session.Enqueue(&listener, 0, request), 1);
-  EXPECT_EQ(session.Enqueue(&listener, 1, request), 1);
+  EXPECT_EQ(session.Enqueue(&listener, 0, request, {}), 1);
+  EXPECT_EQ(session.Enqueue(&listener, 1, request, {}), 1);
   session.Abort(nullptr);
   EXPECT_EQ(session.Pump(nullptr), 0);
   EXPECT_EQ(listener.started, 0);
@@ -266,7 +267,7 @@ TEST(StackSessionTest, SessionWithoutHandlesCannotConnect) {
   StackSession unopened(&listener);
   PageRequest request;
   request.GetUrl().Set("http://127.0.0.1:9/x", false);
-  ASSERT_EQ(unopened.Enqueue(&listener, 0, request), 1);
+  ASSERT_EQ(unopened.Enqueue(&listener, 0, request, {}), 1);
   EXPECT_EQ(unopened.Pump(nullptr), -1);
   EXPECT_EQ(listener.started, 0);
 }

@@ -1,12 +1,17 @@
 // With the stack log switched on ("logwps" 1), a password typed into a
-// page's password field and sent, by an XHTML form (POST or GET) or a WML go
-// with a postfield, reaches the server yet never the log: not as typed, not
-// URL-encoded, not in a hexadecimal dump, on every road (direct HTTP, HTTPS,
-// an HTTP proxy, the WAP gateway connection-oriented and connectionless,
-// through Kannel); the log still holds the request itself. The pages come
-// from the tasks peer, which never sends back what it got.
+// page's password field and sent reaches the server yet never the log: not
+// as typed, not URL-encoded, not in a hexadecimal dump, on every road
+// (direct HTTP, HTTPS, an HTTP proxy, the WAP gateway connection-oriented
+// and connectionless, through Kannel), by whatever route it took into the
+// request: an XHTML form (POST or GET), a WML go with a postfield, a link or
+// a go whose address reads the password's variable, a script's go with the
+// variable's value, a postfield reading another variable the password was
+// copied into. The log still holds the request, its address masked, and
+// every other request of the run in clear. The pages come from the tasks
+// peer, which never sends back what it got.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -30,8 +35,12 @@ constexpr const char* kShownPart = "Vx9q2Lm";
 
 enum class Road { kHttp, kHttps, kProxy, kGatewayCo, kGatewayCl };
 // kLongFormPost: the password after 3000 bytes of a hidden field, so that
-// over WTP it goes in the third packet of the invoke.
-enum class Login { kFormPost, kLongFormPost, kFormGet, kGoPostfield };
+// over WTP it goes in the third packet of the invoke. The WML logins read
+// the variable of the password input: kLinkQuery in a link's query, kGoPath
+// in the path of a go, kScriptGo in a script that goes on with it, and
+// kCopiedPostfield copies it into another variable whose postfield the
+// next card posts as it is entered.
+enum class Login { kFormPost, kLongFormPost, kFormGet, kGoPostfield, kLinkQuery, kGoPath, kScriptGo, kCopiedPostfield };
 
 struct LogCase {
   const char* name;
@@ -42,22 +51,53 @@ struct LogCase {
 void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
 
 bool ThroughGateway(Road road) { return road == Road::kGatewayCo || road == Road::kGatewayCl; }
-bool IsGet(Login login) { return login == Login::kFormGet; }
+bool IsXhtml(Login login) {
+  return login == Login::kFormPost || login == Login::kLongFormPost || login == Login::kFormGet;
+}
+
+std::string WmlLogin(const std::string& cards) {
+  return "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
+         "\"http://www.wapforum.org/DTD/wml_1.1.xml\">\n<wml>" +
+         cards + "</wml>\n";
+}
+
+// The card with the password field and, after it, what sends it.
+std::string WmlLoginCard(const std::string& sender) {
+  return "<card id=\"c\" title=\"Login\"><p><input type=\"password\" name=\"pw\"/>" + sender + "</p></card>";
+}
 
 std::string LoginPage(Login login) {
-  if (login == Login::kGoPostfield) {
-    return "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
-           "\"http://www.wapforum.org/DTD/wml_1.1.xml\">\n<wml><card id=\"c\" title=\"Login\"><p>"
-           "<input type=\"password\" name=\"pw\"/><anchor>Log in<go href=\"/done.wml\" method=\"post\">"
-           "<postfield name=\"pw\" value=\"$(pw)\"/></go></anchor></p></card></wml>\n";
+  switch (login) {
+    case Login::kFormPost:
+    case Login::kLongFormPost:
+    case Login::kFormGet: {
+      const std::string hidden = login == Login::kLongFormPost
+                                     ? "<input type=\"hidden\" name=\"h\" value=\"" + std::string(3000, 'a') + "\"/>"
+                                     : "";
+      return std::string(
+                 "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Login"
+                 "</title></head><body><form method=\"") +
+             (login == Login::kFormGet ? "get" : "post") + "\" action=\"/done.wml\"><p>" + hidden +
+             "<input type=\"password\" name=\"pw\"/><input type=\"submit\" value=\"Log in\"/>"
+             "</p></form></body></html>\n";
+    }
+    case Login::kGoPostfield:
+      return WmlLogin(
+          WmlLoginCard("<anchor>Log in<go href=\"/done.wml\" method=\"post\">"
+                       "<postfield name=\"pw\" value=\"$(pw)\"/></go></anchor>"));
+    case Login::kLinkQuery: return WmlLogin(WmlLoginCard("<a href=\"/done.wml?p=$(pw)\">Log in</a>"));
+    case Login::kGoPath: return WmlLogin(WmlLoginCard("<anchor>Log in<go href=\"/done.wml/$(pw)/p\"/></anchor>"));
+    case Login::kScriptGo: return WmlLogin(WmlLoginCard("<anchor>Log in<go href=\"/login.wmls#go()\"/></anchor>"));
+    case Login::kCopiedPostfield:
+      return WmlLogin(WmlLoginCard("<anchor>Log in<go href=\"#k\"><setvar name=\"k\" value=\"$(pw)\"/></go>"
+                                   "</anchor>") +
+                      "<card id=\"k\" title=\"Sending\"><onevent type=\"onenterforward\"><go href=\"/done.wml\" "
+                      "method=\"post\"><postfield name=\"k\" value=\"$(k)\"/></go></onevent><p>Sending</p></card>");
   }
-  const std::string hidden =
-      login == Login::kLongFormPost ? "<input type=\"hidden\" name=\"h\" value=\"" + std::string(3000, 'a') + "\"/>" : "";
-  return std::string("<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Login"
-                     "</title></head><body><form method=\"") +
-         (IsGet(login) ? "get" : "post") + "\" action=\"/done.wml\"><p>" + hidden +
-         "<input type=\"password\" name=\"pw\"/><input type=\"submit\" value=\"Log in\"/></p></form></body></html>\n";
+  return "";
 }
+
+const char* kGoScript = "extern function go() {\n  WMLBrowser.go(\"/done.wml?s=\" + WMLBrowser.getVar(\"pw\"));\n}\n";
 
 const char* kDoneDeck =
     "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
@@ -87,6 +127,29 @@ std::string DumpedBytes(const std::string& log) {
   return bytes;
 }
 
+bool Posts(Login login) {
+  return login == Login::kFormPost || login == Login::kLongFormPost || login == Login::kGoPostfield ||
+         login == Login::kCopiedPostfield;
+}
+
+bool CarriesPassword(const ServerRequest& request) {
+  return request.path.find(kShownPart) != std::string::npos || request.body.find(kShownPart) != std::string::npos;
+}
+
+// How the log shows a request the server got with `target` (absolute when
+// it came through the proxy): its request line over HTTP, its address in
+// the PDU through the gateway.
+std::string Shown(Road road, const TestSite& site, const std::string& method, const std::string& target) {
+  return ThroughGateway(road) ? site.Url(target) : method + " " + target;
+}
+
+// The target up to the first '/' after its host, then masked.
+std::string MaskedTarget(const std::string& target) {
+  const std::size_t scheme = target.find("://");
+  const std::size_t path = target.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return target.substr(0, path + 1) + "****";
+}
+
 class PasswordLogTest {
  protected:
   // Logs in on the road with the page the case names, then reads the log.
@@ -95,8 +158,9 @@ class PasswordLogTest {
     ProgramFolder folder(device.Root());
     TestSite site(c.road == Road::kHttps);
     ASSERT_TRUE(site.Serving());
-    const std::string page = c.login == Login::kGoPostfield ? "login.wml" : "login.xhtml";
+    const std::string page = IsXhtml(c.login) ? "login.xhtml" : "login.wml";
     site.Write(page, LoginPage(c.login));
+    site.Write("login.wmls", kGoScript);
     site.Write("done.wml", kDoneDeck);
 
     RegistryStore registry;
@@ -105,14 +169,12 @@ class PasswordLogTest {
     // The test's site stands as the proxy of a host of no address, which
     // only a proxy can reach (the loopback addresses bypass the proxy).
     std::string start = site.Url("/" + page);
-    std::string target = site.Url("/done.wml");
     if (c.road == Road::kProxy) {
       ASSERT_EQ(registry.WriteDword(network, u"net/mode", 1, true), ERROR_SUCCESS);
       ASSERT_EQ(registry.WriteString(network, u"net/proxy-host", u"127.0.0.1", true), ERROR_SUCCESS);
       ASSERT_EQ(registry.WriteDword(network, u"net/proxy-port", static_cast<DWORD>(site.Port()), true),
                 ERROR_SUCCESS);
       start = "http://site.example/" + page;
-      target = "http://site.example/done.wml";
     } else if (ThroughGateway(c.road)) {
       const bool connectionless = c.road == Road::kGatewayCl;
       ASSERT_EQ(registry.WriteDword(network, u"net/mode", connectionless ? 3 : 4, true), ERROR_SUCCESS);
@@ -122,7 +184,7 @@ class PasswordLogTest {
 
     // The test's certificate authority is not the system's: Enter trusts
     // the server for this run. Down reaches the password field, the next
-    // the button or the go.
+    // what sends it.
     std::vector<std::string> steps{"settle 30000"};
     if (c.road == Road::kHttps) steps.insert(steps.end(), {"key ENTER", "settle"});
     steps.insert(steps.end(), {"key DOWN", std::string("text ") + kPassword, "key DOWN", "key ENTER",
@@ -130,25 +192,22 @@ class PasswordLogTest {
     EXPECT_EQ(RunBrowser(start, steps), 0);
 
     const std::vector<ServerRequest> got = site.Requests();
-    ASSERT_EQ(got.size(), 2u) << "the login did not reach the server";
-    EXPECT_EQ(got[1].method, IsGet(c.login) ? "GET" : "POST");
-    EXPECT_NE((IsGet(c.login) ? got[1].path : got[1].body).find(kShownPart), std::string::npos)
-        << "the server did not get the password";
+    const auto login = std::find_if(got.begin(), got.end(), CarriesPassword);
+    ASSERT_NE(login, got.end()) << "the server did not get the password";
+    EXPECT_EQ(login->method, Posts(c.login) ? "POST" : "GET");
 
     const std::string log = device.ReadHost("\\marlix.log");
     ASSERT_NE(log.find("WAP Stack version"), std::string::npos) << "no log was written";
     const std::string dumped = DumpedBytes(log);
     EXPECT_EQ(log.find(kShownPart), std::string::npos) << "the log shows the password:\n" << log;
     EXPECT_EQ(dumped.find(kShownPart), std::string::npos) << "a dump shows the password:\n" << log;
-    // The request itself is there: its line over HTTP, its address in the
-    // PDU through the gateway.
-    std::string request = target;
-    if (!ThroughGateway(c.road)) {
-      request = std::string(IsGet(c.login) ? "GET " : "POST ") +
-                (c.road == Road::kProxy ? target : std::string("/done.wml"));
+    // The login is there with its address masked; every other request, the
+    // script read after the password was typed among them, as it went.
+    for (const ServerRequest& request : got) {
+      const std::string shown =
+          Shown(c.road, site, request.method, CarriesPassword(request) ? MaskedTarget(request.path) : request.path);
+      EXPECT_NE(dumped.find(shown), std::string::npos) << "the log lacks the request " << shown << ":\n" << log;
     }
-    if (IsGet(c.login)) request += "?";
-    EXPECT_NE(dumped.find(request), std::string::npos) << "the log lacks the request " << request << ":\n" << log;
   }
 };
 
@@ -160,10 +219,16 @@ INSTANTIATE_TEST_SUITE_P(Roads, DirectPasswordLogTest,
                          ::testing::Values(LogCase{"HttpFormPost", Road::kHttp, Login::kFormPost},
                                            LogCase{"HttpFormGet", Road::kHttp, Login::kFormGet},
                                            LogCase{"HttpGoPostfield", Road::kHttp, Login::kGoPostfield},
+                                           LogCase{"HttpLinkQuery", Road::kHttp, Login::kLinkQuery},
+                                           LogCase{"HttpGoPath", Road::kHttp, Login::kGoPath},
+                                           LogCase{"HttpScriptGo", Road::kHttp, Login::kScriptGo},
+                                           LogCase{"HttpCopiedPostfield", Road::kHttp, Login::kCopiedPostfield},
                                            LogCase{"HttpsFormPost", Road::kHttps, Login::kFormPost},
                                            LogCase{"HttpsFormGet", Road::kHttps, Login::kFormGet},
+                                           LogCase{"HttpsGoPath", Road::kHttps, Login::kGoPath},
                                            LogCase{"ProxyFormPost", Road::kProxy, Login::kFormPost},
-                                           LogCase{"ProxyFormGet", Road::kProxy, Login::kFormGet}),
+                                           LogCase{"ProxyFormGet", Road::kProxy, Login::kFormGet},
+                                           LogCase{"ProxyLinkQuery", Road::kProxy, Login::kLinkQuery}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class GatewayPasswordLogTest : public PasswordLogTest, public PeerSuite<GatewayPeer, ::testing::TestWithParam<LogCase>> {
@@ -173,14 +238,18 @@ class GatewayPasswordLogTest : public PasswordLogTest, public PeerSuite<GatewayP
 
 TEST_P(GatewayPasswordLogTest, TypedPasswordNeverReachesTheLog) { Check(GetParam(), SuitePeer().Host()); }
 
-INSTANTIATE_TEST_SUITE_P(Roads, GatewayPasswordLogTest,
-                         ::testing::Values(LogCase{"ConnectionOrientedGoPostfield", Road::kGatewayCo, Login::kGoPostfield},
-                                           LogCase{"ConnectionOrientedFormPost", Road::kGatewayCo, Login::kFormPost},
-                                           LogCase{"ConnectionOrientedLongFormPost", Road::kGatewayCo,
-                                                   Login::kLongFormPost},
-                                           LogCase{"ConnectionOrientedFormGet", Road::kGatewayCo, Login::kFormGet},
-                                           LogCase{"ConnectionlessGoPostfield", Road::kGatewayCl, Login::kGoPostfield},
-                                           LogCase{"ConnectionlessFormGet", Road::kGatewayCl, Login::kFormGet}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Roads, GatewayPasswordLogTest,
+    ::testing::Values(LogCase{"ConnectionOrientedGoPostfield", Road::kGatewayCo, Login::kGoPostfield},
+                      LogCase{"ConnectionOrientedFormPost", Road::kGatewayCo, Login::kFormPost},
+                      LogCase{"ConnectionOrientedLongFormPost", Road::kGatewayCo, Login::kLongFormPost},
+                      LogCase{"ConnectionOrientedFormGet", Road::kGatewayCo, Login::kFormGet},
+                      LogCase{"ConnectionOrientedGoPath", Road::kGatewayCo, Login::kGoPath},
+                      LogCase{"ConnectionOrientedScriptGo", Road::kGatewayCo, Login::kScriptGo},
+                      LogCase{"ConnectionlessGoPostfield", Road::kGatewayCl, Login::kGoPostfield},
+                      LogCase{"ConnectionlessFormGet", Road::kGatewayCl, Login::kFormGet},
+                      LogCase{"ConnectionlessLinkQuery", Road::kGatewayCl, Login::kLinkQuery},
+                      LogCase{"ConnectionlessCopiedPostfield", Road::kGatewayCl, Login::kCopiedPostfield}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
