@@ -88,9 +88,13 @@ struct ScreenOptions {
 //   wait MS        the next steps come MS milliseconds later (wall clock,
 //                  0 to 3600000)
 //   settle [MS]    the next steps wait until the program has settled: its UI
-//                  thread has no message waiting and no window to paint, and
-//                  no work marked busy (platform/sys/busy.h) runs; a modal
-//                  dialog waiting for the user counts as settled. They wait
+//                  thread has no message waiting, no timer due at once and no
+//                  window to paint, and no work marked busy (platform/sys/busy.h)
+//                  runs, which is how the program marks what the steps began
+//                  and is still to come (a tapped link yet to be followed, a
+//                  load, the page of a load that failed); a timer due later is
+//                  not waited for, and a modal dialog waiting for the user
+//                  counts as settled. They wait
 //                  at most MS milliseconds (default 10000, at most 3600000);
 //                  past that the script goes on and says so on the standard
 //                  error stream. Later `wait` times count from the settling.

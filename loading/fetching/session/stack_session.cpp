@@ -6,6 +6,7 @@
 #include "loading/fetching/session/trusted_roots.h"
 #include "loading/fetching/url_key.h"
 #include "loading/request/page_request.h"
+#include "platform/sys/busy.h"
 
 namespace {
 
@@ -255,6 +256,7 @@ bool StackSession::ConnectSecure(std::int32_t tag, const char* url, Mutex* calle
 }
 
 void StackSession::ConnectFailed(std::int32_t tag, const char* url, unsigned code, Mutex* callerMutex) {
+  const platform::BusyScope ending;
   {
     CallerUnlocked unlocked(callerMutex);
     listener_->OnConnectionEvent(tag, url, kConnectionFailed, "", static_cast<std::int32_t>(code));
