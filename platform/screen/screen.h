@@ -105,10 +105,13 @@ struct ScreenOptions {
 // A key the handset has no name for, a word too many or too few, a number
 // that does not parse or a point off the screen is a bad line.
 std::unique_ptr<Screen> CreateHeadlessScreen(const ScreenOptions& options, std::string* error);
-// Creates the SDL2 window; null (with `error`) when there is no display.
+// Creates the SDL2 window on the display the environment names; null (with
+// `error` saying the display cannot be opened, and why) when none is named
+// or it cannot be opened. A display that does not answer within 10 s ends
+// the process with 1, saying so on the standard error stream.
 std::unique_ptr<Screen> CreateSdlScreen(const ScreenOptions& options, std::string* error);
-// SDL2 when a display is present (DISPLAY or WAYLAND_DISPLAY set), headless otherwise.
-std::unique_ptr<Screen> CreateDefaultScreen(const ScreenOptions& options, std::string* error);
+// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY set).
+bool DisplayNamed();
 
 // The program's one screen. Without one the window manager composes as if
 // a headless 240x320 screen were there and shows nothing.

@@ -12,6 +12,7 @@
 
 #include "platform/screen/key_names.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/screen_arguments.h"
 #include "platform/sys/busy.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/windows.h"
@@ -220,9 +221,8 @@ TEST(Headless, TheHeadlessScreenLeavesSdlUnloaded) {
   const std::string saved = display ? display : "";
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  ScreenOptions options;
   std::string error;
-  auto screen = CreateDefaultScreen(options, &error);
+  auto screen = CreateScreen(ScreenArguments{}, &error);
   if (display) setenv("DISPLAY", saved.c_str(), 1);
   ASSERT_TRUE(screen) << error;
   EXPECT_EQ(screen->Size().cx, 240);
@@ -235,10 +235,10 @@ TEST(Sdl, WindowUnderXvfbShowsTheFrameScaled) {
   setenv("DISPLAY", xvfb.Display().c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
-  ScreenOptions options;
-  options.scale = 2;
+  ScreenArguments arguments;
+  arguments.options.scale = 2;
   std::string error;
-  auto screen = CreateDefaultScreen(options, &error);  // a display is present: SDL2
+  auto screen = CreateScreen(arguments, &error);  // a display is present: SDL2
   ASSERT_TRUE(screen) << error;
   EXPECT_NE(dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
   // The scaled bitmap goes to the display as it is: no OpenGL driver is loaded for it.
