@@ -45,7 +45,7 @@ WindowView::WindowView(Document& document, ViewController& controller)
 WindowView::~WindowView() {
   if (m_host != nullptr) m_host->DetachView();
   // The link timer's id is this view: it must not fire once the view is gone.
-  if (m_hostWindow != nullptr) KillTimer(m_hostWindow, LinkTimerId());
+  StopLinkTimer();
   ReleaseBackBuffer();
   if (m_memoryDC != nullptr) DeleteDC(m_memoryDC);
 }
@@ -83,7 +83,7 @@ void WindowView::Attach(ViewHost& host) {
 }
 
 void WindowView::DetachHost() {
-  if (m_hostWindow != nullptr) KillTimer(m_hostWindow, LinkTimerId());
+  StopLinkTimer();
   m_host = nullptr;
   m_hostWindow = nullptr;
   m_focusKeeper = nullptr;
@@ -282,7 +282,10 @@ bool WindowView::OnClick(POINT point) {
   m_pendingLinkUrl = anchor->GetHref();
   if (!m_pendingLinkUrl.empty()) {
     // A second tap within the delay restarts the same timer with its link.
-    if (m_hostWindow != nullptr) SetTimer(m_hostWindow, LinkTimerId(), kLinkDelay, LinkTimerProc);
+    if (m_hostWindow != nullptr && SetTimer(m_hostWindow, LinkTimerId(), kLinkDelay, LinkTimerProc) != 0 &&
+        !m_linkTimerBusy) {
+      m_linkTimerBusy.emplace();
+    }
   } else {
     m_controller.ActivateElement(link, 0);
   }
@@ -293,8 +296,16 @@ void WindowView::LinkTimerProc(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cas
 
 void WindowView::OnLinkTimer() {
   if (m_hostWindow != nullptr) KillTimer(m_hostWindow, LinkTimerId());
-  if (m_pendingLinkUrl.empty()) return;
-  const WideString url = SubstituteVariables(m_pendingLinkUrl, nullptr, m_document.GetVariables());
-  m_pendingLinkUrl.clear();
-  m_controller.OpenUrl(url, true, 0);
+  if (!m_pendingLinkUrl.empty()) {
+    const WideString url = SubstituteVariables(m_pendingLinkUrl, nullptr, m_document.GetVariables());
+    m_pendingLinkUrl.clear();
+    m_controller.OpenUrl(url, true, 0);
+  }
+  // Only once the link is followed: its load is busy work of its own by now.
+  m_linkTimerBusy.reset();
+}
+
+void WindowView::StopLinkTimer() {
+  if (m_hostWindow != nullptr) KillTimer(m_hostWindow, LinkTimerId());
+  m_linkTimerBusy.reset();
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "platform/sys/busy.h"
 #include "platform/ui/ui_types.h"
 #include "render/document_view.h"
 #include "render/graphics_factory.h"
@@ -64,10 +66,14 @@ class WindowView : public DocumentView {
   static void LinkTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
   static LRESULT FocusKeeperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   UINT_PTR LinkTimerId() const { return reinterpret_cast<UINT_PTR>(this); }
+  void StopLinkTimer();
   void ReleaseBackBuffer();
   bool BackBufferFitsView() const;
 
   WideString m_pendingLinkUrl;
+  // Held while the link timer runs: a tap's link is still to be followed,
+  // which a headless script's `settle` waits for.
+  std::optional<platform::BusyScope> m_linkTimerBusy;
   HGDIOBJ m_previousBitmap = nullptr;
   HBITMAP m_backBuffer = nullptr;
   HDC m_memoryDC = nullptr;

@@ -72,13 +72,10 @@ int ScreenDpi() { return g_dpi.load(); }
 
 void SetScreenDpi(int dpi) { g_dpi.store(dpi > 0 ? dpi : kDefaultDpi); }
 
-std::unique_ptr<Screen> CreateDefaultScreen(const ScreenOptions& options, std::string* error) {
+bool DisplayNamed() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((x11 && *x11) || (wayland && *wayland)) {
-    if (auto screen = CreateSdlScreen(options, error)) return screen;
-  }
-  return CreateHeadlessScreen(options, error);
+  return (x11 && *x11) || (wayland && *wayland);
 }
 
 bool ReadScriptFile(const std::string& path, std::vector<std::string>& lines, std::string* error) {

@@ -88,9 +88,13 @@ struct ScreenOptions {
 //   wait MS        the next steps come MS milliseconds later (wall clock,
 //                  0 to 3600000)
 //   settle [MS]    the next steps wait until the program has settled: its UI
-//                  thread has no message waiting and no window to paint, and
-//                  no work marked busy (platform/sys/busy.h) runs; a modal
-//                  dialog waiting for the user counts as settled. They wait
+//                  thread has no message waiting, no timer due at once and no
+//                  window to paint, and no work marked busy (platform/sys/busy.h)
+//                  runs, which is how the program marks what the steps began
+//                  and is still to come (a tapped link yet to be followed, a
+//                  load, the page of a load that failed); a timer due later is
+//                  not waited for, and a modal dialog waiting for the user
+//                  counts as settled. They wait
 //                  at most MS milliseconds (default 10000, at most 3600000);
 //                  past that the script goes on and says so on the standard
 //                  error stream. Later `wait` times count from the settling.
@@ -101,10 +105,13 @@ struct ScreenOptions {
 // A key the handset has no name for, a word too many or too few, a number
 // that does not parse or a point off the screen is a bad line.
 std::unique_ptr<Screen> CreateHeadlessScreen(const ScreenOptions& options, std::string* error);
-// Creates the SDL2 window; null (with `error`) when there is no display.
+// Creates the SDL2 window on the display the environment names; null (with
+// `error` saying the display cannot be opened, and why) when none is named
+// or it cannot be opened. A display that does not answer within 10 s ends
+// the process with 1, saying so on the standard error stream.
 std::unique_ptr<Screen> CreateSdlScreen(const ScreenOptions& options, std::string* error);
-// SDL2 when a display is present (DISPLAY or WAYLAND_DISPLAY set), headless otherwise.
-std::unique_ptr<Screen> CreateDefaultScreen(const ScreenOptions& options, std::string* error);
+// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY set).
+bool DisplayNamed();
 
 // The program's one screen. Without one the window manager composes as if
 // a headless 240x320 screen were there and shows nothing.

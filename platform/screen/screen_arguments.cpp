@@ -57,13 +57,18 @@ bool ParseScreenArguments(const std::vector<std::string>& arguments, ScreenArgum
 }
 
 std::unique_ptr<Screen> CreateScreen(const ScreenArguments& arguments, std::string* error) {
+  return ChoosesWindow(arguments) ? CreateSdlScreen(arguments.options, error)
+                                  : CreateHeadlessScreen(arguments.options, error);
+}
+
+bool ChoosesWindow(const ScreenArguments& arguments) {
   switch (arguments.choice) {
     case ScreenChoice::Headless:
-      return CreateHeadlessScreen(arguments.options, error);
+      return false;
     case ScreenChoice::Sdl:
-      return CreateSdlScreen(arguments.options, error);
+      return true;
     default:
-      return CreateDefaultScreen(arguments.options, error);
+      return DisplayNamed();
   }
 }
 

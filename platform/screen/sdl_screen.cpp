@@ -1,15 +1,49 @@
 // The SDL2 screen: a window showing the frame scaled by an integer factor;
 // the handset keys and the mouse as input.
+#include <errno.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <utility>
 
+#include "platform/screen/opening_deadline.h"
 #include "platform/screen/screen.h"
 #include "platform/screen/sdl_library.h"
 #include "platform/screen/virtual_keys.h"
 
 namespace platform {
 namespace {
+
+// How long opening the window may take. A display a person looks at opens
+// it in well under a second, one forwarded over a slow link in a few.
+constexpr std::chrono::seconds kOpeningLimit{10};
+// A start past that ends as one whose main window could not be made.
+constexpr int kNoWindow = 1;
+
+// The display the environment names, as the user named it (for the line
+// that says it cannot be opened), and the SDL video drivers that show a
+// window on it. Left to choose by itself, SDL goes on from a display it
+// cannot open to drivers that show nothing (offscreen, dummy), and the
+// program would run on in a window nobody can see or close. A driver the
+// user names in SDL_VIDEODRIVER is theirs to choose.
+struct NamedDisplay {
+  std::string names;
+  std::string drivers;
+};
+
+NamedDisplay DisplayOfEnvironment() {
+  NamedDisplay display;
+  const std::pair<const char*, const char*> kinds[] = {
+      {"DISPLAY", "x11"}, {"WAYLAND_DISPLAY", "wayland"}, {"SDL_VIDEODRIVER", nullptr}};
+  for (const auto& [variable, driver] : kinds) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == 0) continue;
+    display.names += (display.names.empty() ? "" : ", ") + std::string(variable) + "=" + value;
+    if (driver != nullptr) display.drivers += (display.drivers.empty() ? "" : ",") + std::string(driver);
+  }
+  return display;
+}
 
 bool MapKey(SDL_Keycode key, UINT& vk) {
   switch (key) {
@@ -73,8 +107,19 @@ class SdlScreen : public Screen {
   bool Open(const ScreenOptions& options, std::string* error) {
     size_ = options.landscape ? SIZE{320, 240} : SIZE{240, 320};
     scale_ = options.scale < 1 ? 1 : options.scale;
+    display_ = DisplayOfEnvironment();
+    if (display_.names.empty()) {
+      if (error) *error = "the display cannot be opened: neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return false;
+    }
     sdl_ = LoadSdl(error);
     if (!sdl_) return false;
+    // The user's SDL_VIDEODRIVER, where set, stands above this.
+    if (!display_.drivers.empty()) sdl_->SetHint(SDL_HINT_VIDEODRIVER, display_.drivers.c_str());
+    const OpeningDeadline deadline(kOpeningLimit,
+                                   std::string(program_invocation_short_name) + ": " + CannotOpen() +
+                                       "it did not answer within " + std::to_string(kOpeningLimit.count()) + " s",
+                                   kNoWindow);
     if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error);
     // The software renderer scales the bitmap into the window's own pixels,
     // which an X display takes through shared memory. Left to itself, SDL
@@ -186,12 +231,15 @@ class SdlScreen : public Screen {
   void Idle(bool) override {}
 
  private:
+  // The start of the line that says the display cannot be opened, and why.
+  std::string CannotOpen() const { return "the display cannot be opened (" + display_.names + "): "; }
   bool Fail(std::string* error) const {
-    if (error) *error = sdl_->GetError();
+    if (error) *error = CannotOpen() + sdl_->GetError();
     return false;
   }
 
   const SdlLibrary* sdl_ = nullptr;
+  NamedDisplay display_;
   SIZE size_{240, 320};
   int scale_ = 2;
   SDL_Window* window_ = nullptr;

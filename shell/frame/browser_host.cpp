@@ -140,8 +140,10 @@ void BrowserHost::OnLoadEnded(bool stopped) {
 
 void BrowserHost::OnConnectFailed(std::unique_ptr<StatusInfo>& status) {
   Notify(kHostConnectFailed, status);
-  // The request that asked for the connection waits in the session for
-  // the next navigation: nothing more comes of this one.
+  // The requests the failure ended are failed by the session, which stays
+  // busy until their error pages are on their way; a request the connection
+  // was refused for waits in the session for the next navigation. Either
+  // way nothing more of this load is for the host to wait for.
   EndLoading();
 }
 

@@ -30,7 +30,8 @@ constexpr const char* kHelp =
     "\n"
     "Screen options:\n"
     "  --landscape          320x240 instead of 240x320\n"
-    "  --headless, --sdl    which screen (otherwise SDL2 when a display is present)\n"
+    "  --headless, --sdl    which screen (otherwise SDL2 when DISPLAY or WAYLAND_DISPLAY\n"
+    "                       is set; a display that cannot be opened ends the start with 1)\n"
     "  --scale=N            SDL2 window zoom (1-8)\n"
     "  --script=FILE        headless input, one step per line (key, text, tap,\n"
     "                       wait, settle, snapshot, quit)\n"
@@ -45,7 +46,11 @@ constexpr const char* kHelp =
     "The device's files and settings live below $MARLIX_ROOT, else\n"
     "$XDG_DATA_HOME/marlix, else ~/.local/share/marlix.\n";
 
-// The exit code of a run that a step of its script ended, having failed.
+// The exit codes of a start whose window could not be made (its display
+// cannot be opened), of wrong arguments (a script that cannot be played
+// among them) and of a run that a step of its script ended, having failed.
+constexpr int kDisplayNotOpened = 1;
+constexpr int kWrongArguments = 2;
 constexpr int kStepFailed = 4;
 
 // The line that tells the user what a start did when it did not simply run
@@ -116,7 +121,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!platform::ParseScreenArguments(arguments, screen, &error)) {
     std::fprintf(stderr, "marlix: %s\n", error.c_str());
-    return 2;
+    return kWrongArguments;
   }
   std::string commandLine;
   for (const std::string& argument : screen.rest) {
@@ -127,12 +132,12 @@ int main(int argc, char** argv) {
   if (const WideString unknown = FirstUnknownOption(wideCommandLine); !unknown.empty()) {
     std::fprintf(stderr, "marlix: unknown option %s (marlix --help lists the options)\n",
                  platform::ToUtf8(unknown).c_str());
-    return 2;
+    return kWrongArguments;
   }
   std::unique_ptr<platform::Screen> created = platform::CreateScreen(screen, &error);
   if (!created) {
     std::fprintf(stderr, "marlix: %s\n", error.c_str());
-    return 2;
+    return platform::ChoosesWindow(screen) ? kDisplayNotOpened : kWrongArguments;
   }
   platform::AttachScreen(std::move(created));
   if (const std::string said = RuntimeFolderLine(); !said.empty()) std::fprintf(stderr, "%s\n", said.c_str());

@@ -7,6 +7,7 @@
 #include "loading/fetching/url_key.h"
 #include "loading/request/page_request.h"
 #include "loading/request/typed_passwords.h"
+#include "platform/sys/busy.h"
 
 namespace {
 
@@ -259,6 +260,7 @@ bool StackSession::ConnectSecure(std::int32_t tag, const char* url, Mutex* calle
 }
 
 void StackSession::ConnectFailed(std::int32_t tag, const char* url, unsigned code, Mutex* callerMutex) {
+  const platform::BusyScope ending;
   {
     CallerUnlocked unlocked(callerMutex);
     listener_->OnConnectionEvent(tag, url, kConnectionFailed, "", static_cast<std::int32_t>(code));

@@ -111,7 +111,10 @@ class StackSession {
   // (told as Connect tells it, the waiting requests ended).
   bool ConnectSecure(std::int32_t tag, const char* url, Mutex* callerMutex);
   // Tells the listener that connecting failed with the wps_ `code` and ends
-  // the requests waiting for the connection with it.
+  // the requests waiting for the connection with it. Both count as one piece
+  // of busy work (platform/sys/busy.h): the program is not idle between the
+  // news of the failure and the failures of the requests it ended, which
+  // bring their error pages.
   void ConnectFailed(std::int32_t tag, const char* url, unsigned code, Mutex* callerMutex);
   // Ends every queued request not yet started with `code`, so that no
   // requester waits for a connection that will not come.

@@ -2,6 +2,7 @@
 // the session is held while a listener is called.
 #include "loading/fetching/session/session_clients.h"
 #include "loading/fetching/session/stack_session.h"
+#include "platform/sys/busy.h"
 
 void StackSession::StackCallback(int id, void* object, std::uint32_t client, void* record) {
   session_clients::Use use(client);
@@ -131,11 +132,13 @@ void StackSession::OnSessionEvent(const WpsSessionEvent& event) {
   // Our own disconnect reports itself too; any other ends the requests
   // that were waiting to be started on the session, with the failure its
   // reason names when it names one. The first of them is named with the
-  // event: its own failure tells the user what happened.
+  // event: its own failure tells the user what happened. The news and
+  // those failures are busy work together, as ConnectFailed's are.
   if (event.event == kWpsSessionDisconnectedByUser) {
     listener_->OnConnectionEvent(0, nullptr, event.event, text, event.value);
     return;
   }
+  const platform::BusyScope ending;
   Found first;
   {
     ScopedLock lock(&requestLock_);

@@ -12,6 +12,7 @@
 
 #include "platform/screen/key_names.h"
 #include "platform/screen/screen.h"
+#include "platform/screen/screen_arguments.h"
 #include "platform/sys/busy.h"
 #include "platform/ui/dialogs/dialogs.h"
 #include "platform/ui/windows.h"
@@ -219,9 +220,8 @@ TEST(Png, FramesRoundTripThroughLibpng) {
 TEST(Headless, TheHeadlessScreenLeavesSdlUnloaded) {
   ScopedEnv env;
   env.Set("DISPLAY", std::nullopt).Set("WAYLAND_DISPLAY", std::nullopt);
-  ScreenOptions options;
   std::string error;
-  auto screen = CreateDefaultScreen(options, &error);
+  auto screen = CreateScreen(ScreenArguments{}, &error);
   ASSERT_TRUE(screen) << error;
   EXPECT_EQ(screen->Size().cx, 240);
   EXPECT_EQ(dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
@@ -232,10 +232,10 @@ TEST(Sdl, WindowUnderXvfbShowsTheFrameScaled) {
   ASSERT_FALSE(xvfb.Display().empty()) << xvfb.Error();
   ScopedEnv env;
   env.Set("DISPLAY", xvfb.Display()).Set("SDL_VIDEODRIVER", "x11").Set("SDL_FRAMEBUFFER_ACCELERATION", std::nullopt);
-  ScreenOptions options;
-  options.scale = 2;
+  ScreenArguments arguments;
+  arguments.options.scale = 2;
   std::string error;
-  auto screen = CreateDefaultScreen(options, &error);  // a display is present: SDL2
+  auto screen = CreateScreen(arguments, &error);  // a display is present: SDL2
   ASSERT_TRUE(screen) << error;
   EXPECT_NE(dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD), nullptr);
   // The scaled bitmap goes to the display as it is: no OpenGL driver is loaded for it.

@@ -1,11 +1,12 @@
 // The main frame in this process on the headless screen, loading through a
 // WAP gateway that answers as a hostile one would (peers/hostile_gateway_peer.py):
 // each load ends in an error page that names what the gateway did, within
-// the stack's time-outs, and the next address opened goes out; the left soft
-// key offers Stop while the session is being set up, and Stop ends the
-// attempt; the frame sets the WTP timers A, R and W to 3, 10 and 60 s at
-// its start and to 10, 60 and 300 s once the General settings are confirmed,
-// so a silent gateway is asked again every 10.2 s, and then every 60.2 s.
+// the stack's time-outs (a script's settle ends on that page), and the next
+// address opened goes out; the left soft key offers Stop while the session
+// is being set up, and Stop ends the attempt; the frame sets the WTP timers
+// A, R and W to 3, 10 and 60 s at its start and to 10, 60 and 300 s once the
+// General settings are confirmed, so a silent gateway is asked again every
+// 10.2 s, and then every 60.2 s.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,6 +30,7 @@
 #include "testing/peer_process.h"
 #include "testing/scripted_screen.h"
 #include "testing/short_retry_timer.h"
+#include "testing/snapshot_pixels.h"
 #include "testing/soft_key_text.h"
 #include "testing/temp_device.h"
 #include "testing/tree_dump.h"
@@ -159,6 +161,23 @@ INSTANTIATE_TEST_SUITE_P(Modes, SilentGatewayTest,
                          ::testing::Values(SilentCase{"ConnectionOriented", kConnectionOriented, 30000},
                                            SilentCase{"Connectionless", kConnectionless, 75000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A script's settle ends once the page saying that the gateway did not
+// answer is shown, not with the news that the Connect was given up, which
+// comes just before that page: the screen it leaves is the one the load
+// ends in, as it stays.
+TEST_F(HostileGatewayTest, SettleEndsOnThePageThatSaysTheGatewayDidNotAnswer) {
+  ASSERT_NO_FATAL_FAILURE(StartWithGateway("silent", kConnectionOriented));
+  ShortRetryTimer timer;
+  ASSERT_TRUE(timer.Set());
+  Open(kFirst);
+  const std::string settled = m_device.Root() + "/settled.png", later = m_device.Root() + "/later.png";
+  ASSERT_TRUE(PlayScript({"settle 30000", "snapshot " + settled, "wait 1000"}, later, 40000));
+  EXPECT_NE(Shown().find("did not answer in time."), std::string::npos) << Shown();
+  platform::Picture afterSettle, page;
+  ASSERT_TRUE(ReadSnapshot(settled, afterSettle) && ReadSnapshot(later, page));
+  EXPECT_TRUE(afterSettle.pixels == page.pixels) << "the settle ended before the page was shown";
+}
 
 // While the Connect is unanswered the left key is Stop; Stop ends the
 // attempt (the Connect is asked no more) and the next address starts a new one.
