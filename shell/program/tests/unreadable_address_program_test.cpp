@@ -1,8 +1,9 @@
 // An address the browser cannot read (a user name and password before the
-// host, a scheme it does not load), given at the start, typed into Enter
-// Location or behind a link, ends at once in the error page that says so,
-// as any failed load does, never in a load left pending; nothing is asked
-// of the server it seems to name, and the next address opened loads.
+// host, a backslash in the authority, a scheme it does not load), given at
+// the start, typed into Enter Location or behind a link, ends at once in
+// the error page that says so, as any failed load does, never in a load
+// left pending; nothing is asked of the server it seems to name, and the
+// next address opened loads.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -101,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"NumericPasswordAtStart", "http://127.0.0.1:PORT@example.invalid/deck.wml",
                                      Way::kStart},
                       UnreadableCase{"UserNameLink", "http://bob@127.0.0.1:PORT/deck.wml", Way::kLink},
+                      // A backslash in the authority: other readers take what follows the at sign
+                      // for the host.
+                      UnreadableCase{"BackslashAtStart", "http://127.0.0.1\\@127.0.0.1:PORT/deck.wml", Way::kStart},
+                      UnreadableCase{"BackslashLink", "http://127.0.0.1\\@127.0.0.1:PORT/deck.wml", Way::kLink},
                       UnreadableCase{"OtherSchemeAtStart", "ftp://127.0.0.1:PORT/deck.wml", Way::kStart},
                       UnreadableCase{"OtherSchemeTyped", "ftp://127.0.0.1:PORT/deck.wml", Way::kTyped},
                       UnreadableCase{"OtherSchemeLink", "ftp://127.0.0.1:PORT/deck.wml", Way::kLink}),
