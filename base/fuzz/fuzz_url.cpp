@@ -2,6 +2,8 @@
 // as the base, the second resolved against it, the rest appended as a query.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "base/url/url.h"
@@ -25,6 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text != nullptr) {
       volatile char sink = text[0];
       (void)sink;
+    }
+  }
+  // What a proxy or a gateway is sent, when it reads at all (else it is
+  // not sent), reads back to the host, port and target that were read.
+  if ((copy.Scheme() == UrlScheme::Http || copy.Scheme() == UrlScheme::Https) && copy.GetPart(UrlPart::Scheme)) {
+    const std::string sent = copy.AbsoluteUri();
+    Url read;
+    if (read.Set(sent, false) &&
+        (std::strcmp(read.GetPart(UrlPart::Host), copy.GetPart(UrlPart::Host)) != 0 || read.Port() != copy.Port() ||
+         read.RequestTarget() != copy.RequestTarget() || read.AbsoluteUri() != sent)) {
+      __builtin_trap();
     }
   }
   return 0;

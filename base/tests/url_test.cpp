@@ -78,6 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
         Fails("http://user:pw@h/x"),
         Fails("https://user@h/x"),
         Fails("http://h:80@o/x"),
+        // Nor a backslash in the authority, which other readers pass over
+        // to take what follows an at sign as the host.
+        Fails("http://h\\@o:8080/x.txt"),
+        Fails("http://h\\x"),
+        Fails("https://h\\"),
+        Fails("http://h:8080\\@o/x"),
+        Fails("http://h:8080\\.o/x"),
+        ParseCase{"http://h/a\\b", true, "http", "h", "", "/a\\b", "", "", "http://h/a\\b", 80},
+        ParseCase{"http://h:8080?@o:80/x", true, "http", "h", "8080", "/", "@o:80/x", "", "http://h:8080?@o:80/x",
+                  8080},
         ParseCase{"file:///C:/dir/page.wml", true, "file", "", "", "C:/dir/page.wml", "", "",
                   "file:///C:/dir/page.wml", 0},
         ParseCase{"file://\\dir\\page.wml", true, "file", "", "", "\\dir\\page.wml", "", "",
@@ -130,6 +140,46 @@ TEST(UrlParts, ParsingOwnPartIsSafe) {
   ASSERT_TRUE(url.ResolveRelative(url.GetPart(UrlPart::Path)));
   EXPECT_STREQ(url.GetPart(UrlPart::Whole), "http://h/p");
 }
+
+// ---------------------------------------------------------------- written
+
+struct WrittenCase {
+  const char* text;
+  const char* target;
+  const char* absolute;
+};
+
+class UrlWrittenTest : public testing::TestWithParam<WrittenCase> {};
+
+// What is sent names the host, port and request target that were read, and
+// reads back to them.
+TEST_P(UrlWrittenTest, WritesTheRequestFromTheParts) {
+  const WrittenCase& c = GetParam();
+  Url url;
+  ASSERT_TRUE(url.Set(c.text, false)) << c.text;
+  EXPECT_EQ(url.RequestTarget(), c.target);
+  EXPECT_EQ(url.AbsoluteUri(), c.absolute);
+  Url sent;
+  ASSERT_TRUE(sent.Set(url.AbsoluteUri(), false)) << url.AbsoluteUri();
+  EXPECT_STREQ(sent.GetPart(UrlPart::Host), url.GetPart(UrlPart::Host));
+  EXPECT_EQ(sent.Port(), url.Port());
+  EXPECT_EQ(sent.RequestTarget(), url.RequestTarget());
+  EXPECT_EQ(sent.AbsoluteUri(), url.AbsoluteUri());
+}
+
+// text, request target, absolute URI
+INSTANTIATE_TEST_SUITE_P(Table, UrlWrittenTest,
+                         testing::Values(WrittenCase{"http://h:8080?@o:80/x", "/?@o:80/x", "http://h:8080/?@o:80/x"},
+                                         WrittenCase{"http://h", "/", "http://h/"},
+                                         WrittenCase{"HTTP://H:0080/p?q#f", "/p?q", "http://H:80/p?q"},
+                                         WrittenCase{"http://h:80x/p", "/p", "http://h:80/p"},
+                                         WrittenCase{"http://h/p?", "/p?", "http://h/p?"},
+                                         WrittenCase{"http://h/p#f?g", "/p", "http://h/p"},
+                                         WrittenCase{"https://h:443/x", "/x", "https://h:443/x"},
+                                         WrittenCase{"http:h?q", "/?q", "http://h/?q"},
+                                         WrittenCase{"http://h/c:80/x", "/c:80/x", "http://h/c:80/x"},
+                                         WrittenCase{"http://h/a\\b@o/", "/a\\b@o/", "http://h/a\\b@o/"}),
+                         [](const auto& info) { return CaseName(info.index, info.param.text); });
 
 // ---------------------------------------------------------------- resolving
 
@@ -224,6 +274,7 @@ const std::vector<ResolveCase>& ResolveCases() {
       {"file:///C:\\dir\\page.wml", "sub\\x.wml", "file:///C:/dir/sub/x.wml", false,
        "backslashes separate file segments"},
       {"http://h/a\\b/c", "d\\e", "http://h/a\\b/d\\e", false, "backslashes are plain in http"},
+      {"http://h/a/b/c.wml", "//o\\@p/x", nullptr, false, "no backslash in the authority"},
       {"http://h/a/b", "ftp://o/", nullptr, false, "only four schemes are known"},
   };
   return cases;

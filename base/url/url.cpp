@@ -199,13 +199,19 @@ bool Url::ParseOwnText(std::string text) {
   bool hasHost = split.parts[kHost].has_value();
   if (row->scheme == UrlScheme::File ? !hasHost && !split.parts[kPath] : !hasHost) return Fail();
 
-  // A user name or password before the host is not taken: with a numeric
-  // password the port's leading digits would send the request to the user's
-  // name as a host, and without one the host would be the name joined to it.
-  if ((row->scheme == UrlScheme::Http || row->scheme == UrlScheme::Https) &&
-      (split.parts[kHost]->find('@') != std::string_view::npos ||
-       (split.parts[kPortText] && split.parts[kPortText]->find('@') != std::string_view::npos))) {
-    return Fail();
+  // Every reader of the address must find the host this one finds. A user
+  // name or password before the host is not taken: with a numeric password
+  // the port's leading digits would send the request to the user's name as
+  // a host, and without one the host would be the name joined to it. Nor is
+  // a backslash in the authority: here it ends the host or the port, while
+  // proxies and gateways read on to the next "/", "?" or "#" and take what
+  // follows an at sign there as the host.
+  if (row->scheme == UrlScheme::Http || row->scheme == UrlScheme::Https) {
+    const std::string_view portText = split.parts[kPortText].value_or(std::string_view());
+    if (split.parts[kHost]->find('@') != std::string_view::npos || portText.find_first_of("@\\") != portText.npos ||
+        split.parts[kPath].value_or(std::string_view()).starts_with('\\')) {
+      return Fail();
+    }
   }
   std::uint32_t port = row->defaultPort;
   if (split.parts[kPortText]) {

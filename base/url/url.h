@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/text/inline_buffer.h"
@@ -52,6 +53,16 @@ class Url {
   // it has no path of its own (the base's comes first), its last segment
   // is "." or "..", or it holds a backslash (which parts file paths).
   static std::optional<std::string_view> ResolvedLastPiece(std::string_view reference);
+
+  // What an http or https URL is sent as, written from its parts. The
+  // request target: the path ("/" when absent) and, when there is a query,
+  // "?" and the query; http://h:8080?q gives /?q.
+  std::string RequestTarget() const;
+  // The absolute URI a proxy or a WAP gateway is sent: the scheme, "://",
+  // the host, ":" and the port when one was written, and the request
+  // target. Its authority holds the host and port alone, so every reader
+  // of it finds the host this URL names.
+  std::string AbsoluteUri() const;
 
   // The part by the table of UrlPart; null for an absent scheme and for an
   // index outside the table. Valid until this URL changes.

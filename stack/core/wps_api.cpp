@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "base/url/url.h"
 #include "stack/core/handle_registry.h"
 #include "stack/core/startup.h"
 #include "stack/log/stack_log.h"
@@ -214,6 +216,17 @@ unsigned wps_disconnect(hses ses) {
 
 namespace {
 
+// What a proxy or a gateway is sent: the address written from the parts the
+// browser's reader of addresses finds, so that it reads the host the client
+// chose (passed on as given, http://h:1?@o/ names the host o to a gateway).
+// False for a text that reader takes for no http or https address.
+bool WrittenUri(const char* uri, std::string* written) {
+  Url read;
+  if (!read.Parse(uri) || (read.Scheme() != UrlScheme::Http && read.Scheme() != UrlScheme::Https)) return false;
+  *written = read.AbsoluteUri();
+  return true;
+}
+
 unsigned StartRequest(const char* function, hreq* hreq_out, hses session, const char* uri, bool post,
                       const void* data, std::uint32_t data_size, const char* cont_type, const char* headers,
                       std::uint32_t flags) {
@@ -231,13 +244,16 @@ unsigned StartRequest(const char* function, hreq* hreq_out, hses session, const 
   if (code == 0) {
     *hreq_out = nullptr;
     Stack* stack = StackOfSession(session, &code);
-    if (stack != nullptr) {
+    std::string written;
+    if (stack != nullptr && !WrittenUri(uri, &written)) {
+      code = 3;
+    } else if (stack != nullptr) {
       const char* sent = headers != nullptr ? headers : kDefaultHeaders;
       const bool holdsPassword = (flags & kWpsRequestHoldsPassword) != 0;
-      code = Forward(post ? stack->Post(session, uri, data, data_size,
-                                        cont_type != nullptr ? cont_type : kDefaultPostType, sent, hreq_out,
-                                        holdsPassword)
-                          : stack->Get(session, uri, sent, hreq_out, holdsPassword));
+      code =
+          Forward(post ? stack->Post(session, written.c_str(), data, data_size,
+                                     cont_type != nullptr ? cont_type : kDefaultPostType, sent, hreq_out, holdsPassword)
+                       : stack->Get(session, written.c_str(), sent, hreq_out, holdsPassword));
     }
   }
   if (IsBadArgument(code)) {

@@ -17,11 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   --size;
 
   const std::string text(reinterpret_cast<const char*>(data), size);
-  char scheme[8];
-  char host[64];
-  std::uint16_t port = 0;
-  const char* path = nullptr;
-  SplitUrl(text.c_str(), scheme, host, sizeof host, &port, &path);
+  UriParts parts;
+  SplitUrl(text.c_str(), &parts);
   std::string safe;
   SanitizeUri(text.c_str(), &safe);
 

@@ -22,39 +22,45 @@ namespace {
 
 struct SplitCase {
   const char* uri;
-  int code;
+  bool ok;
   const char* host;
   std::uint16_t port;
-  const char* path;  // null: none
+  const char* target;
 };
 
 class SplitUrlTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitUrlTest, Splits) {
   const SplitCase& c = GetParam();
-  char scheme[8] = {};
-  char host[256] = {};
-  std::uint16_t port = 99;
-  const char* path = nullptr;
-  ASSERT_EQ(SplitUrl(c.uri, scheme, host, sizeof host, &port, &path), c.code) << c.uri;
-  if (c.code != 0) return;
-  EXPECT_STREQ(host, c.host);
-  EXPECT_EQ(port, c.port);
-  if (c.path == nullptr) {
-    EXPECT_EQ(path, nullptr);
-  } else {
-    EXPECT_STREQ(path, c.path);
-  }
+  UriParts parts;
+  ASSERT_EQ(SplitUrl(c.uri, &parts), c.ok) << c.uri;
+  if (!c.ok) return;
+  EXPECT_EQ(parts.host, c.host);
+  EXPECT_EQ(parts.port, c.port);
+  EXPECT_EQ(parts.target, c.target);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Uris, SplitUrlTest,
-    ::testing::Values(SplitCase{"http://a:0/", 3, "", 0, nullptr}, SplitCase{"http://a:65536/", 3, "", 0, nullptr},
-                      SplitCase{"http://a:65535", 0, "a", 65535, nullptr}, SplitCase{"ftp1234://a", 1, "", 0, nullptr},
-                      SplitCase{"http:///x", 2, "", 0, nullptr}, SplitCase{"http://a?q=1", 0, "a", 0, "?q=1"},
-                      SplitCase{"://a", 1, "", 0, nullptr}, SplitCase{"http://h:8080/a?b", 0, "h", 8080, "/a?b"},
-                      SplitCase{"http://a:/x", 3, "", 0, nullptr}, SplitCase{"http://a:12x/", 3, "", 0, nullptr}),
-    [](const auto& info) { return CaseName(info.param.uri); });
+    ::testing::Values(SplitCase{"http://a:0/", false, "", 0, ""}, SplitCase{"http://a:65536/", false, "", 0, ""},
+                      SplitCase{"http://a:65535", true, "a", 65535, "/"}, SplitCase{"ftp1234://a", false, "", 0, ""},
+                      SplitCase{"ftp://a/", false, "", 0, ""}, SplitCase{"http:///x", false, "", 0, ""},
+                      SplitCase{"http://a?q=1", true, "a", 0, "/?q=1"}, SplitCase{"://a", false, "", 0, ""},
+                      SplitCase{"http://h:8080/a?b", true, "h", 8080, "/a?b"},
+                      SplitCase{"https://h:443/x", true, "h", 443, "/x"}, SplitCase{"http://a:/x", false, "", 0, ""},
+                      SplitCase{"http://a:12x/", true, "a", 12, "/"},
+                      // The host is the one the browser reads, never what follows an at sign.
+                      SplitCase{"http://h:8080?@o:80/x", true, "h", 8080, "/?@o:80/x"},
+                      SplitCase{"http://h\\@o:80/x", false, "", 0, ""},
+                      SplitCase{"http://h%5c@o:80/x", false, "", 0, ""}, SplitCase{"http://u:p@o/x", false, "", 0, ""}),
+    [](const auto& info) { return CaseName(info.index, info.param.uri); });
+
+TEST(SplitUrl, TakesHostsOfAtMost255Characters) {
+  UriParts parts;
+  ASSERT_TRUE(SplitUrl(("http://" + std::string(255, 'h') + "/").c_str(), &parts));
+  EXPECT_EQ(parts.host, std::string(255, 'h'));
+  EXPECT_FALSE(SplitUrl(("http://" + std::string(256, 'h') + "/").c_str(), &parts));
+}
 
 TEST(SanitizeUri, RefusesControlsAndEncodesBlanks) {
   std::string out;

@@ -50,6 +50,7 @@ TEST(Interface, NullArgumentsAreNamedByPosition) {
   EXPECT_EQ(wps_get(&request, session, nullptr, nullptr), 3u);
   EXPECT_EQ(wps_get(&request, session, "ftp://a/", nullptr), 3u);
   EXPECT_EQ(wps_get(&request, session, "http://a:0/", nullptr), 3u);
+  EXPECT_EQ(wps_get(&request, session, "http://a\\@b/", nullptr), 3u);
   EXPECT_EQ(wps_get_prm(handle, kWpsLayerHttp, 3, nullptr), 3u);
   EXPECT_EQ(wps_get_prm(nullptr, kWpsLayerHttp, 3, nullptr), 1u);
   EXPECT_EQ(wps_set_prm(handle, 9, 2, 0), 2u);                // no such layer

@@ -17,7 +17,7 @@ struct HttpRequestSpec {
   const void* body = nullptr;
   std::uint32_t bodySize = 0;
   const char* contentType = nullptr;
-  const char* path = nullptr;  // from the first "/" or "?" after the authority; null for "/"
+  const char* path = nullptr;  // the request target: the path and any query; null for "/"
   const char* host = nullptr;
   std::uint16_t port = 0;  // 0 when the URL has none
 };

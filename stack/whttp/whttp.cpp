@@ -275,12 +275,10 @@ unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int meth
   // Nothing from the URL may end the request line or add a header line.
   std::string safeUri;
   if (!SanitizeUri(uri, &safeUri)) return 2;
-  char scheme[8] = {};
-  char host[256] = {};
-  std::uint16_t port = 0;
-  const char* path = nullptr;
-  if (SplitUrl(safeUri.c_str(), scheme, host, sizeof host, &port, &path) != 0) return 2;
-  if (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0) return 2;
+  UriParts parts;
+  if (!SplitUrl(safeUri.c_str(), &parts)) return 2;
+  const char* host = parts.host.c_str();
+  const std::uint16_t port = parts.port;
 
   HandleRegistry* registry = GetHandleRegistry();
   if (registry == nullptr) return kWpsFailed;
@@ -326,7 +324,7 @@ unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int meth
   spec.body = data;
   spec.bodySize = size;
   spec.contentType = contentType;
-  spec.path = path;
+  spec.path = parts.target.c_str();
   spec.host = host;
   spec.port = port;
   if (BuildRequestText(spec, viaProxy, *request->Data()) != 0) {

@@ -3,9 +3,11 @@
 
 Usage: http_peer.py [PORT [CERTIFICATE KEY]]
 
-Listens on 127.0.0.1 at PORT (any free port when 0 or absent), prints
-"PORT <n>" and answers by path; with a certificate and key file it speaks
-TLS. The other peers build on its Handler and serve().
+Listens on 127.0.0.1 (or the loopback address in the environment's
+PEER_ADDRESS, for a test whose hosts must differ) at PORT (any free port
+when 0 or absent), prints "PORT <n>" and answers by path; with a
+certificate and key file it speaks TLS. The other peers build on its
+Handler and serve().
 
 Pages:
   /page.wml             a WML deck, cacheable for 60 seconds
@@ -43,6 +45,7 @@ Broken answers:
 """
 import base64
 import gzip
+import os
 import ssl
 import sys
 import time
@@ -259,7 +262,7 @@ class Server(ThreadingHTTPServer):
     request_queue_size = 128  # tests put many requests in flight at once
 
     def __init__(self, handler, port=0, certificate=None, key=None):
-        super().__init__(("127.0.0.1", port), handler)
+        super().__init__((os.environ.get("PEER_ADDRESS", "127.0.0.1"), port), handler)
         self.tls = None
         if certificate is not None:
             self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

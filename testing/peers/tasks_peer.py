@@ -3,9 +3,9 @@
 
 Usage: tasks_peer.py FIXTURES LOG [CERTIFICATE KEY]
 Each request is appended to LOG as one line before it is answered, so a
-test reads what the server got: method, path, Authorization header and the
-body in hexadecimal, separated by tabs. With a certificate and its key it
-serves https.
+test reads what the server got: method, path, Authorization header, the
+body in hexadecimal and the Cookie header, separated by tabs. With a
+certificate and its key it serves https.
 """
 import sys
 import threading
@@ -19,7 +19,8 @@ LOG_LOCK = threading.Lock()
 
 class Handler(controller_peer.Handler):
     def handle_any(self, body):
-        fields = [self.command, self.path, self.headers.get("Authorization", ""), body.hex()]
+        fields = [self.command, self.path, self.headers.get("Authorization", ""), body.hex(),
+                  self.headers.get("Cookie", "")]
         with LOG_LOCK, open(sys.argv[2], "a", encoding="latin-1") as log:
             log.write("\t".join(fields) + "\n")
         super().handle_any(body)

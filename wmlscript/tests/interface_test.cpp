@@ -143,6 +143,15 @@ TEST(AccessPragmas, CallsFromOutsideTheDomainAndPathAreRefused) {
       {&c.unit, "http://example.com/wapx/deck.wml", false},
       {&c.unit, "http://example.com/other/deck.wml", false},
       {&c.unit, "http://example.com/wap/../other/deck.wml", false},
+      {&c.unit, "http://example.com/wap/deck.wml?x=/y#z", true},
+      // The caller is the host the browser reads in its address; one it
+      // cannot read is nobody's.
+      {&c.unit, "http://evil.com\\@example.com/wap/deck.wml", false},
+      {&c.unit, "http://evil.com\\.example.com/wap/deck.wml", false},
+      {&c.unit, "http://evil.com@example.com/wap/deck.wml", false},
+      {&c.unit, "http://example.com:80@evil.com/wap/deck.wml", false},
+      {&c.unit, "http://example.com:8080?@evil.com/wap/deck.wml", false},
+      {&c.unit, "http://evil.com#@example.com/wap/deck.wml", false},
       {&pathOnly.unit, "http://127.0.0.1/scripts/sub/deck.wml", true},
       {&pathOnly.unit, "deck.wml", false},
       {&pathOnly.unit, "sub/deck.wml", true},

@@ -1,42 +1,29 @@
 #include "wmlscript/vm/access_check.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/url/url.h"
 
 namespace wsc {
 
 namespace {
 
 struct HostPath {
-  std::string host;
-  std::string path;  // always begins with "/"
+  std::string host;  // lower case
+  std::string path;
 };
 
-// Host and path of an absolute URL; relative references are taken against `base`.
-HostPath Split(std::string_view url, const HostPath* base) {
-  HostPath out;
-  size_t end = url.find_first_of("?#");
-  if (end != std::string_view::npos) url = url.substr(0, end);
-  size_t scheme = url.find("://");
-  if (scheme != std::string_view::npos) {
-    std::string_view rest = url.substr(scheme + 3);
-    size_t slash = rest.find('/');
-    std::string_view authority = rest.substr(0, slash);
-    size_t at = authority.rfind('@');
-    if (at != std::string_view::npos) authority = authority.substr(at + 1);
-    authority = authority.substr(0, authority.find(':'));
-    for (char c : authority) out.host += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    out.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
-    return out;
-  }
-  if (base) out.host = base->host;
-  if (!url.empty() && url[0] == '/') {
-    out.path = std::string(url);
-  } else {
-    std::string dir = base ? base->path.substr(0, base->path.rfind('/') + 1) : "/";
-    out.path = dir + std::string(url);
-  }
+// Host and path of `reference` resolved against `base`, as the browser reads
+// the address: the caller is the host the browser loaded its page from, and
+// an address it cannot read is no caller's.
+std::optional<HostPath> Read(std::string_view reference, const Url& base) {
+  Url url(base);
+  if (!url.Set(reference, true)) return std::nullopt;
+  HostPath out{url.GetPart(UrlPart::Host), url.GetPart(UrlPart::Path)};
+  for (char& c : out.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -104,13 +91,15 @@ bool AccessAllowed(const Unit& unit, const char* unitUrl, const char* referer) {
   }
   if (!declared) return true;
   if (!referer || !*referer) return false;
+  // The call text names the unit's URL and, after "#", the call.
   std::string_view self(unitUrl ? unitUrl : "");
-  self = self.substr(0, self.find('#'));
-  HostPath script = Split(self, nullptr);
-  HostPath from = Split(referer, &script);
-  std::string allowedDomain = domain ? domain : script.host;
-  std::string allowedPath = path ? Normalise(Split(path, &script).path) : "/";
-  return DomainMatches(from.host, allowedDomain) && PathMatches(Normalise(from.path), allowedPath);
+  Url script;
+  if (!script.Set(self.substr(0, self.find('#')), false)) return false;
+  const std::optional<HostPath> from = Read(referer, script);
+  const std::optional<HostPath> allowed = path ? Read(path, script) : HostPath{"", "/"};
+  if (!from || !allowed) return false;
+  std::string allowedDomain = domain ? domain : script.GetPart(UrlPart::Host);
+  return DomainMatches(from->host, allowedDomain) && PathMatches(Normalise(from->path), Normalise(allowed->path));
 }
 
 }  // namespace wsc

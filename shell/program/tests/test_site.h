@@ -1,8 +1,9 @@
 // A site of one test's own for the program tests: pages the test writes
 // into a folder, served by the tasks peer (peers/tasks_peer.py) on
-// 127.0.0.1, over https with the test certificate when asked, which logs
-// every request it gets; and the marlix program run on one of them with a
-// headless script, bounded in time and, where it matters, in memory.
+// 127.0.0.1 or another loopback address, over https with the test
+// certificate when asked, which logs every request it gets; and the marlix
+// program run on one of them with a headless script, bounded in time and,
+// where it matters, in memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,8 +21,10 @@
 
 class TestSite {
  public:
-  explicit TestSite(bool secure = false) : m_folder(MakeTempDir()), m_secure(secure) {
-    std::vector<std::string> command{Python(), PeerScript("tasks_peer.py"), Pages(), Log()};
+  explicit TestSite(bool secure = false, const std::string& address = "127.0.0.1")
+      : m_folder(MakeTempDir()), m_secure(secure), m_address(address) {
+    std::vector<std::string> command{"env", "PEER_ADDRESS=" + address, Python(), PeerScript("tasks_peer.py"), Pages(),
+                                     Log()};
     if (secure) {
       const TestCertificates& certificates = TestCertificates::Get();
       if (!certificates.Made()) {
@@ -52,7 +55,7 @@ class TestSite {
     std::ofstream(path, std::ios::binary) << content;
   }
   std::string Url(const std::string& path) const {
-    return std::string(m_secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_peer.Port()) + path;
+    return std::string(m_secure ? "https" : "http") + "://" + m_address + ":" + std::to_string(m_peer.Port()) + path;
   }
   std::vector<ServerRequest> Requests() const { return ReadRequestLog(Log()); }
   // "METHOD /path" of every request, in the order the peer got them.
@@ -84,6 +87,7 @@ class TestSite {
 
   std::string m_folder;
   bool m_secure;
+  std::string m_address;
   PeerProcess m_peer;
 };
 

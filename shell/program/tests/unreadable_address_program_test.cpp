@@ -1,11 +1,11 @@
 // An address the browser cannot read (a user name and password before the
-// host, a scheme it does not load), given at the start, typed into Enter
-// Location, behind a link, or opened by a deck's task (a go in an anchor,
-// in a do, in a post, as the card's entry event or its timer) or by a
-// script's go, ends at once in the error page that says so, as any failed
-// load does, never in a load left pending: the soft keys are the error
-// page's, not Stop. Nothing is asked of the server it seems to name, and
-// the next address opened loads.
+// host, a backslash in the authority, a scheme it does not load), given at
+// the start, typed into Enter Location, behind a link, or opened by a deck's
+// task (a go in an anchor, in a do, in a post, as the card's entry event or
+// its timer) or by a script's go, ends at once in the error page that says
+// so, as any failed load does, never in a load left pending: the soft keys
+// are the error page's, not Stop. Nothing is asked of the server it seems
+// to name, and the next address opened loads.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -154,6 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"NumericPasswordAtStart", "http://127.0.0.1:PORT@example.invalid/deck.wml",
                                      Way::kStart, nullptr},
                       UnreadableCase{"UserNameLink", "http://bob@127.0.0.1:PORT/deck.wml", Way::kDeck, &kLink},
+                      // A backslash in the authority: other readers take what follows the at sign
+                      // for the host.
+                      UnreadableCase{"BackslashAtStart", "http://127.0.0.1\\@127.0.0.1:PORT/deck.wml", Way::kStart,
+                                     nullptr},
+                      UnreadableCase{"BackslashLink", "http://127.0.0.1\\@127.0.0.1:PORT/deck.wml", Way::kDeck, &kLink},
                       UnreadableCase{"OtherSchemeAtStart", "ftp://127.0.0.1:PORT/deck.wml", Way::kStart, nullptr},
                       UnreadableCase{"OtherSchemeTyped", "ftp://127.0.0.1:PORT/deck.wml", Way::kTyped, nullptr},
                       UnreadableCase{"OtherSchemeLink", "ftp://127.0.0.1:PORT/deck.wml", Way::kDeck, &kLink},

@@ -37,33 +37,53 @@ class ClSession : public ::testing::Test {
 
 TEST_F(ClSession, GetWithoutHeadersCarriesTheDefaultBlockAndCountsTids) {
   for (std::uint8_t expectedTid : {1, 2}) {
-    ASSERT_NE(m_client.Get("/nine.wml", ""), nullptr);
+    ASSERT_NE(m_client.Get("http://h/", ""), nullptr);
     std::vector<std::uint8_t> datagram;
     ASSERT_TRUE(m_gateway.WaitDatagram(&datagram, nullptr));
-    std::vector<std::uint8_t> expected = {expectedTid, 0x40, 9, '/', 'n', 'i', 'n', 'e', '.', 'w', 'm', 'l'};
+    std::vector<std::uint8_t> expected = {expectedTid, 0x40, 9, 'h', 't', 't', 'p', ':', '/', '/', 'h', '/'};
     expected.insert(expected.end(), kDefaultBlock.begin(), kDefaultBlock.end());
     EXPECT_EQ(datagram, expected);
   }
 }
 
 TEST_F(ClSession, PostCarriesTypeHeadersAndBody) {
-  ASSERT_NE(m_client.Post("/p", "a=1", "application/x-www-form-urlencoded"), nullptr);
+  ASSERT_NE(m_client.Post("http://h/", "a=1", "application/x-www-form-urlencoded"), nullptr);
   std::vector<std::uint8_t> datagram;
   ASSERT_TRUE(m_gateway.WaitDatagram(&datagram, nullptr));
-  // TID, Post, URI length 2, headers length 3 (content type 0x92, Accept */* as 0x80 0x80), URI, headers, body.
-  const std::vector<std::uint8_t> expected = {1, 0x60, 2, 3, '/', 'p', 0x92, 0x80, 0x80, 'a', '=', '1'};
+  // TID, Post, URI length 9, headers length 3 (content type 0x92, Accept */* as 0x80 0x80), URI, headers, body.
+  const std::vector<std::uint8_t> expected = {1,   0x60, 9,   3,    'h',  't',  't', 'p', ':', '/',
+                                              '/', 'h',  '/', 0x92, 0x80, 0x80, 'a', '=', '1'};
   EXPECT_EQ(datagram, expected);
 }
 
 TEST_F(ClSession, HeaderTheTablesRefuseGoesAsText) {
-  ASSERT_NE(m_client.Get("/d", "Accept: */*\r\nDate: yesterday"), nullptr);
+  ASSERT_NE(m_client.Get("http://h/", "Accept: */*\r\nDate: yesterday"), nullptr);
   std::vector<std::uint8_t> datagram;
   ASSERT_TRUE(m_gateway.WaitDatagram(&datagram, nullptr));
   const std::string tail("Date\0yesterday", 14);
-  std::vector<std::uint8_t> expected = {1, 0x40, 2, '/', 'd', 0x80, 0x80};
+  std::vector<std::uint8_t> expected = {1, 0x40, 9, 'h', 't', 't', 'p', ':', '/', '/', 'h', '/', 0x80, 0x80};
   expected.insert(expected.end(), tail.begin(), tail.end());
   expected.push_back(0);
   EXPECT_EQ(datagram, expected);
+}
+
+// The gateway is sent the address written from the host, port and target
+// the client's reader finds in it, which the gateway reads alike; an address
+// that reader refuses is not sent.
+TEST_F(ClSession, AddressGoesWrittenFromTheHostItNames) {
+  ASSERT_NE(m_client.Get("HTTP://h:08080?@o:80/x", ""), nullptr);
+  std::vector<std::uint8_t> datagram;
+  ASSERT_TRUE(m_gateway.WaitDatagram(&datagram, nullptr));
+  const std::string uri = "http://h:8080/?@o:80/x";
+  ASSERT_GT(datagram.size(), 3 + uri.size());
+  EXPECT_EQ(datagram[2], uri.size());
+  EXPECT_EQ(std::string(datagram.begin() + 3, datagram.begin() + 3 + static_cast<std::ptrdiff_t>(uri.size())), uri);
+  unsigned code = 0;
+  for (const char* refused : {"http://h\\@o:80/x", "http://h%5c@o:80/x", "/x"}) {
+    EXPECT_EQ(m_client.Get(refused, "", &code), nullptr) << refused;
+    EXPECT_EQ(code, 3u) << refused;
+  }
+  EXPECT_FALSE(m_gateway.WaitDatagram(&datagram, nullptr, 300));
 }
 
 TEST_F(ClSession, RepliesFromAnotherPortAreIgnored) {

@@ -18,7 +18,7 @@ TEST(ClPush, PushModeSendsNothing) {
   EXPECT_EQ(client.LocalPort(), kPushPort);
   ASSERT_EQ(client.Connect(9200, nullptr, address.c_str()), 0u);
   unsigned code = 0;
-  EXPECT_EQ(client.Get("/x", "", &code), nullptr);
+  EXPECT_EQ(client.Get("http://127.0.0.1/x", "", &code), nullptr);
   EXPECT_EQ(code, kWpsNotAvailable);
 }
 
