@@ -56,13 +56,15 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   BrowserController& operator=(const BrowserController&) = delete;
 
   // BrowserEngine, in the interface's order; the host supplies what stays
-  // abstract. ActivateElement, OpenUrl and GetEntryScroll serve the view too.
+  // abstract. ActivateElement and GetEntryScroll serve the view too.
   WindowView* GetView() override;
   // Abstract for the host, with the completing-and-opening body a host calls.
   int OpenTypedAddress(const WideString& address, const WideString& contentType, const void* body,
                        std::uint32_t length) override = 0;
   void ActivateElement(Node* element, int flag) override;
   void OpenUrl(const WideString& url, bool relative, std::uint32_t pageFlags) override;
+  // ViewController: a tapped link.
+  void OpenLink(const WideString& href) override;
   bool Forward() override;
   bool Back() override;
   bool Reload(std::intptr_t a, std::intptr_t b) override;

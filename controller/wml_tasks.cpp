@@ -70,21 +70,18 @@ void BrowserController::ActivateElement(Node* element, int) {
   if (element == nullptr) return;
   // The user chose it: whatever it opens starts a new chain.
   m_automaticNavigations = 0;
-  VariableContext& variables = m_document->GetVariables();
   switch (element->GetElementId()) {
     case ElemA:
     case ElemArea:
     case ElemFrame:
-      if (auto* anchor = dynamic_cast<AnchorNode*>(element)) {
-        OpenUrl(SubstituteVariables(anchor->GetHref(), nullptr, variables), true, 0);
-      }
+      if (auto* anchor = dynamic_cast<AnchorNode*>(element)) OpenLink(anchor->GetHref());
       return;
     case ElemOption: {
       Element* option = element->GetElement();
       if (option == nullptr) return;
       const WideString onPick = AttributeText(*option, AttrWmlOnpick, m_document->GetEffectiveCodePage());
       if (!onPick.empty()) {
-        OpenUrl(SubstituteVariables(onPick, nullptr, variables), true, 0);
+        OpenLink(onPick);
       } else if (Element* event = FirstChild(*option, IsOnPickEvent)) {
         ExecuteTask(event, FindFormVariables(element));
       }
@@ -97,6 +94,19 @@ void BrowserController::ActivateElement(Node* element, int) {
     default:
       return;
   }
+}
+
+void BrowserController::OpenLink(const WideString& href) {
+  // An address into which the variables would insert more than a value may
+  // hold, or a value that stands for a field's text too long to keep, is
+  // not opened cut: it would send the field empty, or another address.
+  SubstitutionRoom room;
+  const WideString url = SubstituteVariables(href, nullptr, m_document->GetVariables(), &room);
+  if (room.cut) {
+    ShowVariablesFull();
+    return;
+  }
+  OpenUrl(url, true, 0);
 }
 
 void BrowserController::RunElementTask(Node* node) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "markup/document/document.h"
-#include "markup/document/variables.h"
 #include "markup/dom/anchor_node.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/windows.h"
@@ -297,9 +296,9 @@ void WindowView::LinkTimerProc(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cas
 void WindowView::OnLinkTimer() {
   if (m_hostWindow != nullptr) KillTimer(m_hostWindow, LinkTimerId());
   if (!m_pendingLinkUrl.empty()) {
-    const WideString url = SubstituteVariables(m_pendingLinkUrl, nullptr, m_document.GetVariables());
+    const WideString href = std::move(m_pendingLinkUrl);
     m_pendingLinkUrl.clear();
-    m_controller.OpenUrl(url, true, 0);
+    m_controller.OpenLink(href);
   }
   // Only once the link is followed: its load is busy work of its own by now.
   m_linkTimerBusy.reset();

@@ -102,7 +102,7 @@ class BenchController : public DocumentOwner, public ViewController {
   bool IsVisited(const char*) override { return false; }
   bool MayBeVisited(std::string_view) override { return false; }
   void GetEntryScroll(std::int32_t& x, std::int32_t& y) override { x = y = 0; }
-  void OpenUrl(const WideString&, bool, std::uint32_t) override {}
+  void OpenLink(const WideString&) override {}
 };
 
 long PeakMb() {

@@ -20,7 +20,7 @@ class RecordingController : public RecordingOwner, public ViewController {
  public:
   void ActivateElement(Node* element, int flag) override { RecordingOwner::ActivateElement(element, flag); }
   void GetEntryScroll(std::int32_t& x, std::int32_t& y) override { x = y = 0; }
-  void OpenUrl(const WideString&, bool, std::uint32_t) override {}
+  void OpenLink(const WideString&) override {}
 };
 
 class ShownForm {

@@ -25,9 +25,7 @@ class FakeController : public DocumentOwner, public ViewController {
     x = entryScroll.x;
     y = entryScroll.y;
   }
-  void OpenUrl(const WideString& url, bool relative, std::uint32_t) override {
-    opened.push_back(platform::ToUtf8(url) + (relative ? " relative" : ""));
-  }
+  void OpenLink(const WideString& href) override { opened.push_back(platform::ToUtf8(href)); }
 
   std::vector<Node*> activated;
   std::vector<std::string> opened;

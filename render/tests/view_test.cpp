@@ -201,7 +201,7 @@ TEST(ViewTap, ATapFocusesALinkAtOnceAndOpensItHalfASecondLater) {
   EXPECT_TRUE(page.controller.opened.empty());
   PumpFor(400);
   ASSERT_EQ(page.controller.opened.size(), 1u);
-  EXPECT_EQ(page.controller.opened[0], "/b relative");
+  EXPECT_EQ(page.controller.opened[0], "/b");
 }
 
 TEST(ViewTap, ASecondTapWithinTheDelayOpensOnlyTheSecondLink) {
@@ -214,7 +214,7 @@ TEST(ViewTap, ASecondTapWithinTheDelayOpensOnlyTheSecondLink) {
   }
   PumpFor(500);
   ASSERT_EQ(page.controller.opened.size(), 1u);
-  EXPECT_EQ(page.controller.opened[0], "/c relative");
+  EXPECT_EQ(page.controller.opened[0], "/c");
 }
 
 TEST(ViewTap, ADragThatSelectsTextDoesNotFollowTheLink) {
