@@ -113,8 +113,46 @@ std::string TempRandom() {
 constexpr int kTempAttempts = 100;
 
 // How often a lock held elsewhere is tried again: far shorter than a save
-// takes to hold it, so a wait ends soon after the other program lets go.
-constexpr std::chrono::milliseconds kLockPoll{10};
+// takes to hold it, so that a program saving again and again lets a waiting
+// one in between its saves.
+constexpr std::chrono::milliseconds kLockPoll{1};
+
+enum class Written { kDone, kFailed, kTakenAway };
+
+// One try of a commit: the temporary file written, flushed and renamed
+// over the target. kTakenAway when the file went before its rename: the
+// clean-up of another program that started on the device took it in the
+// moment between its making and its lock.
+Written WriteAndRename(const platform::DeviceEntry& target, const void* data, DWORD size) {
+  // Created for its owner only, and kept out of any program started meanwhile.
+  platform::Descriptor file;
+  std::optional<platform::DeviceEntry> temp;
+  for (int attempt = 0; attempt < kTempAttempts && !file; ++attempt) {
+    temp = target.Beside(target.name + std::string(kTempMarker) + TempRandom());
+    file = platform::OpenEntryFile(*temp, O_WRONLY, platform::Creation::kOnlyNew);
+    if (!file && GetLastError() != ERROR_ALREADY_EXISTS) return Written::kFailed;
+  }
+  if (!file) return Written::kFailed;
+  // Held until the file is closed, and let go by the system if this process dies.
+  bool ok = flock(*file, LOCK_EX) == 0;
+  ok = ok && (size == 0 || WriteAll(*file, data, size)) && fsync(*file) == 0;
+  int error = errno;
+  if (close(file.Release()) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && renameat(*temp->folder, temp->name.c_str(), *target.folder, target.name.c_str()) != 0) {
+    if (errno == ENOENT) return Written::kTakenAway;
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlinkat(*temp->folder, temp->name.c_str(), 0);
+    SetLastError(ErrorOf(error));
+    return Written::kFailed;
+  }
+  return Written::kDone;
+}
 
 }  // namespace
 
@@ -126,30 +164,12 @@ BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, LinkInPlace 
   // An end forced on the program waits for the file to be in place, and
   // leaves no temporary file that a later start would have to clear.
   const platform::SaveGuard saving;
-  // Created for its owner only, and kept out of any program started meanwhile.
-  platform::Descriptor file;
-  std::optional<platform::DeviceEntry> temp;
-  for (int attempt = 0; attempt < kTempAttempts && !file; ++attempt) {
-    temp = target->Beside(target->name + std::string(kTempMarker) + TempRandom());
-    file = platform::OpenEntryFile(*temp, O_WRONLY, platform::Creation::kOnlyNew);
-    if (!file && GetLastError() != ERROR_ALREADY_EXISTS) return FALSE;
+  Written written = Written::kTakenAway;
+  for (int attempt = 0; attempt < kTempAttempts && written == Written::kTakenAway; ++attempt) {
+    written = WriteAndRename(*target, data, size);
   }
-  if (!file) return FALSE;
-  // Held until the file is closed, and let go by the system if this process dies.
-  bool ok = flock(*file, LOCK_EX) == 0;
-  ok = ok && (size == 0 || WriteAll(*file, data, size)) && fsync(*file) == 0;
-  int error = errno;
-  if (close(file.Release()) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && renameat(*temp->folder, temp->name.c_str(), *target->folder, target->name.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlinkat(*temp->folder, temp->name.c_str(), 0);
-    SetLastError(ErrorOf(error));
+  if (written != Written::kDone) {
+    if (written == Written::kTakenAway) SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
   // The rename itself must reach the disk too.

@@ -187,14 +187,23 @@ void DiskCache::MergePair(const IndexPair& pair) {
 }
 
 bool DiskCache::LoadIndex(std::uint64_t* handedOut) {
+  // Read under the lock, so that no other program writes the index between
+  // this reading and a rebuild that would replace what it wrote.
+  const bool locked = TakeFileLock();
+  const bool loaded = LoadIndexFile(handedOut, locked);
+  if (locked) ReleaseFileLock();
+  return loaded;
+}
+
+bool DiskCache::LoadIndexFile(std::uint64_t* handedOut, bool locked) {
   std::string text;
   DWORD error = ERROR_SUCCESS;
   if (!ReadWholeFile(indexPath_, text, &error, kIndexLimit)) {
-    return Rebuild(handedOut) || error == ERROR_FILE_NOT_FOUND;
+    return (locked && Rebuild(handedOut)) || error == ERROR_FILE_NOT_FOUND;
   }
   CacheIndexText parsed;
   if (text.empty() || !ParseCacheIndex(text, parsed)) {
-    if (Rebuild(handedOut)) return true;
+    if (locked && Rebuild(handedOut)) return true;
     // The lock is busy: keep what could be read; the next write-back repairs the file.
   }
   for (auto& [url, number] : parsed.pairs) MergePair({url, number});

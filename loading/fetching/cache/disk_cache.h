@@ -80,6 +80,9 @@ class DiskCache {
   // Merges the index file's entries into this index; `handedOut` (when
   // given) gets the highest number the file says was handed out.
   bool LoadIndex(std::uint64_t* handedOut);
+  // The same once the lock was taken, or could not be: a missing or damaged
+  // index is rebuilt only under the lock.
+  bool LoadIndexFile(std::uint64_t* handedOut, bool locked);
   void MergePair(const IndexPair& pair);
   // Forgets the entries whose files are gone (another program found them
   // expired or cleared the cache) and counts the total again.
