@@ -7,16 +7,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/device_files.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/save_guard.h"
+#include "platform/sys/wide_string.h"
 
 namespace {
 
@@ -108,6 +112,48 @@ std::string TempRandom() {
 
 constexpr int kTempAttempts = 100;
 
+// How often a lock held elsewhere is tried again: far shorter than a save
+// takes to hold it, so that a program saving again and again lets a waiting
+// one in between its saves.
+constexpr std::chrono::milliseconds kLockPoll{1};
+
+enum class Written { kDone, kFailed, kTakenAway };
+
+// One try of a commit: the temporary file written, flushed and renamed
+// over the target. kTakenAway when the file went before its rename: the
+// clean-up of another program that started on the device took it in the
+// moment between its making and its lock.
+Written WriteAndRename(const platform::DeviceEntry& target, const void* data, DWORD size) {
+  // Created for its owner only, and kept out of any program started meanwhile.
+  platform::Descriptor file;
+  std::optional<platform::DeviceEntry> temp;
+  for (int attempt = 0; attempt < kTempAttempts && !file; ++attempt) {
+    temp = target.Beside(target.name + std::string(kTempMarker) + TempRandom());
+    file = platform::OpenEntryFile(*temp, O_WRONLY, platform::Creation::kOnlyNew);
+    if (!file && GetLastError() != ERROR_ALREADY_EXISTS) return Written::kFailed;
+  }
+  if (!file) return Written::kFailed;
+  // Held until the file is closed, and let go by the system if this process dies.
+  bool ok = flock(*file, LOCK_EX) == 0;
+  ok = ok && (size == 0 || WriteAll(*file, data, size)) && fsync(*file) == 0;
+  int error = errno;
+  if (close(file.Release()) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && renameat(*temp->folder, temp->name.c_str(), *target.folder, target.name.c_str()) != 0) {
+    if (errno == ENOENT) return Written::kTakenAway;
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlinkat(*temp->folder, temp->name.c_str(), 0);
+    SetLastError(ErrorOf(error));
+    return Written::kFailed;
+  }
+  return Written::kDone;
+}
+
 }  // namespace
 
 BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, LinkInPlace link) {
@@ -118,30 +164,12 @@ BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, LinkInPlace 
   // An end forced on the program waits for the file to be in place, and
   // leaves no temporary file that a later start would have to clear.
   const platform::SaveGuard saving;
-  // Created for its owner only, and kept out of any program started meanwhile.
-  platform::Descriptor file;
-  std::optional<platform::DeviceEntry> temp;
-  for (int attempt = 0; attempt < kTempAttempts && !file; ++attempt) {
-    temp = target->Beside(target->name + std::string(kTempMarker) + TempRandom());
-    file = platform::OpenEntryFile(*temp, O_WRONLY, platform::Creation::kOnlyNew);
-    if (!file && GetLastError() != ERROR_ALREADY_EXISTS) return FALSE;
+  Written written = Written::kTakenAway;
+  for (int attempt = 0; attempt < kTempAttempts && written == Written::kTakenAway; ++attempt) {
+    written = WriteAndRename(*target, data, size);
   }
-  if (!file) return FALSE;
-  // Held until the file is closed, and let go by the system if this process dies.
-  bool ok = flock(*file, LOCK_EX) == 0;
-  ok = ok && (size == 0 || WriteAll(*file, data, size)) && fsync(*file) == 0;
-  int error = errno;
-  if (close(file.Release()) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && renameat(*temp->folder, temp->name.c_str(), *target->folder, target->name.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlinkat(*temp->folder, temp->name.c_str(), 0);
-    SetLastError(ErrorOf(error));
+  if (written != Written::kDone) {
+    if (written == Written::kTakenAway) SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
   // The rename itself must reach the disk too.
@@ -162,15 +190,21 @@ void RemoveStaleCommitFiles(LPCWSTR directory, bool (*committed)(std::string_vie
   if (folder) RemoveStaleIn(*folder, committed);
 }
 
-bool ExclusiveFileLock::TryAcquire(LPCWSTR path) {
+bool ExclusiveFileLock::Acquire(LPCWSTR path, DWORD waitMs) {
   Release();
   const auto entry = platform::LocateDevicePath(path);
   if (!entry) return false;
   platform::Descriptor file = platform::OpenEntryFile(*entry, O_WRONLY, platform::Creation::kIfMissing);
   if (!file) return false;
-  if (flock(*file, LOCK_EX | LOCK_NB) != 0) {
-    SetLastError(ErrorOf(errno));
-    return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (flock(*file, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
+      SetLastError(ErrorOf(error));
+      return false;
+    }
+    std::this_thread::sleep_for(kLockPoll);
   }
   fd_ = file.Release();
   return true;
@@ -180,4 +214,27 @@ void ExclusiveFileLock::Release() {
   if (fd_ < 0) return;
   close(fd_);
   fd_ = -1;
+}
+
+bool StoreLock::Acquire(LPCWSTR storePath, const char* unsaved) {
+  const std::u16string lockPath = StoreLockPath(storePath);
+  if (lock_.Acquire(lockPath.c_str(), kStoreLockWaitMs)) return true;
+  const bool busy = GetLastError() == ERROR_ACCESS_DENIED;
+  const auto where = platform::DeviceToHostPath(lockPath);
+  const std::string shown = where ? *where : platform::ToUtf8(lockPath);
+  if (busy) {
+    std::fprintf(stderr, "%s: %s: not saved, as another program has held %s for %u s\n", program_invocation_short_name,
+                 unsaved, shown.c_str(), static_cast<unsigned>(kStoreLockWaitMs / 1000));
+  } else {
+    std::fprintf(stderr, "%s: %s: not saved, as %s cannot be opened\n", program_invocation_short_name, unsaved,
+                 shown.c_str());
+  }
+  return false;
+}
+
+std::u16string StoreLockPath(std::u16string_view storePath) {
+  const std::size_t name = storePath.find_last_of(u"\\/") + 1;
+  const std::size_t dot = storePath.rfind(u'.');
+  const std::size_t end = dot != std::u16string_view::npos && dot > name ? dot : storePath.size();
+  return std::u16string(storePath.substr(0, end)) + u".lock";
 }

@@ -3,6 +3,7 @@
 // respect. Paths are device paths (see files.h).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/sys/win_types.h"
@@ -40,10 +41,39 @@ class ExclusiveFileLock {
   ExclusiveFileLock(const ExclusiveFileLock&) = delete;
   ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
 
-  bool TryAcquire(LPCWSTR path);
+  bool TryAcquire(LPCWSTR path) { return Acquire(path, 0); }
+  // Waits up to `waitMs` for a lock held elsewhere; a file that cannot be
+  // opened fails at once.
+  bool Acquire(LPCWSTR path, DWORD waitMs);
   void Release();
   bool Held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
 };
+
+// The lock that the programs sharing a device take around the read, the
+// merge and the write of one of its stores, so that each program's changes
+// go into what the others wrote: a lock file beside the store, named as
+// the store with ".lock" in place of its extension ("Cookies.lst" gives
+// "Cookies.lock"). A program that holds it for ever holds up the others
+// for kStoreLockWaitMs only: then the error output says which store was
+// not saved, and the store is left as the other program has it.
+class StoreLock {
+ public:
+  static constexpr DWORD kStoreLockWaitMs = 5000;
+
+  StoreLock() = default;
+  StoreLock(LPCWSTR storePath, const char* unsaved) { Acquire(storePath, unsaved); }
+
+  // `unsaved` tells the user what stays unsaved when the lock is not had.
+  bool Acquire(LPCWSTR storePath, const char* unsaved);
+  void Release() { lock_.Release(); }
+  bool Held() const { return lock_.Held(); }
+
+ private:
+  ExclusiveFileLock lock_;
+};
+
+// The device path of a store's lock file.
+std::u16string StoreLockPath(std::u16string_view storePath);

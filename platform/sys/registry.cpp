@@ -1,5 +1,9 @@
-// The current user's registry: a tree in memory, saved to one file under the
-// device root after every change.
+// The current user's registry: one file under the device root, shared by
+// every program of the device. Each program reads it into a tree, again
+// whenever another program has replaced it, and makes each change under the
+// file's lock to the tree as the file holds it then, writing it back at
+// once: a change never carries an older reading of the other values over
+// what another program wrote meanwhile.
 #include "platform/sys/registry.h"
 
 #include <fcntl.h>
@@ -31,11 +35,33 @@ struct KeyObject : KernelObject {
   std::vector<std::u16string> path;  // lower-case names from the root
 };
 
+// Which file a tree was read from or written as: every write makes a new
+// file, so another program's write shows as another inode or change time.
+struct FileStamp {
+  bool present = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t changed = 0;  // nanoseconds
+
+  static FileStamp Of(const struct stat& info) {
+    return {true, info.st_dev, info.st_ino, info.st_size,
+            static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+  }
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct Registry {
   std::recursive_mutex lock;
   std::unique_ptr<RegistryKey> root;
   std::string loadedFrom;
+  FileStamp read;  // the file the tree holds
   std::vector<std::string> losses;
+  // The file's lock, held by the outermost change (or RegistryUpdate) under way.
+  StoreLock fileLock;
+  int changes = 0;
+  bool refused = false;  // the outermost change could not have the lock
+  bool dirty = false;    // changed, and written when the outermost change ends
 };
 
 Registry& TheRegistry() {
@@ -45,6 +71,7 @@ Registry& TheRegistry() {
 
 // The registry file, as a device path and as the host path it maps to.
 constexpr char16_t kRegistryFile[] = u"\\registry.dat";
+const char kUnsaved[] = "a change to the settings, favourites or typed addresses";
 std::string RegistryPath() { return DeviceRoot() + "/registry.dat"; }
 
 std::u16string Lower(std::u16string_view s) {
@@ -85,10 +112,13 @@ constexpr std::size_t kMaxRegistryBytes = 0x1400000;
 
 enum class FileRead { kNone, kRead, kTooLarge };
 
-// The registry file's bytes, at most kMaxRegistryBytes of them.
-FileRead ReadWhole(const DeviceEntry& file, std::string& text) {
+// The registry file's bytes, at most kMaxRegistryBytes of them, and which
+// file they came from.
+FileRead ReadWhole(const DeviceEntry& file, std::string& text, FileStamp& stamp) {
   Descriptor in = OpenEntryFile(file, O_RDONLY, Creation::kNever);
   if (!in) return FileRead::kNone;
+  struct stat info {};
+  if (fstat(*in, &info) == 0) stamp = FileStamp::Of(info);
   char block[65536];
   for (;;) {
     const ssize_t got = read(*in, block, sizeof block);
@@ -102,43 +132,131 @@ FileRead ReadWhole(const DeviceEntry& file, std::string& text) {
   }
 }
 
-// Written whole through a temporary file and a rename, so that a crash
-// leaves the old content or the new.
-LONG Save(Registry& r) {
-  const std::string text = SerializeRegistry(*r.root);
-  return CommitFileContents(kRegistryFile, text.data(), static_cast<DWORD>(text.size())) ? ERROR_SUCCESS
-                                                                                         : ERROR_WRITE_FAULT;
+// The file now in the registry file's place: not present when there is none.
+FileStamp CurrentStamp() {
+  const auto file = LocateDevicePath(kRegistryFile);
+  struct stat info {};
+  if (!file || fstatat(*file->folder, file->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  return FileStamp::Of(info);
 }
 
-// Under the lock: the tree of the current device root, loaded on first use.
-// A damaged file gives what still reads, written back at once so that the
-// next start finds it whole.
+// Written whole through a temporary file and a rename, so that a crash
+// leaves the old content or the new. Only with the file's lock held.
+LONG Commit(Registry& r) {
+  const std::string text = SerializeRegistry(*r.root);
+  if (!CommitFileContents(kRegistryFile, text.data(), static_cast<DWORD>(text.size()))) return ERROR_WRITE_FAULT;
+  r.read = CurrentStamp();
+  return ERROR_SUCCESS;
+}
+
+// Inside a change: the tree differs from the file, and is written when the change ends.
+LONG MarkChanged(Registry& r) {
+  r.dirty = true;
+  return ERROR_SUCCESS;
+}
+
+// The tree of the file as it is now. A damaged file gives what still reads,
+// written back at once (under the file's lock) so that the next start finds
+// it whole.
+void Read(Registry& r);
+
+// Under the lock: the tree of the current device root, read on first use
+// and again once another program has replaced the file.
 RegistryKey& Root(Registry& r) {
   const std::string path = RegistryPath();
-  if (r.root && r.loadedFrom == path) return *r.root;
+  if (r.root && r.loadedFrom == path && (r.changes > 0 || CurrentStamp() == r.read)) return *r.root;
+  if (r.loadedFrom != path) RemoveStaleCommitFiles(kRegistryFile);
   r.loadedFrom = path;
+  Read(r);
+  return *r.root;
+}
+
+// The outermost change takes the file's lock and reads what the file holds
+// under it; the changes inside it find both. The outermost writes the tree
+// back, once, when it ends.
+void BeginChange(Registry& r) {
+  if (r.changes++ > 0) return;
+  r.dirty = false;
+  r.refused = !r.fileLock.Acquire(kRegistryFile, kUnsaved);
+  if (r.refused) return;
+  r.root.reset();
+  Root(r);
+}
+
+LONG EndChange(Registry& r) {
+  if (--r.changes > 0) return ERROR_SUCCESS;
+  LONG error = ERROR_SUCCESS;
+  if (!r.refused && r.dirty) {
+    error = Commit(r);
+    // What is not on disk is not in the registry either.
+    if (error != ERROR_SUCCESS) r.root.reset();
+  }
+  r.dirty = false;
+  r.fileLock.Release();
+  return error;
+}
+
+// A change for the length of a scope; Finish tells whether what it wrote
+// reached the file (always so inside an outer change, which writes later).
+class Change {
+ public:
+  explicit Change(Registry& r) : m_registry(r) { BeginChange(r); }
+  ~Change() {
+    if (!m_finished) EndChange(m_registry);
+  }
+  Change(const Change&) = delete;
+  Change& operator=(const Change&) = delete;
+
+  bool Refused() const { return m_registry.refused; }
+  LONG Finish(LONG result) {
+    m_finished = true;
+    const LONG written = EndChange(m_registry);
+    return result == ERROR_SUCCESS ? written : result;
+  }
+
+ private:
+  Registry& m_registry;
+  bool m_finished = false;
+};
+
+void Read(Registry& r) {
   r.losses.clear();
   r.root = std::make_unique<RegistryKey>();
-  RemoveStaleCommitFiles(kRegistryFile);
+  // What is in the file's place, until the read finds which file it read.
+  r.read = CurrentStamp();
   const auto file = LocateDevicePath(kRegistryFile);
-  if (!file) return *r.root;
+  if (!file) return;
   std::string text;
+  const bool link = file->IsLink();
   // A link in the file's place is never read through: it is set aside as a damaged file is.
-  if (file->IsLink()) {
+  const FileRead read = link ? FileRead::kNone : ReadWhole(*file, text, r.read);
+  if (link) {
     r.losses = {"the whole file: it is a symbolic link, which is not followed"};
-    SetAsideUnread(*file, "is a symbolic link: it was not followed and nothing was read through it", "link");
-  } else if (const FileRead read = ReadWhole(*file, text); read == FileRead::kTooLarge) {
+  } else if (read == FileRead::kTooLarge) {
     r.losses = {"the whole file: it is larger than " + std::to_string(kMaxRegistryBytes) + " bytes"};
-    SetAsideUnread(*file, "is larger than " + std::to_string(kMaxRegistryBytes) + " bytes: nothing of it was read",
-                   "file");
   } else if (read == FileRead::kRead) {
     RegistryReading reading = ParseRegistry(text);
     r.root = std::move(reading.root);
     r.losses = std::move(reading.losses);
-    if (!r.losses.empty()) SetAsideDamaged(*file, r.losses);
   }
-  if (!r.losses.empty()) Save(r);
-  return *r.root;
+  if (r.losses.empty()) return;
+  if (r.changes == 0) {
+    // One program sets the file aside and writes back what it kept: it reads
+    // the file again under the lock, and finds it whole when another did.
+    Change change(r);
+    return;
+  }
+  // Without the lock, what still reads is used and the file left as it is.
+  if (r.refused) return;
+  if (link) {
+    SetAsideUnread(*file, "is a symbolic link: it was not followed and nothing was read through it", "link");
+  } else if (read == FileRead::kTooLarge) {
+    SetAsideUnread(*file, "is larger than " + std::to_string(kMaxRegistryBytes) + " bytes: nothing of it was read",
+                   "file");
+  } else {
+    SetAsideDamaged(*file, r.losses);
+  }
+  Commit(r);
 }
 
 // Splits "A\B\C" into its names; empty parts are skipped, as the device does.
@@ -195,6 +313,20 @@ LONG WithKey(HKEY key, Body&& body) {
   return body(r, node);
 }
 
+// The same for a change: under the file's lock too, on the key as the file
+// holds it now. What `body` changed is written before the answer, unless a
+// RegistryUpdate around it writes it later.
+template <typename Body>
+LONG ChangeKey(HKEY key, Body&& body) {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  Change change(r);
+  if (change.Refused()) return ERROR_SHARING_VIOLATION;
+  LONG error = ERROR_SUCCESS;
+  RegistryKey* node = Resolve(r, key, nullptr, error);
+  return change.Finish(node ? body(r, node) : error);
+}
+
 HKEY OpenHandle(std::vector<std::u16string> path) {
   auto object = std::make_shared<KeyObject>();
   object->path = std::move(path);
@@ -246,6 +378,20 @@ void ReloadRegistry() {
   r.loadedFrom.clear();
 }
 
+RegistryUpdate::RegistryUpdate() {
+  Registry& r = TheRegistry();
+  r.lock.lock();
+  BeginChange(r);
+}
+
+bool RegistryUpdate::Held() const { return !TheRegistry().refused; }
+
+RegistryUpdate::~RegistryUpdate() {
+  Registry& r = TheRegistry();
+  EndChange(r);
+  r.lock.unlock();
+}
+
 }  // namespace platform
 
 using namespace platform;
@@ -255,24 +401,41 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, voi
   if (!result) return ERROR_INVALID_PARAMETER;
   std::vector<std::u16string> names;
   if (!SplitPath(subKey, names)) return ERROR_INVALID_PARAMETER;
+  std::vector<std::u16string> start;
+  std::vector<std::u16string> path;
+  bool created = false;
+  // Finds the key below `node`, making what is missing when `make`; false
+  // when it is not all there.
+  auto walk = [&](RegistryKey* node, bool make) {
+    path = start;
+    for (const std::u16string& name : names) {
+      const std::u16string lower = Lower(name);
+      auto found = node->children.find(lower);
+      if (found == node->children.end()) {
+        if (!make) return false;
+        auto child = std::make_unique<RegistryKey>();
+        child->name = name;
+        found = node->children.emplace(lower, std::move(child)).first;
+        created = true;
+      }
+      node = found->second.get();
+      path.push_back(lower);
+    }
+    return true;
+  };
   Registry& r = TheRegistry();
   std::lock_guard guard(r.lock);
   LONG error = ERROR_SUCCESS;
-  std::vector<std::u16string> path;
-  RegistryKey* node = Resolve(r, key, &path, error);
+  RegistryKey* node = Resolve(r, key, &start, error);
   if (!node) return error;
-  bool created = false;
-  for (const std::u16string& name : names) {
-    auto& child = node->children[Lower(name)];
-    if (!child) {
-      child = std::make_unique<RegistryKey>();
-      child->name = name;
-      created = true;
-    }
-    node = child.get();
-    path.push_back(Lower(name));
+  // Opening a key that is there changes nothing and needs no lock.
+  if (!walk(node, false)) {
+    error = ChangeKey(key, [&](Registry& registry, RegistryKey* fresh) -> LONG {
+      walk(fresh, true);
+      return created ? MarkChanged(registry) : ERROR_SUCCESS;
+    });
+    if (error != ERROR_SUCCESS) return error;
   }
-  if (created && (error = Save(r)) != ERROR_SUCCESS) return error;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = OpenHandle(std::move(path));
   return *result ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
@@ -322,43 +485,34 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
   if ((!data && dataSize) || dataSize > kMaxValueSize) return ERROR_INVALID_PARAMETER;
   if (name && std::char_traits<char16_t>::length(name) > kMaxNameLength) return ERROR_INVALID_PARAMETER;
-  return WithKey(key, [&](Registry& r, RegistryKey* node) -> LONG {
+  return ChangeKey(key, [&](Registry& r, RegistryKey* node) -> LONG {
     std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
     RegistryValue* value = FindValue(*node, name);
     // Setting a value to what it holds changes nothing, and the file stays.
     if (value != nullptr && value->type == type && value->data == bytes) return ERROR_SUCCESS;
-    RegistryValue previous;
-    bool existed = value != nullptr;
-    if (existed) {
-      previous = *value;
+    if (value != nullptr) {
       value->type = type;
       value->data = std::move(bytes);
     } else {
       node->values.push_back({name ? std::u16string(name) : std::u16string(), type, std::move(bytes)});
     }
-    LONG error = Save(r);
-    if (error != ERROR_SUCCESS) {
-      // What is not on disk is not in the registry either.
-      if (existed) *FindValue(*node, name) = previous;
-      else node->values.pop_back();
-    }
-    return error;
+    return MarkChanged(r);
   });
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
-  return WithKey(key, [&](Registry& r, RegistryKey* node) -> LONG {
+  return ChangeKey(key, [&](Registry& r, RegistryKey* node) -> LONG {
     RegistryValue* value = FindValue(*node, name);
     if (!value) return ERROR_FILE_NOT_FOUND;
     node->values.erase(node->values.begin() + (value - node->values.data()));
-    return Save(r);
+    return MarkChanged(r);
   });
 }
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   std::vector<std::u16string> names;
   if (!SplitPath(subKey, names) || names.empty()) return ERROR_INVALID_PARAMETER;
-  return WithKey(key, [&](Registry& r, RegistryKey* node) -> LONG {
+  return ChangeKey(key, [&](Registry& r, RegistryKey* node) -> LONG {
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
       auto found = node->children.find(Lower(names[i]));
       if (found == node->children.end()) return ERROR_FILE_NOT_FOUND;
@@ -367,7 +521,7 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
     auto found = node->children.find(Lower(names.back()));
     if (found == node->children.end()) return ERROR_FILE_NOT_FOUND;
     node->children.erase(found);
-    return Save(r);
+    return MarkChanged(r);
   });
 }
 

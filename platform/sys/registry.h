@@ -1,5 +1,9 @@
-// The registry of the current user, kept in one file under the device root.
-// Every change is saved at once, atomically (temporary file, flush, rename).
+// The registry of the current user, kept in one file under the device root
+// that every program of the device shares. Every change is made under the
+// file's lock to what the file holds at that moment and saved at once,
+// atomically (temporary file, flush, rename), so that no program's change
+// is lost to another's; what another program saved is read again at the
+// next call.
 #pragma once
 
 #include <string>
@@ -32,7 +36,9 @@ constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
 // Results are system error numbers: 0 success, 2 no such key or value,
 // 13 (ERROR_INVALID_DATA) for bad data, 234 (ERROR_MORE_DATA) when the
-// buffer is too small (the needed size is stored), 259 at the end of an enumeration.
+// buffer is too small (the needed size is stored), 259 at the end of an
+// enumeration, 32 (ERROR_SHARING_VIOLATION) for a change while another
+// program held the file's lock past its bounded wait.
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR className, DWORD options,
                      REGSAM access, void* security, PHKEY result, LPDWORD disposition);
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
@@ -62,4 +68,20 @@ std::vector<std::string> RegistryLosses();
 // Drops the registry held in memory so that the next call reads the file
 // again (tests and a changed device root).
 void ReloadRegistry();
+
+// Makes the registry calls of this thread inside the scope one step for
+// the other programs of the device: the file is read under its lock when
+// the scope begins, and what the calls change is written together when it
+// ends. When the lock could not be had (StoreLock), every change inside
+// fails with ERROR_SHARING_VIOLATION and the file stays as it was.
+class RegistryUpdate {
+ public:
+  RegistryUpdate();
+  ~RegistryUpdate();
+  RegistryUpdate(const RegistryUpdate&) = delete;
+  RegistryUpdate& operator=(const RegistryUpdate&) = delete;
+
+  // Whether the lock was had: the changes inside can be made.
+  bool Held() const;
+};
 }  // namespace platform

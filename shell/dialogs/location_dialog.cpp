@@ -37,6 +37,40 @@ bool IndexOf(WideStringView name, unsigned long& index) {
   return true;
 }
 
+// Moves an address already in the list (as it is, or with "http://" in
+// front of it) to the newest place, or appends it, dropping the oldest past
+// the bound.
+void AddTo(std::vector<WideString>& list, WideStringView text) {
+  const WideString withScheme = WideString(u"http://") + WideString(text);
+  const auto found = std::find_if(list.begin(), list.end(),
+                                  [&](const WideString& entry) { return entry == text || entry == withScheme; });
+  if (found != list.end()) {
+    WideString entry = std::move(*found);
+    list.erase(found);
+    list.push_back(std::move(entry));
+    return;
+  }
+  list.emplace_back(text);
+  if (list.size() > LocationDialog::kMaxTypedAddresses) list.erase(list.begin());
+}
+
+// The registry's list, oldest first: the values named by an index, in its order.
+std::vector<WideString> ReadTypedAddresses(RegistryStore& registry) {
+  // The registry lists values in the order they were made; the list's order is their index.
+  std::map<unsigned long, WideString> byIndex;
+  registry.EnumStringValues(LocationDialog::kHistorySubkey, kNameCapacity, LocationDialog::kMaxAddressLength + 1,
+                            [&](WideStringView name, WideStringView text) {
+                              unsigned long index = 0;
+                              if (IndexOf(name, index)) byIndex[index] = WideString(text);
+                            });
+  std::vector<WideString> typed;
+  for (auto& [index, text] : byIndex) typed.push_back(std::move(text));
+  if (typed.size() > LocationDialog::kMaxTypedAddresses) {
+    typed.erase(typed.begin(), typed.end() - LocationDialog::kMaxTypedAddresses);
+  }
+  return typed;
+}
+
 }  // namespace
 
 INT_PTR LocationDialog::Run(HWND owner) {
@@ -61,39 +95,38 @@ void LocationDialog::SetCurrentAddress(WideStringView text, bool add) {
 }
 
 void LocationDialog::AddTypedAddress(WideStringView text) {
-  const WideString withScheme = WideString(u"http://") + WideString(text);
-  const auto found = std::find_if(m_typed.begin(), m_typed.end(),
-                                  [&](const WideString& entry) { return entry == text || entry == withScheme; });
-  if (found != m_typed.end()) {
-    WideString entry = std::move(*found);
-    m_typed.erase(found);
-    m_typed.push_back(std::move(entry));
-    return;
-  }
-  m_typed.emplace_back(text);
-  if (m_typed.size() > kMaxTypedAddresses) m_typed.erase(m_typed.begin());
+  AddTo(m_typed, text);
+  AddTo(m_confirmed, text);
+}
+
+void LocationDialog::ClearTypedAddresses() {
+  m_typed.clear();
+  m_confirmed.clear();
+  m_cleared = true;
 }
 
 void LocationDialog::LoadTypedAddresses(RegistryStore& registry) {
   if (m_list != nullptr) SendMessageW(m_list, LB_RESETCONTENT, 0, 0);
-  // The registry lists values in the order they were made; the list's order is their index.
-  std::map<unsigned long, WideString> byIndex;
-  registry.EnumStringValues(kHistorySubkey, kNameCapacity, kMaxAddressLength + 1,
-                            [&](WideStringView name, WideStringView text) {
-                              unsigned long index = 0;
-                              if (IndexOf(name, index)) byIndex[index] = WideString(text);
-                            });
-  m_typed.clear();
-  for (auto& [index, text] : byIndex) m_typed.push_back(std::move(text));
-  if (m_typed.size() > kMaxTypedAddresses) m_typed.erase(m_typed.begin(), m_typed.end() - kMaxTypedAddresses);
+  m_typed = ReadTypedAddresses(registry);
+  m_confirmed.clear();
+  m_cleared = false;
 }
 
-void LocationDialog::SaveTypedAddresses(RegistryStore& registry) const {
+void LocationDialog::SaveTypedAddresses(RegistryStore& registry) {
+  if (m_confirmed.empty() && !m_cleared) return;
+  // Read, changed and written as one step for the other programs of the device.
+  const platform::RegistryUpdate update;
+  if (!update.Held()) return;
+  std::vector<WideString> typed = m_cleared ? std::vector<WideString>() : ReadTypedAddresses(registry);
+  for (const WideString& text : m_confirmed) AddTo(typed, text);
   registry.DeleteSubkey(kHistorySubkey);
-  for (std::size_t index = m_typed.size(); index-- > 0;) {
+  for (std::size_t index = typed.size(); index-- > 0;) {
     const std::string name = std::to_string(index);
-    registry.WriteString(kHistorySubkey, WideString(name.begin(), name.end()), m_typed[index], true);
+    registry.WriteString(kHistorySubkey, WideString(name.begin(), name.end()), typed[index], true);
   }
+  m_typed = std::move(typed);
+  m_confirmed.clear();
+  m_cleared = false;
 }
 
 INT_PTR LocationDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,7 +3,9 @@
 // lives as long as the main frame and keeps, between its runs, the typed
 // addresses (at most 100, oldest first) and the current address. The
 // typed addresses are kept in the registry subkey "History", one string
-// value per address named by its index from 0 (the oldest).
+// value per address named by its index from 0 (the oldest); another
+// browser on the device may save there too, so a save adds what was typed
+// here to the list as the registry holds it then.
 #pragma once
 
 #include <cstddef>
@@ -43,10 +45,14 @@ class LocationDialog {
   // past 100.
   void AddTypedAddress(WideStringView text);
 
-  void ClearTypedAddresses() { m_typed.clear(); }
+  // Forgets every typed address; the next save empties the registry's list.
+  void ClearTypedAddresses();
 
   void LoadTypedAddresses(RegistryStore& registry);
-  void SaveTypedAddresses(RegistryStore& registry) const;
+  // Applies what was confirmed since the load (after a clear, if there was
+  // one) to the registry's list as it is now and writes that list, which
+  // is then this list too. Nothing is written when nothing was confirmed.
+  void SaveTypedAddresses(RegistryStore& registry);
 
   const std::vector<WideString>& TypedAddresses() const { return m_typed; }
   const WideString& CurrentAddress() const { return m_current; }
@@ -60,6 +66,10 @@ class LocationDialog {
   void OnOk(HWND dialog);
 
   std::vector<WideString> m_typed;
+  // Since the load or the last save: what was confirmed, in the same order
+  // (each once, at most 100), and whether the list was cleared first.
+  std::vector<WideString> m_confirmed;
+  bool m_cleared = false;
   WideString m_current;
   HWND m_edit = nullptr;
   HWND m_list = nullptr;

@@ -71,6 +71,8 @@ int FavoriteList::Store(const Favorite& favorite) {
 int FavoriteList::Replace(int index, const Favorite& favorite) {
   if (index < 0 || static_cast<std::size_t>(index) >= m_items.size()) return -1;
   Favorite& target = *m_items[static_cast<std::size_t>(index)];
+  // The old name's value goes as the new one comes, in one step for the other programs of the device.
+  const platform::RegistryUpdate update;
   int other = -1;
   if (target.name != favorite.name) {
     m_registry.DeleteValue(kSubkey, target.name);

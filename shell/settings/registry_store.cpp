@@ -61,6 +61,8 @@ bool RegistryStore::Exists(HKEY key, WideStringView name) const {
 
 LONG RegistryStore::WriteTyped(WideStringView subkey, WideStringView name, DWORD type, const void* bytes,
                                DWORD length, bool overwrite) {
+  // Whether the value is there, and the write, are one step for the other programs of the device.
+  const platform::RegistryUpdate update;
   HKEY key = nullptr;
   if (LONG result = Create(subkey, key); result != ERROR_SUCCESS) return result;
   KeyCloser closer(key);
@@ -80,6 +82,7 @@ LONG RegistryStore::WriteBinary(WideStringView subkey, WideStringView name, cons
 }
 
 LONG RegistryStore::WriteDword(WideStringView subkey, WideStringView name, DWORD number, bool overwrite) {
+  const platform::RegistryUpdate update;
   HKEY key = nullptr;
   if (LONG result = Create(subkey, key); result != ERROR_SUCCESS) return result;
   KeyCloser closer(key);

@@ -8,8 +8,11 @@
 // Results are the registry's error numbers: 0 success, 2 no such subkey or
 // value, 13 (ERROR_INVALID_DATA) a value of the wrong type or a text
 // without its terminator, 234 (ERROR_MORE_DATA) a value larger than the
-// caller takes, or a write without overwrite that found the value there.
-// UI thread only; the store has no lock.
+// caller takes, or a write without overwrite that found the value there;
+// 32 (ERROR_SHARING_VIOLATION) a write while another program held the
+// registry's lock past its bounded wait. Every write is made to the
+// registry as it is at that moment, other programs' values included.
+// UI thread only.
 #pragma once
 
 #include <functional>
@@ -69,8 +72,10 @@ class RegistryStore {
   // The root is the base again.
   void Close();
 
- private:
+  // The path from HKEY_CURRENT_USER of a subkey of the base.
   WideString PathOf(WideStringView subkey) const;
+
+ private:
   LONG Create(WideStringView subkey, HKEY& key) const;
   LONG Open(WideStringView subkey, HKEY& key) const;
   // Whether a value of that name exists, whatever its type.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <utility>
 
 #include "base/text/text_conversion.h"
@@ -14,14 +16,85 @@ namespace {
 
 WideString NameOf(const SettingKey& key) { return NarrowToWide(key.name, 0); }
 
+// A setting as this program last read it from the registry or wrote it
+// there: what the store held then (numbers in decimal), and whether the
+// registry held the value or the store kept its own.
+struct HeldSetting {
+  WideString value;
+  bool stored = false;
+};
+
+// By device, key path and value name. A save writes a setting only where
+// the store no longer holds it as this program read or wrote it, so that
+// what another program stored meanwhile stays unless this one changed it
+// too; a value the registry did not hold is only added where it is still
+// missing.
+std::map<WideString, HeldSetting>& HeldSettings() {
+  static auto* held = new std::map<WideString, HeldSetting>;
+  return *held;
+}
+
+WideString HeldName(const RegistryStore& registry, WideStringView subkey, const SettingKey& key) {
+  return platform::ToWide(platform::DeviceRoot()) + u'\n' + registry.PathOf(subkey) + u'\n' + NameOf(key);
+}
+
+WideString Decimal(std::int32_t number) { return platform::ToWide(std::to_string(number)); }
+
+// The store's value of a setting, as HeldSetting keeps it.
+WideString StoreText(const SettingKey& key) {
+  const SettingsStore& settings = SettingsStore::Instance();
+  switch (TypeOf(key)) {
+    case SettingType::String: return WideSetting(key);
+    case SettingType::Boolean: return settings.GetBool(key) ? u"1" : u"0";
+    case SettingType::Integer: break;
+  }
+  return Decimal(settings.GetInt(key));
+}
+
+void Hold(const RegistryStore& registry, WideStringView subkey, const SettingKey& key, WideString value, bool stored) {
+  HeldSettings()[HeldName(registry, subkey, key)] = {std::move(value), stored};
+}
+
+// Writes the store's value through `write` (told whether to overwrite)
+// unless this program holds it as it is; true when the registry has the
+// program's value, or another program's in place of one it did not change.
+bool SaveSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey,
+                 const std::function<LONG(bool overwrite)>& write) {
+  const WideString name = HeldName(registry, subkey, key);
+  const WideString value = StoreText(key);
+  const auto held = HeldSettings().find(name);
+  const bool unchanged = held != HeldSettings().end() && held->second.value == value;
+  if (unchanged && held->second.stored) return true;
+  const LONG result = write(!unchanged);
+  if (result == ERROR_MORE_DATA && unchanged) return true;
+  if (result != ERROR_SUCCESS) return false;
+  HeldSettings()[name] = {value, true};
+  return true;
+}
+
+// The network values a profile holds before its destination's values are
+// read: those the registry does not hold keep them.
+void HoldProfile(const RegistryStore& registry, WideStringView subkey, const ConnectionProfile& profile) {
+  const std::pair<SettingKey, WideString> values[] = {
+      {kSettingNetMode, Decimal(profile.mode)},        {kSettingProxyHost, profile.proxyHost},
+      {kSettingProxyPort, Decimal(profile.proxyPort)}, {kSettingProxyUser, profile.proxyUser},
+      {kSettingGatewayHost, profile.gatewayHost},      {kSettingGatewayPort, Decimal(profile.gatewayPort)},
+      {kSettingGatewayUser, profile.gatewayUser}};
+  for (const auto& [key, value] : values) Hold(registry, subkey, key, value, false);
+}
+
 void ReadText(RegistryStore& registry, WideStringView subkey, const SettingKey& key, WideString& field) {
   WideString text;
-  if (registry.ReadString(subkey, NameOf(key), text, kSettingTextLimit) == ERROR_SUCCESS) field = text;
+  if (registry.ReadString(subkey, NameOf(key), text, kSettingTextLimit) != ERROR_SUCCESS) return;
+  field = text;
+  Hold(registry, subkey, key, field, true);
 }
 
 void ReadNumber(RegistryStore& registry, WideStringView subkey, const SettingKey& key, std::int32_t& field) {
   DWORD number = 0;
-  if (registry.ReadValue(subkey, NameOf(key), number) == ERROR_SUCCESS) field = static_cast<std::int32_t>(number);
+  if (registry.ReadValue(subkey, NameOf(key), number) != ERROR_SUCCESS) return;
+  field = static_cast<std::int32_t>(number);
+  Hold(registry, subkey, key, Decimal(field), true);
 }
 
 }  // namespace
@@ -68,42 +141,51 @@ void StoreProfile(const ConnectionProfile& profile) {
 
 bool LoadStringSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
   WideString text;
-  if (registry.ReadString(subkey, NameOf(key), text, kSettingTextLimit) != ERROR_SUCCESS) return false;
-  SetWideSetting(key, text);
-  return true;
+  const bool read = registry.ReadString(subkey, NameOf(key), text, kSettingTextLimit) == ERROR_SUCCESS;
+  if (read) SetWideSetting(key, text);
+  Hold(registry, subkey, key, StoreText(key), read);
+  return read;
 }
 
 bool LoadBoolSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
   DWORD number = 0;
-  if (registry.ReadValue(subkey, NameOf(key), number) != ERROR_SUCCESS) return false;
-  SettingsStore::Instance().SetBool(key, number == 1);
-  return true;
+  const bool read = registry.ReadValue(subkey, NameOf(key), number) == ERROR_SUCCESS;
+  if (read) SettingsStore::Instance().SetBool(key, number == 1);
+  Hold(registry, subkey, key, StoreText(key), read);
+  return read;
 }
 
 bool LoadIntSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
   DWORD number = 0;
-  if (registry.ReadValue(subkey, NameOf(key), number) != ERROR_SUCCESS) return false;
-  SettingsStore::Instance().SetInt(key, static_cast<std::int32_t>(number));
-  return true;
+  const bool read = registry.ReadValue(subkey, NameOf(key), number) == ERROR_SUCCESS;
+  if (read) SettingsStore::Instance().SetInt(key, static_cast<std::int32_t>(number));
+  Hold(registry, subkey, key, StoreText(key), read);
+  return read;
 }
 
 bool SaveStringSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
-  return registry.WriteString(subkey, NameOf(key), WideSetting(key), true) == ERROR_SUCCESS;
+  return SaveSetting(registry, key, subkey, [&](bool overwrite) {
+    return registry.WriteString(subkey, NameOf(key), WideSetting(key), overwrite);
+  });
 }
 
 bool SaveBoolSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
-  return registry.WriteDword(subkey, NameOf(key), SettingsStore::Instance().GetBool(key) ? 1 : 0, true) ==
-         ERROR_SUCCESS;
+  return SaveSetting(registry, key, subkey, [&](bool overwrite) {
+    return registry.WriteDword(subkey, NameOf(key), SettingsStore::Instance().GetBool(key) ? 1 : 0, overwrite);
+  });
 }
 
 bool SaveIntSetting(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
-  const auto number = static_cast<DWORD>(SettingsStore::Instance().GetInt(key));
-  return registry.WriteDword(subkey, NameOf(key), number, true) == ERROR_SUCCESS;
+  return SaveSetting(registry, key, subkey, [&](bool overwrite) {
+    return registry.WriteDword(subkey, NameOf(key), static_cast<DWORD>(SettingsStore::Instance().GetInt(key)),
+                               overwrite);
+  });
 }
 
 void LoadNetworkSettings(RegistryStore& registry, ConnectionProfile& profile) {
   if (!registry.OpenBase(kSettingsSubkey)) return;
   const WideStringView subkey = profile.guid;
+  HoldProfile(registry, subkey, profile);
   if (registry.ValueExists(subkey)) {
     std::int32_t mode = -1;
     ReadNumber(registry, subkey, kSettingNetMode, mode);
@@ -132,6 +214,8 @@ void ReportUnopenedPasswords(const ConnectionProfile& profile) {
 }
 
 void SaveNetworkSettings(RegistryStore& registry, WideStringView guid) {
+  // One step for the other programs of the device, written once.
+  const platform::RegistryUpdate update;
   if (!registry.OpenBase(kSettingsSubkey)) return;
   SaveIntSetting(registry, kSettingNetMode, guid);
   SaveStringSetting(registry, kSettingProxyHost, guid);
@@ -159,6 +243,8 @@ WideString ChooseDestination(RegistryStore& registry, const DestinationList& des
 
 void LoadRegistrySettings(RegistryStore& registry, const DestinationList& destinations) {
   SetWideSetting(kSettingConnection, ChooseDestination(registry, destinations));
+  Hold(registry, kSettingsSubkey, kSettingConnection, WideSetting(kSettingConnection),
+       registry.ValueExists(kSettingsSubkey, NameOf(kSettingConnection)));
 
   ConnectionProfile profile;
   profile.guid = WideSetting(kSettingConnection);
@@ -213,6 +299,7 @@ void StartRequestedStackLog(RegistryStore& registry) {
 }
 
 void SaveAllSettings(RegistryStore& registry) {
+  const platform::RegistryUpdate update;
   SaveStringSetting(registry, kSettingConnection, kSettingsSubkey);
   SaveNetworkSettings(registry, WideSetting(kSettingConnection));
   for (const SettingKey& key : {kSettingHomePageHttp, kSettingHomePageWap, kSettingFont}) {

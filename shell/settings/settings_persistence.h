@@ -1,6 +1,9 @@
 // The user's settings between runs: loaded from the registry subkey
 // "Settings" when the main frame is created, saved after a confirmed
 // settings dialog and when the update date changes, never at shut-down.
+// A save writes only what this program changed since it read or last wrote
+// a value (or a default where the registry still has none), so that a
+// value another program (mx-setting) stored meanwhile stays.
 // The network values live per connection destination, in a subkey of
 // "Settings" named by the destination's GUID text, their passwords as
 // network_password.h keeps them.
@@ -112,5 +115,6 @@ bool IsStackLogRequested(RegistryStore& registry);
 // Starts the stack log, the file "marlix.log" at the device's root, when
 // the user asked for it.
 void StartRequestedStackLog(RegistryStore& registry);
-// Writes the destination, its network values and the user's settings.
+// Writes the destination, its network values and the user's settings, in
+// one step for the other programs of the device.
 void SaveAllSettings(RegistryStore& registry);

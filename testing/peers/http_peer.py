@@ -33,6 +33,10 @@ Pages:
   /loop                 a 302 back to itself, for ever
   /auth                 401 Basic unless the credentials are user:secret
   /slow                 answers after 300 milliseconds
+  /held?gate=G&...      as /headers, once /open has opened gate G (at most 60 s on)
+  /wait?gate=G&count=N  answers once N requests are held at gate G; 504 when they
+                        did not come within 60 s
+  /open?gate=G&count=N  the same, and opens the gate
 Broken answers:
   /bad-gzip             the lines as HTML, gzip-coded with a CRC that does not match
   /bad-deflate          the lines as HTML, deflate-coded with an Adler-32 that does not match
@@ -48,6 +52,7 @@ import gzip
 import os
 import ssl
 import sys
+import threading
 import time
 import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -74,6 +79,35 @@ def response(status, headers, body, reason="OK"):
     head = "HTTP/1.1 %d %s\r\n" % (status, reason)
     head += "".join("%s: %s\r\n" % h for h in headers)
     return head.encode() + b"\r\n" + body
+
+
+class _Gates:
+    """Requests held until a test lets them go: so it knows what their
+    clients did before the answer, whatever their speed."""
+
+    WAIT = 60
+
+    def __init__(self):
+        self.changed = threading.Condition()
+        self.held = {}
+        self.opened = set()
+
+    def hold(self, gate):
+        with self.changed:
+            self.held[gate] = self.held.get(gate, 0) + 1
+            self.changed.notify_all()
+            self.changed.wait_for(lambda: gate in self.opened, self.WAIT)
+
+    def wait(self, gate, count, opening):
+        with self.changed:
+            came = self.changed.wait_for(lambda: self.held.get(gate, 0) >= count, self.WAIT)
+            if opening:
+                self.opened.add(gate)
+                self.changed.notify_all()
+            return came
+
+
+GATES = _Gates()
 
 
 class _HeadRecorder:
@@ -156,6 +190,9 @@ class Handler(BaseHTTPRequestHandler):
         query = parse_qs(url.query)
         path = url.path
         send = self.wfile.write
+        if path == "/held":
+            GATES.hold(query.get("gate", [""])[0])
+            path = "/headers"
         if path == "/page.wml":
             self.reply(200, WML, "text/vnd.wap.wml; charset=utf-8", [("Cache-Control", "max-age=60")])
         elif path == "/plain":
@@ -236,6 +273,10 @@ class Handler(BaseHTTPRequestHandler):
             given = [h.split(":", 1) for h in query.get("h", [])]
             status = int(query.get("status", ["200"])[0])
             self.reply(status, self.head + body, "text/plain", [(n, v.strip()) for n, v in given])
+        elif path in ("/wait", "/open"):
+            came = GATES.wait(query.get("gate", [""])[0], int(query.get("count", ["1"])[0]), path == "/open")
+            self.reply(200 if came else 504, b"came" if came else b"not all came", "text/plain",
+                       [("Cache-Control", "no-store")])
         elif path in ("/echo", "/slowpost"):
             self.reply(200, self.head + body, "text/plain", [("Cache-Control", "no-store")])
         elif path == "/cookie":

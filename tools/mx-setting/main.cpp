@@ -3,7 +3,8 @@
 // log) and for scripts that prepare a device. A value is stored where the
 // browser reads it, with the type it reads: the network values for the
 // connection destination the browser uses, the others in "Settings". The
-// browser reads its settings when it starts: change them while it is closed.
+// browser reads its settings when it starts; a value stored while it runs
+// stays, as it saves only the settings its own dialogs changed.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,8 @@ constexpr const char kUsage[] =
     "  numbers, and yes or no as 1 or 0, with --number; texts as TEXT. A name the browser\n"
     "  does not read (user/int_level, user/accept, script/max_instructions, any other) is\n"
     "  refused.\n"
-    "  The browser reads its settings when it starts: change them while it is closed.\n"
+    "  The browser reads its settings when it starts: a value stored while it runs is\n"
+    "  taken at its next start.\n"
     "  Exit status: 0 done, 1 no such value (or the registry refused the write, or a stored\n"
     "  password cannot be opened with this key), 2 a wrong command line (also a value the\n"
     "  browser would not take).\n";

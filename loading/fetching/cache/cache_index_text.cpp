@@ -50,8 +50,8 @@ std::string EntryNumberLine(std::uint64_t number) {
   return line;
 }
 
-std::string FormatCacheIndex(const std::map<std::string, std::uint64_t>& index) {
-  std::uint64_t highest = 0;
+std::string FormatCacheIndex(const std::map<std::string, std::uint64_t>& index, std::uint64_t handedOut) {
+  std::uint64_t highest = handedOut;
   std::string pairs;
   for (const auto& [url, number] : index) {
     pairs += url + '\n' + EntryNumberLine(number);

@@ -21,4 +21,6 @@ bool ParseCacheIndex(std::string_view text, CacheIndexText& out);
 // "%020llu\n"
 std::string EntryNumberLine(std::uint64_t number);
 
-std::string FormatCacheIndex(const std::map<std::string, std::uint64_t>& index);
+// Line 1 is the highest number in the index, or `handedOut` when higher: a
+// number handed out whose entry is still being written is not handed out again.
+std::string FormatCacheIndex(const std::map<std::string, std::uint64_t>& index, std::uint64_t handedOut = 0);

@@ -7,12 +7,11 @@
 #include "loading/fetching/files/whole_file.h"
 #include "loading/fetching/url_key.h"
 #include "platform/sys/files.h"
-#include "platform/sys/threads.h"
 
 namespace {
 
-constexpr int kLockAttempts = 20;
-constexpr DWORD kLockRetryMs = 100;
+// How long a lock file held by another program is waited for.
+constexpr DWORD kLockWaitMs = 2000;
 constexpr std::uint32_t kIndexLimit = 0x10000000;
 constexpr std::uint32_t kEntryHeadBytes = 2 * 4096 + 2;
 constexpr char16_t kEntryPattern[] = u"????????????????????.dat";
@@ -129,24 +128,18 @@ bool DiskCache::TakeFileLock() {
     ++fileLockDepth_;
     return true;
   }
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    if (fileLock_.TryAcquire(lockPath_.c_str())) {
-      fileLockDepth_ = 1;
-      return true;
-    }
-    if (GetLastError() != ERROR_ACCESS_DENIED) return false;
-    if (attempt + 1 < kLockAttempts) Sleep(kLockRetryMs);
-  }
-  return false;
+  if (!fileLock_.Acquire(lockPath_.c_str(), kLockWaitMs)) return false;
+  fileLockDepth_ = 1;
+  return true;
 }
 
 void DiskCache::ReleaseFileLock() {
   if (fileLockDepth_ > 0 && --fileLockDepth_ == 0) fileLock_.Release();
 }
 
-bool DiskCache::WriteIndex(const std::map<std::string, std::uint64_t>& index) {
+bool DiskCache::WriteIndex(const std::map<std::string, std::uint64_t>& index, std::uint64_t handedOut) {
   // No index file stands for an empty cache: Rebuild finds no entries.
-  return CommitChangedFile(indexPath_, FormatCacheIndex(index), FormatCacheIndex({}));
+  return CommitChangedFile(indexPath_, FormatCacheIndex(index, handedOut), FormatCacheIndex({}));
 }
 
 bool DiskCache::Rebuild(std::uint64_t* highest) {
@@ -169,7 +162,7 @@ bool DiskCache::Rebuild(std::uint64_t* highest) {
     totalSize_ += size;
     if (number > top) top = number;
   });
-  bool ok = listed && WriteIndex(index_);
+  bool ok = listed && WriteIndex(index_, 0);
   ReleaseFileLock();
   if (ok && highest != nullptr) *highest = top;
   return ok;
@@ -178,36 +171,57 @@ bool DiskCache::Rebuild(std::uint64_t* highest) {
 void DiskCache::MergePair(const IndexPair& pair) {
   auto it = index_.find(pair.url);
   if (it != index_.end() && it->second == pair.number) return;
+  // An entry is taken once its file is there. No entry file goes here: the
+  // program that filed it may still read it.
   std::uint32_t size = 0;
-  bool present = EntrySize(pair.number, size) && size > 0;
+  if (!EntrySize(pair.number, size) || size == 0) return;
   if (it != index_.end()) {
     // The index file wins over what this process remembered.
-    DeleteEntry(it->second);
-    if (!present) {
-      index_.erase(it);
-      return;
-    }
+    std::uint32_t old = 0;
+    if (EntrySize(it->second, old)) totalSize_ = old > totalSize_ ? 0 : totalSize_ - old;
     it->second = pair.number;
   } else {
-    if (!present) return;
     index_[pair.url] = pair.number;
   }
   totalSize_ += size;
 }
 
-bool DiskCache::LoadIndex() {
+bool DiskCache::LoadIndex(std::uint64_t* handedOut) {
+  // Read under the lock, so that no other program writes the index between
+  // this reading and a rebuild that would replace what it wrote.
+  const bool locked = TakeFileLock();
+  const bool loaded = LoadIndexFile(handedOut, locked);
+  if (locked) ReleaseFileLock();
+  return loaded;
+}
+
+bool DiskCache::LoadIndexFile(std::uint64_t* handedOut, bool locked) {
   std::string text;
   DWORD error = ERROR_SUCCESS;
   if (!ReadWholeFile(indexPath_, text, &error, kIndexLimit)) {
-    return Rebuild(nullptr) || error == ERROR_FILE_NOT_FOUND;
+    return (locked && Rebuild(handedOut)) || error == ERROR_FILE_NOT_FOUND;
   }
   CacheIndexText parsed;
   if (text.empty() || !ParseCacheIndex(text, parsed)) {
-    if (Rebuild(nullptr)) return true;
+    if (locked && Rebuild(handedOut)) return true;
     // The lock is busy: keep what could be read; the next write-back repairs the file.
   }
   for (auto& [url, number] : parsed.pairs) MergePair({url, number});
+  if (handedOut != nullptr) *handedOut = parsed.highest;
   return true;
+}
+
+void DiskCache::DropEntriesOthersRemoved() {
+  totalSize_ = 0;
+  for (auto it = index_.begin(); it != index_.end();) {
+    std::uint32_t size = 0;
+    if (!EntrySize(it->second, size)) {
+      it = index_.erase(it);
+      continue;
+    }
+    totalSize_ = size > 0xFFFFFFFFu - totalSize_ ? 0xFFFFFFFFu : totalSize_ + size;
+    ++it;
+  }
 }
 
 std::uint64_t DiskCache::AllocateNumber(const std::string& url) {
@@ -222,6 +236,14 @@ std::uint64_t DiskCache::AllocateNumber(const std::string& url) {
       return 0;
     }
     text = FormatCacheIndex(index_);
+    parsed.pairs.assign(index_.begin(), index_.end());
+  }
+  // A URL another program filed already keeps its entry file: two numbers
+  // for one URL would leave one of them to go to waste.
+  for (auto pair = parsed.pairs.rbegin(); pair != parsed.pairs.rend(); ++pair) {
+    if (pair->first != url) continue;
+    ReleaseFileLock();
+    return pair->second;
   }
   std::uint64_t number = highest + 1;
   std::uint32_t size = 0;
@@ -245,7 +267,7 @@ bool DiskCache::SetDirectory(const WideString& directory) {
   lockPath_ = JoinDevicePath(directory_, u"cache.lock");
   const bool made = CreateDirectoryLevels(directory_);
   if (made) RemoveStaleCommitFiles(directory_.c_str(), &IsCacheFileName);
-  if (!made || !LoadIndex()) {
+  if (!made || !LoadIndex(nullptr)) {
     directory_.clear();
     return false;
   }
@@ -331,7 +353,12 @@ bool DiskCache::Store(const CacheEntry& entry) {
 bool DiskCache::Flush() {
   ScopedLock lock(&mutex_);
   if (!Usable() || !TakeFileLock()) return false;
-  bool ok = LoadIndex() && WriteIndex(index_);
+  std::uint64_t handedOut = 0;
+  bool ok = LoadIndex(&handedOut);
+  if (ok) {
+    DropEntriesOthersRemoved();
+    ok = WriteIndex(index_, handedOut);
+  }
   ReleaseFileLock();
   return ok;
 }

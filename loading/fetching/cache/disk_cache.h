@@ -52,8 +52,9 @@ class DiskCache {
   bool Lookup(const char* url, std::string& contentType, std::int32_t& codePage, std::string& headers,
               std::vector<std::uint8_t>& body);
   bool Store(const CacheEntry& entry);
-  // Merges what other processes added and writes the index back when that
-  // changed it.
+  // Merges what other processes added, drops what they removed and writes
+  // the index back when that changed it. No entry file is removed: the
+  // programs sharing the directory may each still use the ones they filed.
   bool Flush();
   // Deletes the index and every entry file; true when everything went.
   bool Clear();
@@ -76,12 +77,21 @@ class DiskCache {
   bool TakeFileLock();
   void ReleaseFileLock();
 
-  bool LoadIndex();
+  // Merges the index file's entries into this index; `handedOut` (when
+  // given) gets the highest number the file says was handed out.
+  bool LoadIndex(std::uint64_t* handedOut);
+  // The same once the lock was taken, or could not be: a missing or damaged
+  // index is rebuilt only under the lock.
+  bool LoadIndexFile(std::uint64_t* handedOut, bool locked);
   void MergePair(const IndexPair& pair);
+  // Forgets the entries whose files are gone (another program found them
+  // expired or cleared the cache) and counts the total again.
+  void DropEntriesOthersRemoved();
   // Rebuilds the index from the entry files and writes it; the highest number found.
   bool Rebuild(std::uint64_t* highest);
-  // Writes the index file unless it already holds this index.
-  bool WriteIndex(const std::map<std::string, std::uint64_t>& index);
+  // Writes the index file unless it already holds this index, with the
+  // highest number handed out being at least `handedOut`.
+  bool WriteIndex(const std::map<std::string, std::uint64_t>& index, std::uint64_t handedOut);
   std::uint64_t AllocateNumber(const std::string& url);
 
   Clock clock_;

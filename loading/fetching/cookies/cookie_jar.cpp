@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -136,6 +137,15 @@ bool ParseListLine(std::string_view line, Cookie& cookie) {
   return true;
 }
 
+// A cookie's key alone: its path, domain and name.
+Cookie KeyOf(const Cookie& cookie) {
+  Cookie key;
+  key.name = cookie.name;
+  key.path = cookie.path;
+  key.domain = cookie.domain;
+  return key;
+}
+
 }  // namespace
 
 CookieJar& CookieJar::Instance() {
@@ -207,7 +217,9 @@ void CookieJar::SetCookie(const char* header, const char* host, const char* path
     cookie.pathGiven = parsed.path.present && !parsed.path.value.empty();
     cookie.path = NormalizePath(cookie.pathGiven ? parsed.path.value : DefaultPath(requestPath));
     ScopedLock lock(&mutex_);
+    changed_.insert(KeyOf(cookie));
     Insert(std::move(cookie), false);
+    BoundChanges();
   }
 }
 
@@ -246,30 +258,54 @@ std::string CookieJar::GetCookieHeader(const char* host, const char* path, bool 
   return line;
 }
 
-bool CookieJar::Save(const WideString& path) {
+std::string CookieJar::ListText() const {
+  const std::time_t now = Now();
   std::string text;
-  {
-    const std::time_t now = Now();
-    ScopedLock lock(&mutex_);
-    for (const auto& [sequence, it] : byAge_) {
-      const Cookie& cookie = *it;
-      if (cookie.expiry == 0 || cookie.IsExpired(now) || cookie.secure || !FitsListLine(cookie)) continue;
-      text += cookie.domain + '\t' + (cookie.domainGiven ? "1" : "0") + '\t' + cookie.path + '\t' +
-              (cookie.pathGiven ? "1" : "0") + '\t' + std::to_string(cookie.expiry) + '\t' +
-              std::to_string(cookie.version) + '\t' + cookie.name + '\t' + cookie.value + '\n';
-    }
+  for (const auto& [sequence, it] : byAge_) {
+    const Cookie& cookie = *it;
+    if (cookie.expiry == 0 || cookie.IsExpired(now) || cookie.secure || !FitsListLine(cookie)) continue;
+    text += cookie.domain + '\t' + (cookie.domainGiven ? "1" : "0") + '\t' + cookie.path + '\t' +
+            (cookie.pathGiven ? "1" : "0") + '\t' + std::to_string(cookie.expiry) + '\t' +
+            std::to_string(cookie.version) + '\t' + cookie.name + '\t' + cookie.value + '\n';
   }
-  return CommitChangedFile(path, text, "");
+  return text;
+}
+
+bool CookieJar::Save(const WideString& path) {
+  ScopedLock lock(&mutex_);
+  if (changed_.empty() && !cleared_) return true;
+  const bool saved =
+      SaveIntoList(path, "the cookies of this run", cleared_, kMaxListBytes, [this](const std::string& listed) {
+        CookieJar list(clock_);
+        list.FileList(listed);
+        for (const Cookie& key : changed_) {
+          if (auto old = list.cookies_.find(key); old != list.cookies_.end()) list.Erase(old);
+        }
+        // Oldest first, as this jar has them, so that the list's limits send the same ones away first.
+        for (const auto& [sequence, mine] : byAge_) {
+          if (changed_.count(*mine) != 0) list.Insert(*mine, false);
+        }
+        return list.ListText();
+      });
+  if (!saved) return false;
+  changed_.clear();
+  cleared_ = false;
+  return true;
 }
 
 bool CookieJar::Load(const WideString& path) {
   RemoveStaleCommitFiles(path.c_str());
   std::string text;
   if (!ReadFileStart(path, text, nullptr, kMaxListBytes)) return false;
-  bool intact = true;
   ScopedLock lock(&mutex_);
   Clear();
-  std::string_view rest = text;
+  changed_.clear();
+  cleared_ = false;
+  return FileList(text);
+}
+
+bool CookieJar::FileList(std::string_view rest) {
+  bool intact = true;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     // Every saved line ends with a line feed: one without was cut off, its value shortened.
@@ -295,6 +331,18 @@ void CookieJar::Clear() {
   byAge_.clear();
   groupAges_.clear();
   cookies_.clear();
+  changed_.clear();
+  cleared_ = true;
+}
+
+void CookieJar::BoundChanges() {
+  if (changed_.size() <= kMaxChanges) return;
+  // What the jar no longer holds was cancelled or sent away by the limits:
+  // past the bound, only the cookies it holds are carried into the list,
+  // and the limits there send the oldest away again.
+  for (auto it = changed_.begin(); it != changed_.end();) {
+    it = cookies_.count(*it) != 0 ? std::next(it) : changed_.erase(it);
+  }
 }
 
 std::size_t CookieJar::Count() const {

@@ -1,5 +1,6 @@
 // The program's HTTP cookies: filed from Set-Cookie values, sent as the
-// Cookie line of each request and kept across runs in "Cookies.lst".
+// Cookie line of each request and kept across runs in "Cookies.lst", which
+// the other programs of the device (a tool beside the browser) keep too.
 //
 // The jar holds what browsers hold: a cookie of at most 4096 bytes of name
 // and value, at most 180 cookies for one registrable domain and 3000 in
@@ -12,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "loading/fetching/cookies/cookie.h"
 #include "platform/sys/wide_string.h"
@@ -26,6 +28,9 @@ class CookieJar {
   static constexpr std::size_t kMaxCookies = 3000;
   // What Load reads of a list at most; a longer one loads what fits.
   static constexpr std::uint32_t kMaxListBytes = 0x1400000;
+  // The keys of changes kept for the next save before the cancelled ones
+  // among them are forgotten.
+  static constexpr std::size_t kMaxChanges = 2 * kMaxCookies;
 
   static CookieJar& Instance();
 
@@ -42,10 +47,15 @@ class CookieJar {
   void SetCookie(const char* header, const char* host, const char* path);
   // "Cookie: " and the pairs, or "" when no cookie applies.
   std::string GetCookieHeader(const char* host, const char* path, bool secure);
-  // Writes the persistent cookies (not secure ones: the list has no field
-  // for the flag) oldest first, to a file readable by its owner only,
-  // replacing it whole; a file that already holds that list (no file for
-  // an empty one) is left alone.
+  // Files in the list as it is now what the servers set, replaced or
+  // cancelled since the load or the last save (after emptying it, when the
+  // jar was cleared since), leaving the other cookies as other programs
+  // left them; under the list's lock (StoreLock), read, merged and written
+  // as one step. The list holds the persistent cookies (not secure ones: it
+  // has no field for the flag) oldest first and is readable by its owner
+  // only; it is replaced whole, unless it already holds what it would (no
+  // file for an empty one). False when it could not be written: what
+  // changed stays to be saved.
   bool Save(const WideString& path);
   // Replaces the jar by the list, each line newer than the one before. A
   // line that does not fit the format (a last line without its line feed
@@ -53,6 +63,7 @@ class CookieJar {
   // kept. A list that cannot be read leaves the jar as it was. First removes
   // what interrupted saves left beside the list.
   bool Load(const WideString& path);
+  // Removes every cookie; the next save empties the list first.
   void Clear();
 
   std::size_t Count() const;
@@ -66,6 +77,12 @@ class CookieJar {
   // cookie only cancels the one it replaces.
   void Insert(Cookie cookie, bool keepOld);
   void Erase(Cookies::const_iterator it);
+  // Under the mutex: keeps the changes within kMaxChanges.
+  void BoundChanges();
+  // Under the mutex: files the list's lines, as Load describes.
+  bool FileList(std::string_view list);
+  // Under the mutex: the list's text of the cookies it keeps.
+  std::string ListText() const;
 
   Clock clock_;
   mutable Mutex mutex_{};
@@ -74,4 +91,8 @@ class CookieJar {
   std::map<std::uint64_t, Cookies::const_iterator> byAge_;
   std::map<std::string, std::set<std::uint64_t>> groupAges_;
   std::uint64_t nextSequence_ = 1;
+  // The keys whose cookie the servers set, replaced or cancelled since the
+  // load or the last save, and whether the jar was cleared before them.
+  Cookies changed_;
+  bool cleared_ = false;
 };

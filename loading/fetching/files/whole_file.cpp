@@ -100,6 +100,15 @@ bool CommitChangedFile(const WideString& path, const std::string& text, std::str
   return CommitFileContents(path.c_str(), text.data(), static_cast<DWORD>(text.size())) != FALSE;
 }
 
+bool SaveIntoList(const WideString& path, const char* unsaved, bool cleared, std::uint32_t limit,
+                  const std::function<std::string(const std::string& listed)>& merge) {
+  const StoreLock lock(path.c_str(), unsaved);
+  if (!lock.Held()) return false;
+  std::string listed;
+  if (!cleared) ReadFileStart(path, listed, nullptr, limit);
+  return CommitChangedFile(path, merge(listed), "");
+}
+
 WideString JoinDevicePath(const WideString& directory, std::u16string_view name) {
   WideString path = directory;
   if (!path.empty() && path.back() != u'\\' && path.back() != u'/') path += u'\\';

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,15 @@ bool ReadFileStart(const WideString& path, std::string& out, DWORD* error, std::
 // disk, alone. A missing file counts as holding `missing`: what loading no
 // file gives. False when the file had to be written and could not be.
 bool CommitChangedFile(const WideString& path, const std::string& text, std::string_view missing);
+
+// Saves what a store changed into its list as the other programs of the
+// device left it: under the list's lock (StoreLock; `unsaved` names what
+// stays unsaved without it), `merge` is given the list's first `limit`
+// bytes ("" when it is missing, or when `cleared`, to start from empty)
+// and answers the text to write, which is committed as CommitChangedFile
+// does. False when the lock was not had or the list could not be written.
+bool SaveIntoList(const WideString& path, const char* unsaved, bool cleared, std::uint32_t limit,
+                  const std::function<std::string(const std::string& listed)>& merge);
 
 // The directory part of a device path and a name, joined by a backslash.
 WideString JoinDevicePath(const WideString& directory, std::u16string_view name);

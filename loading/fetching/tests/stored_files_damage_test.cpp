@@ -171,7 +171,9 @@ TEST_F(KilledWriterTest, VisitedListReadsBackWhole) {
   device_.WriteHost("\\data\\keep", "");
   RunKilled({"History.lst", "\\data",
              [&](int i) {
+               // Cleared, so that the save replaces the list rather than adds to it.
                VisitedStore store;
+               store.Clear();
                for (int n = 0; n < 2000; ++n) store.Add(("http://h.com/page" + std::to_string(n)).c_str(), "");
                store.Add(i % 2 == 0 ? "http://t.com/even" : "http://t.com/odd", "");
                store.Save(list);

@@ -89,13 +89,14 @@ TEST_F(VisitedStoreTest, SaveThenLoadKeepsGenerationsAndStamps) {
 
   VisitedStore loaded(&TestDay);
   ASSERT_TRUE(loaded.Load(file_));
-  ASSERT_TRUE(loaded.Save(TempDevice::Device("\\again.lst")));
-  EXPECT_EQ(device_.ReadHost("\\again.lst"), saved);
-  // The generations came back: one more day drops exactly the oldest.
+  // The generations came back with their stamps: one more day drops
+  // exactly the oldest, in the store and in the list saved again.
   g_day = 1261118;
   loaded.Add("http://h.com/new", "");
   EXPECT_FALSE(loaded.Contains("http://h.com/d0"));
   EXPECT_TRUE(loaded.Contains("http://h.com/d1"));
+  ASSERT_TRUE(loaded.Save(file_));
+  EXPECT_EQ(device_.ReadHost("\\History.lst"), saved.substr(saved.find('\n') + 1) + "1261118\thttp://h.com/new\t\n");
 }
 
 TEST_F(VisitedStoreTest, MalformedLineEndsLoadingAndKeepsEarlierLines) {

@@ -36,6 +36,10 @@ void VisitedStore::Rotate(std::int32_t day) {
   for (int i = kGenerations - 1; i > 0; --i) generations_[i] = std::move(generations_[i - 1]);
   generations_[0].urls.clear();
   generations_[0].day = day;
+  CollectLastPieces();
+}
+
+void VisitedStore::CollectLastPieces() {
   lastPieces_.clear();
   for (const VisitedGeneration& generation : generations_) {
     for (const auto& entry : generation.urls) lastPieces_.insert(LastPiece(entry.first));
@@ -47,13 +51,33 @@ void VisitedStore::File(std::string key, std::string value) {
   generations_[0].urls[std::move(key)] = std::move(value);
 }
 
+void VisitedStore::FileOn(std::int32_t day, std::string key, std::string value) {
+  if (day == 0 || day >= generations_[0].day) {
+    if (day > generations_[0].day) Rotate(day);
+    File(std::move(key), std::move(value));
+    return;
+  }
+  int at = 1;
+  while (at < kGenerations && generations_[at].day > day) ++at;
+  if (at == kGenerations) return;
+  if (generations_[at].day != day) {
+    for (int i = kGenerations - 1; i > at; --i) generations_[i] = std::move(generations_[i - 1]);
+    generations_[at] = VisitedGeneration{day, {}};
+    CollectLastPieces();
+  }
+  lastPieces_.insert(LastPiece(key));
+  generations_[at].urls[std::move(key)] = std::move(value);
+}
+
 int VisitedStore::Add(const char* url, const char* value) {
   if (url == nullptr) return 1;
   std::string key = NormalizedUrlKey(url);
   std::int32_t today = clock_();
   ScopedLock lock(&mutex_);
   if (today != 0 && today > generations_[0].day) Rotate(today);
-  File(std::move(key), ListableValue(value));
+  std::string listed = ListableValue(value);
+  added_[{generations_[0].day, key}] = listed;
+  File(std::move(key), std::move(listed));
   return 1;
 }
 
@@ -77,16 +101,22 @@ void VisitedStore::Clear() {
   ScopedLock lock(&mutex_);
   for (VisitedGeneration& generation : generations_) generation = VisitedGeneration();
   lastPieces_.clear();
+  added_.clear();
+  cleared_ = true;
 }
 
 bool VisitedStore::Load(const WideString& path) {
   RemoveStaleCommitFiles(path.c_str());
   std::string text;
-  if (!ReadWholeFile(path, text, nullptr)) return false;
+  if (!ReadWholeFile(path, text, nullptr, kMaxListBytes)) return false;
   ScopedLock lock(&mutex_);
-  for (VisitedGeneration& generation : generations_) generation = VisitedGeneration();
-  lastPieces_.clear();
-  std::string_view rest = text;
+  Clear();
+  added_.clear();
+  cleared_ = false;
+  return FileList(text);
+}
+
+bool VisitedStore::FileList(std::string_view rest) {
   while (!rest.empty()) {
     std::size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
@@ -107,14 +137,28 @@ bool VisitedStore::Load(const WideString& path) {
   return true;
 }
 
-bool VisitedStore::Save(const WideString& path) const {
+std::string VisitedStore::ListText() const {
   std::string text;
-  {
-    ScopedLock lock(&mutex_);
-    for (int i = kGenerations - 1; i >= 0; --i) {
-      const std::string day = std::to_string(generations_[i].day);
-      for (const auto& [url, value] : generations_[i].urls) text += day + '\t' + url + '\t' + value + '\n';
-    }
+  for (int i = kGenerations - 1; i >= 0; --i) {
+    const std::string day = std::to_string(generations_[i].day);
+    for (const auto& [url, value] : generations_[i].urls) text += day + '\t' + url + '\t' + value + '\n';
   }
-  return CommitChangedFile(path, text, "");
+  return text;
+}
+
+bool VisitedStore::Save(const WideString& path) {
+  ScopedLock lock(&mutex_);
+  if (added_.empty() && !cleared_) return true;
+  const bool saved =
+      SaveIntoList(path, "the history of this run", cleared_, kMaxListBytes, [this](const std::string& listed) {
+        VisitedStore list(clock_);
+        list.FileList(listed);
+        // By day, oldest first: a later day rotates the days before it out.
+        for (const auto& [filed, value] : added_) list.FileOn(filed.first, filed.second, value);
+        return list.ListText();
+      });
+  if (!saved) return false;
+  added_.clear();
+  cleared_ = false;
+  return true;
 }

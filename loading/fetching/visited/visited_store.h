@@ -1,5 +1,6 @@
 // The URLs the user has loaded, kept for the last five days on which the
-// browser was used, so that links to them can be shown as visited.
+// browser was used, so that links to them can be shown as visited; the
+// list "History.lst" is shared with the other browsers of the device.
 // Safe to use from the thread that completes a response and the UI thread.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/sys/wide_string.h"
 #include "stack/sys/threads.h"
@@ -21,6 +23,8 @@ struct VisitedGeneration {
 class VisitedStore {
  public:
   static constexpr int kGenerations = 5;
+  // What Load reads of a list at most; a save merges into what fits of a longer one.
+  static constexpr std::uint32_t kMaxListBytes = 0x1400000;
   // Today's day stamp: (year - 1900) * 10000 + (month - 1) * 100 + day; 0 when unknown.
   using DayClock = std::int32_t (*)();
 
@@ -36,15 +40,21 @@ class VisitedStore {
   // `lastPiece`: a link whose address shows what follows its last "/"
   // (Url::ResolvedLastPiece) is then not visited, unresolved.
   bool MayHoldUrlEndingIn(std::string_view lastPiece) const;
-  // Forgets every URL of every day, so the next Save writes an empty list.
+  // Forgets every URL of every day; the next Save empties the list first.
   void Clear();
   // True when the file was read to its end; a malformed line ends the
   // reading and keeps what came before it. First removes what interrupted
   // saves left beside the file.
   bool Load(const WideString& path);
-  // Replaces the file whole, unless it already holds the store (no file
-  // for an empty one); false when it could not be written.
-  bool Save(const WideString& path) const;
+  // Files in the list as it is now the URLs added since the load or the
+  // last save (after emptying it, when the store was cleared since), each
+  // on its day, leaving what other programs filed there; a day older than
+  // the five newest drops out, as it does here. Under the list's lock
+  // (StoreLock), read, merged and written as one step. The file is
+  // replaced whole, unless it already holds what it would (no file for an
+  // empty one); false when it could not be written: what was added stays
+  // to be saved.
+  bool Save(const WideString& path);
 
   static std::int32_t TodayStamp();
 
@@ -53,6 +63,15 @@ class VisitedStore {
   void Rotate(std::int32_t day);
   // Under the mutex: files `key` in the newest generation.
   void File(std::string key, std::string value);
+  // Under the mutex: files `key` on its day: in the newest generation from
+  // its day on (a later day rotates), else in its own day's generation,
+  // made among the others in the order of the days; a day older than five
+  // days of use is dropped.
+  void FileOn(std::int32_t day, std::string key, std::string value);
+  void CollectLastPieces();
+  // Under the mutex: the records of a list, as Load reads them.
+  bool FileList(std::string_view text);
+  std::string ListText() const;
 
   DayClock clock_;
   mutable Mutex mutex_{};
@@ -60,4 +79,8 @@ class VisitedStore {
   // What follows the last "/" of each key of every generation (the whole
   // key when it has none). A page with thousands of links asks for each.
   std::unordered_set<std::string> lastPieces_;
+  // What was filed since the load or the last save, by day and key, and
+  // whether the store was cleared before it.
+  std::map<std::pair<std::int32_t, std::string>, std::string> added_;
+  bool cleared_ = false;
 };

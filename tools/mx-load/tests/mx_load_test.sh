@@ -37,6 +37,39 @@ list="$MARLIX_ROOT/Documents and Settings/default/Veltrane/cache/Cookies.lst"
 [ "$(stat -c %a "$list")" = 600 ] || fail "the cookie list is readable by others"
 grep -q secret-cookie "$list" && fail "a session cookie was saved"
 
+# Runs at once share the jar: each files what it was sent into the list as
+# the others left it. Four runs that all read the list before any saves
+# (the server holds their answers until all four asked) keep all four
+# cookies; a cookie its server cancels stays cancelled when a run that read
+# the list before the cancel saves after it.
+gate() {
+  "$python" -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=90).read()' \
+    "$base/$1?gate=$2&count=$3" || fail "gate $2: not all $3 runs came"
+}
+lasting() { echo "h=Set-Cookie:$1%3D$2%3B%20Max-Age%3D600"; }
+runs=""
+for i in 1 2 3 4; do
+  "$load" "$base/held?gate=four&$(lasting each$i $i)" > /dev/null &
+  runs="$runs $!"
+done
+gate open four 4
+# shellcheck disable=SC2086
+wait $runs || fail "a run at once failed"
+for i in 1 2 3 4; do
+  grep -q "	each$i	$i\$" "$list" || fail "the cookie of run $i of four at once was lost: $(cat "$list")"
+done
+"$load" "$base/headers?$(lasting doomed 1)" > /dev/null || fail "the doomed cookie's page"
+"$load" "$base/held?gate=late&$(lasting late 1)" > /dev/null &
+late=$!
+gate wait late 1
+"$load" "$base/headers?h=Set-Cookie:doomed%3D0%3B%20Expires%3DWed,%2001%20Jan%202020%2000:00:00%20GMT" > /dev/null ||
+  fail "the cancelling page"
+grep -q "	doomed	" "$list" && fail "the server's cancel did not reach the list"
+gate open late 1
+wait $late || fail "the late run failed"
+grep -q "	late	1\$" "$list" || fail "the late run's cookie was lost"
+grep -q "	doomed	" "$list" && fail "the cancelled cookie came back with a run that read it before"
+
 # A scheme written in capitals is the scheme: the address and a redirect's
 # Location load.
 capital=HTTP://127.0.0.1:$port

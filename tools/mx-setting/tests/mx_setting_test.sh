@@ -42,6 +42,39 @@ for bad in "" "logwps --number x" "logwps --number 4294967296" "logwps --number"
   "$setting" $bad 2>/dev/null; [ $? -eq 2 ] || fail "'$bad' did not end with 2"
 done
 
+# Runs at once each store their value into the registry as the others left
+# it: four runs with four values, plain and of the connection, keep all four,
+# round after round (where a run wrote back what it read before the others
+# wrote, one value or more went in nearly every round).
+names="update/address user/homepage_wap net/gw-host net/proxy-host"
+for round in 1 2 3 4 5; do
+  runs=""
+  for name in $names; do
+    "$setting" "$name" "r$round-${name#*/}" &
+    runs="$runs $!"
+  done
+  for run in $runs; do wait "$run" || fail "round $round: a run at once failed"; done
+  for name in $names; do
+    [ "$("$setting" "$name")" = "r$round-${name#*/}" ] || fail "round $round: the value of $name was lost"
+  done
+done
+# A program that holds the registry's lock and never lets go holds a run up
+# for a bounded time only: it ends with 1, says so, and changes nothing.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3
+"$python" -c 'import fcntl, sys, time
+held = open(sys.argv[1], "a")
+fcntl.flock(held, fcntl.LOCK_EX)
+print("held", flush=True)
+time.sleep(120)' "$MARLIX_ROOT/registry.lock" > "$work/holder" &
+holder=$!
+for _ in $(seq 200); do grep -q held "$work/holder" && break; sleep 0.05; done
+timeout 60 "$setting" update/address "http://never.example/" 2> "$work/said"; code=$?
+kill "$holder"
+[ $code -eq 1 ] || fail "a run held up by the registry's lock ended with $code"
+grep -q "registry.lock" "$work/said" || fail "the held lock was not said: $(cat "$work/said")"
+[ "$("$setting" update/address)" = "r5-address" ] || fail "a run held up by the lock changed the value"
+
 # The browser reads what the tool wrote: its first request (to a port where
 # nothing listens) starts the stack, and with it the log.
 "$marlix" --headless --input="settle;quit" http://127.0.0.1:1/ || fail "the browser exited $?"
