@@ -47,7 +47,7 @@ std::set<std::int32_t>& UnopenedKeys() {
 }  // namespace
 
 bool ReadNetworkPassword(RegistryStore& registry, WideStringView subkey, WideStringView name,
-                         NetworkPassword& password) {
+                         NetworkPassword& password, bool* plainText) {
   DWORD type = REG_NONE;
   std::string bytes;
   if (registry.ReadRaw(subkey, name, type, bytes, kMaxPasswordBlob) != ERROR_SUCCESS) return false;
@@ -55,6 +55,7 @@ bool ReadNetworkPassword(RegistryStore& registry, WideStringView subkey, WideStr
     WideString text;
     const bool opened = Unprotect(bytes, text);
     password = NetworkPassword{opened ? text : WideString(), !opened};
+    if (plainText != nullptr) *plainText = false;
     return true;
   }
   WideString text;
@@ -63,12 +64,13 @@ bool ReadNetworkPassword(RegistryStore& registry, WideStringView subkey, WideStr
     return false;
   }
   password = NetworkPassword{text, false};
+  if (plainText != nullptr) *plainText = true;
   return true;
 }
 
-void WriteNetworkPassword(RegistryStore& registry, WideStringView subkey, WideStringView name,
-                          const NetworkPassword& password) {
-  if (password.unopened) return;
+LONG WriteNetworkPassword(RegistryStore& registry, WideStringView subkey, WideStringView name,
+                          const NetworkPassword& password, bool overwrite) {
+  if (password.unopened) return ERROR_SUCCESS;
   // Protecting the same password again gives other bytes: a protected value
   // that opens to it stays, and the registry file with it.
   DWORD type = REG_NONE;
@@ -76,12 +78,12 @@ void WriteNetworkPassword(RegistryStore& registry, WideStringView subkey, WideSt
   WideString current;
   if (registry.ReadRaw(subkey, name, type, held, kMaxPasswordBlob) == ERROR_SUCCESS && type == REG_BINARY &&
       Unprotect(held, current) && current == password.text) {
-    return;
+    return ERROR_SUCCESS;
   }
   const std::string blob = Protect(password.text);
   // A password that cannot be protected is not written in the clear.
-  if (blob.empty()) return;
-  registry.WriteBinary(subkey, name, blob.data(), static_cast<DWORD>(blob.size()), true);
+  if (blob.empty()) return ERROR_INVALID_DATA;
+  return registry.WriteBinary(subkey, name, blob.data(), static_cast<DWORD>(blob.size()), overwrite);
 }
 
 NetworkPassword StoredNetworkPassword(const SettingKey& key) {

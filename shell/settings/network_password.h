@@ -12,6 +12,7 @@
 
 #include "loading/settings/setting_keys.h"
 #include "platform/sys/wide_string.h"
+#include "platform/sys/win_types.h"
 
 class RegistryStore;
 
@@ -24,13 +25,16 @@ struct NetworkPassword {
 };
 
 // The value of that name in the subkey; false when there is none (the
-// password keeps what it held).
+// password keeps what it held). `plainText` tells a password an earlier
+// version stored unprotected.
 bool ReadNetworkPassword(RegistryStore& registry, WideStringView subkey, WideStringView name,
-                         NetworkPassword& password);
-// Writes the password protected; an unopened one stays as it is stored,
-// and so does one that already opens to the same text.
-void WriteNetworkPassword(RegistryStore& registry, WideStringView subkey, WideStringView name,
-                          const NetworkPassword& password);
+                         NetworkPassword& password, bool* plainText = nullptr);
+// Writes the password protected, over a stored one only with `overwrite`
+// (as RegistryStore::WriteBinary); an unopened one stays as it is stored,
+// and so does one that already opens to the same text. The registry's
+// code; ERROR_INVALID_DATA when the text could not be protected.
+LONG WriteNetworkPassword(RegistryStore& registry, WideStringView subkey, WideStringView name,
+                          const NetworkPassword& password, bool overwrite);
 
 // The store's password of that key. The store holds the text alone: whether
 // an empty one stands for a stored password that does not open is kept

@@ -40,8 +40,18 @@ WideString HeldName(const RegistryStore& registry, WideStringView subkey, const 
 
 WideString Decimal(std::int32_t number) { return platform::ToWide(std::to_string(number)); }
 
+// A password as HeldSetting keeps it: its text, or that it stands for a
+// stored one that does not open (which is held apart from an empty text,
+// so that emptying it is a change).
+WideString HeldPassword(const NetworkPassword& password) {
+  return password.unopened ? WideString(u"unopened") : u"text " + password.text;
+}
+
 // The store's value of a setting, as HeldSetting keeps it.
 WideString StoreText(const SettingKey& key) {
+  if (key.id == kSettingProxyPassword.id || key.id == kSettingGatewayPassword.id) {
+    return HeldPassword(StoredNetworkPassword(key));
+  }
   const SettingsStore& settings = SettingsStore::Instance();
   switch (TypeOf(key)) {
     case SettingType::String: return WideSetting(key);
@@ -79,8 +89,28 @@ void HoldProfile(const RegistryStore& registry, WideStringView subkey, const Con
       {kSettingNetMode, Decimal(profile.mode)},        {kSettingProxyHost, profile.proxyHost},
       {kSettingProxyPort, Decimal(profile.proxyPort)}, {kSettingProxyUser, profile.proxyUser},
       {kSettingGatewayHost, profile.gatewayHost},      {kSettingGatewayPort, Decimal(profile.gatewayPort)},
-      {kSettingGatewayUser, profile.gatewayUser}};
+      {kSettingGatewayUser, profile.gatewayUser},      {kSettingProxyPassword, HeldPassword(profile.proxyPassword)},
+      {kSettingGatewayPassword, HeldPassword(profile.gatewayPassword)}};
   for (const auto& [key, value] : values) Hold(registry, subkey, key, value, false);
+}
+
+// A password is held as read, so that a save writes it only where this
+// program gave a new one; one an earlier version stored in plain text is
+// not, so that the next save stores it protected.
+void ReadPassword(RegistryStore& registry, WideStringView subkey, const SettingKey& key, NetworkPassword& field) {
+  bool plainText = false;
+  if (!ReadNetworkPassword(registry, subkey, NameOf(key), field, &plainText)) return;
+  if (plainText) {
+    HeldSettings().erase(HeldName(registry, subkey, key));
+  } else {
+    Hold(registry, subkey, key, HeldPassword(field), true);
+  }
+}
+
+bool SavePassword(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
+  return SaveSetting(registry, key, subkey, [&](bool overwrite) {
+    return WriteNetworkPassword(registry, subkey, NameOf(key), StoredNetworkPassword(key), overwrite);
+  });
 }
 
 void ReadText(RegistryStore& registry, WideStringView subkey, const SettingKey& key, WideString& field) {
@@ -193,11 +223,11 @@ void LoadNetworkSettings(RegistryStore& registry, ConnectionProfile& profile) {
     ReadText(registry, subkey, kSettingProxyHost, profile.proxyHost);
     ReadNumber(registry, subkey, kSettingProxyPort, profile.proxyPort);
     ReadText(registry, subkey, kSettingProxyUser, profile.proxyUser);
-    ReadNetworkPassword(registry, subkey, NameOf(kSettingProxyPassword), profile.proxyPassword);
+    ReadPassword(registry, subkey, kSettingProxyPassword, profile.proxyPassword);
     ReadText(registry, subkey, kSettingGatewayHost, profile.gatewayHost);
     ReadNumber(registry, subkey, kSettingGatewayPort, profile.gatewayPort);
     ReadText(registry, subkey, kSettingGatewayUser, profile.gatewayUser);
-    ReadNetworkPassword(registry, subkey, NameOf(kSettingGatewayPassword), profile.gatewayPassword);
+    ReadPassword(registry, subkey, kSettingGatewayPassword, profile.gatewayPassword);
   }
   registry.Close();
 }
@@ -221,12 +251,11 @@ void SaveNetworkSettings(RegistryStore& registry, WideStringView guid) {
   SaveStringSetting(registry, kSettingProxyHost, guid);
   SaveIntSetting(registry, kSettingProxyPort, guid);
   SaveStringSetting(registry, kSettingProxyUser, guid);
-  WriteNetworkPassword(registry, guid, NameOf(kSettingProxyPassword), StoredNetworkPassword(kSettingProxyPassword));
+  SavePassword(registry, kSettingProxyPassword, guid);
   SaveStringSetting(registry, kSettingGatewayHost, guid);
   SaveIntSetting(registry, kSettingGatewayPort, guid);
   SaveStringSetting(registry, kSettingGatewayUser, guid);
-  WriteNetworkPassword(registry, guid, NameOf(kSettingGatewayPassword),
-                       StoredNetworkPassword(kSettingGatewayPassword));
+  SavePassword(registry, kSettingGatewayPassword, guid);
   registry.Close();
 }
 

@@ -5,13 +5,16 @@
 // browsers on one device (two sessions of the user, each with its runtime
 // folder), the one that read the registry and the history before the other
 // deleted a favourite and aged a day out leaves both gone when it saves its
-// own typed address and visit after.
+// own typed address and visit after. The passwords of the network values
+// too: one mx-setting stores while the browser runs stays when the browser
+// saves its settings.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
 #include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/dialogs/location_dialog.h"
@@ -52,6 +55,12 @@ class SharedStoresProgramTest : public ::testing::Test {
               0)
         << action << " " << gate;
   }
+  // mx-setting on the device; what it printed in `output` when given.
+  static int Setting(const std::vector<std::string>& arguments, std::string* output = nullptr) {
+    std::vector<std::string> command{MX_SETTING};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunCommand(command, "", output);
+  }
   // mx-load on the device; its output in `output` when given.
   static int Load(const std::string& url, std::string* output = nullptr) {
     return RunCommand({MX_LOAD, url}, "", output);
@@ -90,6 +99,28 @@ TEST_F(SharedStoresProgramTest, WhatAToolStoresWhileTheBrowserRunsIsKept) {
   std::string output;
   EXPECT_EQ(Load(Address("/page.wml"), &output), 0);
   EXPECT_NE(output.find("status 200 (from the cache)"), std::string::npos) << output;
+}
+
+TEST_F(SharedStoresProgramTest, APasswordAToolStoresWhileTheBrowserRunsIsKept) {
+  ASSERT_EQ(Setting({"net/proxy-pwd", "first"}), 0);
+  ASSERT_EQ(Setting({"net/gw-pwd", "first"}), 0);
+  // The browser reads the passwords as it starts and waits for its page;
+  // then it saves every setting (Options > General, OK).
+  std::vector<std::string> steps{"settle 60000"};
+  const std::vector<std::string> general = BrowserProgram::MenuSteps(6, 0);
+  steps.insert(steps.end(), general.begin(), general.end());
+  steps.insert(steps.end(), {"key SOFT1", "settle", "quit"});
+  std::future<int> browser = Browser(steps, Address("/held?gate=browser"));
+  Gate("wait", "browser", 1);
+  EXPECT_EQ(Setting({"net/proxy-pwd", "second"}), 0);
+  Gate("open", "browser", 1);
+  EXPECT_EQ(browser.get(), 0);
+
+  for (const auto& [name, value] : {std::pair{"net/proxy-pwd", "second\n"}, std::pair{"net/gw-pwd", "first\n"}}) {
+    std::string output;
+    EXPECT_EQ(Setting({name}, &output), 0) << name;
+    EXPECT_EQ(output, value) << name;
+  }
 }
 
 TEST_F(SharedStoresProgramTest, WhatAnotherBrowserDeletedStaysDeleted) {
