@@ -85,12 +85,15 @@ bool SaveSetting(RegistryStore& registry, const SettingKey& key, WideStringView 
 // The network values a profile holds before its destination's values are
 // read: those the registry does not hold keep them.
 void HoldProfile(const RegistryStore& registry, WideStringView subkey, const ConnectionProfile& profile) {
-  const std::pair<SettingKey, WideString> values[] = {
-      {kSettingNetMode, Decimal(profile.mode)},        {kSettingProxyHost, profile.proxyHost},
-      {kSettingProxyPort, Decimal(profile.proxyPort)}, {kSettingProxyUser, profile.proxyUser},
-      {kSettingGatewayHost, profile.gatewayHost},      {kSettingGatewayPort, Decimal(profile.gatewayPort)},
-      {kSettingGatewayUser, profile.gatewayUser},      {kSettingProxyPassword, HeldPassword(profile.proxyPassword)},
-      {kSettingGatewayPassword, HeldPassword(profile.gatewayPassword)}};
+  const std::pair<SettingKey, WideString> values[] = {{kSettingNetMode, Decimal(profile.mode)},
+                                                      {kSettingProxyHost, profile.proxyHost},
+                                                      {kSettingProxyPort, Decimal(profile.proxyPort)},
+                                                      {kSettingProxyUser, profile.proxyUser},
+                                                      {kSettingGatewayHost, profile.gatewayHost},
+                                                      {kSettingGatewayPort, Decimal(profile.gatewayPort)},
+                                                      {kSettingGatewayUser, profile.gatewayUser},
+                                                      {kSettingProxyPassword, HeldPassword(profile.proxyPassword)},
+                                                      {kSettingGatewayPassword, HeldPassword(profile.gatewayPassword)}};
   for (const auto& [key, value] : values) Hold(registry, subkey, key, value, false);
 }
 
