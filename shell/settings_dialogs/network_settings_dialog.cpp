@@ -13,10 +13,6 @@
 namespace {
 
 constexpr int kDefaultProxyPort = 80;
-// The WAP gateway's well-known ports: connectionless WSP on 9200, WSP over
-// WTP (connection-oriented) on 9201.
-constexpr int kConnectionlessPort = 9200;
-constexpr int kConnectionOrientedPort = 9201;
 constexpr int kDefaultGatewayPort = kConnectionOrientedPort;
 // A stored password this run cannot open shows as a password (the field
 // masks it); unless the field is typed into, it stays as it is stored.
@@ -113,14 +109,7 @@ bool NetworkSettingsDialog::ModeFromControls(int& mode) const {
 }
 
 void NetworkSettingsDialog::TakeMode(int mode) {
-  // A gateway asked in one WAP mode on the other mode's port never answers,
-  // and the user sees only a time-out; a port of the user's own stays.
-  if (mode != m_mode && IsGateway(mode)) {
-    const bool connectionless = mode == kGatewayConnectionless;
-    if (m_gateway.port == (connectionless ? kConnectionOrientedPort : kConnectionlessPort)) {
-      m_gateway.port = connectionless ? kConnectionlessPort : kConnectionOrientedPort;
-    }
-  }
+  if (mode != m_mode) m_gateway.port = GatewayPortForMode(mode, m_gateway.port);
   m_mode = mode;
 }
 

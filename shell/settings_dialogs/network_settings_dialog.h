@@ -10,6 +10,7 @@
 
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
+#include "shell/settings/gateway_ports.h"
 #include "shell/settings/settings_persistence.h"
 #include "shell/settings_dialogs/settings_dialog_frame.h"
 
@@ -33,7 +34,12 @@ class NetworkSettingsDialog {
   static constexpr FieldRange kPortRange{1, 65535};
 
   // The network modes the dialog offers.
-  enum Mode : int { kDirect = 0, kProxy = 1, kGatewayConnectionless = 3, kGatewayConnected = 4 };
+  enum Mode : int {
+    kDirect = 0,
+    kProxy = 1,
+    kGatewayConnectionless = kGatewayConnectionlessMode,
+    kGatewayConnected = kGatewayConnectedMode
+  };
 
   NetworkSettingsDialog(const DestinationList& destinations, RegistryStore& registry)
       : m_destinations(destinations), m_registry(registry) {}

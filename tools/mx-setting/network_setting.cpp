@@ -7,6 +7,7 @@
 #include "platform/sys/device_root.h"
 #include "platform/sys/wide_string.h"
 #include "shell/connection/connection_link.h"
+#include "shell/settings/gateway_ports.h"
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
 
@@ -76,10 +77,18 @@ int StoreNetworkSetting(RegistryStore& registry, const SettingKeyInfo& info, con
   // The destination's other values are written with it, as the dialog
   // writes them: those it held, or the defaults the browser uses.
   LoadProfile(registry, guid);
+  SettingsStore& settings = SettingsStore::Instance();
   if (info.type == SettingType::String) {
     SetWideSetting(info.key, platform::ToWide(text));
+  } else if (info.key.id == kSettingNetMode.id) {
+    // As OK in the Network dialog: the gateway's port follows a change of mode.
+    const auto mode = static_cast<std::int32_t>(number);
+    if (mode != settings.GetInt(kSettingNetMode)) {
+      settings.SetInt(kSettingGatewayPort, GatewayPortForMode(mode, settings.GetInt(kSettingGatewayPort)));
+    }
+    settings.SetInt(kSettingNetMode, mode);
   } else {
-    SettingsStore::Instance().SetInt(info.key, static_cast<std::int32_t>(number));
+    settings.SetInt(info.key, static_cast<std::int32_t>(number));
   }
   const std::string wanted = StoredText(info);
   SaveNetworkSettings(registry, guid);

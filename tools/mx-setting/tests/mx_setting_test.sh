@@ -31,6 +31,17 @@ grep -q "no/such is not set" "$work/said" || fail "a missing value was not named
 "$setting" net/gw-pwd "s3cret word" || fail "a password was not stored"
 [ "$("$setting" net/gw-pwd)" = "s3cret word" ] || fail "the password did not read back"
 "$setting" net/proxy-usr 2>/dev/null; [ $? -eq 0 ] || fail "the connection's other values were not written with it"
+# The gateway's port follows a change of mode, as in the Network dialog:
+# the well-known port of the other mode becomes the mode's own, a port of
+# the user's stays.
+"$setting" net/mode --number 3 || fail "the mode was not stored"
+[ "$("$setting" net/gw-port)" = "9200" ] || fail "connectionless WSP was left on port $("$setting" net/gw-port)"
+"$setting" net/mode --number 4 || fail "the mode was not stored"
+[ "$("$setting" net/gw-port)" = "9201" ] || fail "connection-oriented WSP was left on port $("$setting" net/gw-port)"
+"$setting" net/gw-port --number 9300 || fail "the port was not stored"
+"$setting" net/mode --number 3 || fail "the mode was not stored"
+[ "$("$setting" net/gw-port)" = "9300" ] || fail "the port given was not kept"
+"$setting" net/mode --number 0 || fail "the mode was not stored"
 # Values the browser would not take: a type it does not read the setting
 # with, a mode it does not know, a port out of range, a name it never reads.
 for bad in "" "logwps --number x" "logwps --number 4294967296" "logwps --number" "a b c d" \
