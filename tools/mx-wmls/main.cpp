@@ -21,10 +21,10 @@ namespace {
 constexpr const char kUsage[] =
     "usage: mx-wmls compile SRC.wmls -o OUT.wmlsc\n"
     "       mx-wmls run [--max-instructions N] [--max-memory BYTES] UNIT.wmlsc|SRC.wmls 'function(args)'\n"
-    "  Exit status: 0 done, 1 the source does not compile or the standard output cannot\n"
-    "  be written (or the tool failed), 2 a bad command line or a file that cannot be read\n"
-    "  or written (sources and units of more than 20 MB, more than the browser reads of a\n"
-    "  script, included); a run that fails ends with the engine's error code.\n";
+    "  Exit status: 0 done, 1 the source does not compile, or the unit or the standard\n"
+    "  output cannot be written (or the tool failed), 2 a bad command line or a file that\n"
+    "  cannot be read (sources and units of more than 20 MB, more than the browser reads\n"
+    "  of a script, included); a run that fails ends with the engine's error code.\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -113,7 +113,7 @@ int Wmls(int argc, char** argv) {
     std::string problem;
     if (!WriteOutputFile(out, std::string_view(reinterpret_cast<const char*>(unit.data()), unit.size()), &problem)) {
       std::fprintf(stderr, "mx-wmls: %s\n", problem.c_str());
-      return 2;
+      return 1;
     }
     return 0;
   }

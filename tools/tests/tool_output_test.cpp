@@ -1,6 +1,6 @@
 // What a tool writes reaches where it goes, or the tool says that it did
 // not: each tool whose output (its standard output, or a file it is told to
-// write) is a full device ends with its code and a line that names the
+// write) is a full device ends with 1 and a line that names the
 // output and why, and the device is still there afterwards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,7 +26,6 @@ struct OutputCase {
   std::vector<std::string> command;
   // Whether the standard output is the full device (else the command names it).
   bool standardOutput;
-  int exitCode = 1;
 };
 
 void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
@@ -39,8 +38,7 @@ const OutputCase kCases[] = {
     {"mx-page png", "mx-page", {MX_PAGE, "--no-times", "--png", "FULL", "FOLDER/deck.wml"}, false},
     {"mx-wbxml", "mx-wbxml", {MX_WBXML, "FOLDER/deck.wmlc"}, true},
     {"mx-wmls run", "mx-wmls", {MX_WMLS, "run", "FOLDER/calc.wmls", "add(2, 40)"}, true},
-    // Its code for a file it cannot write.
-    {"mx-wmls compile", "mx-wmls", {MX_WMLS, "compile", "FOLDER/calc.wmls", "-o", "FULL"}, false, 2},
+    {"mx-wmls compile", "mx-wmls", {MX_WMLS, "compile", "FOLDER/calc.wmls", "-o", "FULL"}, false},
     {"mx-push", "mx-push", {MX_PUSH, "--bind", "OWN", "--peer", "127.0.0.1:9", "--count", "1"}, true},
     {"mx-setting", "mx-setting", {MX_SETTING, "update/address"}, true},
     {"mx-install help", "mx-install", {MX_INSTALL, "--help"}, true},
@@ -96,7 +94,7 @@ TEST_P(ToolOutputTest, EndsWithItsCodeAndALineNamingTheOutput) {
   }
   std::string output;
   std::string errors;
-  EXPECT_EQ(RunCommand(command, "", &output, &errors), c.exitCode) << errors;
+  EXPECT_EQ(RunCommand(command, "", &output, &errors), 1) << errors;
   const std::string named = c.standardOutput ? "the standard output" : full;
   EXPECT_NE(errors.find(std::string(c.tool) + ": cannot write " + named + ": No space left on device\n"),
             std::string::npos)
