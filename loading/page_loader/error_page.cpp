@@ -15,7 +15,7 @@ struct ErrorString {
 constexpr ErrorString kErrorStrings[] = {
     {19, 9},  {23, 408}, {-3, 11},  {-6, 12},  {-7, 10},  {-8, 8},
     {-9, 13}, {-10, 1038}, {-11, 1036}, {-12, 1037}, {-13, 1040}, {-14, 1039},
-    {kErrorPageReopensItself, 1041}, {kErrorUnreadableAddress, 1072},
+    {kErrorPageReopensItself, 1041}, {kErrorUnreadableAddress, 1072}, {kErrorFileFromNetwork, 1073},
     // The named failures of the stack: a server or gateway past one of its bounds.
     {kWpsErrorHeadTooLarge, 1060}, {kWpsErrorBodyTooLarge, 1061}, {kWpsErrorDecodedTooLarge, 1062},
     {kWpsErrorHeadTimeout, 1063}, {kWpsErrorResponseTimeout, 1064}, {kWpsErrorBadStatus, 1065},

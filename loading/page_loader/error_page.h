@@ -14,9 +14,11 @@ constexpr unsigned kStringUnknownStatus = 14;
 // Failure codes of the browser's own, beside the fetcher's: a page that
 // kept opening pages by itself and was stopped; an address that does not
 // parse (a scheme of its own, a user name and password before the host, a
-// port out of range), which nothing can be asked for.
+// port out of range), which nothing can be asked for; a file of the device
+// that a page from the network asked for.
 constexpr std::int32_t kErrorPageReopensItself = -15;
 constexpr std::int32_t kErrorUnreadableAddress = -16;
+constexpr std::int32_t kErrorFileFromNetwork = -17;
 
 // The message of a failure, UTF-8: the reason phrase of `status` for error
 // code 0, else the text of the loader's or the stack's error code; a

@@ -133,7 +133,7 @@ bool PageLoader::OpenUrl(const char* text, bool relative, std::uint8_t contentCh
   request.SetPageFlags(pageFlags);
   if (text == nullptr) return false;
   if (!request.GetUrl().Set(text, relative)) {
-    ShowUnreadableAddress(text);
+    RefuseOpen(text, kErrorUnreadableAddress);
     return false;
   }
   // A relative open comes from the page (a link, timer, event or script);
@@ -147,12 +147,13 @@ bool PageLoader::OpenUrl(const char* text, bool relative, std::uint8_t contentCh
   return started;
 }
 
-void PageLoader::ShowUnreadableAddress(const char* text) {
-  // Nothing can be asked for such an address: it ends as a failed load
-  // does, in the error page that names it, and whatever loaded before
-  // stops, so that no load is left pending behind the page.
+void PageLoader::RefuseOpen(const char* text, std::int32_t errorCode) {
+  // Nothing is asked for such an address: it ends as a failed load does, in
+  // the error page that names it, and whatever loaded before stops, so that
+  // no load is left pending behind the page (a card whose entry event opens
+  // it would never be shown).
   Stop();
-  ShowErrorPage(text, kErrorUnreadableAddress);
+  ShowErrorPage(text, errorCode);
 }
 
 bool PageLoader::OpensWithinPage(const char* text, bool relative) {
@@ -167,7 +168,7 @@ PageLoader::SubmitResult PageLoader::Submit(const char* url, const void* data, s
   PageRequest request(current_);
   if (!request.GetUrl().Resolve(url, true)) {
     // A go task or a form's action opens its address as a link does.
-    ShowUnreadableAddress(url);
+    RefuseOpen(url, kErrorUnreadableAddress);
     return SubmitResult::kRefused;
   }
   if (!PageMayOpen(request.GetUrl())) return SubmitResult::kRefused;
@@ -185,7 +186,9 @@ PageLoader::SubmitResult PageLoader::Submit(const char* url, const void* data, s
 }
 
 bool PageLoader::PageMayOpen(const Url& target) {
-  return target.Scheme() != UrlScheme::File || current_.GetUrl().Scheme() == UrlScheme::File;
+  if (target.Scheme() != UrlScheme::File || current_.GetUrl().Scheme() == UrlScheme::File) return true;
+  RefuseOpen(target.GetPart(UrlPart::Whole), kErrorFileFromNetwork);
+  return false;
 }
 
 bool PageLoader::Back() {

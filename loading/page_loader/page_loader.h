@@ -135,9 +135,11 @@ class PageLoader {
 
  private:
   bool JumpToFragment();
-  // Ends an open of an address the browser cannot read in its error page.
-  void ShowUnreadableAddress(const char* text);
-  // Whether the current page may open `target`: no file: address from a page that is not one.
+  // Ends an open that cannot be made (an address the browser cannot read,
+  // a file asked for by a page from the network) in its error page.
+  void RefuseOpen(const char* text, std::int32_t errorCode);
+  // Whether the current page may open `target`: no file: address from a
+  // page that is not one; refused in its error page.
   bool PageMayOpen(const Url& target);
   bool CheckAuthentication(std::int32_t status);
   std::uint8_t DownloadDecision(const char* url, const char* mimeType, const char* headers,

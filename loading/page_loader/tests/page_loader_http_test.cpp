@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -422,16 +423,28 @@ TEST_F(PageLoaderHttpTest, CredentialsStayWithTheirSchemeHostAndPort) {
 }
 
 // Only a file: page, or the user, opens file: addresses: a link, timer,
-// event, refresh, script or form of a page from the network does not.
+// event, refresh, script or form of a page from the network does not, and
+// ends in the page that says so (a card whose entry event asked for one
+// was never shown, and its load never ended).
 TEST_F(PageLoaderHttpTest, OnlyFilePagesAndTheUserOpenFileAddresses) {
   device_.WriteHost("\\pages\\local.txt", "local secret");
   device_.WriteHost("\\pages\\other.txt", "other local text");
   Open("/page.xhtml");
-  EXPECT_FALSE(loader_->OpenUrl("file:///pages/local.txt", true, 0, 0));
-  loader_->Submit("file:///pages/local.txt", "a=1", 3, nullptr, true);
-  loader_->Submit("file:///pages/local.txt", "a=1", 3, nullptr, false);
-  EXPECT_EQ(CurrentUrl(), Origin() + "/page.xhtml");
-  EXPECT_EQ(loader_->Events().Pop(), nullptr);
+  const std::function<void()> pageWays[] = {
+      [&] { EXPECT_FALSE(loader_->OpenUrl("file:///pages/local.txt", true, 0, 0)); },
+      [&] { loader_->Submit("file:///pages/local.txt", "a=1", 3, nullptr, true); },
+      [&] { loader_->Submit("file:///pages/local.txt", "a=1", 3, nullptr, false); },
+  };
+  for (const auto& open : pageWays) {
+    EventLog refused;
+    open();
+    ASSERT_TRUE(CollectUntil(*loader_, listener_, refused, kEventPageSource));
+    EXPECT_NE(TreeOf(refused).find("'A page from the network may not open the files of the device.'"),
+              std::string::npos)
+        << TreeOf(refused);
+    EXPECT_EQ(TreeOf(refused).find("local secret"), std::string::npos);
+    EXPECT_EQ(CurrentUrl(), Origin() + "/page.xhtml");
+  }
 
   // Typed by the user.
   EventLog typed;

@@ -5,7 +5,8 @@
 // its timer) or by a script's go, ends at once in the error page that says
 // so, as any failed load does, never in a load left pending: the soft keys
 // are the error page's, not Stop. Nothing is asked of the server it seems
-// to name, and the next address opened loads.
+// to name, and the next address opened loads. A file of the device that a
+// page from the network opens ends the same way, in the page that says so.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,8 +22,10 @@
 namespace {
 
 constexpr const char* kMessage =
-    "The browser cannot read this address: it opens http, https and file addresses, with a port from 1 to 65535 "
-    "and no user name or password before the host.";
+    "The browser cannot read this address: it opens http, https and file addresses, with a port from 1 to 65535, "
+    "no user name or password before the host and no backslash before the path.";
+// A file of the device asked for by a page from the network ends the same way.
+constexpr const char* kFileMessage = "A page from the network may not open the files of the device.";
 
 enum class Way { kStart, kTyped, kDeck };
 
@@ -61,6 +64,7 @@ struct UnreadableCase {
   const char* address;  // PORT stands for the site's port
   Way way;
   const Opener* opener;  // for kDeck
+  const char* message = kMessage;
 };
 
 void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
@@ -98,7 +102,7 @@ TEST_P(UnreadableAddressTest, EndsInTheErrorPageAndTheNextAddressLoads) {
   if (c.opener != nullptr) site.Write("opens.wml", Deck(Replaced(c.opener->card, "ADDRESS", address)));
   site.Write("go.wmls", "extern function main() {\n  WMLBrowser.go(\"" + address + "\");\n}\n");
 
-  std::ofstream(folder.File("device/message.xht"), std::ios::binary) << MessagePage(kMessage);
+  std::ofstream(folder.File("device/message.xht"), std::ios::binary) << MessagePage(c.message);
   const std::string referenceShot = site.File("reference.png");
   ASSERT_EQ(RunBrowser("file:///message.xht", {"settle", "snapshot " + referenceShot, "quit"}), 0);
 
@@ -162,7 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"OtherSchemeAtStart", "ftp://127.0.0.1:PORT/deck.wml", Way::kStart, nullptr},
                       UnreadableCase{"OtherSchemeTyped", "ftp://127.0.0.1:PORT/deck.wml", Way::kTyped, nullptr},
                       UnreadableCase{"OtherSchemeLink", "ftp://127.0.0.1:PORT/deck.wml", Way::kDeck, &kLink},
-                      UnreadableCase{"OtherSchemeEntryTask", "ftp://127.0.0.1:PORT/deck.wml", Way::kDeck, &kEntryTask}),
+                      UnreadableCase{"OtherSchemeEntryTask", "ftp://127.0.0.1:PORT/deck.wml", Way::kDeck, &kEntryTask},
+                      // A file of the device, which only the user or a file: page opens.
+                      UnreadableCase{"DeviceFileLink", "file:///deck.wml", Way::kDeck, &kLink, kFileMessage},
+                      UnreadableCase{"DeviceFileEntryTask", "file:///deck.wml", Way::kDeck, &kEntryTask, kFileMessage},
+                      UnreadableCase{"DeviceFileScript", "file:///deck.wml", Way::kDeck, &kScript, kFileMessage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
