@@ -174,18 +174,27 @@ std::int32_t BrowserController::GetEntryFocus() {
 
 void BrowserController::Submit(const char* url, const char* contentType, const char* body, std::size_t length,
                                bool post, SubmittedPassword password) {
-  if (url == nullptr || AddressTooLong(std::strlen(url)) || !MayNavigate()) return;
+  SubmitRequest(url, contentType, body, length, post, password);
+}
+
+bool BrowserController::SubmitRequest(const char* url, const char* contentType, const char* body, std::size_t length,
+                                      bool post, SubmittedPassword password) {
+  if (url == nullptr || AddressTooLong(std::strlen(url))) return false;
+  // A page that keeps opening pages by itself gets the page that says so.
+  if (!MayNavigate()) return true;
   // The request could not carry the body: the user hears why nothing was sent.
   if (post && length > PageRequest::kBodyLimit) {
     ShowFormEncodingFailure(FormEncodingError::kBodyTooLarge);
-    return;
+    return false;
   }
   RememberFocus(false);
   NoteTypedPasswords();
   if (m_loader->Submit(url, body, static_cast<std::uint32_t>(length), contentType, post, password) ==
       PageLoader::SubmitResult::kTooLarge) {
     ShowFormEncodingFailure(post ? FormEncodingError::kBodyTooLarge : FormEncodingError::kAddressTooLong);
+    return false;
   }
+  return true;
 }
 
 void BrowserController::NoteTypedPasswords() {

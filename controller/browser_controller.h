@@ -251,6 +251,11 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
   // fields goes to the loader, which marks every request that carries it
   // for the stack log to mask, whatever brought it there.
   void NoteTypedPasswords();
+  // Submit's work: true when a page comes of it (the page asked for, or the
+  // page of its failure); false when it was refused with a message and
+  // nothing comes, so that a card whose entry event asked for it is shown.
+  bool SubmitRequest(const char* url, const char* contentType, const char* body, std::size_t length, bool post,
+                     SubmittedPassword password);
   // Hands the stored settings to the page loader and the script runner.
   void ApplyStoredSettings();
   // Whether the page loader has requests in flight.

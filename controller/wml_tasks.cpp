@@ -175,8 +175,9 @@ int BrowserController::ExecuteTask(Element* task, VariableContext* formVariables
           GuardGoPasswords(*m_document, *action, formVariables, address);
       if (!password) return 0;
       // Only the exact lower-case method posts; "POST" is sent as GET.
-      Submit(address.c_str(), contentType.c_str(), body.data(), body.size(), method == "post", *password);
-      return 1;
+      return SubmitRequest(address.c_str(), contentType.c_str(), body.data(), body.size(), method == "post", *password)
+                 ? 1
+                 : 0;
     }
     case ElemWmlPrev:
       return Back() ? 1 : 0;
