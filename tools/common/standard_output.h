@@ -63,9 +63,11 @@ class Buffer : public std::streambuf {
 }  // namespace standard_output
 
 // Sends std::cout through WriteStandardOutput for the rest of the program.
+// The buffer is never destroyed: the runtime flushes std::cout after the
+// program's own static objects are gone.
 inline void CheckStandardOutput() {
-  static standard_output::Buffer buffer;
-  std::cout.rdbuf(&buffer);
+  static auto* buffer = new standard_output::Buffer;
+  std::cout.rdbuf(buffer);
 }
 
 // Once the tool is done: nothing when everything it printed was written,
