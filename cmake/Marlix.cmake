@@ -108,8 +108,11 @@ function(marlix_fuzzer name source)
   if(EXISTS ${corpus})
     set(seeds ${corpus})
   endif()
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${MARLIX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -max_len=${ARG_MAX_LEN}
-                                -artifact_prefix=${found}/ ${work} ${seeds})
+  # In the world of a test program: a target that reaches the device root
+  # (the page's) writes into a run folder, not the home of whoever runs it.
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:marlix-test-world> $<TARGET_FILE:${name}>
+                                -max_total_time=${MARLIX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+                                -max_len=${ARG_MAX_LEN} -artifact_prefix=${found}/ ${work} ${seeds})
   math(EXPR limit "${MARLIX_FUZZ_SECONDS} + 120")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
   marlix_watch_home(${name})
