@@ -113,13 +113,6 @@ HostFileRead ReadHostFile(const std::string& path, std::size_t limit, std::strin
   return outcome;
 }
 
-bool OverwriteHostFile(const std::string& path, std::string_view bytes, std::string* why) {
-  Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (file && CloseWritten(file, WriteAll(*file, bytes))) return true;
-  *why = std::strerror(errno);
-  return false;
-}
-
 bool WriteHostFile(const std::string& path, std::string_view bytes, std::string* why) {
   // An end forced on the program waits for the file to be in place, and
   // leaves no new file beside it.

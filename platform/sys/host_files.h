@@ -21,11 +21,6 @@ HostFileRead ReadHostDescriptor(int file, std::size_t limit, std::string* bytes)
 // The same for the file at `path`.
 HostFileRead ReadHostFile(const std::string& path, std::size_t limit, std::string* bytes);
 
-// Writes `bytes` to the file at `path` as it was named, as a tool writes
-// the output file it is told to: made, or emptied first (a link is
-// followed), written to its end and closed. False with `why` saying why.
-bool OverwriteHostFile(const std::string& path, std::string_view bytes, std::string* why);
-
 // Writes `bytes` as the file at `path`, whole or not at all: into a new file
 // beside it that takes its place once it is written and closed, so that a
 // write that fails (a full disk) leaves `path` as it was and removes only

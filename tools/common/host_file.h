@@ -1,7 +1,7 @@
 // A file of the host read as the tools read their input: as the browser
 // reads a file named on its command line (platform/sys/host_files.h), and
 // "-" for the standard input; and a file a tool is told to write its output
-// to, written to its end or said not to be.
+// to, written whole or not at all, and said not to be.
 #pragma once
 
 #include <unistd.h>
@@ -35,11 +35,12 @@ inline std::string HostFileProblem(const std::string& path, HostFileRead read, s
   return "cannot read " + name + ": " + std::strerror(errno);
 }
 
-// Writes `bytes` as the output file at `path` (platform::OverwriteHostFile):
-// false with *problem saying "cannot write PATH: WHY".
+// Writes `bytes` as the output file at `path` as a picture is written
+// (platform::WriteHostFile): a write that fails leaves the file there as it
+// was. False with *problem saying "cannot write PATH: WHY".
 inline bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string* problem) {
   std::string why;
-  if (platform::OverwriteHostFile(path, bytes, &why)) return true;
+  if (platform::WriteHostFile(path, bytes, &why)) return true;
   *problem = "cannot write " + path + ": " + why;
   return false;
 }
