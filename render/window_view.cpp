@@ -295,13 +295,14 @@ void WindowView::LinkTimerProc(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cas
 
 void WindowView::OnLinkTimer() {
   if (m_hostWindow != nullptr) KillTimer(m_hostWindow, LinkTimerId());
-  if (!m_pendingLinkUrl.empty()) {
-    const WideString href = std::move(m_pendingLinkUrl);
-    m_pendingLinkUrl.clear();
-    m_controller.OpenLink(href);
-  }
-  // Only once the link is followed: its load is busy work of its own by now.
+  // Busy until the link is followed, when its load is busy work of its own;
+  // held here, as following it may end this view.
+  const platform::BusyScope following;
   m_linkTimerBusy.reset();
+  if (m_pendingLinkUrl.empty()) return;
+  const WideString href = std::move(m_pendingLinkUrl);
+  m_pendingLinkUrl.clear();
+  m_controller.OpenLink(href);
 }
 
 void WindowView::StopLinkTimer() {
