@@ -65,7 +65,9 @@ bool AnyIn(std::string_view bytes, const std::vector<std::string>& sought) {
 }  // namespace
 
 void TypedPasswords::Add(WideStringView text, std::uint32_t codePage) {
-  if (text.empty()) return;
+  // Every encoding takes a byte or more for each character: a text longer
+  // than any request carries in one piece is not encoded to be sought.
+  if (text.empty() || text.size() > kLongestSought) return;
   Sought sought;
   const std::string encodings[] = {WideToNarrow(text, 0), WideToNarrow(text, codePage), WmlEscapedBytes(text)};
   for (const std::string& bytes : encodings) {
