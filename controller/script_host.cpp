@@ -59,8 +59,12 @@ std::string BrowserController::Scripting::SetVar(const char* name, const char* v
 void BrowserController::Scripting::NewContext() { m_controller.m_document->GetVariables().Clear(); }
 
 std::string BrowserController::Scripting::GetCurrentCard(const char* callText) {
+  return CurrentCardForScript(GetCurrentCardUrl(), callText != nullptr ? callText : "");
+}
+
+std::string BrowserController::Scripting::GetCurrentCardUrl() {
   const char* page = m_controller.m_loader->Current().GetUrl().GetPart(UrlPart::Whole);
-  return CurrentCardForScript(page != nullptr ? page : "", callText != nullptr ? callText : "");
+  return page != nullptr ? page : "";
 }
 
 std::string BrowserController::Scripting::Refresh() {
