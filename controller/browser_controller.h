@@ -189,6 +189,7 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
     std::string SetVar(const char* name, const char* value) override;
     void NewContext() override;
     std::string GetCurrentCard(const char* callText) override;
+    std::string GetCurrentCardUrl() override;
     std::string Refresh() override;
     std::string Prompt(const char* message, const char* defaultInput) override;
     bool Confirm(const char* message, const char* okLabel, const char* cancelLabel) override;

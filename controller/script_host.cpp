@@ -3,6 +3,7 @@
 #include "base/text/text_conversion.h"
 #include "controller/browser_controller.h"
 #include "controller/card_address.h"
+#include "forms/encoding/encoding_failure.h"
 #include "loading/page_loader/status_info.h"
 #include "loading/request/request_info.h"
 #include "markup/document/document.h"
@@ -41,6 +42,16 @@ void BrowserController::Scripting::ShowScriptMessage(const WideString& text) {
 std::optional<std::string> BrowserController::Scripting::GetVar(const char* name) {
   const VariableValue* value = m_controller.m_document->GetVariables().Find(Wide(name));
   if (value == nullptr) return std::nullopt;
+  if (value->IsOverlong()) {
+    // The variable stands for a field's text too long to keep. Whatever the
+    // script were given in its place, the engine could not tell what it
+    // makes of it: its go, or a variable it sets and a later task posts,
+    // would send the field cut or empty. So the script goes no further, as
+    // one that met the variables' bound does not, and sends nothing.
+    m_controller.m_scriptRunner.Stop();
+    ShowFormEncodingFailure(FormEncodingError::kTextTooLong);
+    return std::nullopt;
+  }
   return WideToNarrow(value->Value(), 0);
 }
 
@@ -59,8 +70,12 @@ std::string BrowserController::Scripting::SetVar(const char* name, const char* v
 void BrowserController::Scripting::NewContext() { m_controller.m_document->GetVariables().Clear(); }
 
 std::string BrowserController::Scripting::GetCurrentCard(const char* callText) {
+  return CurrentCardForScript(GetCurrentCardUrl(), callText != nullptr ? callText : "");
+}
+
+std::string BrowserController::Scripting::GetCurrentCardUrl() {
   const char* page = m_controller.m_loader->Current().GetUrl().GetPart(UrlPart::Whole);
-  return CurrentCardForScript(page != nullptr ? page : "", callText != nullptr ? callText : "");
+  return page != nullptr ? page : "";
 }
 
 std::string BrowserController::Scripting::Refresh() {

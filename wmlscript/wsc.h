@@ -60,6 +60,12 @@ wscHandle WscSetGetRefererCallback(wscHandle h, WscGetRefererFunc fn, void* user
 wscHandle WscSetLoadUnitCallback(wscHandle h, WscLoadUnitFunc fn, void* user);
 wscHandle WscSetLoadStringCallback(wscHandle h, WscLoadStringFunc fn, void* user);
 
+// The absolute address of the page that calls the runs started from now on
+// (the card whose link or task runs the script), which a unit's access
+// pragmas judge; WscExecute hands it to the child it runs in. With none, a
+// unit that declares them lets nobody in.
+wscHandle WscSetCaller(wscHandle h, const char* address);
+
 // Limits of every run started from now on, external calls included: the
 // instructions it may execute (64 bytes of text it copies or consumes count
 // as one more) and the bytes it may hold at a time. A run that reaches one

@@ -5,7 +5,8 @@ Usage: controller_peer.py FIXTURES
 
 Listens on 127.0.0.1 at a free port and prints "PORT <n>". Serves the files
 of the folder FIXTURES (by extension: .wml .wmlc .wmls .wmlsc .xhtml .html
-.css .png .txt), never cached, and:
+.css .png .txt) from the path as a server reads it (escapes decoded, dot
+segments applied), never cached, and:
   /cached?path=P        answers as for P, cacheable for 10 minutes
   /slow?ms=N&path=P     waits N milliseconds, then answers as for P
   /charset?name=C&path=P  answers as for P with "; charset=C" after its type
@@ -23,7 +24,7 @@ import gzip
 import os
 import sys
 import time
-from urllib.parse import parse_qs, urlsplit
+from urllib.parse import parse_qs, unquote, urlsplit
 
 sys.dont_write_bytecode = True
 import http_peer  # noqa: E402  (its Handler's reply and request reading, and serve)
@@ -98,7 +99,7 @@ class Handler(http_peer.Handler):
                 headers.append(("Content-Disposition", "attachment; filename=" + query["disposition"][0]))
             self.reply(200, content, query["type"][0], headers)
         else:
-            self.fixture(url.path)
+            self.fixture(unquote(url.path))
 
 
 if __name__ == "__main__":

@@ -21,6 +21,8 @@ void ConsoleHost::Install(wscHandle h) {
   WscSetConfirmCallback(h, OnConfirm, this);
   WscSetAlertCallback(h, OnAlert, this);
   WscSetGetRefererCallback(h, OnGetReferer, this);
+  // A command-line run is taken as called from the unit's own location.
+  WscSetCaller(h, unitUrl_.c_str());
 }
 
 void ConsoleHost::OnAbort(const char* text, void*) { std::printf("abort(%s)\n", Or(text)); }
@@ -81,7 +83,6 @@ const char* ConsoleHost::OnAlert(const char* message, void*) {
   return "";
 }
 
-// A command-line run is taken as called from the unit's own location.
 const char* ConsoleHost::OnGetReferer(void* user, const wsc::Instruction*, void*, wsc::EngineState*) {
   return Self(user).unitUrl_.c_str();
 }

@@ -1,4 +1,4 @@
-// What WMLScript needs of the browser: the twelve operations through which a
+// What WMLScript needs of the browser: the thirteen operations through which a
 // script reaches the current document, the navigation and the user. The
 // browser controller implements it; the script runner never owns it. Texts
 // from the engine are 8-bit.
@@ -26,6 +26,9 @@ class ScriptHost {
   virtual void NewContext() = 0;
   // The current card's URL, relative to the script's URL when scheme, host and port agree.
   virtual std::string GetCurrentCard(const char* callText) = 0;
+  // The current card's absolute URL without its fragment: the caller whom a
+  // unit's access pragmas judge, read whole, never relative to the script.
+  virtual std::string GetCurrentCardUrl() = 0;
   virtual std::string Refresh() = 0;
   virtual std::string Prompt(const char* message, const char* defaultInput) = 0;
   virtual bool Confirm(const char* message, const char* okLabel, const char* cancelLabel) = 0;

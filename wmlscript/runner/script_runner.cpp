@@ -65,6 +65,7 @@ int ScriptRunner::Run(const char* callText, const uint8_t* unit, uint32_t size) 
   state.callText = callText;
   RunState* outer = run_;
   run_ = &state;
+  WscSetCaller(interpreter_, owner_->GetCurrentCardUrl().c_str());
   int ok = WscExecute(interpreter_, unit, size, callText);
   run_ = outer;
   if (ok) {

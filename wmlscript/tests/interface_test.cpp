@@ -128,6 +128,8 @@ TEST(AccessPragmas, CallsFromOutsideTheDomainAndPathAreRefused) {
   ASSERT_EQ(c.code, 0);
   Compiled pathOnly = CompileOurs("use access path \"sub\";\nextern function f() { return 1; }");
   ASSERT_EQ(pathOnly.code, 0);
+  Compiled domainOnly = CompileOurs("use access domain \"127.0.0.23\";\nextern function f() { return 1; }");
+  ASSERT_EQ(domainOnly.code, 0);
   Compiled open = CompileOurs("extern function f() { return 1; }");
   struct {
     const Bytes* unit;
@@ -152,10 +154,28 @@ TEST(AccessPragmas, CallsFromOutsideTheDomainAndPathAreRefused) {
       {&c.unit, "http://example.com:80@evil.com/wap/deck.wml", false},
       {&c.unit, "http://example.com:8080?@evil.com/wap/deck.wml", false},
       {&c.unit, "http://evil.com#@example.com/wap/deck.wml", false},
+      // The path as the server reads it: escaped dot segments climb out of
+      // the allowed one, escaped unreserved characters are the characters,
+      // and an escaped separator, which servers read in two ways, is nobody's.
+      {&c.unit, "http://example.com/wap/%2e%2e/other/deck.wml", false},
+      {&c.unit, "http://example.com/wap/%2E%2E/other/deck.wml", false},
+      {&c.unit, "http://example.com/wap/.%2e/other/deck.wml", false},
+      {&c.unit, "http://example.com/wap/%2e./other/deck.wml", false},
+      {&c.unit, "http://example.com/wap//../other/deck.wml", false},
+      {&c.unit, "http://example.com/wap/..%2fother/deck.wml", false},
+      {&c.unit, "http://example.com/wap/..%5Cother/deck.wml", false},
+      {&c.unit, "http://example.com/w%61p/deck.wml", true},
+      {&c.unit, "http://example.com/wap/%7Euser/%2e/deck.wml", true},
+      {&c.unit, "http://example.com/wap/x/%2e%2e/deck.wml", true},
       {&pathOnly.unit, "http://127.0.0.1/scripts/sub/deck.wml", true},
-      {&pathOnly.unit, "deck.wml", false},
-      {&pathOnly.unit, "sub/deck.wml", true},
       {&pathOnly.unit, "http://127.0.0.2/scripts/sub/deck.wml", false},
+      // A caller is its whole address: read against the unit's URL, a
+      // relative one may name another host than the page it stands for.
+      {&pathOnly.unit, "deck.wml", false},
+      {&pathOnly.unit, "sub/deck.wml", false},
+      {&domainOnly.unit, "http://127.0.0.23/c.wml", true},
+      {&domainOnly.unit, "http://127.0.0.21/f///127.0.0.23/c.wml", false},
+      {&domainOnly.unit, "//127.0.0.23/c.wml", false},
       {&open.unit, "http://anywhere.org/", true},
   };
   for (const auto& k : cases) {

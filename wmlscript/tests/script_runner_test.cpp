@@ -16,6 +16,7 @@ class FakeHost : public ScriptHost {
   std::vector<std::string> events;
   bool confirmAnswer = true;
   std::function<void()> onConfirm;
+  std::string cardUrl = "http://h/deck.wml";
 
   void Back() override { events.push_back("Back"); }
   void Go(const char* url) override { events.push_back(std::string("Go:") + url); }
@@ -34,6 +35,7 @@ class FakeHost : public ScriptHost {
     events.push_back(std::string("GetCurrentCard:") + callText);
     return "deck.wml#c2";
   }
+  std::string GetCurrentCardUrl() override { return cardUrl; }
   std::string Refresh() override {
     events.push_back("Refresh");
     return "";
@@ -205,22 +207,27 @@ TEST(ScriptRunner, ADialogThatReentersTheRunnerLeavesTheRunningCallIntact) {
 
 namespace {
 
-// The caller's card, as the host names it relative to the script, is checked
+// The caller's card, by the whole address the host names it by (not the
+// address relative to the script that getCurrentCard answers), is checked
 // against the unit's access pragmas.
-TEST(ScriptRunner, AccessPragmasSeeTheCurrentCard) {
+TEST(ScriptRunner, AccessPragmasSeeTheWholeAddressOfTheCurrentCard) {
   struct {
     const char* pragma;
+    const char* cardUrl;
     int ok;
-  } cases[] = {{"use access domain \"h\" path \"/\";", 1}, {"use access domain \"other.com\";", 0},
-               {"use access path \"/private\";", 0}};
+  } cases[] = {{"use access domain \"h\" path \"/\";", "http://h/deck.wml", 1},
+               {"use access domain \"other.com\";", "http://h/deck.wml", 0},
+               {"use access domain \"other.com\";", "http://other.com/deck.wml", 1},
+               {"use access path \"/private\";", "http://h/deck.wml", 0}};
   for (const auto& c : cases) {
     FakeHost host;
+    host.cardUrl = c.cardUrl;
     ScriptRunner runner(&host);
     Bytes unit = Unit(std::string(c.pragma) + "\nextern function f() { Dialogs.alert(\"in\"); }");
-    EXPECT_EQ(RunIn(runner, unit, "http://h/s.wmlsc#f()"), c.ok) << c.pragma;
+    EXPECT_EQ(RunIn(runner, unit, "http://h/s.wmlsc#f()"), c.ok) << c.pragma << " " << c.cardUrl;
     int32_t code = 0;
     runner.GetLastError(&code, nullptr);
-    EXPECT_EQ(code, c.ok ? 0 : 6) << c.pragma;
+    EXPECT_EQ(code, c.ok ? 0 : 6) << c.pragma << " " << c.cardUrl;
   }
 }
 

@@ -172,6 +172,7 @@ RunResult RunScript(const Bytes& unit, const std::string& call, RecordingHost* h
   RecordingHost& used = host ? *host : local;
   if (used.referer.empty()) used.referer = url;
   used.Install(h);
+  WscSetCaller(h, used.referer.c_str());
   std::string callText = url + "#" + call;
   r.ok = WscRunUnit(h, unit.data(), static_cast<uint32_t>(unit.size()), callText.c_str()) == 1;
   const char* text = nullptr;

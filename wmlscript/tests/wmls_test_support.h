@@ -37,7 +37,7 @@ struct RecordingHost {
   std::vector<std::string> calls;
   std::map<std::string, std::string> vars;
   std::string confirmAnswer = "1";
-  std::string referer;  // empty: the unit's own URL
+  std::string referer;  // URL.getReferer's answer and the caller of the run; empty: the unit's own URL
   std::map<std::string, Bytes> units;  // served to external calls by URL
   std::string reply;
   void Install(wscHandle h);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/url/normalised_path.h"
 #include "base/url/url.h"
 
 namespace wsc {
@@ -13,37 +14,22 @@ namespace {
 
 struct HostPath {
   std::string host;  // lower case
-  std::string path;
+  std::string path;  // as a server reads it
 };
 
-// Host and path of `reference` resolved against `base`, as the browser reads
-// the address: the caller is the host the browser loaded its page from, and
-// an address it cannot read is no caller's.
-std::optional<HostPath> Read(std::string_view reference, const Url& base) {
-  Url url(base);
-  if (!url.Set(reference, true)) return std::nullopt;
-  HostPath out{url.GetPart(UrlPart::Host), url.GetPart(UrlPart::Path)};
+// Host and path of `url`, resolved against `base` when it is relative: the
+// caller is the host the browser read in the address it loaded the page
+// from, and an address it cannot read, or whose path servers read in two
+// ways, is no caller's.
+std::optional<HostPath> Read(std::string_view url, const Url* base) {
+  Url read;
+  if (base != nullptr) read = *base;
+  if (!read.Set(url, base != nullptr)) return std::nullopt;
+  std::optional<std::string> path = NormalisedPath(read.GetPart(UrlPart::Path));
+  if (!path) return std::nullopt;
+  HostPath out{read.GetPart(UrlPart::Host), std::move(*path)};
   for (char& c : out.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-// Path elements without "." and with ".." applied.
-std::string Normalise(const std::string& path) {
-  std::string out;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string seg = path.substr(i, j - i);
-    if (seg == "..") {
-      size_t cut = out.rfind('/');
-      out.erase(cut == std::string::npos ? 0 : cut);
-    } else if (!seg.empty() && seg != ".") {
-      out += "/" + seg;
-    }
-    i = j + 1;
-  }
-  return out.empty() ? "/" : out;
 }
 
 bool DomainMatches(const std::string& host, std::string domain) {
@@ -67,13 +53,7 @@ const char* ConstantText(const Unit& unit, uint16_t index) {
 
 }  // namespace
 
-bool HasAccessPragmas(const Unit& unit) {
-  for (uint32_t i = 0; i < unit.pragmaCount; ++i)
-    if (unit.pragmas[i].type == kPragmaAccessDomain || unit.pragmas[i].type == kPragmaAccessPath) return true;
-  return false;
-}
-
-bool AccessAllowed(const Unit& unit, const char* unitUrl, const char* referer) {
+bool AccessAllowed(const Unit& unit, const char* unitUrl, const char* caller) {
   const char* domain = nullptr;
   const char* path = nullptr;
   bool declared = false;
@@ -90,16 +70,16 @@ bool AccessAllowed(const Unit& unit, const char* unitUrl, const char* referer) {
     }
   }
   if (!declared) return true;
-  if (!referer || !*referer) return false;
+  if (!caller || !*caller) return false;
   // The call text names the unit's URL and, after "#", the call.
   std::string_view self(unitUrl ? unitUrl : "");
   Url script;
   if (!script.Set(self.substr(0, self.find('#')), false)) return false;
-  const std::optional<HostPath> from = Read(referer, script);
-  const std::optional<HostPath> allowed = path ? Read(path, script) : HostPath{"", "/"};
+  const std::optional<HostPath> from = Read(caller, nullptr);
+  const std::optional<HostPath> allowed = path ? Read(path, &script) : HostPath{"", "/"};
   if (!from || !allowed) return false;
   std::string allowedDomain = domain ? domain : script.GetPart(UrlPart::Host);
-  return DomainMatches(from->host, allowedDomain) && PathMatches(Normalise(from->path), Normalise(allowed->path));
+  return DomainMatches(from->host, allowedDomain) && PathMatches(from->path, allowed->path);
 }
 
 }  // namespace wsc

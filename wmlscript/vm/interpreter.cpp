@@ -123,6 +123,11 @@ WSC_SETTER(LoadUnit, loadUnit, WscLoadUnitFunc)
 WSC_SETTER(LoadString, loadString, WscLoadStringFunc)
 #undef WSC_SETTER
 
+wscHandle WscSetCaller(wscHandle h, const char* address) {
+  if (Live(h)) h->engine->caller = address ? address : "";
+  return h;
+}
+
 wscHandle WscSetInstructionLimit(wscHandle h, uint64_t instructions) {
   if (Live(h)) h->engine->instructionLimit = instructions;
   return h;
@@ -212,12 +217,7 @@ static int CallFunctionInRun(wscHandle h, const uint8_t* bytes, uint32_t size, c
   Unit& current = CurrentUnit(m);
   ValueClear(pool, h->result);
 
-  // Only a unit that declares access pragmas needs to know who calls it.
-  const HostCallbacks& cb = engine.callbacks;
-  const char* referer = nullptr;
-  if (HasAccessPragmas(current) && cb.getReferer.fn)
-    referer = cb.getReferer.fn(cb.getReferer.user, nullptr, nullptr, &engine);
-  if (!AccessAllowed(current, h->callText, referer)) {
+  if (!AccessAllowed(current, h->callText, engine.caller.c_str())) {
     SetError(engine, kErrAccessViolation);
     return 0;
   }
@@ -344,6 +344,7 @@ int WscExecute(wscHandle h, const uint8_t* bytes, uint32_t size, const char* cal
   wscHandle child = WscCreateInterpreter();
   if (!child) return 0;
   child->engine->callbacks = h->engine->callbacks;
+  child->engine->caller = h->engine->caller;
   child->engine->instructionLimit = h->engine->instructionLimit;
   child->engine->memoryLimit = h->engine->memoryLimit;
   WscInterpreter* outer = h->executing;
@@ -411,6 +412,7 @@ void CallExternal(Machine& m, const Instruction& in) {
     } else {
       // The child spends from this run's budget, its memory and its work.
       child->engine->callbacks = engine.callbacks;
+      child->engine->caller = engine.caller;
       child->engine->externalDepth = engine.externalDepth + 1;
       child->engine->budget = engine.budget;
       PoolUseBudget(child->engine->pool, engine.budget);

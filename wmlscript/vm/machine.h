@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "wmlscript/vm/host_callbacks.h"
 #include "wmlscript/vm/pool.h"
@@ -65,6 +66,8 @@ constexpr uint64_t kDefaultMemoryLimit = 32u << 20;
 struct EngineState {
   Pool pool;
   HostCallbacks callbacks;
+  // The absolute address of the page that calls the runs; "" when the host named none.
+  std::string caller;
   StepHook stepHook = nullptr;
   int32_t error = 0;
   int externalDepth = 0;  // how many external calls this interpreter runs inside

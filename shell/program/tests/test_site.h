@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +54,18 @@ class TestSite {
     const std::filesystem::path path = Pages() + "/" + name;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
+  }
+  // Serves as `name` (ending in .wmlsc) the unit Kannel's compiler wmlsc
+  // makes of the WMLScript `source`; a failure is the test's when it has none.
+  void WriteCompiledScript(const std::string& name, const std::string& source) const {
+    const std::string script = File("unit.wmls");
+    std::ofstream(script, std::ios::binary) << source;
+    std::string output, errors;
+    const int status = RunCommand({"/usr/bin/wmlsc", script}, m_folder, &output, &errors);
+    const std::string unit = ReadFileText(File("unit.wmlsc"));
+    if (status != 0 || unit.empty()) ADD_FAILURE() << "wmlsc ended with " << status << ": " << output << errors;
+    Write(name, unit);
+    std::remove(File("unit.wmlsc").c_str());
   }
   std::string Url(const std::string& path) const {
     return std::string(m_secure ? "https" : "http") + "://" + m_address + ":" + std::to_string(m_peer.Port()) + path;

@@ -1,0 +1,71 @@
+#include "base/url/normalised_path.h"
+
+#include <vector>
+
+namespace {
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+char UpperHex(char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The path with its escapes decoded or written in upper case; none when it
+// holds a separator that servers read in two ways.
+std::optional<std::string> Decoded(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    if (c == '\\') return std::nullopt;
+    const int high = c == '%' && i + 2 < path.size() ? HexDigitValue(path[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigitValue(path[i + 2]) : -1;
+    if (low < 0) {
+      out += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(high * 16 + low);
+    if (byte == '/' || byte == '\\') return std::nullopt;
+    if (IsUnreserved(byte)) {
+      out += static_cast<char>(byte);
+    } else {
+      out += '%';
+      out += UpperHex(path[i + 1]);
+      out += UpperHex(path[i + 2]);
+    }
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> NormalisedPath(std::string_view path) {
+  const std::optional<std::string> decoded = Decoded(path);
+  if (!decoded) return std::nullopt;
+  const std::string_view text = *decoded;
+  std::vector<std::string_view> segments;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('/', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view segment = text.substr(start, end - start);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string_view segment : segments) (out += '/') += segment;
+  return out.empty() ? std::string("/") : out;
+}
