@@ -26,6 +26,29 @@ std::int32_t ClampToInt32(long long value) {
 
 long long DecimalValue(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
+// An expiry no clock reads as to come, and that is not 0 (a session cookie).
+constexpr std::int32_t kLongPast = INT32_MIN;
+
+// The cookie's expiry: from "max-age" when it holds a number, else from an
+// "expires" date, else 0. No seconds or fewer, or a date gone by (the first
+// of January 1970 too), is an expiry long past: the cookie goes at once.
+std::int32_t ExpiryOf(const ParsedCookie& parsed, std::time_t now) {
+  if (parsed.maxAge.present) {
+    const std::string& value = parsed.maxAge.value;
+    std::size_t digit = value.find_first_not_of(" \t");
+    if (digit != std::string::npos && (value[digit] == '+' || value[digit] == '-')) ++digit;
+    if (digit < value.size() && value[digit] >= '0' && value[digit] <= '9') {
+      const std::int64_t seconds = ParseDeltaSeconds(value);
+      return seconds > 0 ? ClampToInt32(AddSeconds(now, seconds)) : kLongPast;
+    }
+  }
+  if (!parsed.expires.present) return 0;
+  const char* cursor = parsed.expires.value.c_str();
+  std::time_t when = 0;
+  if (ParseHttpDate(&cursor, &when) == 0) return 0;
+  return when > 0 ? ClampToInt32(when) : kLongPast;
+}
+
 // /a/b.wml gives /a; /a/ and /login.wml stay whole.
 std::string DefaultPath(std::string_view requestPath) {
   std::size_t slash = requestPath.rfind('/');
@@ -204,14 +227,7 @@ void CookieJar::SetCookie(const char* header, const char* host, const char* path
     cookie.version = static_cast<std::uint8_t>(version);
     cookie.comment = parsed.comment.value;
     cookie.secure = parsed.secure.present;
-    const std::int64_t maxAge = parsed.maxAge.present ? ParseDeltaSeconds(parsed.maxAge.value) : 0;
-    if (maxAge != 0) {
-      cookie.expiry = ClampToInt32(AddSeconds(Now(), maxAge));
-    } else if (parsed.expires.present) {
-      const char* cursor = parsed.expires.value.c_str();
-      std::time_t when = 0;
-      if (ParseHttpDate(&cursor, &when) != 0) cookie.expiry = ClampToInt32(when);
-    }
+    cookie.expiry = ExpiryOf(parsed, Now());
     cookie.domainGiven = domain == DomainRule::kDomain;
     cookie.domain = cookie.domainGiven ? parsed.domain.value : std::string(host);
     cookie.pathGiven = parsed.path.present && !parsed.path.value.empty();

@@ -43,7 +43,8 @@ class CookieJar {
   // the request that received it. A host given as an address, and a domain
   // attribute naming a public suffix the host itself is, file a cookie for
   // that host alone; a domain attribute naming another address or a public
-  // suffix refuses the cookie.
+  // suffix refuses the cookie. A "max-age" of no seconds or less, or an
+  // "expires" date gone by, deletes the cookie.
   void SetCookie(const char* header, const char* host, const char* path);
   // "Cookie: " and the pairs, or "" when no cookie applies.
   std::string GetCookieHeader(const char* host, const char* path, bool secure);

@@ -70,6 +70,22 @@ wait $late || fail "the late run failed"
 grep -q "	late	1\$" "$list" || fail "the late run's cookie was lost"
 grep -q "	doomed	" "$list" && fail "the cancelled cookie came back with a run that read it before"
 
+# A server deletes a cookie with a life of no seconds or less, or an expiry
+# gone by (the first second of 1970 too): the run holds it no more, and the
+# list loses it.
+n=0
+for deleting in "Max-Age%3D0" "Max-Age%3D-1" "Expires%3DThu,%2001%20Jan%201970%2000:00:00%20GMT" \
+  "Expires%3DWed,%2001%20Jan%202020%2000:00:00%20GMT"; do
+  n=$((n + 1))
+  "$load" "$base/headers?n=$n&h=Set-Cookie:gone%3D$n%3B%20path%3D/%3B%20Max-Age%3D600" > /dev/null ||
+    fail "the page before $deleting"
+  grep -q "	gone	$n\$" "$list" || fail "the cookie to delete with $deleting was not kept: $(cat "$list")"
+  out=$("$load" "$base/headers?n=$n&h=Set-Cookie:gone%3Ddeleted%3B%20path%3D/%3B%20$deleting") ||
+    fail "$deleting exited $?"
+  echo "$out" | grep -q "^cookies .*gone=" && fail "$deleting left the cookie: $out"
+  grep -q "	gone	" "$list" && fail "$deleting left the cookie in the list: $(cat "$list")"
+done
+
 # A scheme written in capitals is the scheme: the address and a redirect's
 # Location load.
 capital=HTTP://127.0.0.1:$port
