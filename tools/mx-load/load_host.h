@@ -39,10 +39,15 @@ struct LoadResult {
 class LoadHost : public PageLoaderListener {
  public:
   LoadHost();
-  // Writes the cache index and the cookie list back.
+  // Finishes, unless that was done.
   ~LoadHost() override;
 
   LoadResult Run(const LoadOptions& options);
+  // Ends the load and writes the cache index and the cookie list back.
+  // False when the cookies could not be kept, or the cookie list or the
+  // cache index is there and could not be read (each said on the error
+  // output).
+  bool Finish();
   // The Cookie line the jar now sends to `url` ("" for none).
   std::string CookiesFor(const std::string& url);
   // Where the cache and the cookie list are kept (a device path).

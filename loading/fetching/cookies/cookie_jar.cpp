@@ -10,8 +10,7 @@
 #include "base/http/header_lookup.h"
 #include "loading/fetching/cookies/cookie_parser.h"
 #include "loading/fetching/cookies/public_suffix.h"
-#include "loading/fetching/files/whole_file.h"
-#include "platform/sys/file_commit.h"
+#include "loading/fetching/files/store_list.h"
 #include "stack/wsp/header_encoder.h"
 
 namespace {
@@ -290,19 +289,18 @@ std::string CookieJar::ListText() const {
 bool CookieJar::Save(const WideString& path) {
   ScopedLock lock(&mutex_);
   if (changed_.empty() && !cleared_) return true;
-  const bool saved =
-      SaveIntoList(path, "the cookies of this run", cleared_, kMaxListBytes, [this](const std::string& listed) {
-        CookieJar list(clock_);
-        list.FileList(listed);
-        for (const Cookie& key : changed_) {
-          if (auto old = list.cookies_.find(key); old != list.cookies_.end()) list.Erase(old);
-        }
-        // Oldest first, as this jar has them, so that the list's limits send the same ones away first.
-        for (const auto& [sequence, mine] : byAge_) {
-          if (changed_.count(*mine) != 0) list.Insert(*mine, false);
-        }
-        return list.ListText();
-      });
+  const bool saved = list_.Save(path, cleared_, kMaxListBytes, [this](const std::string& listed) {
+    CookieJar list(clock_);
+    list.FileList(listed);
+    for (const Cookie& key : changed_) {
+      if (auto old = list.cookies_.find(key); old != list.cookies_.end()) list.Erase(old);
+    }
+    // Oldest first, as this jar has them, so that the list's limits send the same ones away first.
+    for (const auto& [sequence, mine] : byAge_) {
+      if (changed_.count(*mine) != 0) list.Insert(*mine, false);
+    }
+    return list.ListText();
+  });
   if (!saved) return false;
   changed_.clear();
   cleared_ = false;
@@ -310,10 +308,9 @@ bool CookieJar::Save(const WideString& path) {
 }
 
 bool CookieJar::Load(const WideString& path) {
-  RemoveStaleCommitFiles(path.c_str());
   std::string text;
-  if (!ReadFileStart(path, text, nullptr, kMaxListBytes)) return false;
   ScopedLock lock(&mutex_);
+  if (!list_.Load(path, text, kMaxListBytes, true)) return false;
   Clear();
   changed_.clear();
   cleared_ = false;
@@ -359,6 +356,11 @@ void CookieJar::BoundChanges() {
   for (auto it = changed_.begin(); it != changed_.end();) {
     it = cookies_.count(*it) != 0 ? std::next(it) : changed_.erase(it);
   }
+}
+
+bool CookieJar::ListUnreadable() const {
+  ScopedLock lock(&mutex_);
+  return list_.Unreadable();
 }
 
 std::size_t CookieJar::Count() const {

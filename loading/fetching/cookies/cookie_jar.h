@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "loading/fetching/cookies/cookie.h"
+#include "loading/fetching/files/store_list.h"
 #include "platform/sys/wide_string.h"
 #include "stack/sys/threads.h"
 
@@ -56,14 +57,19 @@ class CookieJar {
   // has no field for the flag) oldest first and is readable by its owner
   // only; it is replaced whole, unless it already holds what it would (no
   // file for an empty one). False when it could not be written: what
-  // changed stays to be saved.
+  // changed stays to be saved. A list that is there and cannot be read is
+  // left as it is (said on the error output): false.
   bool Save(const WideString& path);
   // Replaces the jar by the list, each line newer than the one before. A
   // line that does not fit the format (a last line without its line feed
   // was cut off) is skipped and makes the result false; the other lines are
-  // kept. A list that cannot be read leaves the jar as it was. First removes
-  // what interrupted saves left beside the list.
+  // kept. A missing list leaves the jar as it was. A list that is there and
+  // cannot be read does too, and is never saved into (ListUnreadable): the
+  // error output says which and why. First removes what interrupted saves
+  // left beside the list.
   bool Load(const WideString& path);
+  // Whether the list Load was given, or a save since, could not be read.
+  bool ListUnreadable() const;
   // Removes every cookie; the next save empties the list first.
   void Clear();
 
@@ -96,4 +102,5 @@ class CookieJar {
   // load or the last save, and whether the jar was cleared before them.
   Cookies changed_;
   bool cleared_ = false;
+  StoreList list_{"the cookies of this run"};
 };
