@@ -2,8 +2,9 @@
 // browser does, with the data directory of the settings ("cache/path",
 // under the device root $MARLIX_ROOT): the disk cache there, and the cookie
 // list "Cookies.lst" in it, read before the load, with what the load changed
-// saved into them after, so that one run's cookies and cached pages serve
-// the next, beside what the browser and other runs keep there. Redirects are followed
+// saved into them (the cookies of each response as they come), so that one
+// run's cookies and cached pages serve the next, beside what the browser and
+// other runs keep there. Redirects are followed
 // and certificate problems refused, as the presets say; a 401 is answered
 // once with the credentials given.
 #pragma once

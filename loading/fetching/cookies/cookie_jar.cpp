@@ -307,6 +307,11 @@ bool CookieJar::Save(const WideString& path) {
   return true;
 }
 
+bool CookieJar::SaveChanges() {
+  ScopedLock lock(&mutex_);
+  return list_.Path().empty() || Save(list_.Path());
+}
+
 bool CookieJar::Load(const WideString& path) {
   std::string text;
   ScopedLock lock(&mutex_);

@@ -60,6 +60,11 @@ class CookieJar {
   // changed stays to be saved. A list that is there and cannot be read is
   // left as it is (said on the error output): false.
   bool Save(const WideString& path);
+  // Saves into the list Load was given what changed since (a response's
+  // cookies, once they are all filed), as Save does, so that no change
+  // saved later by this program undoes one that another program saved in
+  // between. True when nothing was to be saved.
+  bool SaveChanges();
   // Replaces the jar by the list, each line newer than the one before. A
   // line that does not fit the format (a last line without its line feed
   // was cut off) is skipped and makes the result false; the other lines are
