@@ -110,6 +110,23 @@ std::string TempRandom() {
   return text;
 }
 
+// The host path of a device path, for a message.
+std::string ShownPath(std::u16string_view devicePath) {
+  const auto where = platform::DeviceToHostPath(std::u16string(devicePath));
+  return where ? *where : platform::ToUtf8(devicePath);
+}
+
+// Why a file could not be read, in the words the system's own tools use.
+std::string ReadErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED: return "Permission denied";
+    case ERROR_TOO_MANY_OPEN_FILES: return "Too many open files";
+    case ERROR_READ_FAULT: return "Input/output error";
+    case ERROR_HANDLE_EOF: return "it grew shorter while it was read";
+    default: return "error " + std::to_string(error);
+  }
+}
+
 constexpr int kTempAttempts = 100;
 
 // How often a lock held elsewhere is tried again: far shorter than a save
@@ -220,8 +237,7 @@ bool StoreLock::Acquire(LPCWSTR storePath, const char* unsaved) {
   const std::u16string lockPath = StoreLockPath(storePath);
   if (lock_.Acquire(lockPath.c_str(), kStoreLockWaitMs)) return true;
   const bool busy = GetLastError() == ERROR_ACCESS_DENIED;
-  const auto where = platform::DeviceToHostPath(lockPath);
-  const std::string shown = where ? *where : platform::ToUtf8(lockPath);
+  const std::string shown = ShownPath(lockPath);
   if (busy) {
     std::fprintf(stderr, "%s: %s: not saved, as another program has held %s for %u s\n", program_invocation_short_name,
                  unsaved, shown.c_str(), static_cast<unsigned>(kStoreLockWaitMs / 1000));
@@ -230,6 +246,13 @@ bool StoreLock::Acquire(LPCWSTR storePath, const char* unsaved) {
                  shown.c_str());
   }
   return false;
+}
+
+void ReportUnreadableStore(LPCWSTR storePath, DWORD error, const char* consequence) {
+  const auto entry = platform::LocateDevicePath(storePath);
+  if (entry && entry->IsLink()) return;
+  std::fprintf(stderr, "%s: %s, as %s cannot be read (%s)\n", program_invocation_short_name, consequence,
+               ShownPath(storePath).c_str(), ReadErrorText(error).c_str());
 }
 
 std::u16string StoreLockPath(std::u16string_view storePath) {

@@ -77,3 +77,11 @@ class StoreLock {
 
 // The device path of a store's lock file.
 std::u16string StoreLockPath(std::u16string_view storePath);
+
+// Says on the error output that a store is there and cannot be opened or
+// read (`error`: another account's file, a mode that keeps its user out,
+// too many open files, ...) and what comes of it (`consequence`, such as
+// "the cookies of this run: not saved"): "PROGRAM: CONSEQUENCE, as PATH
+// cannot be read (WHY)". The store is left as it is. A link in its place
+// was said as such when it was refused, and is not said again.
+void ReportUnreadableStore(LPCWSTR storePath, DWORD error, const char* consequence);

@@ -148,7 +148,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, void*) {
     ssize_t got = ::read(file->fd, static_cast<char*>(buffer) + total, toRead - total);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      SetLastError(ErrorFromErrno(errno));
+      // What failed on the disk is no question of permission.
+      SetLastError(errno == EIO ? ERROR_READ_FAULT : ErrorFromErrno(errno));
       return FALSE;
     }
     if (got == 0) break;

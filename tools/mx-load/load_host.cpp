@@ -21,10 +21,15 @@ LoadHost::LoadHost() {
 }
 
 LoadHost::~LoadHost() {
+  if (m_loader) Finish();
+}
+
+bool LoadHost::Finish() {
   // The loader's threads may still call back into this host until it is gone.
   m_loader.reset();
   m_cache.Flush();
-  m_cookies.Save(m_cookieList);
+  const bool saved = m_cookies.Save(m_cookieList);
+  return saved && !m_cookies.ListUnreadable() && !m_cache.IndexUnreadable();
 }
 
 void LoadHost::Wake() {

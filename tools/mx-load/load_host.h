@@ -2,8 +2,9 @@
 // browser does, with the data directory of the settings ("cache/path",
 // under the device root $MARLIX_ROOT): the disk cache there, and the cookie
 // list "Cookies.lst" in it, read before the load, with what the load changed
-// saved into them after, so that one run's cookies and cached pages serve
-// the next, beside what the browser and other runs keep there. Redirects are followed
+// saved into them (the cookies of each response as they come), so that one
+// run's cookies and cached pages serve the next, beside what the browser and
+// other runs keep there. Redirects are followed
 // and certificate problems refused, as the presets say; a 401 is answered
 // once with the credentials given.
 #pragma once
@@ -39,10 +40,15 @@ struct LoadResult {
 class LoadHost : public PageLoaderListener {
  public:
   LoadHost();
-  // Writes the cache index and the cookie list back.
+  // Finishes, unless that was done.
   ~LoadHost() override;
 
   LoadResult Run(const LoadOptions& options);
+  // Ends the load and writes the cache index and the cookie list back.
+  // False when the cookies could not be kept, or the cookie list or the
+  // cache index is there and could not be read (each said on the error
+  // output).
+  bool Finish();
   // The Cookie line the jar now sends to `url` ("" for none).
   std::string CookiesFor(const std::string& url);
   // Where the cache and the cookie list are kept (a device path).

@@ -39,11 +39,12 @@ int Load(int argc, char** argv) {
   }
   if (result.requests.empty()) std::cout << "cookies " << options.url << ": " << host.CookiesFor(options.url) << "\n";
   std::cout << "\n" << result.body;
+  const bool kept = host.Finish();
   if (result.timedOut) {
     std::cerr << "mx-load: no answer within " << options.timeoutSeconds << " seconds\n";
     return 1;
   }
-  return result.status == 200 ? 0 : 1;
+  return result.status == 200 && kept ? 0 : 1;
 }
 
 }  // namespace

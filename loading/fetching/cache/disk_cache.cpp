@@ -87,6 +87,11 @@ DiskCache::DiskCache(Clock clock) : clock_(clock != nullptr ? clock : &SystemNow
 
 DiskCache::~DiskCache() { MutexDestroy(&mutex_); }
 
+bool DiskCache::IndexUnreadable() const {
+  ScopedLock lock(&mutex_);
+  return indexUnreadable_;
+}
+
 std::uint32_t DiskCache::TotalSize() const {
   ScopedLock lock(&mutex_);
   return totalSize_;
@@ -195,10 +200,18 @@ bool DiskCache::LoadIndex(std::uint64_t* handedOut) {
   return loaded;
 }
 
+bool DiskCache::IndexRefused(DWORD error) {
+  if (!StoreUnreadable(indexPath_, error, "the cache: not used")) return false;
+  directory_.clear();
+  indexUnreadable_ = true;
+  return true;
+}
+
 bool DiskCache::LoadIndexFile(std::uint64_t* handedOut, bool locked) {
   std::string text;
   DWORD error = ERROR_SUCCESS;
   if (!ReadWholeFile(indexPath_, text, &error, kIndexLimit)) {
+    if (IndexRefused(error)) return false;
     return (locked && Rebuild(handedOut)) || error == ERROR_FILE_NOT_FOUND;
   }
   CacheIndexText parsed;
@@ -228,7 +241,13 @@ std::uint64_t DiskCache::AllocateNumber(const std::string& url) {
   if (!TakeFileLock()) return 0;
   std::string text;
   CacheIndexText parsed;
-  bool intact = ReadWholeFile(indexPath_, text, nullptr, kIndexLimit) && ParseCacheIndex(text, parsed);
+  DWORD error = ERROR_SUCCESS;
+  const bool read = ReadWholeFile(indexPath_, text, &error, kIndexLimit);
+  if (!read && IndexRefused(error)) {
+    ReleaseFileLock();
+    return 0;
+  }
+  bool intact = read && ParseCacheIndex(text, parsed);
   std::uint64_t highest = parsed.highest;
   if (!intact || highest == 0) {
     if (!Rebuild(&highest)) {
@@ -262,6 +281,7 @@ bool DiskCache::SetDirectory(const WideString& directory) {
   index_.clear();
   totalSize_ = 0;
   directory_ = directory;
+  indexUnreadable_ = false;
   while (directory_.size() > 1 && (directory_.back() == u'\\' || directory_.back() == u'/')) directory_.pop_back();
   indexPath_ = JoinDevicePath(directory_, u"cache.idx");
   lockPath_ = JoinDevicePath(directory_, u"cache.lock");

@@ -42,7 +42,10 @@ class DiskCache {
 
   // Writes back the old directory's index, then takes (and creates) the new
   // directory, removes what interrupted writes left in it and loads its
-  // index; false when it cannot (caching stops).
+  // index; false when it cannot (caching stops). A missing or damaged index
+  // is rebuilt from the entry files; one that is there and cannot be read
+  // (another account's) is left as it is, and the cache is not used: the
+  // error output says which and why, here or whenever the index is read.
   bool SetDirectory(const WideString& directory);
   void SetLimits(std::int32_t days, std::int32_t kilobytes);
   void SetEnabled(bool enabled);
@@ -60,6 +63,9 @@ class DiskCache {
   bool Clear();
 
   std::uint32_t TotalSize() const;
+  // Whether the directory's index was found there and not readable, which
+  // stopped the cache.
+  bool IndexUnreadable() const;
 
  private:
   struct IndexPair {
@@ -77,6 +83,9 @@ class DiskCache {
   bool TakeFileLock();
   void ReleaseFileLock();
 
+  // Whether a read of the index that failed with `error` found it there
+  // and not readable; if so, says so and stops the cache.
+  bool IndexRefused(DWORD error);
   // Merges the index file's entries into this index; `handedOut` (when
   // given) gets the highest number the file says was handed out.
   bool LoadIndex(std::uint64_t* handedOut);
@@ -106,4 +115,5 @@ class DiskCache {
   std::map<std::string, std::uint64_t> index_;
   ExclusiveFileLock fileLock_;
   int fileLockDepth_ = 0;
+  bool indexUnreadable_ = false;
 };

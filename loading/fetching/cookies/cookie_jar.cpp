@@ -10,8 +10,7 @@
 #include "base/http/header_lookup.h"
 #include "loading/fetching/cookies/cookie_parser.h"
 #include "loading/fetching/cookies/public_suffix.h"
-#include "loading/fetching/files/whole_file.h"
-#include "platform/sys/file_commit.h"
+#include "loading/fetching/files/store_list.h"
 #include "stack/wsp/header_encoder.h"
 
 namespace {
@@ -25,6 +24,29 @@ std::int32_t ClampToInt32(long long value) {
 }
 
 long long DecimalValue(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+// An expiry no clock reads as to come, and that is not 0 (a session cookie).
+constexpr std::int32_t kLongPast = INT32_MIN;
+
+// The cookie's expiry: from "max-age" when it holds a number, else from an
+// "expires" date, else 0. No seconds or fewer, or a date gone by (the first
+// of January 1970 too), is an expiry long past: the cookie goes at once.
+std::int32_t ExpiryOf(const ParsedCookie& parsed, std::time_t now) {
+  if (parsed.maxAge.present) {
+    const std::string& value = parsed.maxAge.value;
+    std::size_t digit = value.find_first_not_of(" \t");
+    if (digit != std::string::npos && (value[digit] == '+' || value[digit] == '-')) ++digit;
+    if (digit < value.size() && value[digit] >= '0' && value[digit] <= '9') {
+      const std::int64_t seconds = ParseDeltaSeconds(value);
+      return seconds > 0 ? ClampToInt32(AddSeconds(now, seconds)) : kLongPast;
+    }
+  }
+  if (!parsed.expires.present) return 0;
+  const char* cursor = parsed.expires.value.c_str();
+  std::time_t when = 0;
+  if (ParseHttpDate(&cursor, &when) == 0) return 0;
+  return when > 0 ? ClampToInt32(when) : kLongPast;
+}
 
 // /a/b.wml gives /a; /a/ and /login.wml stay whole.
 std::string DefaultPath(std::string_view requestPath) {
@@ -204,14 +226,7 @@ void CookieJar::SetCookie(const char* header, const char* host, const char* path
     cookie.version = static_cast<std::uint8_t>(version);
     cookie.comment = parsed.comment.value;
     cookie.secure = parsed.secure.present;
-    const std::int64_t maxAge = parsed.maxAge.present ? ParseDeltaSeconds(parsed.maxAge.value) : 0;
-    if (maxAge != 0) {
-      cookie.expiry = ClampToInt32(AddSeconds(Now(), maxAge));
-    } else if (parsed.expires.present) {
-      const char* cursor = parsed.expires.value.c_str();
-      std::time_t when = 0;
-      if (ParseHttpDate(&cursor, &when) != 0) cookie.expiry = ClampToInt32(when);
-    }
+    cookie.expiry = ExpiryOf(parsed, Now());
     cookie.domainGiven = domain == DomainRule::kDomain;
     cookie.domain = cookie.domainGiven ? parsed.domain.value : std::string(host);
     cookie.pathGiven = parsed.path.present && !parsed.path.value.empty();
@@ -274,30 +289,33 @@ std::string CookieJar::ListText() const {
 bool CookieJar::Save(const WideString& path) {
   ScopedLock lock(&mutex_);
   if (changed_.empty() && !cleared_) return true;
-  const bool saved =
-      SaveIntoList(path, "the cookies of this run", cleared_, kMaxListBytes, [this](const std::string& listed) {
-        CookieJar list(clock_);
-        list.FileList(listed);
-        for (const Cookie& key : changed_) {
-          if (auto old = list.cookies_.find(key); old != list.cookies_.end()) list.Erase(old);
-        }
-        // Oldest first, as this jar has them, so that the list's limits send the same ones away first.
-        for (const auto& [sequence, mine] : byAge_) {
-          if (changed_.count(*mine) != 0) list.Insert(*mine, false);
-        }
-        return list.ListText();
-      });
+  const bool saved = list_.Save(path, cleared_, kMaxListBytes, [this](const std::string& listed) {
+    CookieJar list(clock_);
+    list.FileList(listed);
+    for (const Cookie& key : changed_) {
+      if (auto old = list.cookies_.find(key); old != list.cookies_.end()) list.Erase(old);
+    }
+    // Oldest first, as this jar has them, so that the list's limits send the same ones away first.
+    for (const auto& [sequence, mine] : byAge_) {
+      if (changed_.count(*mine) != 0) list.Insert(*mine, false);
+    }
+    return list.ListText();
+  });
   if (!saved) return false;
   changed_.clear();
   cleared_ = false;
   return true;
 }
 
-bool CookieJar::Load(const WideString& path) {
-  RemoveStaleCommitFiles(path.c_str());
-  std::string text;
-  if (!ReadFileStart(path, text, nullptr, kMaxListBytes)) return false;
+bool CookieJar::SaveChanges() {
   ScopedLock lock(&mutex_);
+  return list_.Path().empty() || Save(list_.Path());
+}
+
+bool CookieJar::Load(const WideString& path) {
+  std::string text;
+  ScopedLock lock(&mutex_);
+  if (!list_.Load(path, text, kMaxListBytes, true)) return false;
   Clear();
   changed_.clear();
   cleared_ = false;
@@ -343,6 +361,11 @@ void CookieJar::BoundChanges() {
   for (auto it = changed_.begin(); it != changed_.end();) {
     it = cookies_.count(*it) != 0 ? std::next(it) : changed_.erase(it);
   }
+}
+
+bool CookieJar::ListUnreadable() const {
+  ScopedLock lock(&mutex_);
+  return list_.Unreadable();
 }
 
 std::size_t CookieJar::Count() const {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "loading/fetching/cookies/cookie.h"
+#include "loading/fetching/files/store_list.h"
 #include "platform/sys/wide_string.h"
 #include "stack/sys/threads.h"
 
@@ -43,7 +44,8 @@ class CookieJar {
   // the request that received it. A host given as an address, and a domain
   // attribute naming a public suffix the host itself is, file a cookie for
   // that host alone; a domain attribute naming another address or a public
-  // suffix refuses the cookie.
+  // suffix refuses the cookie. A "max-age" of no seconds or less, or an
+  // "expires" date gone by, deletes the cookie.
   void SetCookie(const char* header, const char* host, const char* path);
   // "Cookie: " and the pairs, or "" when no cookie applies.
   std::string GetCookieHeader(const char* host, const char* path, bool secure);
@@ -55,14 +57,24 @@ class CookieJar {
   // has no field for the flag) oldest first and is readable by its owner
   // only; it is replaced whole, unless it already holds what it would (no
   // file for an empty one). False when it could not be written: what
-  // changed stays to be saved.
+  // changed stays to be saved. A list that is there and cannot be read is
+  // left as it is (said on the error output): false.
   bool Save(const WideString& path);
+  // Saves into the list Load was given what changed since (a response's
+  // cookies, once they are all filed), as Save does, so that no change
+  // saved later by this program undoes one that another program saved in
+  // between. True when nothing was to be saved.
+  bool SaveChanges();
   // Replaces the jar by the list, each line newer than the one before. A
   // line that does not fit the format (a last line without its line feed
   // was cut off) is skipped and makes the result false; the other lines are
-  // kept. A list that cannot be read leaves the jar as it was. First removes
-  // what interrupted saves left beside the list.
+  // kept. A missing list leaves the jar as it was. A list that is there and
+  // cannot be read does too, and is never saved into (ListUnreadable): the
+  // error output says which and why. First removes what interrupted saves
+  // left beside the list.
   bool Load(const WideString& path);
+  // Whether the list Load was given, or a save since, could not be read.
+  bool ListUnreadable() const;
   // Removes every cookie; the next save empties the list first.
   void Clear();
 
@@ -95,4 +107,5 @@ class CookieJar {
   // load or the last save, and whether the jar was cleared before them.
   Cookies changed_;
   bool cleared_ = false;
+  StoreList list_{"the cookies of this run"};
 };

@@ -17,4 +17,7 @@ void FileResponseCookies(CookieJar& jar, const char* headers, const Url& url) {
     jar.SetCookie(value->c_str(), host, path);
     from = end;
   }
+  // Saved as they come, and not at the program's end: a change saved that
+  // late would undo what other programs of the device changed meanwhile.
+  jar.SaveChanges();
 }

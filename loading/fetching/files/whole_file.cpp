@@ -100,13 +100,14 @@ bool CommitChangedFile(const WideString& path, const std::string& text, std::str
   return CommitFileContents(path.c_str(), text.data(), static_cast<DWORD>(text.size())) != FALSE;
 }
 
-bool SaveIntoList(const WideString& path, const char* unsaved, bool cleared, std::uint32_t limit,
-                  const std::function<std::string(const std::string& listed)>& merge) {
-  const StoreLock lock(path.c_str(), unsaved);
-  if (!lock.Held()) return false;
-  std::string listed;
-  if (!cleared) ReadFileStart(path, listed, nullptr, limit);
-  return CommitChangedFile(path, merge(listed), "");
+bool StoreUnreadable(const WideString& path, DWORD error, const char* consequence) {
+  // A file larger than a store reads was not left by a program of the
+  // device: it is read in part, or loads nothing, and saved over.
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NOT_ENOUGH_MEMORY) {
+    return false;
+  }
+  ReportUnreadableStore(path.c_str(), error, consequence);
+  return true;
 }
 
 WideString JoinDevicePath(const WideString& directory, std::u16string_view name) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,14 +29,13 @@ bool ReadFileStart(const WideString& path, std::string& out, DWORD* error, std::
 // file gives. False when the file had to be written and could not be.
 bool CommitChangedFile(const WideString& path, const std::string& text, std::string_view missing);
 
-// Saves what a store changed into its list as the other programs of the
-// device left it: under the list's lock (StoreLock; `unsaved` names what
-// stays unsaved without it), `merge` is given the list's first `limit`
-// bytes ("" when it is missing, or when `cleared`, to start from empty)
-// and answers the text to write, which is committed as CommitChangedFile
-// does. False when the lock was not had or the list could not be written.
-bool SaveIntoList(const WideString& path, const char* unsaved, bool cleared, std::uint32_t limit,
-                  const std::function<std::string(const std::string& listed)>& merge);
+// After a failed read of a store's file (`error`): whether the file is
+// there and could not be opened or read, rather than missing or larger than
+// the store reads. Such a store was left by another account, or is kept
+// from its user, and is left as it is, byte for byte, for as long as it
+// cannot be read: then this says so (ReportUnreadableStore, with
+// `consequence`) and answers true.
+bool StoreUnreadable(const WideString& path, DWORD error, const char* consequence);
 
 // The directory part of a device path and a name, joined by a backslash.
 WideString JoinDevicePath(const WideString& directory, std::u16string_view name);

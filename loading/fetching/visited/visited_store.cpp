@@ -3,10 +3,9 @@
 #include <charconv>
 #include <string_view>
 
-#include "loading/fetching/files/whole_file.h"
+#include "loading/fetching/files/store_list.h"
 #include "loading/fetching/url_key.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/file_commit.h"
 
 namespace {
 
@@ -106,10 +105,9 @@ void VisitedStore::Clear() {
 }
 
 bool VisitedStore::Load(const WideString& path) {
-  RemoveStaleCommitFiles(path.c_str());
   std::string text;
-  if (!ReadWholeFile(path, text, nullptr, kMaxListBytes)) return false;
   ScopedLock lock(&mutex_);
+  if (!list_.Load(path, text, kMaxListBytes, false)) return false;
   Clear();
   added_.clear();
   cleared_ = false;
@@ -149,14 +147,13 @@ std::string VisitedStore::ListText() const {
 bool VisitedStore::Save(const WideString& path) {
   ScopedLock lock(&mutex_);
   if (added_.empty() && !cleared_) return true;
-  const bool saved =
-      SaveIntoList(path, "the history of this run", cleared_, kMaxListBytes, [this](const std::string& listed) {
-        VisitedStore list(clock_);
-        list.FileList(listed);
-        // By day, oldest first: a later day rotates the days before it out.
-        for (const auto& [filed, value] : added_) list.FileOn(filed.first, filed.second, value);
-        return list.ListText();
-      });
+  const bool saved = list_.Save(path, cleared_, kMaxListBytes, [this](const std::string& listed) {
+    VisitedStore list(clock_);
+    list.FileList(listed);
+    // By day, oldest first: a later day rotates the days before it out.
+    for (const auto& [filed, value] : added_) list.FileOn(filed.first, filed.second, value);
+    return list.ListText();
+  });
   if (!saved) return false;
   added_.clear();
   cleared_ = false;

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "loading/fetching/files/store_list.h"
 #include "platform/sys/wide_string.h"
 #include "stack/sys/threads.h"
 
@@ -43,8 +44,10 @@ class VisitedStore {
   // Forgets every URL of every day; the next Save empties the list first.
   void Clear();
   // True when the file was read to its end; a malformed line ends the
-  // reading and keeps what came before it. First removes what interrupted
-  // saves left beside the file.
+  // reading and keeps what came before it. A missing file leaves the store
+  // as it was; so does one that is there and cannot be read, which is then
+  // never saved into (the error output says which and why). First removes
+  // what interrupted saves left beside the file.
   bool Load(const WideString& path);
   // Files in the list as it is now the URLs added since the load or the
   // last save (after emptying it, when the store was cleared since), each
@@ -53,7 +56,8 @@ class VisitedStore {
   // (StoreLock), read, merged and written as one step. The file is
   // replaced whole, unless it already holds what it would (no file for an
   // empty one); false when it could not be written: what was added stays
-  // to be saved.
+  // to be saved. A file that is there and cannot be read is left as it is
+  // (said on the error output): false.
   bool Save(const WideString& path);
 
   static std::int32_t TodayStamp();
@@ -83,4 +87,5 @@ class VisitedStore {
   // whether the store was cleared before it.
   std::map<std::pair<std::int32_t, std::string>, std::string> added_;
   bool cleared_ = false;
+  StoreList list_{"the history of this run"};
 };

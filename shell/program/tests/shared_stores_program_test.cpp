@@ -1,7 +1,8 @@
 // The stores below a device root are shared by every program of the
 // device: each saves what it changed into the store as the others left it.
 // A tool that files a cookie and caches a page while the browser runs keeps
-// both after the browser's own save, beside the browser's; and of two
+// both after the browser's own save, beside the browser's; a cookie the
+// tool's server deletes then stays deleted, though the browser had it; and of two
 // browsers on one device (two sessions of the user, each with its runtime
 // folder), the one that read the registry and the history before the other
 // deleted a favourite and aged a day out leaves both gone when it saves its
@@ -99,6 +100,22 @@ TEST_F(SharedStoresProgramTest, WhatAToolStoresWhileTheBrowserRunsIsKept) {
   std::string output;
   EXPECT_EQ(Load(Address("/page.wml"), &output), 0);
   EXPECT_NE(output.find("status 200 (from the cache)"), std::string::npos) << output;
+}
+
+TEST_F(SharedStoresProgramTest, ACookieAToolDeletesWhileTheBrowserRunsStaysDeleted) {
+  // The browser's page sets two cookies and leads to a page that waits
+  // until the tool, on the same site, has had the one deleted.
+  std::future<int> browser = Browser(
+      {"settle 60000", "quit"},
+      Address("/headers?status=302&h=Location:/held%3Fgate%3Dbrowser&" + Lasting("sess") + "&" + Lasting("own")));
+  Gate("wait", "browser", 1);
+  EXPECT_EQ(Load(Address("/headers?h=Set-Cookie:sess%3D%3B%20Max-Age%3D-1")), 0);
+  Gate("open", "browser", 1);
+  EXPECT_EQ(browser.get(), 0);
+
+  const std::string cookies = Data("Cookies.lst");
+  EXPECT_EQ(cookies.find("\tsess\t"), std::string::npos) << cookies;
+  EXPECT_NE(cookies.find("\town\t1\n"), std::string::npos) << cookies;
 }
 
 TEST_F(SharedStoresProgramTest, APasswordAToolStoresWhileTheBrowserRunsIsKept) {

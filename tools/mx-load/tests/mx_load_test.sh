@@ -70,6 +70,63 @@ wait $late || fail "the late run failed"
 grep -q "	late	1\$" "$list" || fail "the late run's cookie was lost"
 grep -q "	doomed	" "$list" && fail "the cancelled cookie came back with a run that read it before"
 
+# A server deletes a cookie with a life of no seconds or less, or an expiry
+# gone by (the first second of 1970 too): the run holds it no more, and the
+# list loses it.
+n=0
+for deleting in "Max-Age%3D0" "Max-Age%3D-1" "Expires%3DThu,%2001%20Jan%201970%2000:00:00%20GMT" \
+  "Expires%3DWed,%2001%20Jan%202020%2000:00:00%20GMT"; do
+  n=$((n + 1))
+  "$load" "$base/headers?n=$n&h=Set-Cookie:gone%3D$n%3B%20path%3D/%3B%20Max-Age%3D600" > /dev/null ||
+    fail "the page before $deleting"
+  grep -q "	gone	$n\$" "$list" || fail "the cookie to delete with $deleting was not kept: $(cat "$list")"
+  out=$("$load" "$base/headers?n=$n&h=Set-Cookie:gone%3Ddeleted%3B%20path%3D/%3B%20$deleting") ||
+    fail "$deleting exited $?"
+  echo "$out" | grep -q "^cookies .*gone=" && fail "$deleting left the cookie: $out"
+  grep -q "	gone	" "$list" && fail "$deleting left the cookie in the list: $(cat "$list")"
+done
+
+# A cookie list or a cache index that another account wrote (a run as root
+# on the user's device root leaves them root's, mode 0600) is left byte for
+# byte: a run that would read or change it says which file it cannot read
+# and why, loads its page all the same and ends with 1. Run as root, the
+# test makes its runs as an unprivileged account that owns the device root;
+# otherwise it takes the file's mode away from its owner.
+account=$work/account
+mkdir -p "$account/root" "$account/home"
+if [ "$(id -u)" = 0 ]; then
+  chmod 711 "$work"
+  chown -R 65534:65534 "$account"
+  run_as() { setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$account/home" \
+    XDG_CONFIG_HOME="$account/home/.config" MARLIX_ROOT="$account/root" "$@"; }
+  keep_out() { chown 0:0 "$1" && chmod 600 "$1"; }
+  let_in() { :; }
+else
+  run_as() { env MARLIX_ROOT="$account/root" "$@"; }
+  keep_out() { chmod 000 "$1"; }
+  let_in() { chmod 600 "$1"; }
+fi
+data="$account/root/Documents and Settings/default/Veltrane/cache"
+for store in "Cookies.lst:the cookies of this run: not saved" "cache.idx:the cache: not used"; do
+  file=$data/${store%%:*}
+  said="mx-load: ${store#*:}, as $file cannot be read (Permission denied)"
+  n=$((n + 1))
+  run_as "$load" "$base/headers?n=$n&h=Set-Cookie:kept%3D1%3B%20Max-Age%3D600&h=Cache-Control:max-age%3D600" \
+    > /dev/null || fail "the page that makes $file"
+  cp -p "$file" "$work/before"
+  inode=$(stat -c %i "$file")
+  keep_out "$file"
+  for page in "headers?n=$n&h=Set-Cookie:more%3D1%3B%20Max-Age%3D600&h=Cache-Control:max-age%3D600" echo; do
+    run_as "$load" "$base/$page" > "$work/out" 2> "$work/err" && fail "$page with $file unreadable exited 0"
+    grep -qx "status 200" "$work/out" || fail "$page with $file unreadable: $(cat "$work/out")"
+    grep -qxF "$said" "$work/err" || fail "$page with $file unreadable said: $(cat "$work/err")"
+  done
+  let_in "$file"
+  cmp -s "$work/before" "$file" && [ "$(stat -c %i "$file")" = "$inode" ] ||
+    fail "$file was written over: $(cat "$file")"
+  rm -rf "$data"
+done
+
 # A scheme written in capitals is the scheme: the address and a redirect's
 # Location load.
 capital=HTTP://127.0.0.1:$port

@@ -1,0 +1,42 @@
+#include "loading/fetching/files/store_list.h"
+
+#include "loading/fetching/files/whole_file.h"
+#include "platform/sys/file_commit.h"
+
+namespace {
+
+// Whether the read that failed with `error` found the list there and not
+// readable; says so, as what stays `unsaved`.
+bool ReadRefused(const WideString& path, DWORD error, const char* unsaved) {
+  return StoreUnreadable(path, error, (std::string(unsaved) + ": not saved").c_str());
+}
+
+}  // namespace
+
+bool StoreList::Load(const WideString& path, std::string& text, std::uint32_t limit, bool cut) {
+  path_ = path;
+  RemoveStaleCommitFiles(path.c_str());
+  DWORD error = ERROR_SUCCESS;
+  const bool read = cut ? ReadFileStart(path, text, &error, limit) : ReadWholeFile(path, text, &error, limit);
+  unreadable_ = !read && ReadRefused(path, error, unsaved_);
+  return read;
+}
+
+bool StoreList::Save(const WideString& path, bool cleared, std::uint32_t limit,
+                     const std::function<std::string(const std::string& listed)>& merge) {
+  const bool own = path == path_;
+  if (own && unreadable_) return false;
+  const StoreLock lock(path.c_str(), unsaved_);
+  if (!lock.Held()) return false;
+  std::string listed;
+  DWORD error = ERROR_SUCCESS;
+  // Even a list to be emptied is read first: one that cannot be read is
+  // not this program's to replace.
+  if (!ReadFileStart(path, listed, &error, limit) && ReadRefused(path, error, unsaved_)) {
+    // Said once: it is not tried again while the program runs.
+    if (own) unreadable_ = true;
+    return false;
+  }
+  if (cleared) listed.clear();
+  return CommitChangedFile(path, merge(listed), "");
+}
