@@ -175,9 +175,15 @@ CookieJar& CookieJar::Instance() {
   return jar;
 }
 
-CookieJar::CookieJar(Clock clock) : clock_(clock != nullptr ? clock : &SystemNow) { MutexInit(&mutex_); }
+CookieJar::CookieJar(Clock clock) : clock_(clock != nullptr ? clock : &SystemNow) {
+  MutexInit(&mutex_);
+  MutexInit(&saveMutex_);
+}
 
-CookieJar::~CookieJar() { MutexDestroy(&mutex_); }
+CookieJar::~CookieJar() {
+  MutexDestroy(&saveMutex_);
+  MutexDestroy(&mutex_);
+}
 
 std::time_t CookieJar::Now() const { return clock_(); }
 
@@ -287,33 +293,49 @@ std::string CookieJar::ListText() const {
 }
 
 bool CookieJar::Save(const WideString& path) {
-  ScopedLock lock(&mutex_);
-  if (changed_.empty() && !cleared_) return true;
-  const bool saved = list_.Save(path, cleared_, kMaxListBytes, [this](const std::string& listed) {
+  // One save at a time. The jar is locked only to take its changes and
+  // merge them, never while the list's lock is awaited or the list written,
+  // so that a request's Cookie line never waits on the disk or on another
+  // program.
+  ScopedLock saving(&saveMutex_);
+  {
+    ScopedLock lock(&mutex_);
+    if (changed_.empty() && !cleared_) return true;
+  }
+  Cookies taken;
+  bool takenCleared = false;
+  const bool saved = list_.Save(path, false, kMaxListBytes, [&](const std::string& listed) {
+    ScopedLock lock(&mutex_);
+    taken.swap(changed_);
+    std::swap(takenCleared, cleared_);
     CookieJar list(clock_);
-    list.FileList(listed);
-    for (const Cookie& key : changed_) {
+    if (!takenCleared) list.FileList(listed);
+    for (const Cookie& key : taken) {
       if (auto old = list.cookies_.find(key); old != list.cookies_.end()) list.Erase(old);
     }
     // Oldest first, as this jar has them, so that the list's limits send the same ones away first.
     for (const auto& [sequence, mine] : byAge_) {
-      if (changed_.count(*mine) != 0) list.Insert(*mine, false);
+      if (taken.count(*mine) != 0) list.Insert(*mine, false);
     }
     return list.ListText();
   });
-  if (!saved) return false;
-  changed_.clear();
-  cleared_ = false;
-  return true;
+  if (saved) return true;
+  // What was taken stays to be saved, beside what changed meanwhile.
+  ScopedLock lock(&mutex_);
+  changed_.merge(taken);
+  cleared_ = cleared_ || takenCleared;
+  BoundChanges();
+  return false;
 }
 
 bool CookieJar::SaveChanges() {
-  ScopedLock lock(&mutex_);
+  ScopedLock saving(&saveMutex_);
   return list_.Path().empty() || Save(list_.Path());
 }
 
 bool CookieJar::Load(const WideString& path) {
   std::string text;
+  ScopedLock saving(&saveMutex_);
   ScopedLock lock(&mutex_);
   if (!list_.Load(path, text, kMaxListBytes, true)) return false;
   Clear();
@@ -364,7 +386,7 @@ void CookieJar::BoundChanges() {
 }
 
 bool CookieJar::ListUnreadable() const {
-  ScopedLock lock(&mutex_);
+  ScopedLock saving(&saveMutex_);
   return list_.Unreadable();
 }
 

@@ -107,5 +107,8 @@ class CookieJar {
   // load or the last save, and whether the jar was cleared before them.
   Cookies changed_;
   bool cleared_ = false;
+  // Taken before the mutex, by a save and by what reads or sets the list;
+  // held while the list's lock is awaited and the list written.
+  mutable Mutex saveMutex_{};
   StoreList list_{"the cookies of this run"};
 };

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/sys/file_commit.h"
 #include "testing/case_names.h"
 #include "testing/temp_device.h"
 
@@ -286,6 +290,32 @@ TEST_F(CookieListTest, FailedSaveKeepsTheOldList) {
   jar.SetCookie("p=1; max-age=60", "h.com", "/");
   EXPECT_FALSE(jar.Save(TempDevice::Device("\\no such folder\\Cookies.lst")));
   EXPECT_EQ(device_.ReadHost("\\Cookies.lst"), "h.com\t0\t/\t0\t1900000000\t0\ta\t1\n");
+}
+
+TEST_F(CookieListTest, RequestsAreNotHeldUpWhileASaveWaitsForTheList) {
+  // Another program holds the list's lock: the save waits for it, up to its bound.
+  ExclusiveFileLock other;
+  ASSERT_TRUE(other.TryAcquire(StoreLockPath(list_).c_str()));
+  CookieJar jar(&FixedNow);
+  ASSERT_FALSE(jar.Load(list_));
+  jar.SetCookie("p=1; max-age=60", "h.com", "/");
+  std::atomic<bool> saveEnded{false};
+  std::thread save([&] {
+    jar.SaveChanges();
+    saveEnded = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The Cookie line and a new cookie are had while the save still waits.
+  jar.SetCookie("q=2; max-age=60", "h.com", "/");
+  EXPECT_EQ(jar.GetCookieHeader("h.com", "/", false), "Cookie: p=1; q=2");
+  EXPECT_FALSE(saveEnded);
+  other.Release();
+  save.join();
+  // Both reach the list: the one the save took, and the one filed meanwhile at the next save.
+  ASSERT_TRUE(jar.SaveChanges());
+  CookieJar loaded(&FixedNow);
+  ASSERT_TRUE(loaded.Load(list_));
+  EXPECT_EQ(loaded.GetCookieHeader("h.com", "/", false), "Cookie: p=1; q=2");
 }
 
 }  // namespace
