@@ -11,7 +11,8 @@ of the folder FIXTURES (by extension: .wml .wmlc .wmls .wmlsc .xhtml .html
   /charset?name=C&path=P  answers as for P with "; charset=C" after its type
   /gzip?path=P          answers as for P, gzip-coded (a big page small on the wire)
   /redirect?to=P&status=S  S (302 unless given) to P
-  /cookie?name=N&value=V&path=P   answers as for P with Set-Cookie: N=V; path=/
+  /cookie?name=N&value=V&path=P[&domain=D]   answers as for P with
+                        Set-Cookie: N=V; path=/ (and "; domain=D" when given)
   /echo                 the request line and body as text/plain
   /auth?path=P          401 Basic unless the credentials are user:secret, else as for P
   /download/NAME?type=T&file=F&disposition=D
@@ -76,6 +77,8 @@ class Handler(http_peer.Handler):
             self.reply(status, b"", "text/plain", [("Location", query["to"][0])])
         elif url.path == "/cookie":
             cookie = "%s=%s; path=/" % (query["name"][0], query["value"][0])
+            if "domain" in query:
+                cookie += "; domain=" + query["domain"][0]
             self.fixture(target, [("Set-Cookie", cookie)])
         elif url.path == "/echo":
             text = "%s %s\n" % (self.command, self.path)
