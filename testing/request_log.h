@@ -1,6 +1,6 @@
 // The log the tasks peer (peers/tasks_peer.py) keeps: one request a line,
-// method, path, authorization, the body in hexadecimal and the cookies,
-// tab-separated.
+// method, path, authorization, the body in hexadecimal, the cookies and the
+// Host header, tab-separated.
 #pragma once
 
 #include <string>
@@ -15,16 +15,17 @@ struct ServerRequest {
   std::string authorization;
   std::string body;
   std::string cookie;
+  std::string host;
 };
 
 inline std::vector<ServerRequest> ReadRequestLog(const std::string& path) {
   std::vector<ServerRequest> requests;
-  for (const std::vector<std::string>& fields : ReadTabLog(path, 5)) {
+  for (const std::vector<std::string>& fields : ReadTabLog(path, 6)) {
     std::string body;
     for (std::size_t i = 0; i + 1 < fields[3].size(); i += 2) {
       body += static_cast<char>(std::stoi(fields[3].substr(i, 2), nullptr, 16));
     }
-    requests.push_back({fields[0], fields[1], fields[2], body, fields[4]});
+    requests.push_back({fields[0], fields[1], fields[2], body, fields[4], fields[5]});
   }
   return requests;
 }

@@ -105,6 +105,96 @@ INSTANTIATE_TEST_SUITE_P(
         Fails("")),
     [](const auto& info) { return CaseName(info.index, info.param.text); });
 
+// ---------------------------------------------------------------- hosts
+
+struct HostCase {
+  const char* text;
+  const char* host;   // null: the address is refused
+  const char* whole;
+};
+
+class UrlHostTest : public testing::TestWithParam<HostCase> {};
+
+// A host the resolver reads as an IPv4 address is held in dotted decimal,
+// as the URL standard's IPv4 parser reads it; one that ends in a number but
+// is no address is refused; any other name stays as written.
+TEST_P(UrlHostTest, ReadsTheHostAsTheResolverDoes) {
+  const HostCase& c = GetParam();
+  Url url;
+  ASSERT_EQ(url.Set(c.text, false), c.host != nullptr) << c.text << " read as " << url.GetPart(UrlPart::Host);
+  if (c.host == nullptr) return;
+  EXPECT_STREQ(url.GetPart(UrlPart::Host), c.host);
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), c.whole);
+}
+
+// text, host, whole
+INSTANTIATE_TEST_SUITE_P(
+    Table, UrlHostTest,
+    testing::Values(
+        // Addresses, written in dotted decimal.
+        HostCase{"http://127.0.0.0x15:8080/x", "127.0.0.21", "http://127.0.0.21:8080/x"},
+        HostCase{"http://2130706453/", "127.0.0.21", "http://127.0.0.21/"},
+        HostCase{"http://0x7f000015/", "127.0.0.21", "http://127.0.0.21/"},
+        HostCase{"http://0X7F000015/", "127.0.0.21", "http://127.0.0.21/"},
+        HostCase{"http://0177.0.0.21/", "127.0.0.21", "http://127.0.0.21/"},
+        HostCase{"http://127.0.21/", "127.0.0.21", "http://127.0.0.21/"},
+        HostCase{"http://127.21/", "127.0.0.21", "http://127.0.0.21/"},
+        HostCase{"http://0x7f.0.025/", "127.0.0.21", "http://127.0.0.21/"},
+        HostCase{"http://127.0.0.21./", "127.0.0.21", "http://127.0.0.21/"},
+        HostCase{"http://0x7f000015.?q#f", "127.0.0.21", "http://127.0.0.21?q"},
+        HostCase{"http://0x00000000000000000000007f.0001/", "127.0.0.1", "http://127.0.0.1/"},
+        HostCase{"http://4294967295/", "255.255.255.255", "http://255.255.255.255/"},
+        HostCase{"http://0/", "0.0.0.0", "http://0.0.0.0/"},
+        HostCase{"http://0x/", "0.0.0.0", "http://0.0.0.0/"},
+        HostCase{"http://1.0x/", "1.0.0.0", "http://1.0.0.0/"},
+        HostCase{"HTTPS://0x7f.1:8443/a?b", "127.0.0.1", "https://127.0.0.1:8443/a?b"},
+        HostCase{"http:0x7f.1/x", "127.0.0.1", "http:127.0.0.1/x"},
+        HostCase{"https://10.0.0.0x15:443/", "10.0.0.21", "https://10.0.0.21:443/"},
+        HostCase{"http://127.0.0.1/", "127.0.0.1", "http://127.0.0.1/"},
+        // "localhost." is the machine whatever the resolver makes of the dot.
+        HostCase{"http://localhost.:8080/", "localhost", "http://localhost:8080/"},
+        HostCase{"http://LocalHost./", "LocalHost", "http://LocalHost/"},
+        // Names, as written.
+        HostCase{"http://0xg/", "0xg", "http://0xg/"},
+        HostCase{"http://0x.example/", "0x.example", "http://0x.example/"},
+        HostCase{"http://example.0x1g/", "example.0x1g", "http://example.0x1g/"},
+        HostCase{"http://1.2.3.a4/", "1.2.3.a4", "http://1.2.3.a4/"},
+        HostCase{"http://1e5/", "1e5", "http://1e5/"},
+        HostCase{"http://1.2.3.4../", "1.2.3.4..", "http://1.2.3.4../"},
+        HostCase{"http://Example.com./", "Example.com.", "http://Example.com./"},
+        HostCase{"http://localhost../", "localhost..", "http://localhost../"},
+        // Ending in a number without being an address, or past 32 bits.
+        HostCase{"http://1.2.3.4.5/", nullptr, nullptr},
+        HostCase{"http://08.0.0.1/", nullptr, nullptr},
+        HostCase{"http://09/", nullptr, nullptr},
+        HostCase{"http://256.0.0.1/", nullptr, nullptr},
+        HostCase{"http://1.2.3.256/", nullptr, nullptr},
+        HostCase{"http://1.2.65536/", nullptr, nullptr},
+        HostCase{"http://4294967296/", nullptr, nullptr},
+        HostCase{"http://0x100000000/", nullptr, nullptr},
+        HostCase{"http://99999999999999999999999999/", nullptr, nullptr},
+        HostCase{"http://a.1/", nullptr, nullptr},
+        HostCase{"http://example.09/", nullptr, nullptr},
+        HostCase{"http://x.0x/", nullptr, nullptr},
+        HostCase{"http://1..2/", nullptr, nullptr},
+        HostCase{"http://.1/", nullptr, nullptr},
+        // IPv6 literals are not read, as before.
+        HostCase{"http://[::1]:8080/", nullptr, nullptr},
+        // Other schemes keep their host as written.
+        HostCase{"mailto:a@0x7f.1", "a@0x7f.1", "mailto:a@0x7f.1"},
+        HostCase{"file://0x7f.1/x", "0x7f.1", "file://0x7f.1/x"}),
+    [](const auto& info) { return CaseName(info.index, info.param.text); });
+
+// Rewriting a host never makes a text longer than a URL may be.
+TEST(UrlHostLimits, AddressWrittenOutStaysWithinTheLongestText) {
+  const std::string fits = "/" + std::string(Url::kMaxLength - std::string("http://0.0.0.0/").size(), 'x');
+  Url url;
+  ASSERT_TRUE(url.Set("http://0" + fits, false));
+  EXPECT_EQ(std::string(url.GetPart(UrlPart::Whole)), "http://0.0.0.0" + fits);
+  EXPECT_FALSE(url.Set("http://0" + fits + "x", false));
+  EXPECT_STREQ(url.GetPart(UrlPart::Whole), "");
+}
+
 TEST(UrlParseLimits, LongestTextParsesOneMoreFails) {
   std::string base = "http://h/";
   std::string longest = base + std::string(Url::kMaxLength - base.size(), 'x');
@@ -275,6 +365,9 @@ const std::vector<ResolveCase>& ResolveCases() {
        "backslashes separate file segments"},
       {"http://h/a\\b/c", "d\\e", "http://h/a\\b/d\\e", false, "backslashes are plain in http"},
       {"http://h/a/b/c.wml", "//o\\@p/x", nullptr, false, "no backslash in the authority"},
+      {"http://h/a/b/c.wml", "//0x7f.1:8080/x", "http://127.0.0.1:8080/x", false, "an address in dotted decimal"},
+      {"http://0x7f.1/a/b", "c", "http://127.0.0.1/a/c", false, "an address in dotted decimal"},
+      {"http://h/a/b/c.wml", "//1.2.3.4.5/", nullptr, false, "a host that ends in a number is an address"},
       {"http://h/a/b", "ftp://o/", nullptr, false, "only four schemes are known"},
   };
   return cases;
@@ -377,7 +470,7 @@ TEST(UrlResolvedLastPiece, IsWhatTheResolvedUrlEndsWithAfterItsLastSlash) {
   const char* bases[] = {"http://h/dir/page", "http://h",   "https://h:8443/a/b/;p?q#f", "file:///C:/dir/page.wml",
                          "file:///",          "mailto:a@h"};
   const std::vector<std::string> pieces = {"",  "a", ".",  "..",  "/",   "//", "?", "#",     ";",
-                                           "=", "b c", "%41", "\\", "http:", "x:", "h2", "mailto:"};
+                                           "=", "b c", "%41", "\\", "http:", "x:", "h2", "mailto:", "0x1"};
   std::vector<std::string> references = {""};
   for (int length = 0; length < 3; ++length) {
     const std::size_t count = references.size();
@@ -407,13 +500,16 @@ TEST(UrlResolvedLastPiece, IsWhatTheResolvedUrlEndsWithAfterItsLastSlash) {
 
 TEST(UrlResolvedLastPiece, NotShownWhereTheBaseOrResolvingDecidesIt) {
   for (const char* reference : {"", "#f", "?q", ";p", "//?q", "//#f", ".", "..", "a/.", "a/..", "./..?q",
-                                "a\\b", "a\\b?x=/y"}) {
+                                "a\\b", "a\\b?x=/y", "http://0x7f.1", "//0x7f.1?q", "http:0x7f.1", "//localhost.",
+                                "http://h"}) {
     EXPECT_FALSE(Url::ResolvedLastPiece(reference)) << reference;
   }
   EXPECT_EQ(Url::ResolvedLastPiece("../a?x=/y#/z"), "y");
   EXPECT_EQ(Url::ResolvedLastPiece("..?x=/y"), "y");
   EXPECT_EQ(Url::ResolvedLastPiece("page?n=1"), "page?n=1");
   EXPECT_EQ(Url::ResolvedLastPiece("/dir/"), "");
+  EXPECT_EQ(Url::ResolvedLastPiece("//0x7f.1?q=/y"), "y");
+  EXPECT_EQ(Url::ResolvedLastPiece("http://0x7f.1/x"), "x");
 }
 
 // ---------------------------------------------------------------- query, copies

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/text/ascii_no_case.h"
+#include "base/url/url_host.h"
 #include "base/url/url_runs.h"
 
 namespace {
@@ -211,6 +212,18 @@ bool Url::ParseOwnText(std::string text) {
     if (split.parts[kHost]->find('@') != std::string_view::npos || portText.find_first_of("@\\") != portText.npos ||
         split.parts[kPath].value_or(std::string_view()).starts_with('\\')) {
       return Fail();
+    }
+    // A host the resolver reads as an address (127.0.0.0x15, 2130706453) is
+    // that address to the cookies, the credentials, the proxy bypass, the
+    // cache and the history alike: the text names it as it was read.
+    std::string host;
+    switch (ReadHost(*split.parts[kHost], host)) {
+      case HostReading::kRefused: return Fail();
+      case HostReading::kRewritten:
+        text.replace(static_cast<std::size_t>(split.parts[kHost]->data() - text.data()), split.parts[kHost]->size(),
+                     host);
+        return ParseOwnText(std::move(text));
+      case HostReading::kAsWritten: break;
     }
   }
   std::uint32_t port = row->defaultPort;

@@ -42,7 +42,9 @@ class Url {
   // As Set, but first keeps the current text as the requested text when
   // there is none yet (redirects keep the address first asked for).
   bool Resolve(std::string_view text, bool relative);
-  // On failure of any of these the URL is left empty.
+  // On failure of any of these the URL is left empty. The host of an http
+  // or https URL is held as ReadHost (url_host.h) reads it: an address in
+  // dotted decimal, in the whole text too; one it refuses fails the parse.
   bool Parse(std::string_view text);
   bool ResolveRelative(std::string_view reference);
   // Appends "?query" or "&query"; the fragment is lost.
@@ -51,7 +53,8 @@ class Url {
   // resolves to, read off the reference alone: that text ends in "/" and
   // the piece, or is the piece. None when the reference does not show it:
   // it has no path of its own (the base's comes first), its last segment
-  // is "." or "..", or it holds a backslash (which parts file paths).
+  // is "." or "..", it holds a backslash (which parts file paths), or no
+  // "/" follows a host of its own (which may be written otherwise).
   static std::optional<std::string_view> ResolvedLastPiece(std::string_view reference);
 
   // What an http or https URL is sent as, written from its parts. The

@@ -165,6 +165,13 @@ std::optional<std::string_view> Url::ResolvedLastPiece(std::string_view referenc
   if (!parts.scheme && !parts.netloc && !parts.path) return std::nullopt;
   const std::size_t slash = text.rfind('/');
   const std::size_t pieceStart = slash == text.npos ? 0 : slash + 1;
+  // A reference that names its own host has it written as it was read (an
+  // address in dotted decimal): the piece must lie past it.
+  if (parts.scheme || parts.netloc) {
+    std::size_t host = parts.scheme ? text.find(':') + 1 : 0;
+    if (text.substr(host, 2) == "//") host += 2;
+    if (slash == text.npos || slash < RunEnd(text, host, "/?#")) return std::nullopt;
+  }
   // Unless it lies in the parameters or the query, the piece starts the
   // path's last segment, which resolving drops when it is a dot segment.
   if (!parts.scheme && !parts.netloc) {

@@ -52,7 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // The host is the one the browser reads, never what follows an at sign.
                       SplitCase{"http://h:8080?@o:80/x", true, "h", 8080, "/?@o:80/x"},
                       SplitCase{"http://h\\@o:80/x", false, "", 0, ""},
-                      SplitCase{"http://h%5c@o:80/x", false, "", 0, ""}, SplitCase{"http://u:p@o/x", false, "", 0, ""}),
+                      SplitCase{"http://h%5c@o:80/x", false, "", 0, ""}, SplitCase{"http://u:p@o/x", false, "", 0, ""},
+                      // An address spelt as the resolver reads it goes in dotted decimal, as the bypass reads it.
+                      SplitCase{"http://0x7f000015:8080/x", true, "127.0.0.21", 8080, "/x"},
+                      SplitCase{"http://127.0.0.0x15./", true, "127.0.0.21", 0, "/"},
+                      SplitCase{"http://localhost.:8080/", true, "localhost", 8080, "/"},
+                      SplitCase{"http://1.2.3.4.5/", false, "", 0, ""}),
     [](const auto& info) { return CaseName(info.index, info.param.uri); });
 
 TEST(SplitUrl, TakesHostsOfAtMost255Characters) {
@@ -145,6 +150,9 @@ TEST_P(BypassTest, Matches) { EXPECT_EQ(m_bypass.IsBypassed(GetParam().host), Ge
 INSTANTIATE_TEST_SUITE_P(Hosts, BypassTest,
                          ::testing::Values(BypassCase{"www.EXAMPLE.com", true}, BypassCase{"example.com", false},
                                            BypassCase{"LOCALHOST", true}, BypassCase{"localhost2", false},
+                                           // One trailing dot names the same host.
+                                           BypassCase{"localhost.", true}, BypassCase{"www.example.com.", true},
+                                           BypassCase{"Example.COM.", false}, BypassCase{"Localhost..", false},
                                            BypassCase{"172.31.0.1", true}, BypassCase{"172.32.0.1", false},
                                            BypassCase{"10.200.1.1", true}, BypassCase{"192.168.1.5", true},
                                            BypassCase{"192.168.1.6", false}, BypassCase{"255.255.255.255", false}),

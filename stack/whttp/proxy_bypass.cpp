@@ -60,7 +60,9 @@ int ProxyBypass::Add(const char* text, std::uint32_t size) {
 }
 
 bool ProxyBypass::IsBypassed(const char* host) const {
-  const std::string_view hostName(host);
+  std::string_view hostName(host);
+  // One trailing dot (the root of the names) names the same host.
+  if (hostName.ends_with('.')) hostName.remove_suffix(1);
   for (const std::string& name : m_names) {
     if (name[0] == '.') {
       if (hostName.size() >= name.size() && EqualsNoCaseAscii(hostName.substr(hostName.size() - name.size()), name)) {
@@ -71,7 +73,7 @@ bool ProxyBypass::IsBypassed(const char* host) const {
     }
   }
   std::uint32_t address = 0;
-  if (!ParseAddress(host, &address)) return false;
+  if (!ParseAddress(std::string(hostName), &address)) return false;
   for (const auto& [network, mask] : m_networks) {
     if ((address & mask) == network) return true;
   }

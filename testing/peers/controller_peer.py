@@ -12,9 +12,9 @@ segments applied), never cached, and:
   /charset?name=C&path=P  answers as for P with "; charset=C" after its type
   /gzip?path=P          answers as for P, gzip-coded (a big page small on the wire)
   /redirect?to=P&status=S  S (302 unless given) to P
-  /cookie?name=N&value=V&path=P&attributes=A
-                        answers as for P with Set-Cookie: N=V; path=/ (and "; A"
-                        when attributes are given)
+  /cookie?name=N&value=V&path=P[&domain=D][&attributes=A]
+                        answers as for P with Set-Cookie: N=V; path=/ (and
+                        "; domain=D", "; A" when given)
   /echo                 the request line and body as text/plain
   /auth?path=P          401 Basic unless the credentials are user:secret, else as for P
   /download/NAME?type=T&file=F&disposition=D
@@ -79,6 +79,8 @@ class Handler(http_peer.Handler):
             self.reply(status, b"", "text/plain", [("Location", query["to"][0])])
         elif url.path == "/cookie":
             cookie = "%s=%s; path=/" % (query["name"][0], query.get("value", [""])[0])
+            if "domain" in query:
+                cookie += "; domain=" + query["domain"][0]
             cookie += "".join("; " + a for a in query.get("attributes", [])[:1])
             self.fixture(target, [("Set-Cookie", cookie)])
         elif url.path == "/echo":

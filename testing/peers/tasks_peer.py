@@ -4,7 +4,8 @@
 Usage: tasks_peer.py FIXTURES LOG [CERTIFICATE KEY]
 Each request is appended to LOG as one line before it is answered, so a
 test reads what the server got: method, path, Authorization header, the
-body in hexadecimal and the Cookie header, separated by tabs. With a
+body in hexadecimal, the Cookie header and the Host header, separated by
+tabs. With a
 certificate and its key it serves https.
 """
 import sys
@@ -20,7 +21,7 @@ LOG_LOCK = threading.Lock()
 class Handler(controller_peer.Handler):
     def handle_any(self, body):
         fields = [self.command, self.path, self.headers.get("Authorization", ""), body.hex(),
-                  self.headers.get("Cookie", "")]
+                  self.headers.get("Cookie", ""), self.headers.get("Host", "")]
         with LOG_LOCK, open(sys.argv[2], "a", encoding="latin-1") as log:
             log.write("\t".join(fields) + "\n")
         super().handle_any(body)

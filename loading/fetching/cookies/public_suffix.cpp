@@ -3,6 +3,7 @@
 #include <libpsl.h>
 
 #include "base/text/ascii_no_case.h"
+#include "base/url/url_host.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ std::string Lower(std::string_view text) {
 bool IsAddressHost(std::string_view host) {
   if (host.empty()) return false;
   if (host.front() == '[' || host.find(':') != std::string_view::npos) return true;
-  std::string_view last = host.substr(host.rfind('.') + 1);
-  if (last.empty()) return false;
-  for (char c : last) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  return HostEndsInNumber(host);
 }
 
 bool IsPublicSuffix(std::string_view domain) {

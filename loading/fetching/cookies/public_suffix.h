@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// A host given as an IPv4 or IPv6 address: its last label is a number, or
-// it is written with a colon or in brackets. No top-level domain is numeric.
+// A host given as an IPv4 or IPv6 address: its last label is a number
+// (decimal, or hexadecimal after "0x", as the resolver reads it), or it is
+// written with a colon or in brackets. No top-level domain is numeric.
 bool IsAddressHost(std::string_view host);
 // "com", "co.uk", "github.io": names under which anyone may register.
 // True when the list cannot be had, so that no cookie spans a whole suffix.

@@ -23,7 +23,8 @@ namespace {
 
 constexpr const char* kMessage =
     "The browser cannot read this address: it opens http, https and file addresses, with a port from 1 to 65535, "
-    "no user name or password before the host and no backslash before the path.";
+    "no user name or password before the host, no backslash before the path and a host that ends in a number only "
+    "when it is an IPv4 address.";
 // A file of the device asked for by a page from the network ends the same way.
 constexpr const char* kFileMessage = "A page from the network may not open the files of the device.";
 
@@ -163,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"BackslashAtStart", "http://127.0.0.1\\@127.0.0.1:PORT/deck.wml", Way::kStart,
                                      nullptr},
                       UnreadableCase{"BackslashLink", "http://127.0.0.1\\@127.0.0.1:PORT/deck.wml", Way::kDeck, &kLink},
+                      // A host that ends in a number and is no IPv4 address: the resolver would look it up as
+                      // a name, a proxy or a gateway might read an address in it.
+                      UnreadableCase{"FiveNumbersAtStart", "http://127.0.0.0.1:PORT/deck.wml", Way::kStart, nullptr},
+                      UnreadableCase{"NumberPastAByteLink", "http://127.0.0.256:PORT/deck.wml", Way::kDeck, &kLink},
                       UnreadableCase{"OtherSchemeAtStart", "ftp://127.0.0.1:PORT/deck.wml", Way::kStart, nullptr},
                       UnreadableCase{"OtherSchemeTyped", "ftp://127.0.0.1:PORT/deck.wml", Way::kTyped, nullptr},
                       UnreadableCase{"OtherSchemeLink", "ftp://127.0.0.1:PORT/deck.wml", Way::kDeck, &kLink},

@@ -162,8 +162,8 @@ refused=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1",
 check "http://127.0.0.1:$refused/x" -13 "The server could not be reached, or it broke off its answer."
 # An address that does not parse ends with the message the browser shows for
 # it, and nothing is asked of the server it seems to name.
-unreadable="The browser cannot read this address: it opens http, https and file addresses, with a port from 1 to 65535, no user name or password before the host and no backslash before the path."
-for address in "http://bob:pw9@127.0.0.1:$port/echo" "ftp://127.0.0.1:$port/echo"; do
+unreadable="The browser cannot read this address: it opens http, https and file addresses, with a port from 1 to 65535, no user name or password before the host, no backslash before the path and a host that ends in a number only when it is an IPv4 address."
+for address in "http://bob:pw9@127.0.0.1:$port/echo" "ftp://127.0.0.1:$port/echo" "http://127.0.0.256:$port/echo"; do
   check "$address" -16 "$unreadable"
   echo "$out" | grep -q "^request " && fail "$address was requested: $out"
 done

@@ -14,13 +14,9 @@
 #include <vector>
 
 #include "markup/document/variables.h"
-#include "platform/services/connection_manager.h"
-#include "shell/connection/connection_link.h"
+#include "shell/program/gateway/tests/test_road.h"
 #include "shell/program/tests/test_site.h"
-#include "shell/settings/registry_store.h"
-#include "shell/settings/settings_persistence.h"
 #include "testing/gateway_peer.h"
-#include "testing/login_proxy.h"
 #include "testing/peer_suite.h"
 #include "testing/program_folder.h"
 #include "testing/temp_device.h"
@@ -34,7 +30,6 @@ constexpr const char* kOtherHost = "127.0.0.6";
 constexpr const char* kCookieName = "who";
 constexpr const char* kCookieValue = "site-a";
 
-enum class Road { kDirect, kProxy, kGateway };
 enum class Way { kLink, kEntryTask, kRedirect };
 
 // In the addresses, A stands for the cookie's host, P for its site's port and
@@ -90,21 +85,8 @@ class OneHostTest {
         "\\Documents and Settings\\default\\Veltrane\\cache\\Cookies.lst",
         std::string(kCookieHost) + "\t0\t/\t1\t2147483647\t0\t" + kCookieName + "\t" + kCookieValue + "\n");
 
-    RegistryStore registry;
-    const std::u16string network = std::u16string(kSettingsSubkey) + u"\\" + FormatGuidText(IID_DestNetInternet);
     LoginProxy proxy;
-    if (c.road == Road::kProxy) {
-      ASSERT_TRUE(proxy.Start(folder.File(""), "user", "pw")) << proxy.Error();
-      ASSERT_EQ(registry.WriteDword(network, u"net/mode", 1, true), ERROR_SUCCESS);
-      ASSERT_EQ(registry.WriteString(network, u"net/proxy-host", u"127.0.0.1", true), ERROR_SUCCESS);
-      ASSERT_EQ(registry.WriteDword(network, u"net/proxy-port", static_cast<DWORD>(proxy.Port()), true), ERROR_SUCCESS);
-      ASSERT_EQ(registry.WriteString(network, u"net/proxy-usr", u"user", true), ERROR_SUCCESS);
-      ASSERT_EQ(registry.WriteString(network, u"net/proxy-pwd", u"pw", true), ERROR_SUCCESS);
-    } else if (c.road == Road::kGateway) {
-      ASSERT_EQ(registry.WriteDword(network, u"net/mode", 3, true), ERROR_SUCCESS);
-      ASSERT_EQ(registry.WriteString(network, u"net/gw-host", platform::ToWide(gatewayHost), true), ERROR_SUCCESS);
-      ASSERT_EQ(registry.WriteDword(network, u"net/gw-port", 9200, true), ERROR_SUCCESS);
-    }
+    ASSERT_NO_FATAL_FAILURE(TakeRoad(c.road, proxy, folder.File(""), gatewayHost));
 
     std::vector<std::string> steps{"settle 30000"};
     if (c.way != Way::kEntryTask) steps.insert(steps.end(), {"key DOWN", "key ENTER", "settle 30000"});
