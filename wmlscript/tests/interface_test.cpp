@@ -130,6 +130,10 @@ TEST(AccessPragmas, CallsFromOutsideTheDomainAndPathAreRefused) {
   ASSERT_EQ(pathOnly.code, 0);
   Compiled domainOnly = CompileOurs("use access domain \"127.0.0.23\";\nextern function f() { return 1; }");
   ASSERT_EQ(domainOnly.code, 0);
+  Compiled addressSuffix = CompileOurs("use access domain \"0.0.21\";\nextern function f() { return 1; }");
+  ASSERT_EQ(addressSuffix.code, 0);
+  Compiled addressSpelt = CompileOurs("use access domain \"2130706453\";\nextern function f() { return 1; }");
+  ASSERT_EQ(addressSpelt.code, 0);
   Compiled open = CompileOurs("extern function f() { return 1; }");
   struct {
     const Bytes* unit;
@@ -176,6 +180,13 @@ TEST(AccessPragmas, CallsFromOutsideTheDomainAndPathAreRefused) {
       {&domainOnly.unit, "http://127.0.0.23/c.wml", true},
       {&domainOnly.unit, "http://127.0.0.21/f///127.0.0.23/c.wml", false},
       {&domainOnly.unit, "//127.0.0.23/c.wml", false},
+      {&domainOnly.unit, "http://0x7f.0.0.23/c.wml", true},
+      {&domainOnly.unit, "http://127.0.23/c.wml", true},
+      // An address is one host, never a domain of others.
+      {&addressSuffix.unit, "http://127.0.0.21/c.wml", false},
+      {&addressSuffix.unit, "http://10.0.0.0x15/c.wml", false},
+      {&addressSpelt.unit, "http://127.0.0.21/c.wml", true},
+      {&addressSpelt.unit, "http://127.0.0.22/c.wml", false},
       {&open.unit, "http://anywhere.org/", true},
   };
   for (const auto& k : cases) {

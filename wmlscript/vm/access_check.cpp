@@ -7,6 +7,7 @@
 
 #include "base/url/normalised_path.h"
 #include "base/url/url.h"
+#include "base/url/url_host.h"
 
 namespace wsc {
 
@@ -34,7 +35,11 @@ std::optional<HostPath> Read(std::string_view url, const Url* base) {
 
 bool DomainMatches(const std::string& host, std::string domain) {
   for (char& c : domain) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // An address named in another spelling is that address, as in the caller's host.
+  if (std::string address; ReadHost(domain, address) == HostReading::kRewritten) domain = address;
   if (domain.empty() || host == domain) return true;
+  // An address has no parent domain: "0.0.21" names no part of 127.0.0.21.
+  if (HostEndsInNumber(host)) return false;
   return host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
          host[host.size() - domain.size() - 1] == '.';
 }
