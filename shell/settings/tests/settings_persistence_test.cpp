@@ -57,7 +57,7 @@ TEST_F(SettingsPersistenceTest, FreshDeviceKeepsDefaultsAndChoosesTheInternet) {
   EXPECT_FALSE(registry_.ValueExists(Destination(kInternet)));
   EXPECT_FALSE(IsStackLogRequested(registry_));
 
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   EXPECT_TRUE(registry_.ValueExists(kSettingsSubkey, WideStringView(u"user/font_size")));
   EXPECT_TRUE(registry_.ValueExists(Destination(kInternet), WideStringView(u"net/gw-port")));
 }
@@ -83,7 +83,7 @@ TEST_F(SettingsPersistenceTest, SavedSettingsComeBackAtTheNextStart) {
   settings_.SetString(kSettingUpdateDate, "2026.3.14");
   settings_.SetString(kSettingUpdateAddress, "http://updates.example/update.php");
   settings_.SetString(kSettingUpdatePublisher, "\\Program Files\\Marlix\\keys\\publisher.pem");
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
 
   settings_.LoadDefaults();
   LoadRegistrySettings(registry_, kDestinations);
@@ -125,7 +125,7 @@ TEST_F(SettingsPersistenceTest, PasswordsAreStoredProtectedAndPlainOnesAreRewrit
   EXPECT_EQ(Text(kSettingProxyPassword), "plain secret");
 
   settings_.SetString(kSettingGatewayPassword, "gateway secret");
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   EXPECT_EQ(TypeOf(Destination(kInternet), kSettingProxyPassword), REG_BINARY);
   EXPECT_EQ(TypeOf(Destination(kInternet), kSettingGatewayPassword), REG_BINARY);
   DWORD type = REG_NONE;
@@ -155,15 +155,15 @@ TEST_F(SettingsPersistenceTest, PasswordThatDoesNotOpenIsKeptUntilANewOneIsGiven
   LoadRegistrySettings(registry_, kDestinations);
   EXPECT_EQ(Text(kSettingGatewayPassword), "");
   EXPECT_TRUE(StoredProfile().gatewayPassword.unopened);
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   EXPECT_EQ(stored(), unopened);
 
   StoreProfile(StoredProfile());
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   EXPECT_EQ(stored(), unopened) << "the profile taken from the store and put back";
 
   SetWideSetting(kSettingGatewayPassword, u"");
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   EXPECT_NE(stored(), unopened);
   settings_.LoadDefaults();
   LoadRegistrySettings(registry_, kDestinations);
@@ -173,7 +173,7 @@ TEST_F(SettingsPersistenceTest, PasswordThatDoesNotOpenIsKeptUntilANewOneIsGiven
 TEST_F(SettingsPersistenceTest, LongTextsComeBackWholeAndTooLongOnesAreNotTaken) {
   const std::string longAddress = "http://example.com/" + std::string(3000, 'a');
   settings_.SetString(kSettingHomePageHttp, longAddress.c_str());
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   settings_.LoadDefaults();
   LoadRegistrySettings(registry_, kDestinations);
   EXPECT_EQ(Text(kSettingHomePageHttp), longAddress);
@@ -205,22 +205,22 @@ TEST_F(SettingsPersistenceTest, SavingWritesTheRegistryFileOnlyForAChange) {
   const std::string file = device_.Root() + "/registry.dat";
   LoadRegistrySettings(registry_, kDestinations);
   settings_.SetString(kSettingProxyPassword, "proxy secret");
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   {
     FileWatch saved(file, file + ".seen");
-    SaveAllSettings(registry_);
+    SaveAllSettings(registry_, "the settings");
     EXPECT_FALSE(saved.Replaced()) << "nothing changed";
   }
   {
     FileWatch saved(file, file + ".seen");
     settings_.SetInt(kSettingFontSize, 14);
-    SaveAllSettings(registry_);
+    SaveAllSettings(registry_, "the settings");
     EXPECT_TRUE(saved.Replaced()) << "the font size changed";
   }
   {
     FileWatch saved(file, file + ".seen");
     settings_.SetString(kSettingProxyPassword, "another secret");
-    SaveAllSettings(registry_);
+    SaveAllSettings(registry_, "the settings");
     EXPECT_TRUE(saved.Replaced()) << "the password changed";
   }
   settings_.LoadDefaults();
