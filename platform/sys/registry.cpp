@@ -279,7 +279,11 @@ void Read(Registry& r) {
     // A device root that is gone holds no file; one that cannot be opened
     // (too many open files) hides the file it holds.
     const int error = errno;
-    if (GetLastError() != ERROR_PATH_NOT_FOUND) KeepUnreadable(r, RegistryPath(), std::strerror(error));
+    if (GetLastError() == ERROR_PATH_NOT_FOUND) {
+      r.unreadable.clear();
+    } else {
+      KeepUnreadable(r, RegistryPath(), std::strerror(error));
+    }
     return;
   }
   std::string text;

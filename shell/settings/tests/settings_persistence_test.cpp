@@ -2,7 +2,9 @@
 // through the registry, the destination's subkey and its passwords, long
 // texts, and the user style sheet made from the appearance settings.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
 
 #include "base/text/text_conversion.h"
@@ -12,6 +14,7 @@
 #include "shell/settings/settings_persistence.h"
 #include "shell/settings/user_style_sheet.h"
 #include "testing/file_watch.h"
+#include "testing/peer_process.h"
 #include "testing/temp_device.h"
 
 namespace {
@@ -227,6 +230,52 @@ TEST_F(SettingsPersistenceTest, SavingWritesTheRegistryFileOnlyForAChange) {
   LoadRegistrySettings(registry_, kDestinations);
   EXPECT_EQ(settings_.GetInt(kSettingFontSize), 14);
   EXPECT_EQ(Text(kSettingProxyPassword), "another secret");
+}
+
+// No file of this process may grow, as on a full disk, for the life of the
+// object: a write fails with EFBIG instead of ending the process.
+class NoRoom {
+ public:
+  NoRoom() : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &m_before);
+    rlimit none = m_before;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoRoom() {
+    setrlimit(RLIMIT_FSIZE, &m_before);
+    std::signal(SIGXFSZ, m_signal);
+  }
+  NoRoom(const NoRoom&) = delete;
+  NoRoom& operator=(const NoRoom&) = delete;
+
+ private:
+  rlimit m_before{};
+  void (*m_signal)(int);
+};
+
+// Settings whose save did not reach the registry's file are written at the
+// next save, which finds them changed still: taken as stored, the next OK of
+// a dialog would write nothing and say they were saved.
+TEST_F(SettingsPersistenceTest, ASaveThatFailedIsMadeAgain) {
+  const std::string file = device_.Root() + "/registry.dat";
+  LoadRegistrySettings(registry_, kDestinations);
+  ASSERT_TRUE(SaveAllSettings(registry_, "the settings"));
+  const std::string before = ReadFileText(file);
+  settings_.SetInt(kSettingFontSize, 14);
+  settings_.SetString(kSettingProxyPassword, "proxy secret");
+  {
+    NoRoom full;
+    EXPECT_FALSE(SaveAllSettings(registry_, "the settings"));
+  }
+  EXPECT_NE(platform::RegistryFailure().find("cannot be written (File too large)"), std::string::npos)
+      << platform::RegistryFailure();
+  EXPECT_EQ(ReadFileText(file), before);
+  EXPECT_TRUE(SaveAllSettings(registry_, "the settings"));
+  settings_.LoadDefaults();
+  LoadRegistrySettings(registry_, kDestinations);
+  EXPECT_EQ(settings_.GetInt(kSettingFontSize), 14);
+  EXPECT_EQ(Text(kSettingProxyPassword), "proxy secret");
 }
 
 class UserStyleSheetTest : public testing::Test {
