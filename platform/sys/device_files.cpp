@@ -32,6 +32,8 @@ DWORD ErrorFromErrno(int error) {
 
 bool FailOn(const DeviceEntry& entry, int error) {
   if (!entry.RefuseLink()) SetLastError(ErrorFromErrno(error));
+  // Looking for a link may have met errors of its own.
+  errno = error;
   return false;
 }
 
@@ -63,7 +65,10 @@ Descriptor OpenEntryFile(const DeviceEntry& entry, int flags, Creation creation,
     return Descriptor();
   }
   struct stat info {};
-  if (fstat(*file, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool stated = fstat(*file, &info) == 0;
+  if (!stated || !S_ISREG(info.st_mode)) {
+    // A folder, a pipe or a device opens for the host; the reason is ours.
+    if (stated) errno = S_ISDIR(info.st_mode) ? EISDIR : EPERM;
     SetLastError(ERROR_ACCESS_DENIED);
     return Descriptor();
   }

@@ -23,7 +23,8 @@ enum class Creation {
 // Opens the entry's file with `flags` (the access mode, and O_TRUNC or
 // O_DSYNC when asked): only a regular file, never a link (refused), a
 // folder, a pipe or a device (ERROR_ACCESS_DENIED). A file made is given
-// exactly `mode`; `created` tells whether it was made.
+// exactly `mode`; `created` tells whether it was made. On failure errno
+// keeps the host's reason (EISDIR for a folder) for a caller that tells it.
 Descriptor OpenEntryFile(const DeviceEntry& entry, int flags, Creation creation, mode_t mode = kPrivateFileMode,
                          bool* created = nullptr);
 Descriptor OpenDeviceFile(std::u16string_view devicePath, int flags, Creation creation = Creation::kNever,
@@ -40,7 +41,8 @@ bool MakeEntryFolder(const DeviceEntry& entry);
 bool StatEntry(const DeviceEntry& entry, struct stat& info);
 
 // Sets the last error for a host error met on the entry: a link there is
-// refused, any other error is given its code. Answers false.
+// refused, any other error is given its code. Answers false, with errno
+// the error given.
 bool FailOn(const DeviceEntry& entry, int error);
 
 DWORD ErrorFromErrno(int error);

@@ -166,6 +166,7 @@ Written WriteAndRename(const platform::DeviceEntry& target, const void* data, DW
   if (!ok) {
     unlinkat(*temp->folder, temp->name.c_str(), 0);
     SetLastError(ErrorOf(error));
+    errno = error;
     return Written::kFailed;
   }
   return Written::kDone;
@@ -186,7 +187,10 @@ BOOL CommitFileContents(LPCWSTR path, const void* data, DWORD size, LinkInPlace 
     written = WriteAndRename(*target, data, size);
   }
   if (written != Written::kDone) {
-    if (written == Written::kTakenAway) SetLastError(ERROR_WRITE_FAULT);
+    if (written == Written::kTakenAway) {
+      SetLastError(ERROR_WRITE_FAULT);
+      errno = ENOENT;
+    }
     return FALSE;
   }
   // The rename itself must reach the disk too.
@@ -234,17 +238,14 @@ void ExclusiveFileLock::Release() {
 }
 
 bool StoreLock::Acquire(LPCWSTR storePath, const char* unsaved) {
+  refusal_.clear();
   const std::u16string lockPath = StoreLockPath(storePath);
   if (lock_.Acquire(lockPath.c_str(), kStoreLockWaitMs)) return true;
   const bool busy = GetLastError() == ERROR_ACCESS_DENIED;
   const std::string shown = ShownPath(lockPath);
-  if (busy) {
-    std::fprintf(stderr, "%s: %s: not saved, as another program has held %s for %u s\n", program_invocation_short_name,
-                 unsaved, shown.c_str(), static_cast<unsigned>(kStoreLockWaitMs / 1000));
-  } else {
-    std::fprintf(stderr, "%s: %s: not saved, as %s cannot be opened\n", program_invocation_short_name, unsaved,
-                 shown.c_str());
-  }
+  refusal_ = busy ? "another program has held " + shown + " for " + std::to_string(kStoreLockWaitMs / 1000) + " s"
+                  : shown + " cannot be opened";
+  std::fprintf(stderr, "%s: %s: not saved, as %s\n", program_invocation_short_name, unsaved, refusal_.c_str());
   return false;
 }
 

@@ -11,8 +11,9 @@
 // Writes `size` bytes to a temporary file beside `path` (its name followed
 // by ".tmp." and six letters or digits), flushes it to the disk and renames
 // it over `path`; the new file is readable and writable by its owner only.
-// On failure `path` is untouched, the temporary file is removed and the
-// last error is set. The temporary file stays locked while
+// On failure `path` is untouched, the temporary file is removed, the
+// last error is set and errno keeps the host's reason (ENOSPC for a full
+// disk, say). The temporary file stays locked while
 // it is written, so that a start-up clean-up can tell it from one left by
 // an interrupted write.
 //
@@ -70,9 +71,13 @@ class StoreLock {
   bool Acquire(LPCWSTR storePath, const char* unsaved);
   void Release() { lock_.Release(); }
   bool Held() const { return lock_.Held(); }
+  // Why the last Acquire failed, as its line on the error output says it
+  // ("another program has held ... for 5 s"); empty when it did not.
+  const std::string& Refusal() const { return refusal_; }
 
  private:
   ExclusiveFileLock lock_;
+  std::string refusal_;
 };
 
 // The device path of a store's lock file.

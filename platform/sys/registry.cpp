@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "platform/sys/device_files.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/file_commit.h"
+#include "platform/sys/host_files.h"
 #include "platform/sys/kernel_object.h"
 #include "platform/sys/registry_file.h"
 #include "platform/sys/wide_string.h"
@@ -57,11 +59,19 @@ struct Registry {
   std::string loadedFrom;
   FileStamp read;  // the file the tree holds
   std::vector<std::string> losses;
+  // Why the file in the registry's place cannot be read, as the error output
+  // said it; empty while it reads or there is none. Meanwhile every call
+  // fails, nothing is written over the file, and each call tries it again.
+  std::string unreadable;
+  // Why the last change that did not reach the file did not.
+  std::string failure;
   // The file's lock, held by the outermost change (or RegistryUpdate) under way.
   StoreLock fileLock;
   int changes = 0;
-  bool refused = false;  // the outermost change could not have the lock
-  bool dirty = false;    // changed, and written when the outermost change ends
+  // What the outermost change saves, as the line that says it was not saved names it.
+  std::string unsaved;
+  LONG refusal = ERROR_SUCCESS;  // why the outermost change may change nothing
+  bool dirty = false;            // changed, and written when the outermost change ends
 };
 
 Registry& TheRegistry() {
@@ -110,26 +120,48 @@ void SetAsideUnread(const DeviceEntry& file, const std::string& why, const char*
 // browser, and is not read into memory.
 constexpr std::size_t kMaxRegistryBytes = 0x1400000;
 
-enum class FileRead { kNone, kRead, kTooLarge };
+enum class FileRead { kNone, kRead, kTooLarge, kUnreadable };
 
 // The registry file's bytes, at most kMaxRegistryBytes of them, and which
-// file they came from.
-FileRead ReadWhole(const DeviceEntry& file, std::string& text, FileStamp& stamp) {
+// file they came from. Only a file that is not there is none: one that is
+// there and cannot be opened or read (another account's, a folder, too
+// many open files, an error of the disk) is kUnreadable, `why` the reason.
+FileRead ReadWhole(const DeviceEntry& file, std::string& text, FileStamp& stamp, std::string& why) {
   Descriptor in = OpenEntryFile(file, O_RDONLY, Creation::kNever);
-  if (!in) return FileRead::kNone;
+  if (!in) {
+    if (errno == ENOENT) return FileRead::kNone;
+    why = std::strerror(errno);
+    return FileRead::kUnreadable;
+  }
   struct stat info {};
   if (fstat(*in, &info) == 0) stamp = FileStamp::Of(info);
-  char block[65536];
-  for (;;) {
-    const ssize_t got = read(*in, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got == 0 ? FileRead::kRead : FileRead::kNone;
-    if (text.size() + static_cast<std::size_t>(got) > kMaxRegistryBytes) {
-      text.clear();
+  switch (ReadHostDescriptor(*in, kMaxRegistryBytes, &text)) {
+    case HostFileRead::kRead:
+      return FileRead::kRead;
+    case HostFileRead::kTooLarge:
       return FileRead::kTooLarge;
-    }
-    text.append(block, static_cast<std::size_t>(got));
+    case HostFileRead::kUnreadable:
+      break;
   }
+  why = std::strerror(errno);
+  return FileRead::kUnreadable;
+}
+
+// Says on the error output that the outermost change was not saved, and why.
+void SayUnsaved(const Registry& r) {
+  std::fprintf(stderr, "%s: %s: not saved, as %s\n", program_invocation_short_name, r.unsaved.c_str(),
+               r.failure.c_str());
+}
+
+// The file in the registry's place cannot be read: it is kept as it is, and
+// said once for as long as it stays so.
+void KeepUnreadable(Registry& r, const std::string& hostPath, const std::string& why) {
+  const std::string unreadable = "the registry file " + hostPath + " cannot be read (" + why + ")";
+  if (unreadable != r.unreadable) {
+    std::fprintf(stderr, "%s: %s: it is left as it is, and nothing is saved into it while it cannot be read\n",
+                 program_invocation_short_name, unreadable.c_str());
+  }
+  r.unreadable = unreadable;
 }
 
 // The file now in the registry file's place: not present when there is none.
@@ -144,7 +176,12 @@ FileStamp CurrentStamp() {
 // leaves the old content or the new. Only with the file's lock held.
 LONG Commit(Registry& r) {
   const std::string text = SerializeRegistry(*r.root);
-  if (!CommitFileContents(kRegistryFile, text.data(), static_cast<DWORD>(text.size()))) return ERROR_WRITE_FAULT;
+  if (!CommitFileContents(kRegistryFile, text.data(), static_cast<DWORD>(text.size()))) {
+    const int error = errno;
+    r.failure = "the registry file " + RegistryPath() + " cannot be written (" + std::strerror(error) + ")";
+    SayUnsaved(r);
+    return ERROR_WRITE_FAULT;
+  }
   r.read = CurrentStamp();
   return ERROR_SUCCESS;
 }
@@ -164,7 +201,9 @@ void Read(Registry& r);
 // and again once another program has replaced the file.
 RegistryKey& Root(Registry& r) {
   const std::string path = RegistryPath();
-  if (r.root && r.loadedFrom == path && (r.changes > 0 || CurrentStamp() == r.read)) return *r.root;
+  if (r.root && r.loadedFrom == path && r.unreadable.empty() && (r.changes > 0 || CurrentStamp() == r.read)) {
+    return *r.root;
+  }
   if (r.loadedFrom != path) RemoveStaleCommitFiles(kRegistryFile);
   r.loadedFrom = path;
   Read(r);
@@ -173,20 +212,31 @@ RegistryKey& Root(Registry& r) {
 
 // The outermost change takes the file's lock and reads what the file holds
 // under it; the changes inside it find both. The outermost writes the tree
-// back, once, when it ends.
-void BeginChange(Registry& r) {
+// back, once, when it ends. `unsaved` names what it saves (null: any change).
+void BeginChange(Registry& r, const char* unsaved) {
   if (r.changes++ > 0) return;
   r.dirty = false;
-  r.refused = !r.fileLock.Acquire(kRegistryFile, kUnsaved);
-  if (r.refused) return;
+  r.unsaved = unsaved != nullptr ? unsaved : kUnsaved;
+  r.refusal = ERROR_SUCCESS;
+  if (!r.fileLock.Acquire(kRegistryFile, r.unsaved.c_str())) {
+    r.failure = r.fileLock.Refusal();
+    r.refusal = ERROR_SHARING_VIOLATION;
+    return;
+  }
   r.root.reset();
   Root(r);
+  if (r.unreadable.empty()) return;
+  // What the file holds is not known, and nothing may be written over it.
+  r.failure = r.unreadable;
+  r.refusal = ERROR_REGISTRY_IO_FAILED;
+  SayUnsaved(r);
 }
 
+// Ends a change: whether what the outermost changed reached the file.
 LONG EndChange(Registry& r) {
   if (--r.changes > 0) return ERROR_SUCCESS;
-  LONG error = ERROR_SUCCESS;
-  if (!r.refused && r.dirty) {
+  LONG error = r.refusal;
+  if (error == ERROR_SUCCESS && r.dirty) {
     error = Commit(r);
     // What is not on disk is not in the registry either.
     if (error != ERROR_SUCCESS) r.root.reset();
@@ -200,14 +250,14 @@ LONG EndChange(Registry& r) {
 // reached the file (always so inside an outer change, which writes later).
 class Change {
  public:
-  explicit Change(Registry& r) : m_registry(r) { BeginChange(r); }
+  explicit Change(Registry& r) : m_registry(r) { BeginChange(r, nullptr); }
   ~Change() {
     if (!m_finished) EndChange(m_registry);
   }
   Change(const Change&) = delete;
   Change& operator=(const Change&) = delete;
 
-  bool Refused() const { return m_registry.refused; }
+  LONG Refusal() const { return m_registry.refusal; }
   LONG Finish(LONG result) {
     m_finished = true;
     const LONG written = EndChange(m_registry);
@@ -225,11 +275,27 @@ void Read(Registry& r) {
   // What is in the file's place, until the read finds which file it read.
   r.read = CurrentStamp();
   const auto file = LocateDevicePath(kRegistryFile);
-  if (!file) return;
+  if (!file) {
+    // A device root that is gone holds no file; one that cannot be opened
+    // (too many open files) hides the file it holds.
+    const int error = errno;
+    if (GetLastError() == ERROR_PATH_NOT_FOUND) {
+      r.unreadable.clear();
+    } else {
+      KeepUnreadable(r, RegistryPath(), std::strerror(error));
+    }
+    return;
+  }
   std::string text;
+  std::string why;
   const bool link = file->IsLink();
   // A link in the file's place is never read through: it is set aside as a damaged file is.
-  const FileRead read = link ? FileRead::kNone : ReadWhole(*file, text, r.read);
+  const FileRead read = link ? FileRead::kNone : ReadWhole(*file, text, r.read, why);
+  if (read == FileRead::kUnreadable) {
+    KeepUnreadable(r, file->hostPath, why);
+    return;
+  }
+  r.unreadable.clear();
   if (link) {
     r.losses = {"the whole file: it is a symbolic link, which is not followed"};
   } else if (read == FileRead::kTooLarge) {
@@ -247,7 +313,7 @@ void Read(Registry& r) {
     return;
   }
   // Without the lock, what still reads is used and the file left as it is.
-  if (r.refused) return;
+  if (r.refusal != ERROR_SUCCESS) return;
   if (link) {
     SetAsideUnread(*file, "is a symbolic link: it was not followed and nothing was read through it", "link");
   } else if (read == FileRead::kTooLarge) {
@@ -290,6 +356,10 @@ RegistryKey* Resolve(Registry& r, HKEY key, std::vector<std::u16string>* pathOut
     path = object->path;
   }
   RegistryKey* node = &Root(r);
+  if (!r.unreadable.empty()) {
+    error = ERROR_REGISTRY_IO_FAILED;
+    return nullptr;
+  }
   for (const std::u16string& name : path) {
     auto found = node->children.find(name);
     if (found == node->children.end()) {
@@ -321,7 +391,7 @@ LONG ChangeKey(HKEY key, Body&& body) {
   Registry& r = TheRegistry();
   std::lock_guard guard(r.lock);
   Change change(r);
-  if (change.Refused()) return ERROR_SHARING_VIOLATION;
+  if (change.Refusal() != ERROR_SUCCESS) return change.Refusal();
   LONG error = ERROR_SUCCESS;
   RegistryKey* node = Resolve(r, key, nullptr, error);
   return change.Finish(node ? body(r, node) : error);
@@ -376,21 +446,33 @@ void ReloadRegistry() {
   std::lock_guard guard(r.lock);
   r.root.reset();
   r.loadedFrom.clear();
+  r.unreadable.clear();
 }
 
-RegistryUpdate::RegistryUpdate() {
+std::string RegistryFailure() {
+  Registry& r = TheRegistry();
+  std::lock_guard guard(r.lock);
+  return r.failure;
+}
+
+RegistryUpdate::RegistryUpdate(const char* unsaved) {
   Registry& r = TheRegistry();
   r.lock.lock();
-  BeginChange(r);
+  BeginChange(r, unsaved);
 }
 
-bool RegistryUpdate::Held() const { return !TheRegistry().refused; }
+bool RegistryUpdate::Held() const { return TheRegistry().refusal == ERROR_SUCCESS; }
 
-RegistryUpdate::~RegistryUpdate() {
+LONG RegistryUpdate::Finish() {
+  if (m_finished) return ERROR_SUCCESS;
+  m_finished = true;
   Registry& r = TheRegistry();
-  EndChange(r);
+  const LONG written = EndChange(r);
   r.lock.unlock();
+  return written;
 }
+
+RegistryUpdate::~RegistryUpdate() { Finish(); }
 
 }  // namespace platform
 

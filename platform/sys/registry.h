@@ -3,7 +3,12 @@
 // file's lock to what the file holds at that moment and saved at once,
 // atomically (temporary file, flush, rename), so that no program's change
 // is lost to another's; what another program saved is read again at the
-// next call.
+// next call. Only a file that is not there counts as an empty registry: one
+// that is there and cannot be read (another account's, say) is left as it
+// is, byte for byte, for as long as it cannot be read; the error output
+// says so once, and every call fails meanwhile. A change that does not
+// reach the file fails too, and the error output says what was not saved
+// and why.
 #pragma once
 
 #include <string>
@@ -38,7 +43,11 @@ constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 // 13 (ERROR_INVALID_DATA) for bad data, 234 (ERROR_MORE_DATA) when the
 // buffer is too small (the needed size is stored), 259 at the end of an
 // enumeration, 32 (ERROR_SHARING_VIOLATION) for a change while another
-// program held the file's lock past its bounded wait.
+// program held the file's lock past its bounded wait, 29 (ERROR_WRITE_FAULT)
+// for a change the file could not take (a full disk), and
+// ERROR_REGISTRY_IO_FAILED for every call while the file cannot be read.
+constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
+
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR className, DWORD options,
                      REGSAM access, void* security, PHKEY result, LPDWORD disposition);
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
@@ -68,20 +77,35 @@ std::vector<std::string> RegistryLosses();
 // Drops the registry held in memory so that the next call reads the file
 // again (tests and a changed device root).
 void ReloadRegistry();
+// Why the last change of this program that did not reach the file did not,
+// as the error output said it: "the registry file PATH cannot be written
+// (No space left on device)", "... cannot be read (Permission denied)",
+// "another program has held PATH for 5 s".
+std::string RegistryFailure();
 
 // Makes the registry calls of this thread inside the scope one step for
 // the other programs of the device: the file is read under its lock when
 // the scope begins, and what the calls change is written together when it
 // ends. When the lock could not be had (StoreLock), every change inside
-// fails with ERROR_SHARING_VIOLATION and the file stays as it was.
+// fails with ERROR_SHARING_VIOLATION, and while the file cannot be read
+// with ERROR_REGISTRY_IO_FAILED; the file stays as it was. `unsaved` names
+// what the scope saves ("the typed addresses") for the line that says it
+// was not saved; a scope inside another one takes the outer one's.
 class RegistryUpdate {
  public:
-  RegistryUpdate();
+  explicit RegistryUpdate(const char* unsaved = nullptr);
   ~RegistryUpdate();
   RegistryUpdate(const RegistryUpdate&) = delete;
   RegistryUpdate& operator=(const RegistryUpdate&) = delete;
 
-  // Whether the lock was had: the changes inside can be made.
+  // Whether the changes inside can be made: the lock was had and the file read.
   bool Held() const;
+  // Ends the scope before its end: ERROR_SUCCESS when what the calls inside
+  // changed reached the file (always so inside another scope, which writes
+  // it later), else why not (RegistryFailure tells it in words).
+  LONG Finish();
+
+ private:
+  bool m_finished = false;
 };
 }  // namespace platform

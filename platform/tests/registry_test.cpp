@@ -189,6 +189,41 @@ TEST_P(RegistryUnreadFileTest, IsSetAsideAndSaidSo) {
 INSTANTIATE_TEST_SUITE_P(Files, RegistryUnreadFileTest, ::testing::ValuesIn(kUnreadFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file that is there and cannot be read - a folder in its place here, which
+// root cannot read either; another account's file is tried by the program
+// tests - is no empty registry: every call fails, a change too, and the
+// folder stays as it is; the error output says why once, and what was not
+// saved. Once a file that reads stands there, the next call reads it.
+TEST_F(RegistryTest, UnreadableFileIsKeptAndReadOnceItReads) {
+  RegCloseKey(Create(u"Kept"));
+  const std::string path = device_.Host("registry.dat").string();
+  std::filesystem::rename(path, path + ".aside");
+  std::filesystem::create_directory(path);
+  ::testing::internal::CaptureStderr();
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Kept", 0, KEY_READ, &key), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Made", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_REGISTRY_IO_FAILED);
+  {
+    platform::RegistryUpdate update("the test's change");
+    EXPECT_FALSE(update.Held());
+    EXPECT_EQ(update.Finish(), ERROR_REGISTRY_IO_FAILED);
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string program = program_invocation_short_name;
+  const std::string why = "the registry file " + path + " cannot be read (Is a directory)";
+  EXPECT_EQ(said, program + ": " + why + ": it is left as it is, and nothing is saved into it while it cannot be read\n" +
+                      program + ": the test's change: not saved, as " + why + "\n");
+  EXPECT_EQ(platform::RegistryFailure(), why);
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+
+  std::filesystem::remove(path);
+  std::filesystem::rename(path + ".aside", path);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Kept", 0, KEY_READ, &key), 0);
+  RegCloseKey(key);
+}
+
 // A tree of a few keys and values, and the values it holds by "key\\name".
 struct SampleTree {
   SampleTree() {

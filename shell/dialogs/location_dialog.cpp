@@ -112,11 +112,11 @@ void LocationDialog::LoadTypedAddresses(RegistryStore& registry) {
   m_cleared = false;
 }
 
-void LocationDialog::SaveTypedAddresses(RegistryStore& registry) {
-  if (m_confirmed.empty() && !m_cleared) return;
+bool LocationDialog::SaveTypedAddresses(RegistryStore& registry) {
+  if (m_confirmed.empty() && !m_cleared) return true;
   // Read, changed and written as one step for the other programs of the device.
-  const platform::RegistryUpdate update;
-  if (!update.Held()) return;
+  platform::RegistryUpdate update("the typed addresses");
+  if (!update.Held()) return false;
   std::vector<WideString> typed = m_cleared ? std::vector<WideString>() : ReadTypedAddresses(registry);
   for (const WideString& text : m_confirmed) AddTo(typed, text);
   registry.DeleteSubkey(kHistorySubkey);
@@ -124,9 +124,12 @@ void LocationDialog::SaveTypedAddresses(RegistryStore& registry) {
     const std::string name = std::to_string(index);
     registry.WriteString(kHistorySubkey, WideString(name.begin(), name.end()), typed[index], true);
   }
+  // What did not reach the file stays to be saved.
+  if (update.Finish() != ERROR_SUCCESS) return false;
   m_typed = std::move(typed);
   m_confirmed.clear();
   m_cleared = false;
+  return true;
 }
 
 INT_PTR LocationDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

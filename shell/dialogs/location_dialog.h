@@ -52,7 +52,9 @@ class LocationDialog {
   // Applies what was confirmed since the load (after a clear, if there was
   // one) to the registry's list as it is now and writes that list, which
   // is then this list too. Nothing is written when nothing was confirmed.
-  void SaveTypedAddresses(RegistryStore& registry);
+  // False when the list did not reach the registry's file (the error output
+  // says so): what was confirmed then stays to be saved.
+  bool SaveTypedAddresses(RegistryStore& registry);
 
   const std::vector<WideString>& TypedAddresses() const { return m_typed; }
   const WideString& CurrentAddress() const { return m_current; }

@@ -11,6 +11,7 @@
 #include "shell/dialogs/shell_dialogs.h"
 #include "shell/favourites/favorite_edit_dialog.h"
 #include "shell/settings/registry_store.h"
+#include "shell/settings/unsaved_message.h"
 
 namespace {
 
@@ -122,8 +123,22 @@ void FavoritesDialog::OnGo() {
 }
 
 void FavoritesDialog::End(INT_PTR result) {
-  m_registry.WriteDword(kSortSubkey, kSortValue, m_mode, true);
+  {
+    const platform::RegistryUpdate update("the order of the favourites");
+    m_registry.WriteDword(kSortSubkey, kSortValue, m_mode, true);
+  }
   EndDialog(m_dialog, result);
+}
+
+bool FavoritesDialog::Saved(const std::function<void()>& change) {
+  platform::RegistryUpdate update("a change to the favourites");
+  change();
+  return update.Finish() == ERROR_SUCCESS;
+}
+
+void FavoritesDialog::AfterChange(bool saved) {
+  UpdateLeftKey();
+  if (!saved) ShowUnsaved(m_dialog, kFavouritesUnsavedText);
 }
 
 void FavoritesDialog::OnNew() {
@@ -131,9 +146,9 @@ void FavoritesDialog::OnNew() {
   favorite.address = m_currentUrl;
   FavoriteEditDialog edit(FavoriteEditDialog::Mode::Add, favorite, m_list);
   if (edit.Run(m_dialog) != IDOK) return;
-  m_list.Store(favorite);
+  const bool saved = Saved([&] { m_list.Store(favorite); });
   Refill(favorite.name);
-  UpdateLeftKey();
+  AfterChange(saved);
 }
 
 void FavoritesDialog::OnModify() {
@@ -142,18 +157,18 @@ void FavoritesDialog::OnModify() {
   Favorite favorite = m_list.At(static_cast<std::size_t>(row));
   FavoriteEditDialog edit(FavoriteEditDialog::Mode::Modify, favorite, m_list);
   if (edit.Run(m_dialog) != IDOK) return;
-  m_list.Replace(row, favorite);
+  const bool saved = Saved([&] { m_list.Replace(row, favorite); });
   Refill(favorite.name);
-  UpdateLeftKey();
+  AfterChange(saved);
 }
 
 void FavoritesDialog::OnDelete() {
   const int row = Selected();
   if (row < 0) return;
-  m_list.Remove(row);
+  const bool saved = Saved([&] { m_list.Remove(row); });
   SendMessageW(m_view, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
   if (!m_list.Empty()) Select(row > 0 ? row - 1 : 0);
-  UpdateLeftKey();
+  AfterChange(saved);
 }
 
 void FavoritesDialog::OnColumnClick(int column) {

@@ -4,8 +4,11 @@
 // page's address), modifies or deletes the selected one, or closes. A tap
 // on a column header sorts by it, a second tap the other way round; the
 // order is kept in "gui/favorites_sort" of "Settings" when the dialog ends.
-// Every change to a favourite is written to the registry at once.
+// Every change to a favourite is written to the registry at once; one that
+// does not reach it stays in the list for this run, and a message says so.
 #pragma once
+
+#include <functional>
 
 #include "platform/sys/wide_string.h"
 #include "platform/ui/ui_types.h"
@@ -45,6 +48,11 @@ class FavoritesDialog {
   void OnModify();
   void OnDelete();
   void OnColumnClick(int column);
+  // Makes a change of the list as one step of the registry: whether it
+  // reached the registry's file.
+  bool Saved(const std::function<void()>& change);
+  // The left key after a change, and the message when it was not saved.
+  void AfterChange(bool saved);
   void End(INT_PTR result);
   // Sorts the list by the mode, fills the view and selects the favourite of that name.
   void Refill(WideStringView selectName);

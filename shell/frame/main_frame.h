@@ -114,6 +114,9 @@ class MainFrame {
   void OnGeneralSettings(HWND owner);
   void OnNetworkSettings(HWND owner);
   void OnAppearanceSettings(HWND owner);
+  // Saves the settings a dialog's OK confirmed; when they do not reach the
+  // registry a message says so (and the error output, naming `unsaved`).
+  void SaveConfirmedSettings(const char* unsaved);
   void OnHome();
   void OnEnterLocation();
   void OnOpenFile();

@@ -59,15 +59,21 @@ bool RegistryStore::Exists(HKEY key, WideStringView name) const {
   return result == ERROR_SUCCESS || result == ERROR_MORE_DATA;
 }
 
+LONG RegistryStore::Written(platform::RegistryUpdate& update, LONG result) {
+  const LONG written = update.Finish();
+  return result == ERROR_SUCCESS ? written : result;
+}
+
 LONG RegistryStore::WriteTyped(WideStringView subkey, WideStringView name, DWORD type, const void* bytes,
                                DWORD length, bool overwrite) {
   // Whether the value is there, and the write, are one step for the other programs of the device.
-  const platform::RegistryUpdate update;
+  platform::RegistryUpdate update;
   HKEY key = nullptr;
   if (LONG result = Create(subkey, key); result != ERROR_SUCCESS) return result;
   KeyCloser closer(key);
   if (!overwrite && Exists(key, name)) return ERROR_MORE_DATA;
-  return RegSetValueExW(key, WideString(name).c_str(), 0, type, static_cast<const BYTE*>(bytes), length);
+  return Written(update,
+                 RegSetValueExW(key, WideString(name).c_str(), 0, type, static_cast<const BYTE*>(bytes), length));
 }
 
 LONG RegistryStore::WriteString(WideStringView subkey, WideStringView name, WideStringView text, bool overwrite) {
@@ -82,7 +88,7 @@ LONG RegistryStore::WriteBinary(WideStringView subkey, WideStringView name, cons
 }
 
 LONG RegistryStore::WriteDword(WideStringView subkey, WideStringView name, DWORD number, bool overwrite) {
-  const platform::RegistryUpdate update;
+  platform::RegistryUpdate update;
   HKEY key = nullptr;
   if (LONG result = Create(subkey, key); result != ERROR_SUCCESS) return result;
   KeyCloser closer(key);
@@ -94,7 +100,8 @@ LONG RegistryStore::WriteDword(WideStringView subkey, WideStringView name, DWORD
     const LONG read = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&existing), &size);
     if (read == ERROR_MORE_DATA || (read == ERROR_SUCCESS && type == REG_DWORD)) return ERROR_MORE_DATA;
   }
-  return RegSetValueExW(key, valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  return Written(update,
+                 RegSetValueExW(key, valueName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number));
 }
 
 LONG RegistryStore::ReadValue(WideStringView subkey, WideStringView name, DWORD& number) {
@@ -141,6 +148,11 @@ LONG RegistryStore::ReadString(WideStringView subkey, WideStringView name, WideS
   if (data.back() != u'\0') return ERROR_INVALID_DATA;
   text.assign(TextOf(data.data(), data.size()));
   return ERROR_SUCCESS;
+}
+
+bool RegistryStore::Readable() const {
+  return RegQueryInfoKeyW(HKEY_CURRENT_USER, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr) != ERROR_REGISTRY_IO_FAILED;
 }
 
 bool RegistryStore::ValueExists(WideStringView subkey, std::optional<WideStringView> name) {

@@ -10,9 +10,12 @@
 // without its terminator, 234 (ERROR_MORE_DATA) a value larger than the
 // caller takes, or a write without overwrite that found the value there;
 // 32 (ERROR_SHARING_VIOLATION) a write while another program held the
-// registry's lock past its bounded wait. Every write is made to the
-// registry as it is at that moment, other programs' values included.
-// UI thread only.
+// registry's lock past its bounded wait; 29 (ERROR_WRITE_FAULT) a write
+// that did not reach the registry's file (a full disk); 1016
+// (ERROR_REGISTRY_IO_FAILED) any call while that file cannot be read. Every
+// write is made to the registry as it is at that moment, other programs'
+// values included, and answers 0 only once it is in the file (or, inside a
+// platform::RegistryUpdate, once the update may write it). UI thread only.
 #pragma once
 
 #include <functional>
@@ -52,6 +55,9 @@ class RegistryStore {
   // Any value of at most `maxBytes` bytes (234 when larger), with its type.
   LONG ReadRaw(WideStringView subkey, WideStringView name, DWORD& type, std::string& bytes, DWORD maxBytes);
 
+  // Whether the registry's file reads, or is not there; when it does not,
+  // every call fails and the error output has said why.
+  bool Readable() const;
   // Whether the subkey opens and, when a name is given, holds that value.
   bool ValueExists(WideStringView subkey, std::optional<WideStringView> name = std::nullopt);
   void DeleteValue(WideStringView subkey, WideStringView name);
@@ -80,6 +86,8 @@ class RegistryStore {
   LONG Open(WideStringView subkey, HKEY& key) const;
   // Whether a value of that name exists, whatever its type.
   bool Exists(HKEY key, WideStringView name) const;
+  // Ends a write's update: the write's result, or why its update did not reach the file.
+  static LONG Written(platform::RegistryUpdate& update, LONG result);
   // The write of WriteString and WriteBinary.
   LONG WriteTyped(WideStringView subkey, WideStringView name, DWORD type, const void* bytes, DWORD length,
                   bool overwrite);

@@ -110,6 +110,18 @@ void ReadPassword(RegistryStore& registry, WideStringView subkey, const SettingK
   }
 }
 
+// Runs `saves` as one step for the other programs of the device, whose
+// lines name `unsaved` when it does not reach the registry's file: then
+// nothing of it is held as stored, so that the next save writes it again.
+bool SaveAsOneStep(const char* unsaved, const std::function<void()>& saves) {
+  const std::map<WideString, HeldSetting> before = HeldSettings();
+  platform::RegistryUpdate update(unsaved);
+  saves();
+  if (update.Finish() == ERROR_SUCCESS) return true;
+  HeldSettings() = before;
+  return false;
+}
+
 bool SavePassword(RegistryStore& registry, const SettingKey& key, WideStringView subkey) {
   return SaveSetting(registry, key, subkey, [&](bool overwrite) {
     return WriteNetworkPassword(registry, subkey, NameOf(key), StoredNetworkPassword(key), overwrite);
@@ -246,20 +258,20 @@ void ReportUnopenedPasswords(const ConnectionProfile& profile) {
   }
 }
 
-void SaveNetworkSettings(RegistryStore& registry, WideStringView guid) {
-  // One step for the other programs of the device, written once.
-  const platform::RegistryUpdate update;
-  if (!registry.OpenBase(kSettingsSubkey)) return;
-  SaveIntSetting(registry, kSettingNetMode, guid);
-  SaveStringSetting(registry, kSettingProxyHost, guid);
-  SaveIntSetting(registry, kSettingProxyPort, guid);
-  SaveStringSetting(registry, kSettingProxyUser, guid);
-  SavePassword(registry, kSettingProxyPassword, guid);
-  SaveStringSetting(registry, kSettingGatewayHost, guid);
-  SaveIntSetting(registry, kSettingGatewayPort, guid);
-  SaveStringSetting(registry, kSettingGatewayUser, guid);
-  SavePassword(registry, kSettingGatewayPassword, guid);
-  registry.Close();
+bool SaveNetworkSettings(RegistryStore& registry, WideStringView guid, const char* unsaved) {
+  return SaveAsOneStep(unsaved, [&] {
+    if (!registry.OpenBase(kSettingsSubkey)) return;
+    SaveIntSetting(registry, kSettingNetMode, guid);
+    SaveStringSetting(registry, kSettingProxyHost, guid);
+    SaveIntSetting(registry, kSettingProxyPort, guid);
+    SaveStringSetting(registry, kSettingProxyUser, guid);
+    SavePassword(registry, kSettingProxyPassword, guid);
+    SaveStringSetting(registry, kSettingGatewayHost, guid);
+    SaveIntSetting(registry, kSettingGatewayPort, guid);
+    SaveStringSetting(registry, kSettingGatewayUser, guid);
+    SavePassword(registry, kSettingGatewayPassword, guid);
+    registry.Close();
+  });
 }
 
 WideString ChooseDestination(RegistryStore& registry, const DestinationList& destinations) {
@@ -330,22 +342,23 @@ void StartRequestedStackLog(RegistryStore& registry) {
   wps_init_log(&log);
 }
 
-void SaveAllSettings(RegistryStore& registry) {
-  const platform::RegistryUpdate update;
-  SaveStringSetting(registry, kSettingConnection, kSettingsSubkey);
-  SaveNetworkSettings(registry, WideSetting(kSettingConnection));
-  for (const SettingKey& key : {kSettingHomePageHttp, kSettingHomePageWap, kSettingFont}) {
-    SaveStringSetting(registry, key, kSettingsSubkey);
-  }
-  for (const SettingKey& key : {kSettingFontSize, kSettingFontColor, kSettingBackgroundColor, kSettingLinkColor,
-                                kSettingVisitedLinkColor, kSettingLinkFocusColor, kSettingLinkFocusBackgroundColor}) {
-    SaveIntSetting(registry, key, kSettingsSubkey);
-  }
-  SaveBoolSetting(registry, kSettingCacheEnabled, kSettingsSubkey);
-  for (const SettingKey& key : {kSettingCacheExpireDays, kSettingCacheSizeKb, kSettingUpdatePeriodDays}) {
-    SaveIntSetting(registry, key, kSettingsSubkey);
-  }
-  for (const SettingKey& key : {kSettingUpdateDate, kSettingUpdateAddress, kSettingUpdatePublisher}) {
-    SaveStringSetting(registry, key, kSettingsSubkey);
-  }
+bool SaveAllSettings(RegistryStore& registry, const char* unsaved) {
+  return SaveAsOneStep(unsaved, [&] {
+    SaveStringSetting(registry, kSettingConnection, kSettingsSubkey);
+    SaveNetworkSettings(registry, WideSetting(kSettingConnection), unsaved);
+    for (const SettingKey& key : {kSettingHomePageHttp, kSettingHomePageWap, kSettingFont}) {
+      SaveStringSetting(registry, key, kSettingsSubkey);
+    }
+    for (const SettingKey& key : {kSettingFontSize, kSettingFontColor, kSettingBackgroundColor, kSettingLinkColor,
+                                  kSettingVisitedLinkColor, kSettingLinkFocusColor, kSettingLinkFocusBackgroundColor}) {
+      SaveIntSetting(registry, key, kSettingsSubkey);
+    }
+    SaveBoolSetting(registry, kSettingCacheEnabled, kSettingsSubkey);
+    for (const SettingKey& key : {kSettingCacheExpireDays, kSettingCacheSizeKb, kSettingUpdatePeriodDays}) {
+      SaveIntSetting(registry, key, kSettingsSubkey);
+    }
+    for (const SettingKey& key : {kSettingUpdateDate, kSettingUpdateAddress, kSettingUpdatePublisher}) {
+      SaveStringSetting(registry, key, kSettingsSubkey);
+    }
+  });
 }

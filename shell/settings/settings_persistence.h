@@ -66,8 +66,10 @@ void LoadNetworkSettings(RegistryStore& registry, ConnectionProfile& profile);
 // Says on the error output which of the profile's passwords do not open
 // with this run's key.
 void ReportUnopenedPasswords(const ConnectionProfile& profile);
-// Writes the store's network values into the destination's subkey.
-void SaveNetworkSettings(RegistryStore& registry, WideStringView guid);
+// Writes the store's network values into the destination's subkey; false
+// when they did not reach the registry's file, which the error output then
+// says, naming `unsaved` ("the Network settings").
+bool SaveNetworkSettings(RegistryStore& registry, WideStringView guid, const char* unsaved);
 
 // The destination whose network values the browser uses: the one stored
 // in "net/net", else "The Internet", else the first the device knows (the
@@ -116,5 +118,7 @@ bool IsStackLogRequested(RegistryStore& registry);
 // the user asked for it.
 void StartRequestedStackLog(RegistryStore& registry);
 // Writes the destination, its network values and the user's settings, in
-// one step for the other programs of the device.
-void SaveAllSettings(RegistryStore& registry);
+// one step for the other programs of the device; false when they did not
+// reach the registry's file, which the error output then says, naming
+// `unsaved` ("the General settings"), and platform::RegistryFailure tells why.
+bool SaveAllSettings(RegistryStore& registry, const char* unsaved);

@@ -6,6 +6,7 @@
 #include "render/window_view.h"
 #include "shell/frame/main_frame.h"
 #include "shell/settings/settings_persistence.h"
+#include "shell/settings/unsaved_message.h"
 #include "shell/settings_dialogs/appearance_settings_dialog.h"
 #include "shell/settings_dialogs/general_settings_dialog.h"
 #include "shell/settings_dialogs/network_settings_dialog.h"
@@ -25,7 +26,7 @@ void MainFrame::OnGeneralSettings(HWND owner) {
   BrowserHost& host = Host();
   host.ApplySettings();
   host.SetTimeouts(kConfirmedTimeouts[0], kConfirmedTimeouts[1], kConfirmedTimeouts[2]);
-  SaveAllSettings(m_registry);
+  SaveConfirmedSettings("the General settings");
 }
 
 void MainFrame::OnNetworkSettings(HWND owner) {
@@ -38,7 +39,7 @@ void MainFrame::OnNetworkSettings(HWND owner) {
     m_connection.Release();
   }
   host.ApplySettings();
-  SaveAllSettings(m_registry);
+  SaveConfirmedSettings("the Network settings");
 }
 
 void MainFrame::OnAppearanceSettings(HWND owner) {
@@ -47,5 +48,10 @@ void MainFrame::OnAppearanceSettings(HWND owner) {
   if (dialog.Run(owner) != IDOK) return;
   Host().ApplySettings();
   BuildUserStyleSheet();
-  SaveAllSettings(m_registry);
+  SaveConfirmedSettings("the Appearance settings");
+}
+
+void MainFrame::SaveConfirmedSettings(const char* unsaved) {
+  // They apply to this run whatever the disk took; the user learns they were not kept.
+  if (!SaveAllSettings(m_registry, unsaved)) ShowUnsaved(m_window, kSettingsUnsavedText);
 }

@@ -76,5 +76,5 @@ void UpdateSchedule::StoreDate(const CalendarDate& date) {
   const std::string text =
       std::to_string(date.year) + "." + std::to_string(date.month) + "." + std::to_string(date.day);
   SettingsStore::Instance().SetString(kSettingUpdateDate, text.c_str());
-  SaveAllSettings(m_registry);
+  SaveAllSettings(m_registry, "the date of the last update check");
 }

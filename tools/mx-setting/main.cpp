@@ -42,9 +42,9 @@ constexpr const char kUsage[] =
     "  refused.\n"
     "  The browser reads its settings when it starts: a value stored while it runs is\n"
     "  taken at its next start.\n"
-    "  Exit status: 0 done, 1 no such value (or the registry refused the write, or a stored\n"
-    "  password cannot be opened with this key), 2 a wrong command line (also a value the\n"
-    "  browser would not take).\n";
+    "  Exit status: 0 done, 1 no such value (or the registry file cannot be read, or the\n"
+    "  value did not reach it, or a stored password cannot be opened with this key), 2 a\n"
+    "  wrong command line (also a value the browser would not take).\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -113,6 +113,8 @@ int Setting(int argc, char** argv) {
   const SettingKeyInfo* setting = FindSetting(name);
   const SettingKeyInfo* network = setting != nullptr && IsNetworkSetting(*setting) ? setting : nullptr;
   if (arguments.size() == 1) {
+    // A value of a registry that cannot be read is not known, and not missing: the error output said why.
+    if (!registry.Readable()) return 1;
     return network != nullptr ? PrintNetworkSetting(registry, *network) : Print(registry, platform::ToWide(name));
   }
 
@@ -135,9 +137,12 @@ int Setting(int argc, char** argv) {
     }
     return StoreNetworkSetting(registry, *network, isNumber ? "" : arguments[1], number);
   }
+  platform::RegistryUpdate update(name.c_str());
   const LONG result =
       isNumber ? registry.WriteDword(kSettingsSubkey, platform::ToWide(name), number, true)
                : registry.WriteString(kSettingsSubkey, platform::ToWide(name), platform::ToWide(arguments[1]), true);
+  // A value that did not reach the file: the error output said so, and why.
+  if (update.Finish() != ERROR_SUCCESS) return 1;
   if (result != ERROR_SUCCESS) {
     std::fprintf(stderr, "mx-setting: the registry at %s refused %s (error %ld)\n", platform::DeviceRoot().c_str(),
                  name.c_str(), static_cast<long>(result));

@@ -91,7 +91,8 @@ int StoreNetworkSetting(RegistryStore& registry, const SettingKeyInfo& info, con
     settings.SetInt(info.key, static_cast<std::int32_t>(number));
   }
   const std::string wanted = StoredText(info);
-  SaveNetworkSettings(registry, guid);
+  // A value that did not reach the file: the error output said so, and why.
+  if (!SaveNetworkSettings(registry, guid, info.key.name)) return 1;
   LoadProfile(registry, guid);
   if (StoredText(info) != wanted) {
     std::fprintf(stderr, "mx-setting: the registry at %s refused %s for the connection %s\n",

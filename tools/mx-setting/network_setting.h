@@ -26,6 +26,7 @@ std::string RefusedNetworkNumber(const SettingKeyInfo& info, std::uint32_t numbe
 int PrintNetworkSetting(RegistryStore& registry, const SettingKeyInfo& info);
 
 // Stores the text (string values) or the number (the others); 1, saying so
-// on the standard error stream, when the browser would not read it back.
+// on the standard error stream, when it did not reach the registry's file
+// or the browser would not read it back.
 int StoreNetworkSetting(RegistryStore& registry, const SettingKeyInfo& info, const std::string& text,
                         std::uint32_t number);

@@ -270,7 +270,7 @@ TEST_F(MainFrameTest, ProxyFromTheSavedSettingsWithItsLogin) {
   settings.SetInt(kSettingProxyPort, proxy.Port());
   settings.SetString(kSettingProxyUser, "puser");
   settings.SetString(kSettingProxyPassword, "ppass");
-  SaveAllSettings(m_registry);
+  SaveAllSettings(m_registry, "the settings");
   settings.LoadDefaults();
   m_frame = std::make_unique<MainFrame>(m_registry);
   ASSERT_NE(m_frame->Create(), nullptr);

@@ -212,9 +212,15 @@ TEST_P(FailedSnapshotTest, EndsTheRunWithFourNamingTheFile) {
     options.insert(options.end(), {"--snapshot=" + path, "--input=settle;wait 3600000;quit"});
   }
   std::string errors;
-  EXPECT_EQ(RunProgram(options, errors, GetParam().target == Target::kUsersFile), kStepFailed);
+  const bool noRoom = GetParam().target == Target::kUsersFile;
+  EXPECT_EQ(RunProgram(options, errors, noRoom), kStepFailed);
   const std::string option = GetParam().step ? "snapshot" : "--snapshot";
-  EXPECT_EQ(errors, "marlix: " + option + ": cannot write " + path + ": " + GetParam().why + "\n");
+  // With no room on the disk, the registry the first start makes could not be written either.
+  const std::string registry = noRoom ? "marlix: a change to the settings, favourites or typed addresses: not saved, as "
+                                        "the registry file " + m_folder.File("device") +
+                                            "/registry.dat cannot be written (File too large)\n"
+                                      : "";
+  EXPECT_EQ(errors, registry + "marlix: " + option + ": cannot write " + path + ": " + GetParam().why + "\n");
   ExpectTargetAsItWas(path, before);
 }
 

@@ -2,7 +2,9 @@
 // through the registry, the destination's subkey and its passwords, long
 // texts, and the user style sheet made from the appearance settings.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
 
 #include "base/text/text_conversion.h"
@@ -12,6 +14,7 @@
 #include "shell/settings/settings_persistence.h"
 #include "shell/settings/user_style_sheet.h"
 #include "testing/file_watch.h"
+#include "testing/peer_process.h"
 #include "testing/temp_device.h"
 
 namespace {
@@ -57,7 +60,7 @@ TEST_F(SettingsPersistenceTest, FreshDeviceKeepsDefaultsAndChoosesTheInternet) {
   EXPECT_FALSE(registry_.ValueExists(Destination(kInternet)));
   EXPECT_FALSE(IsStackLogRequested(registry_));
 
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   EXPECT_TRUE(registry_.ValueExists(kSettingsSubkey, WideStringView(u"user/font_size")));
   EXPECT_TRUE(registry_.ValueExists(Destination(kInternet), WideStringView(u"net/gw-port")));
 }
@@ -83,7 +86,7 @@ TEST_F(SettingsPersistenceTest, SavedSettingsComeBackAtTheNextStart) {
   settings_.SetString(kSettingUpdateDate, "2026.3.14");
   settings_.SetString(kSettingUpdateAddress, "http://updates.example/update.php");
   settings_.SetString(kSettingUpdatePublisher, "\\Program Files\\Marlix\\keys\\publisher.pem");
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
 
   settings_.LoadDefaults();
   LoadRegistrySettings(registry_, kDestinations);
@@ -125,7 +128,7 @@ TEST_F(SettingsPersistenceTest, PasswordsAreStoredProtectedAndPlainOnesAreRewrit
   EXPECT_EQ(Text(kSettingProxyPassword), "plain secret");
 
   settings_.SetString(kSettingGatewayPassword, "gateway secret");
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   EXPECT_EQ(TypeOf(Destination(kInternet), kSettingProxyPassword), REG_BINARY);
   EXPECT_EQ(TypeOf(Destination(kInternet), kSettingGatewayPassword), REG_BINARY);
   DWORD type = REG_NONE;
@@ -155,15 +158,15 @@ TEST_F(SettingsPersistenceTest, PasswordThatDoesNotOpenIsKeptUntilANewOneIsGiven
   LoadRegistrySettings(registry_, kDestinations);
   EXPECT_EQ(Text(kSettingGatewayPassword), "");
   EXPECT_TRUE(StoredProfile().gatewayPassword.unopened);
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   EXPECT_EQ(stored(), unopened);
 
   StoreProfile(StoredProfile());
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   EXPECT_EQ(stored(), unopened) << "the profile taken from the store and put back";
 
   SetWideSetting(kSettingGatewayPassword, u"");
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   EXPECT_NE(stored(), unopened);
   settings_.LoadDefaults();
   LoadRegistrySettings(registry_, kDestinations);
@@ -173,7 +176,7 @@ TEST_F(SettingsPersistenceTest, PasswordThatDoesNotOpenIsKeptUntilANewOneIsGiven
 TEST_F(SettingsPersistenceTest, LongTextsComeBackWholeAndTooLongOnesAreNotTaken) {
   const std::string longAddress = "http://example.com/" + std::string(3000, 'a');
   settings_.SetString(kSettingHomePageHttp, longAddress.c_str());
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   settings_.LoadDefaults();
   LoadRegistrySettings(registry_, kDestinations);
   EXPECT_EQ(Text(kSettingHomePageHttp), longAddress);
@@ -205,28 +208,74 @@ TEST_F(SettingsPersistenceTest, SavingWritesTheRegistryFileOnlyForAChange) {
   const std::string file = device_.Root() + "/registry.dat";
   LoadRegistrySettings(registry_, kDestinations);
   settings_.SetString(kSettingProxyPassword, "proxy secret");
-  SaveAllSettings(registry_);
+  SaveAllSettings(registry_, "the settings");
   {
     FileWatch saved(file, file + ".seen");
-    SaveAllSettings(registry_);
+    SaveAllSettings(registry_, "the settings");
     EXPECT_FALSE(saved.Replaced()) << "nothing changed";
   }
   {
     FileWatch saved(file, file + ".seen");
     settings_.SetInt(kSettingFontSize, 14);
-    SaveAllSettings(registry_);
+    SaveAllSettings(registry_, "the settings");
     EXPECT_TRUE(saved.Replaced()) << "the font size changed";
   }
   {
     FileWatch saved(file, file + ".seen");
     settings_.SetString(kSettingProxyPassword, "another secret");
-    SaveAllSettings(registry_);
+    SaveAllSettings(registry_, "the settings");
     EXPECT_TRUE(saved.Replaced()) << "the password changed";
   }
   settings_.LoadDefaults();
   LoadRegistrySettings(registry_, kDestinations);
   EXPECT_EQ(settings_.GetInt(kSettingFontSize), 14);
   EXPECT_EQ(Text(kSettingProxyPassword), "another secret");
+}
+
+// No file of this process may grow, as on a full disk, for the life of the
+// object: a write fails with EFBIG instead of ending the process.
+class NoRoom {
+ public:
+  NoRoom() : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &m_before);
+    rlimit none = m_before;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoRoom() {
+    setrlimit(RLIMIT_FSIZE, &m_before);
+    std::signal(SIGXFSZ, m_signal);
+  }
+  NoRoom(const NoRoom&) = delete;
+  NoRoom& operator=(const NoRoom&) = delete;
+
+ private:
+  rlimit m_before{};
+  void (*m_signal)(int);
+};
+
+// Settings whose save did not reach the registry's file are written at the
+// next save, which finds them changed still: taken as stored, the next OK of
+// a dialog would write nothing and say they were saved.
+TEST_F(SettingsPersistenceTest, ASaveThatFailedIsMadeAgain) {
+  const std::string file = device_.Root() + "/registry.dat";
+  LoadRegistrySettings(registry_, kDestinations);
+  ASSERT_TRUE(SaveAllSettings(registry_, "the settings"));
+  const std::string before = ReadFileText(file);
+  settings_.SetInt(kSettingFontSize, 14);
+  settings_.SetString(kSettingProxyPassword, "proxy secret");
+  {
+    NoRoom full;
+    EXPECT_FALSE(SaveAllSettings(registry_, "the settings"));
+  }
+  EXPECT_NE(platform::RegistryFailure().find("cannot be written (File too large)"), std::string::npos)
+      << platform::RegistryFailure();
+  EXPECT_EQ(ReadFileText(file), before);
+  EXPECT_TRUE(SaveAllSettings(registry_, "the settings"));
+  settings_.LoadDefaults();
+  LoadRegistrySettings(registry_, kDestinations);
+  EXPECT_EQ(settings_.GetInt(kSettingFontSize), 14);
+  EXPECT_EQ(Text(kSettingProxyPassword), "proxy secret");
 }
 
 class UserStyleSheetTest : public testing::Test {
