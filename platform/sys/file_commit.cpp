@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -254,6 +255,11 @@ void ReportUnreadableStore(LPCWSTR storePath, DWORD error, const char* consequen
   if (entry && entry->IsLink()) return;
   std::fprintf(stderr, "%s: %s, as %s cannot be read (%s)\n", program_invocation_short_name, consequence,
                ShownPath(storePath).c_str(), ReadErrorText(error).c_str());
+}
+
+void ReportUnwritableStore(LPCWSTR storePath, int error, const char* consequence) {
+  std::fprintf(stderr, "%s: %s, as %s cannot be written (%s)\n", program_invocation_short_name, consequence,
+               ShownPath(storePath).c_str(), std::strerror(error));
 }
 
 std::u16string StoreLockPath(std::u16string_view storePath) {

@@ -90,3 +90,6 @@ std::u16string StoreLockPath(std::u16string_view storePath);
 // cannot be read (WHY)". The store is left as it is. A link in its place
 // was said as such when it was refused, and is not said again.
 void ReportUnreadableStore(LPCWSTR storePath, DWORD error, const char* consequence);
+// The same for a store whose commit failed with the host's `error` (ENOSPC
+// for a full disk): "PROGRAM: CONSEQUENCE, as PATH cannot be written (WHY)".
+void ReportUnwritableStore(LPCWSTR storePath, int error, const char* consequence);

@@ -1,5 +1,7 @@
 #include "loading/fetching/files/store_list.h"
 
+#include <cerrno>
+
 #include "loading/fetching/files/whole_file.h"
 #include "platform/sys/file_commit.h"
 
@@ -38,5 +40,12 @@ bool StoreList::Save(const WideString& path, bool cleared, std::uint32_t limit,
     return false;
   }
   if (cleared) listed.clear();
-  return CommitChangedFile(path, merge(listed), "");
+  if (CommitChangedFile(path, merge(listed), "")) {
+    unwritable_ = false;
+    return true;
+  }
+  // Said once while the list takes no write (a full disk), not at every response.
+  if (!unwritable_) ReportUnwritableStore(path.c_str(), errno, (std::string(unsaved_) + ": not saved").c_str());
+  unwritable_ = true;
+  return false;
 }

@@ -28,8 +28,9 @@ class StoreList {
   // bytes of the list at `path` ("" when it is missing, or when `cleared`,
   // to start from empty) and answers the text to write, which is committed
   // as CommitChangedFile does. False when the lock was not had, the list
-  // could not be written, or it is there and could not be read; the list
-  // Load took is then not tried again.
+  // could not be written (said on the error output, once until a save goes
+  // through), or it is there and could not be read; the list Load took is
+  // then not tried again.
   bool Save(const WideString& path, bool cleared, std::uint32_t limit,
             const std::function<std::string(const std::string& listed)>& merge);
 
@@ -43,4 +44,6 @@ class StoreList {
   const char* unsaved_;
   WideString path_;
   bool unreadable_ = false;
+  // The last save could not write the list (said on the error output).
+  bool unwritable_ = false;
 };

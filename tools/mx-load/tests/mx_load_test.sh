@@ -86,6 +86,23 @@ for deleting in "Max-Age%3D0" "Max-Age%3D-1" "Expires%3DThu,%2001%20Jan%201970%2
   grep -q "	gone	" "$list" && fail "$deleting left the cookie in the list: $(cat "$list")"
 done
 
+# A cookie list that cannot be written (as on a full disk: here no file the
+# run writes may grow) is not taken as saved: the run says which file and
+# why, once, and ends with 1.
+n=$((n + 1))
+full=$work/full
+mkdir -p "$full"
+# (Its output goes through a pipe, which the limit does not bound.)
+err=$(
+  trap '' XFSZ
+  ulimit -f 0
+  MARLIX_ROOT="$full" "$load" "$base/headers?n=$n&$(lasting unsaved 1)" 2>&1 > /dev/null
+  echo "exit $?"
+)
+echo "$err" | grep -qx "exit 1" || fail "a run whose cookies could not be written: $err"
+said="mx-load: the cookies of this run: not saved, as $full/Documents and Settings/default/Veltrane/cache/Cookies.lst cannot be written (File too large)"
+[ "$(echo "$err" | grep -cxF "$said")" = 1 ] || fail "a run whose cookies could not be written said: $err"
+
 # A cookie list or a cache index that another account wrote (a run as root
 # on the user's device root leaves them root's, mode 0600) is left byte for
 # byte: a run that would read or change it says which file it cannot read
