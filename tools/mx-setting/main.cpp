@@ -43,8 +43,8 @@ constexpr const char kUsage[] =
     "  The browser reads its settings when it starts: a value stored while it runs is\n"
     "  taken at its next start.\n"
     "  Exit status: 0 done, 1 no such value (or the registry refused the write, or a stored\n"
-    "  password cannot be opened with this key), 2 a wrong command line (also a value the\n"
-    "  browser would not take).\n";
+    "  password cannot be opened with this key, or a password is not stored as the key cannot\n"
+    "  be used), 2 a wrong command line (also a value the browser would not take).\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
