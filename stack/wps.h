@@ -173,6 +173,16 @@ struct WpsLogPrm {
   std::uint32_t split;
 };
 
+// A text the log never shows (wps_hide_in_log): `size` bytes at `data`.
+struct WpsHiddenText {
+  const void* data;
+  std::uint32_t size;
+  // Not 0: also hidden where it stands once the traced bytes are
+  // percent-decoded (either case of the digits), as an address or a form
+  // body carries it.
+  std::uint32_t decoded;
+};
+
 // Identifier 4: a request received by the server mode. The callback gets a
 // copy; only `more` is taken back (set it to 0 to stop reading the body).
 enum WpsServerMethod : std::int32_t {
@@ -275,5 +285,13 @@ unsigned wps_set_prm_ptr(hwps wps, int layer, int prm_id, const void* ptr, std::
 unsigned wps_get_req_prm(hreq req, int prm_id, std::uint32_t* val);
 unsigned wps_read(hreq req, void* buf, std::uint32_t size, std::uint32_t* length);
 unsigned wps_init_log(const WpsLogPrm* prm);
+// What the user typed into password fields, in each form a trace may show it
+// in: every line of the log (a request's or an answer's, its text and its
+// dumps) shows each byte of each text as '*', whatever the requests were
+// flagged with. `count` texts given by `client` (its number of wps_open)
+// replace those it gave before; none forgets them. The log keeps them only
+// while it is on: switching it off forgets them all, and nothing given while
+// it is off is kept. 2 for null `texts` with a count, 0 otherwise.
+unsigned wps_hide_in_log(std::uint32_t client, const WpsHiddenText* texts, std::uint32_t count);
 unsigned wps_startup();
 unsigned wps_cleanup();

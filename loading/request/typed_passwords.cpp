@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/text/percent_decoding.h"
 #include "base/text/text_conversion.h"
 #include "loading/fetching/url_key.h"
 #include "loading/request/page_request.h"
@@ -24,27 +25,6 @@ std::string WmlEscapedBytes(WideStringView text) {
     wider = i + 1;
   }
   return bytes;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecoded(std::string_view bytes) {
-  std::string decoded;
-  decoded.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '%' && i + 2 < bytes.size() && HexValue(bytes[i + 1]) >= 0 && HexValue(bytes[i + 2]) >= 0) {
-      decoded += static_cast<char>(HexValue(bytes[i + 1]) * 16 + HexValue(bytes[i + 2]));
-      i += 2;
-    } else {
-      decoded += bytes[i];
-    }
-  }
-  return decoded;
 }
 
 void AddSought(std::vector<std::string>& sought, std::string bytes) {
@@ -109,6 +89,8 @@ void TypedPasswords::Keep(std::vector<Sought> texts) {
     bytes += size;
   }
   texts.erase(texts.begin(), texts.end() - static_cast<std::ptrdiff_t>(kept));
+  // Texts typed again in their order are the same texts, handed on as they were.
+  if (texts_ && *texts_ == texts) return;
   texts_ = std::make_shared<const std::vector<Sought>>(std::move(texts));
 }
 
@@ -118,4 +100,12 @@ bool TypedPasswords::FoundIn(std::string_view bytes) const {
   return std::any_of(texts_->begin(), texts_->end(), [&](const Sought& sought) {
     return AnyIn(bytes, sought.asSent) || AnyIn(decoded, sought.decoded);
   });
+}
+
+void TypedPasswords::ForEachSought(const std::function<void(std::string_view bytes, bool decoded)>& visit) const {
+  if (!texts_) return;
+  for (const Sought& sought : *texts_) {
+    for (const std::string& bytes : sought.asSent) visit(bytes, false);
+    for (const std::string& bytes : sought.decoded) visit(bytes, true);
+  }
 }

@@ -1,7 +1,9 @@
 // The texts the user typed into password fields, as the bytes a request may
 // carry them in: the stack session sends a request that carries one marked,
 // and the stack log masks its address and body, whatever brought the text
-// there (a form, a WML variable in a link, a go or a postfield, a script).
+// there (a form, a WML variable in a link, a go or a postfield, a script);
+// the session also hands the texts to the stack log, which masks them in
+// every line it writes, an answer's too.
 // A text is known in each encoding a page sends it in: UTF-8 (addresses and
 // scripts), the page's code page (its forms) and the bytes WML escaping
 // takes (a character up to U+00FF as its one byte); each is found as it
@@ -11,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +36,12 @@ class TypedPasswords {
   void Add(const TypedPasswords& other);
   // Whether `bytes` (an address as it is sent, a body) carry one of the texts.
   bool FoundIn(std::string_view bytes) const;
+  // Calls `visit` with each byte string a text is sought as: in bytes as they
+  // stand (`decoded` false) or in them percent-decoded (true).
+  void ForEachSought(const std::function<void(std::string_view bytes, bool decoded)>& visit) const;
+  // Whether both know the same texts: a copy, or texts added since that
+  // changed nothing.
+  bool SameTextsAs(const TypedPasswords& other) const { return texts_ == other.texts_; }
 
  private:
   // What one text is sought as in a request's bytes as they stand, and in

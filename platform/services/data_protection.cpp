@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/services/private_folder.h"
@@ -64,38 +65,77 @@ std::string DefaultFolder() {
 }
 
 // Creates the missing folders of `path`; the last one must be private.
-bool MakeFolders(const std::string& path) {
+bool MakeFolders(const std::string& path, std::string* problem) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+    const std::string folder = path.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      *problem = folder + " cannot be made: " + std::strerror(errno);
+      return false;
+    }
   }
-  return MakePrivateFolder(path);
+  return MakePrivateFolder(path, problem);
 }
 
-// The user's own, and nobody else's to read or change.
-bool IsPrivate(const struct stat& info) { return info.st_uid == ::geteuid() && (info.st_mode & 077) == 0; }
+// What a key file is when it is not one.
+std::string KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link, which is not followed";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
 
-std::optional<Key> ReadKeyFile(const std::string& path) {
-  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (file.fd < 0) return std::nullopt;
+// Why a key file of this kind and owner is no secret key, or "".
+std::string KeyFileProblem(const std::string& path, const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return path + " is " + KindOf(info.st_mode);
+  if (std::string reason = NotPrivateReason(path, info); !reason.empty()) return reason;
+  if (info.st_size != static_cast<off_t>(kKeyBytes)) {
+    return path + " is not a key: it holds " + std::to_string(info.st_size) + " bytes, not " +
+           std::to_string(kKeyBytes);
+  }
+  return "";
+}
+
+// The key in the file `placed` describes (as lstat found it). Only a regular
+// file is opened, and without waiting: nothing that stands in its place (a
+// FIFO with no writer, a device, one swapped in after the look) holds the
+// caller up.
+std::optional<Key> ReadKeyFile(const std::string& path, const struct stat& placed, std::string* problem) {
+  if (*problem = KeyFileProblem(path, placed); !problem->empty()) return std::nullopt;
+  Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (file.fd < 0) {
+    *problem = path + " cannot be opened: " + std::strerror(errno);
+    return std::nullopt;
+  }
   struct stat info;
-  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode) || !IsPrivate(info) ||
-      info.st_size != static_cast<off_t>(kKeyBytes)) {
-    SetLastError(ERROR_ACCESS_DENIED);
+  if (::fstat(file.fd, &info) != 0) {
+    *problem = path + " cannot be read: " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (*problem = KeyFileProblem(path, info); !problem->empty()) return std::nullopt;
+  if (info.st_dev != placed.st_dev || info.st_ino != placed.st_ino) {
+    *problem = path + " was replaced while it was read";
     return std::nullopt;
   }
   Key key;
   if (::read(file.fd, key.data(), key.size()) != static_cast<ssize_t>(key.size())) {
-    SetLastError(ERROR_READ_FAULT);
+    Wipe(key.data(), key.size());
+    *problem = path + " cannot be read";
     return std::nullopt;
   }
   return key;
 }
 
 // Written whole under a temporary name and linked into place, so a reader
-// never sees half a key and two processes never end with two keys.
+// never sees half a key and two processes never end with two keys. False
+// with the errno of the step that failed.
 bool CreateKeyFile(const std::string& folder, const std::string& path) {
   Key key;
-  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) return false;
+  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+    errno = EIO;
+    return false;
+  }
   std::string temporary = folder + "/.key-XXXXXX";
   Fd file(::mkostemp(temporary.data(), O_CLOEXEC));
   bool written = file.fd >= 0 && ::fchmod(file.fd, 0600) == 0 &&
@@ -104,28 +144,37 @@ bool CreateKeyFile(const std::string& folder, const std::string& path) {
   Wipe(key.data(), key.size());
   if (file.fd < 0) return false;
   bool linked = written && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
+  const int cause = errno;
   ::unlink(temporary.c_str());
+  errno = cause;
   return linked;
 }
 
-std::optional<Key> LoadKey() {
+// The key, made when there is none; else why it cannot be used, naming the
+// file or folder, with ERROR_ACCESS_DENIED.
+std::optional<Key> LoadKey(std::string* problem) {
   std::lock_guard guard(g_keyLock);
   const std::string folder = g_folderOverride.empty() ? DefaultFolder() : g_folderOverride;
-  if (!MakeFolders(folder)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return std::nullopt;
-  }
   const std::string path = folder + "/" + kKeyFileName;
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0) {
-    if (errno != ENOENT || !CreateKeyFile(folder, path)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return std::nullopt;
+  std::optional<Key> key;
+  if (MakeFolders(folder, problem)) {
+    struct stat placed;
+    bool present = ::lstat(path.c_str(), &placed) == 0;
+    if (!present && errno == ENOENT) {
+      present = CreateKeyFile(folder, path) && ::lstat(path.c_str(), &placed) == 0;
+      if (!present) *problem = "the key " + path + " cannot be made: " + std::strerror(errno);
+    } else if (!present) {
+      *problem = path + " cannot be read: " + std::strerror(errno);
     }
+    if (present) key = ReadKeyFile(path, placed, problem);
   }
-  auto key = ReadKeyFile(path);
-  if (!key && GetLastError() != ERROR_READ_FAULT) SetLastError(ERROR_ACCESS_DENIED);
+  if (!key) SetLastError(ERROR_ACCESS_DENIED);
   return key;
+}
+
+std::optional<Key> LoadKey() {
+  std::string problem;
+  return LoadKey(&problem);
 }
 
 bool ValidBlob(const DATA_BLOB* blob) { return blob && (blob->cbData == 0 || blob->pbData); }
@@ -180,6 +229,12 @@ std::string DataProtectionKeyFolder() {
 }
 
 std::string DataProtectionKeyFile() { return DataProtectionKeyFolder() + "/" + kKeyFileName; }
+
+std::string DataProtectionKeyProblem() {
+  std::string problem;
+  if (auto key = LoadKey(&problem)) Wipe(key->data(), key->size());
+  return problem;
+}
 
 void SetDataProtectionKeyFolder(const std::string& folder) {
   std::lock_guard guard(g_keyLock);

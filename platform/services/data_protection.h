@@ -20,8 +20,9 @@ constexpr DWORD CRYPTPROTECT_LOCAL_MACHINE = 0x4;  // refused: every key here be
 
 // The output blob's memory is the caller's, to free with LocalFree. The
 // description, prompt and reserved arguments are accepted and not stored.
-// Fails with ERROR_ACCESS_DENIED when the key file or its folder can be read
-// or changed by others, or is not the user's own.
+// Fails with ERROR_ACCESS_DENIED when the key cannot be used: the key file or
+// its folder can be read or changed by others, is not the user's own, or the
+// file is not a regular one (DataProtectionKeyProblem says which).
 BOOL CryptProtectData(DATA_BLOB* dataIn, LPCWSTR description, DATA_BLOB* optionalEntropy, void* reserved,
                       void* promptStruct, DWORD flags, DATA_BLOB* dataOut);
 
@@ -38,6 +39,11 @@ namespace platform {
 std::string DataProtectionKeyFolder();
 // The key file in that folder, as the user is told of it.
 std::string DataProtectionKeyFile();
+// Why the key cannot be used, naming the file or folder at fault ("" when it
+// can; a missing key is made first). Nothing that stands in the key file's
+// place but a regular file (a FIFO, a folder, a device, a link) is waited
+// on or read.
+std::string DataProtectionKeyProblem();
 // Points the key at another folder (tests use a temporary one); empty goes
 // back to the default.
 void SetDataProtectionKeyFolder(const std::string& folder);

@@ -2,9 +2,15 @@
 // sockets, which must be the user's own and closed to everyone else.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace platform {
+
+// Why what `info` describes at `path` is not this user's alone: "" when it
+// is the user's own and gives others no rights.
+std::string NotPrivateReason(const std::string& path, const struct stat& info);
 
 // A real folder (not a link) owned by this user with no rights for others.
 // When it is not, `problem` (when given) says why, naming the folder.

@@ -1,5 +1,7 @@
 #include "shell/settings/network_password.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -10,12 +12,26 @@
 
 namespace {
 
+// Says on the error output, once for each reason, why the key cannot be
+// used when a password was to be protected or opened with it.
+void ReportUnusableKey() {
+  if (GetLastError() != ERROR_ACCESS_DENIED) return;
+  static std::set<std::string> said;
+  const std::string problem = platform::DataProtectionKeyProblem();
+  if (problem.empty() || !said.insert(problem).second) return;
+  std::fprintf(stderr, "%s: %s: no password is stored or opened with it, and none is stored in the clear\n",
+               program_invocation_short_name, UnusableKeyText(problem).c_str());
+}
+
 // Per-user protection of a password's UTF-16 text; empty when it fails.
 std::string Protect(WideStringView password) {
   DATA_BLOB in{static_cast<DWORD>(password.size() * sizeof(char16_t)),
                reinterpret_cast<BYTE*>(const_cast<char16_t*>(password.data()))};
   DATA_BLOB out{};
-  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return {};
+  if (!CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    ReportUnusableKey();
+    return {};
+  }
   std::string blob(reinterpret_cast<const char*>(out.pbData), out.cbData);
   LocalFree(out.pbData);
   return blob;
@@ -27,7 +43,10 @@ constexpr DWORD kMaxPasswordBlob = (kSettingTextLimit + 1) * sizeof(char16_t) + 
 bool Unprotect(const std::string& blob, WideString& password) {
   DATA_BLOB in{static_cast<DWORD>(blob.size()), reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
   DATA_BLOB out{};
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    ReportUnusableKey();
+    return false;
+  }
   if (out.cbData % sizeof(char16_t) != 0) {
     LocalFree(out.pbData);
     return false;
@@ -103,4 +122,8 @@ void ForgetUnopenedPassword(const SettingKey& key) { UnopenedKeys().erase(key.id
 std::string UnopenedPasswordText(WideStringView guid, const SettingKey& key) {
   return "the password " + std::string(key.name) + " stored for the connection " + platform::ToUtf8(guid) +
          " cannot be opened with this key (" + platform::DataProtectionKeyFile() + ")";
+}
+
+std::string UnusableKeyText(const std::string& problem) {
+  return "the key that protects the stored passwords cannot be used (" + problem + ")";
 }

@@ -47,3 +47,6 @@ void ForgetUnopenedPassword(const SettingKey& key);
 // Says that the password of the key, stored for the connection, does not
 // open with this run's key, and which key that is.
 std::string UnopenedPasswordText(WideStringView guid, const SettingKey& key);
+
+// Says that the key cannot be used, and why (platform::DataProtectionKeyProblem).
+std::string UnusableKeyText(const std::string& problem);

@@ -141,6 +141,7 @@ unsigned CLWPS::MethodRequest(IntSession* session, bool post, const char* uri, c
   if (made == nullptr) return kWpsNoObject;
   auto* clRequest = static_cast<CLRequest*>(made);
   clRequest->SetCallbacks(&m_callbacks);
+  clRequest->SetHoldsPassword(holdsPassword);
   unsigned code = kWpsOk;
   std::vector<std::uint8_t> encoded;
   if (post && EncodeWspHeaderBytes(contentType, m_wspVersion, WspHeaderForm::kContentType, &encoded) != 0) {
@@ -257,6 +258,22 @@ void CLWPS::OnPush(IntSession* session, const std::uint8_t* data, std::size_t le
   DecodeWspPduHeaders(push.headers, m_wspVersion, &text);
   RaisePush(&m_callbacks, session, push.data.data(), static_cast<std::uint32_t>(push.data.size()),
             text.contentType.c_str(), text.headers.c_str(), 0);
+}
+
+void CLWPS::OutlineAnswer(const std::uint8_t* data, std::uint8_t* shown, std::size_t length, const char* address,
+                          std::uint16_t port) {
+  if (!IsReply(data, length)) return;
+  IntSession* session = SessionFrom(address, port);
+  if (session == nullptr) return;
+  HandleRegistry* registry = GetHandleRegistry();
+  bool answersPassword = false;
+  {
+    ScopedLock guard(&m_guard);
+    ScopedLock hold(registry->Lock());
+    const IntRequest* request = registry->FindRequest(session, data[0]);
+    answersPassword = request != nullptr && request->HoldsPassword();
+  }
+  if (answersPassword) MaskReplyPdu(shown + 1, length - 1);
 }
 
 void CLWPS::OnCutDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port) {

@@ -71,6 +71,10 @@ class CLWPS : public Stack {
   // A reply that did not fit in the receive limit fails its request; a push
   // that did not is told as unreadable.
   void OnCutDatagram(const std::uint8_t* data, std::size_t length, const char* address, std::uint16_t port);
+  // The reply to a request that carried what the user typed into a password
+  // field shows its TID and the outline of its Reply PDU only.
+  void OutlineAnswer(const std::uint8_t* data, std::uint8_t* shown, std::size_t length, const char* address,
+                     std::uint16_t port);
 
  private:
   class Socket : public CUDPSocket {
@@ -82,6 +86,10 @@ class CLWPS : public Stack {
     void OnCutDatagram(const std::uint8_t* data, std::size_t length, const char* address,
                        std::uint16_t port) override {
       m_owner->OnCutDatagram(data, length, address, port);
+    }
+    void OutlineAnswer(const std::uint8_t* data, std::uint8_t* shown, std::size_t length, const char* address,
+                       std::uint16_t port) override {
+      m_owner->OutlineAnswer(data, shown, length, address, port);
     }
 
    protected:

@@ -72,11 +72,16 @@ class IntRequest {
   // What the client knows the request by: a serial number of the process,
   // never given to another request.
   hreq Handle() const { return m_handle; }
+  // The request carries what the user typed into a password field
+  // (kWpsRequestHoldsPassword): the log shows its answer's outline only.
+  void SetHoldsPassword(bool holds) { m_holdsPassword = holds; }
+  bool HoldsPassword() const { return m_holdsPassword; }
 
  private:
   IntSession* m_session;
   std::int32_t m_id;
   hreq m_handle;
+  bool m_holdsPassword = false;
 };
 
 // What a transport's session is made from.

@@ -5,11 +5,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/url/url.h"
 #include "stack/core/handle_registry.h"
 #include "stack/core/startup.h"
+#include "stack/log/hidden_texts.h"
 #include "stack/log/stack_log.h"
 #include "stack/log/typed_password.h"
 #include "stack/sys/sockets.h"
@@ -56,7 +59,7 @@ class InvalidParameterRecord {
     if (text == nullptr) {
       m_record << "(null)";
     } else {
-      m_record << "\"" << text << "\"";
+      m_record << "\"" << WithHiddenTextsMasked(text).c_str() << "\"";
     }
     m_record << "\n";
     return *this;
@@ -408,6 +411,7 @@ unsigned wps_init_log(const WpsLogPrm* prm) {
     const int level = prm->level >= 1 && prm->level <= 4 ? prm->level : 0;
     if (!log->Open(prm->path, level, prm->split)) code = kWpsFailed;
   }
+  log->ForgetHiddenWhenOff();
   // The log is off at this point unless the call succeeded: the record only
   // reaches a log that was switched on by an earlier call.
   if (IsBadArgument(code)) {
@@ -415,6 +419,24 @@ unsigned wps_init_log(const WpsLogPrm* prm) {
         .Ptr("prm", prm).Str("prm->path", prm->path).Num("prm->level", prm->level).Num("prm->split", prm->split);
   }
   return code;
+}
+
+unsigned wps_hide_in_log(std::uint32_t client, const WpsHiddenText* texts, std::uint32_t count) {
+  StackLog* log = GetStackLog();
+  if (log == nullptr) return 0;
+  if (texts == nullptr && count > 0) return 2;
+  std::vector<HiddenTexts::Text> kept;
+  // Nothing is copied for a log that keeps nothing; the texts are copied
+  // once, so that no stale copy is left where the vector grew.
+  if (log->Level() != 0) {
+    kept.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (texts[i].data == nullptr || texts[i].size == 0) continue;
+      kept.push_back({std::string(static_cast<const char*>(texts[i].data), texts[i].size), texts[i].decoded != 0});
+    }
+  }
+  log->Hide(client, kept.empty() ? nullptr : std::make_shared<const HiddenTexts>(std::move(kept)));
+  return 0;
 }
 
 void StartTlsLibrary() {

@@ -182,7 +182,14 @@ void WSP::TrResultCnf(const PeerAddress&, std::uint16_t) {}
 void WSP::WtpPduNotification(const PeerAddress&, std::uint16_t, std::uint8_t, std::int32_t, std::int32_t) {}
 
 void WSP::TrResultInd(const PeerAddress& peer, std::uint16_t tid, octets& pdu) {
-  TraceWspPdu(pdu.Data(), pdu.Size(), "Received ");
+  bool answersPassword = false;
+  {
+    ScopedLock hold(&m_sessionsLock);
+    WspSessionRecord* record = FindRecord(peer);
+    const WspMethodRecord* method = record != nullptr ? FindMethod(record, tid) : nullptr;
+    answersPassword = method != nullptr && method->holdsPassword;
+  }
+  TraceWspPdu(pdu.Data(), pdu.Size(), "Received ", answersPassword);
   Handle({.event = WspEvent::kResultInd, .peer = peer, .tid = tid, .pdu = &pdu});
 }
 

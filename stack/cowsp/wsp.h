@@ -28,6 +28,7 @@ enum WspReason : std::uint8_t {
 struct WspMethodRecord {
   WspMethodState state = WspMethodState::kNull;
   std::uint16_t tid = 0;
+  bool holdsPassword = false;  // the log shows the outline of its reply only
 };
 
 struct WspPushRecord {

@@ -205,6 +205,7 @@ void WSP::InvokeMethod(WspContext& ctx) {
     slot = &ctx.record->methods.back();
   }
   slot->state = WspMethodState::kRequesting;
+  slot->holdsPassword = call.holdsPassword;
   const ByteSpan headerSpan(headers.data(), headers.size());
   const ByteSpan data(static_cast<const std::uint8_t*>(call.data), post && call.data != nullptr ? call.size : 0);
   // The method's PDU from `make` (address, body); for a request that carries

@@ -1,7 +1,10 @@
 #include "stack/log/http_trace.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "stack/log/hidden_texts.h"
 #include "stack/log/secret_headers.h"
 #include "stack/log/stack_log.h"
 #include "stack/log/typed_password.h"
@@ -62,20 +65,30 @@ void TraceSent(const char* remote, std::uint16_t remotePort, const char* local, 
   if (!TracePasses()) return;
   const std::string_view sent(reinterpret_cast<const char*>(data), size);
   const std::string masked = MaskSecretHeaders(holdsPassword ? MaskedHttpRequest(sent) : std::string(sent));
+  const std::vector<std::uint8_t> shown = DumpedWithHiddenTextsMasked(masked.data(), masked.size());
   LogRecord record(kLogInformation);
   record << "sending to " << remote << ":" << static_cast<unsigned>(remotePort) << " from " << local << ":"
          << static_cast<unsigned>(localPort) << "\t" << size << " bytes\n";
-  record.Dump(masked.data(), masked.size());
+  record.Dump(shown.data(), shown.size());
   Write(record);
 }
 
 void TraceReceived(const char* remote, std::uint16_t remotePort, const char* local, std::uint16_t localPort,
-                   std::uint32_t count, const std::string& headers, const std::uint8_t* body, std::uint32_t bodySize) {
+                   std::uint32_t count, const std::string& headers, const std::uint8_t* body, std::uint32_t bodySize,
+                   bool answersPassword) {
   if (!TracePasses()) return;
+  const std::string head =
+      WithHiddenTextsMasked(MaskSecretHeaders(answersPassword ? MaskedHttpAnswerHead(headers) : headers));
   LogRecord record(kLogInformation);
   record << "recieved from " << remote << ":" << static_cast<unsigned>(remotePort) << " on " << local << ":"
          << static_cast<unsigned>(localPort) << "\t" << static_cast<unsigned>(count) << " bytes\n"
-         << "Headers:\n" << MaskSecretHeaders(headers).c_str() << "\r\n";
-  if (body != nullptr && bodySize > 0) record.Dump(body, bodySize);
+         << "Headers:\n"
+         << head.c_str() << "\r\n";
+  if (body != nullptr && bodySize > 0) {
+    const std::vector<std::uint8_t> shown = answersPassword
+                                                ? MaskedBody(std::min<std::size_t>(bodySize, LogRecord::kMaxWidth))
+                                                : DumpedWithHiddenTextsMasked(body, bodySize);
+    record.Dump(shown.data(), shown.size());
+  }
   Write(record);
 }

@@ -1,7 +1,9 @@
 #include "stack/log/pdu_trace.h"
 
+#include "stack/log/hidden_texts.h"
 #include "stack/log/secret_headers.h"
 #include "stack/log/stack_log.h"
+#include "stack/log/typed_password.h"
 #include "stack/wsp/wsp_pdus.h"
 #include "stack/wtp/wtp_pdus.h"
 
@@ -32,7 +34,9 @@ void WriteField(LogRecord& r, const PduShown& field, bool received) {
       break;
     case PduShow::kText:
       if (!field.bytes.empty()) {
-        r.SetRaw(static_cast<int>(field.bytes.size())).Text(reinterpret_cast<const char*>(field.bytes.data()));
+        const std::string text = WithHiddenTextsMasked(
+            std::string_view(reinterpret_cast<const char*>(field.bytes.data()), field.bytes.size()));
+        r.SetRaw(static_cast<int>(text.size())).Text(text.c_str());
       }
       break;
     case PduShow::kDotted:
@@ -66,13 +70,15 @@ void WriteFields(LogRecord& r, ByteReader in, P& pdu, bool received) {
 
 }  // namespace
 
-void TraceWspPdu(const std::uint8_t* pdu, std::size_t size, const char* direction) {
+void TraceWspPdu(const std::uint8_t* pdu, std::size_t size, const char* direction, bool answersPassword) {
   if (pdu == nullptr || size == 0 || !DumpsEnabled()) return;
   const char* name = WspPduName(pdu[0]);
   if (name == nullptr) return;
   LogRecord record(kLogInformation);
   record << direction << "WSP PDU\n";
-  const std::vector<std::uint8_t> shown = MaskWspSecrets(pdu, size);
+  std::vector<std::uint8_t> masked = MaskWspSecrets(pdu, size);
+  if (answersPassword && pdu[0] == kWspReply) MaskReplyPdu(masked.data(), masked.size());
+  const std::vector<std::uint8_t> shown = DumpedWithHiddenTextsMasked(masked.data(), masked.size());
   record.Dump(shown.data(), shown.size());
   record << "PDU Type: " << name << "; ";
   VisitWspPduLayout(pdu[0], [&](auto& fields) { WriteFields(record, ByteReader(pdu + 1, size - 1), fields, false); });

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/sys/clock.h"
+#include "stack/log/hidden_texts.h"
 #include "stack/sys/byte_buffer.h"
 
 namespace {
@@ -33,6 +34,7 @@ StackLog::StackLog() { MutexInit(&m_lock); }
 StackLog::~StackLog() {
   MutexLock(&m_lock);
   CloseLocked();
+  m_hidden.clear();
   g_logDestroyed = true;
   MutexUnlock(&m_lock);
   MutexDestroy(&m_lock);
@@ -148,6 +150,30 @@ bool StackLog::Passes(int levelIndex) const {
 int StackLog::Level() const {
   ScopedLock hold(&m_lock);
   return m_level;
+}
+
+void StackLog::Hide(std::uint32_t client, std::shared_ptr<const HiddenTexts> texts) {
+  if (g_logDestroyed) return;
+  ScopedLock hold(&m_lock);
+  if (texts != nullptr && m_level != 0) {
+    m_hidden[client] = std::move(texts);
+  } else {
+    m_hidden.erase(client);
+  }
+}
+
+void StackLog::ForgetHiddenWhenOff() {
+  if (g_logDestroyed) return;
+  ScopedLock hold(&m_lock);
+  if (m_level == 0) m_hidden.clear();
+}
+
+std::vector<std::shared_ptr<const HiddenTexts>> StackLog::Hidden() const {
+  std::vector<std::shared_ptr<const HiddenTexts>> hidden;
+  if (g_logDestroyed) return hidden;
+  ScopedLock hold(&m_lock);
+  for (const auto& [client, texts] : m_hidden) hidden.push_back(texts);
+  return hidden;
 }
 
 LogRecord::LogRecord(int levelIndex) : m_level(levelIndex) {

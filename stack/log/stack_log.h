@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "stack/sys/threads.h"
 
 class ByteBuffer;
+class HiddenTexts;
 
 // Record levels; a record passes when the log's level (1 to 4) is at least its index.
 enum LogLevelIndex : int {
@@ -40,6 +44,14 @@ class StackLog {
   bool Passes(int levelIndex) const;
   int Level() const;
 
+  // Replaces the texts `client` hides from the log (none: forgets them).
+  // They are kept only while the log is on: while it is off nothing is kept.
+  void Hide(std::uint32_t client, std::shared_ptr<const HiddenTexts> texts);
+  // Forgets every client's texts unless the log is on.
+  void ForgetHiddenWhenOff();
+  // Every client's hidden texts as they stand.
+  std::vector<std::shared_ptr<const HiddenTexts>> Hidden() const;
+
  private:
   bool OpenFileLocked();
   void RotateLocked();
@@ -51,6 +63,7 @@ class StackLog {
   std::uint32_t m_split = 0;
   char m_path[kMaxPath + 1] = {};
   std::int32_t m_size = -1;
+  std::map<std::uint32_t, std::shared_ptr<const HiddenTexts>> m_hidden;
 };
 
 // The process's log, made on first use; null once it has been destroyed at exit.

@@ -1,5 +1,7 @@
 #include "stack/log/typed_password.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kMask = '*';
@@ -41,4 +43,33 @@ std::string MaskedHttpRequest(std::string_view request) {
     shown.replace(body, shown.size() - body, shown.size() - body, kMask);
   }
   return shown;
+}
+
+std::string MaskedHttpAnswerHead(std::string_view head) {
+  std::string shown(head);
+  for (std::size_t at = 0; at < shown.size();) {
+    std::size_t end = shown.find('\n', at);
+    end = end == std::string::npos ? shown.size() : end;
+    const std::size_t content = end > at && shown[end - 1] == '\r' ? end - 1 : end;
+    const std::string_view line = std::string_view(shown).substr(at, content - at);
+    if (!line.starts_with("HTTP/")) {
+      // A line that goes on with the value before it has no name of its own.
+      const bool folded = line.starts_with(' ') || line.starts_with('\t');
+      const std::size_t colon = folded ? std::string_view::npos : line.find(':');
+      std::size_t from = colon == std::string_view::npos ? at : at + colon + 1;
+      while (from < content && (shown[from] == ' ' || shown[from] == '\t')) ++from;
+      std::fill(shown.begin() + static_cast<std::ptrdiff_t>(from), shown.begin() + static_cast<std::ptrdiff_t>(content),
+                kMask);
+    }
+    at = end + 1;
+  }
+  return shown;
+}
+
+void MaskReplyPdu(std::uint8_t* pdu, std::size_t size) {
+  // Type and status, then the headers' length as a uintvar of five octets at most.
+  constexpr std::size_t kLastLengthOctet = 2 + 4;
+  std::size_t at = 2;
+  while (at < size && at < kLastLengthOctet && (pdu[at] & 0x80) != 0) ++at;
+  std::fill(pdu + std::min(at + 1, size), pdu + size, kMask);
 }

@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "stack/log/hidden_texts.h"
 #include "stack/log/http_trace.h"
 #include "stack/log/pdu_trace.h"
 #include "stack/log/secret_headers.h"
 #include "stack/log/stack_log.h"
+#include "stack/log/typed_password.h"
 #include "stack/wps.h"
 #include "testing/case_names.h"
 #include "testing/fake_gateway.h"
@@ -323,6 +327,91 @@ TEST_F(LogTest, GatewayModesDumpNoCredentialsOrCookies) {
   EXPECT_NE(log.find("Send to"), std::string::npos);
   EXPECT_NE(log.find("WSP PDU"), std::string::npos);
   EXPECT_FALSE(ShowsAPieceOf(log, secrets));
+}
+
+// Texts hidden from the log, as a client hands them over, and bytes a trace
+// dumps: each byte of each occurrence reads '*', where it stands and, for a
+// decoded text, in the bytes it came from once they are percent-decoded.
+struct HiddenCase {
+  const char* name;
+  std::vector<WpsHiddenText> texts;
+  std::string traced;
+  std::string shown;
+};
+
+void PrintTo(const HiddenCase& c, std::ostream* out) { *out << c.name; }
+
+WpsHiddenText Hidden(const char* text, bool decoded) {
+  return {text, static_cast<std::uint32_t>(std::strlen(text)), decoded ? 1u : 0u};
+}
+
+// A dump shows at most kMaxWidth bytes; a text its end cuts is masked as far as it shows.
+const std::string kFill(LogRecord::kMaxWidth - 3, '.');
+
+const HiddenCase kHiddenCases[] = {
+    {"AsItStands", {Hidden("Vx9&Zt", false)}, "p=Vx9&Zt;q=Vx9%26Zt", "p=******;q=Vx9%26Zt"},
+    {"DecodedEitherCaseAndAsItStands",
+     {Hidden("a+b", true)},
+     "p=a%2Bb&q=a%2bb&r=a+b&s=a%2B",
+     "p=*****&q=*****&r=***&s=a%2B"},
+    {"OverlappingTexts", {Hidden("abc", false), Hidden("bcd", false)}, "xabcdx", "x****x"},
+    {"PartOfATextStays", {Hidden("secret", true)}, "secre%74ion secre", "********ion secre"},
+    {"CutByTheDumpsEnd", {Hidden("secret", false)}, kFill + "secret", kFill + "***"},
+    {"EncodedCutByTheDumpsEnd", {Hidden("secret", true)}, kFill + "%73ecret", kFill + "***"},
+};
+
+class HiddenTextsTest : public LogTest, public ::testing::WithParamInterface<HiddenCase> {};
+
+TEST_P(HiddenTextsTest, MaskedInWhatADumpShows) {
+  const HiddenCase& c = GetParam();
+  Open(4);
+  ASSERT_EQ(wps_hide_in_log(7, c.texts.data(), static_cast<std::uint32_t>(c.texts.size())), 0u);
+  const std::vector<std::uint8_t> shown = DumpedWithHiddenTextsMasked(c.traced.data(), c.traced.size());
+  EXPECT_EQ(std::string(shown.begin(), shown.end()), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, HiddenTextsTest, ::testing::ValuesIn(kHiddenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The log keeps a client's texts only while it is on; a client's new list
+// replaces its old one, and every client's list is hidden.
+TEST_F(LogTest, HiddenTextsAreKeptWhileTheLogIsOnOnly) {
+  const auto shown = [] { return WithHiddenTextsMasked("one two"); };
+  const WpsHiddenText one = Hidden("one", false);
+  const WpsHiddenText two = Hidden("two", false);
+  EXPECT_EQ(wps_hide_in_log(1, &one, 1), 0u);
+  Open(4);
+  EXPECT_EQ(shown(), "one two") << "kept while the log was off";
+  EXPECT_EQ(wps_hide_in_log(1, &one, 1), 0u);
+  EXPECT_EQ(wps_hide_in_log(2, &two, 1), 0u);
+  EXPECT_EQ(shown(), "*** ***");
+  EXPECT_EQ(wps_hide_in_log(1, &two, 1), 0u);
+  EXPECT_EQ(shown(), "one ***");
+  EXPECT_EQ(wps_hide_in_log(2, nullptr, 0), 0u);
+  EXPECT_EQ(shown(), "one ***");
+  EXPECT_EQ(wps_hide_in_log(2, nullptr, 1), 2u);
+  Open(4);
+  EXPECT_EQ(shown(), "one ***") << "switching the log on again forgot them";
+  WpsLogPrm off{"", 0, 0};
+  wps_init_log(&off);
+  Open(4);
+  EXPECT_EQ(shown(), "one two") << "kept after the log was switched off";
+}
+
+// What the log shows of the answer to a request that carried a typed
+// password: its outline, every length as it was.
+TEST(LogMasking, AnswersToATypedPasswordShowTheirOutline) {
+  EXPECT_EQ(MaskedHttpAnswerHead("HTTP/1.1 302 Found\r\nLocation: /x?p=1\r\nX-Empty:\r\nbroken line\r\n"
+                                 "X-Folded: a\r\n b: c\r\n"),
+            "HTTP/1.1 302 Found\r\nLocation: ******\r\nX-Empty:\r\n***********\r\nX-Folded: *\r\n ****\r\n");
+  // Reply, status 0x32, a headers length of two octets (130), then headers and data.
+  std::vector<std::uint8_t> reply = {0x04, 0x32, 0x81, 0x02, 0x9C, 'x', 0, 'd'};
+  MaskReplyPdu(reply.data(), reply.size());
+  EXPECT_EQ(reply, (std::vector<std::uint8_t>{0x04, 0x32, 0x81, 0x02, '*', '*', '*', '*'}));
+  // A length that runs to the end shows as far as it goes.
+  std::vector<std::uint8_t> cut = {0x04, 0x32, 0x81};
+  MaskReplyPdu(cut.data(), cut.size());
+  EXPECT_EQ(cut, (std::vector<std::uint8_t>{0x04, 0x32, 0x81}));
 }
 
 TEST(MaskWspSecrets, MasksBinaryAndTextValuesOnly) {

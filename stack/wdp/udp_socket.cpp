@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stack/core/cwps_except.h"
+#include "stack/log/hidden_texts.h"
 #include "stack/log/secret_headers.h"
 #include "stack/log/stack_log.h"
 
@@ -19,11 +20,15 @@ void Log(const LogRecord& record, bool rotateFirst = false) {
   if (StackLog* log = GetStackLog()) log->Write(record, rotateFirst);
 }
 
-// Credentials and cookies travel in datagrams: the dump masks them. The
-// masked copy is made only when the log takes the record.
-void DumpMasked(LogRecord& record, const std::uint8_t* data, std::size_t length) {
+// Credentials, cookies and what the user typed into password fields travel
+// in datagrams: the dump masks them. The masked copy is made only when the
+// log takes the record; `outline` masks further what it shows of an answer.
+template <class Outline>
+void DumpMasked(LogRecord& record, const std::uint8_t* data, std::size_t length, Outline outline) {
   if (!record.Active()) return;
-  const std::vector<std::uint8_t> shown = MaskWspSecrets(data, length);
+  std::vector<std::uint8_t> masked = MaskWspSecrets(data, length);
+  outline(masked.data());
+  const std::vector<std::uint8_t> shown = DumpedWithHiddenTextsMasked(masked.data(), masked.size());
   record.SetHexDump(static_cast<int>(length)).Dump(shown.data(), shown.size());
 }
 
@@ -215,7 +220,7 @@ void CUDPSocket::SendTo(const std::uint8_t* data, std::size_t length, const char
     LogRecord record(kLogWarning);
     record << "Send to " << address << ":" << static_cast<int>(port) << "  " << static_cast<unsigned long>(length)
            << " bytes\n";
-    DumpMasked(record, shown != nullptr ? shown : data, length);
+    DumpMasked(record, shown != nullptr ? shown : data, length, [](std::uint8_t*) {});
     Log(record);
   }
   sockaddr_in peer{};
@@ -268,6 +273,8 @@ DWORD CUDPSocket::ListenMain(void* self) {
 
 void CUDPSocket::OnCutDatagram(const std::uint8_t*, std::size_t, const char*, std::uint16_t) {}
 
+void CUDPSocket::OutlineAnswer(const std::uint8_t*, std::uint8_t*, std::size_t, const char*, std::uint16_t) {}
+
 DWORD CUDPSocket::Listen() {
   const std::size_t room = static_cast<std::size_t>(m_receiveLimit > 0 ? m_receiveLimit : kDatagramLimit);
   auto* buffer = static_cast<std::uint8_t*>(std::malloc(room));
@@ -305,7 +312,8 @@ DWORD CUDPSocket::Listen() {
       LogRecord record(kLogWarning);
       record << "Received " << static_cast<long>(n) << " bytes from " << address << ":" << static_cast<int>(port) << "\n";
       if (cut) record << "Cut to the receive limit of " << static_cast<unsigned long>(room) << " bytes\n";
-      DumpMasked(record, buffer, kept);
+      DumpMasked(record, buffer, kept,
+                 [&](std::uint8_t* masked) { OutlineAnswer(buffer, masked, kept, address, port); });
       record << "\n";
       Log(record);
     }

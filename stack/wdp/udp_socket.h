@@ -33,6 +33,13 @@ class CUDPSocket {
   // default it is dropped (the log shows it).
   virtual void OnCutDatagram(const std::uint8_t* data, std::size_t length, const char* address,
                              std::uint16_t port);
+  // Called on the listen thread with a datagram received and the copy of it
+  // that the log is to dump (`length` bytes each): when it answers a request
+  // that carried what the user typed into a password field, the copy is to
+  // show the answer's outline only (stack/log/typed_password.h). By default
+  // it shows every byte.
+  virtual void OutlineAnswer(const std::uint8_t* data, std::uint8_t* shown, std::size_t length, const char* address,
+                             std::uint16_t port);
 
   // 0; 1 for an unknown prm; 2 for a size below 16 other than 0; 16 while listening.
   unsigned SetPrm(int prm, std::uint32_t value);

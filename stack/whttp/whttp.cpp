@@ -285,6 +285,7 @@ unsigned WHTTPBasic::StartRequest(IntSession* session, const char* uri, int meth
   ScopedLock hold(registry->Lock());
   auto* request = static_cast<HTTPRequestBasic*>(registry->CreateRequest(session, 0));
   if (request == nullptr) return kWpsFailed;
+  request->SetHoldsPassword(holdsPassword);
   bool viaProxy = !m_proxyAddress.empty();
   if (!request->Prepare(m_localAddress.c_str())) {
     TraceSocketBound(false, ShownAddress(m_localAddress), 0);
@@ -601,6 +602,7 @@ void WHTTPBasic::ProcessReadable(const std::vector<Ticket>& ready) {
     const std::string peer = connection.remoteAddress;
     const std::uint16_t peerPort = connection.remotePort;
     const std::uint16_t localPort = connection.localPort;
+    const bool answersPassword = request->HoldsPassword();
     // Only the thread that takes the request out raises its result.
     const bool mine = registry->RemoveRequest(request);
     MutexUnlock(registry->Lock());
@@ -612,7 +614,7 @@ void WHTTPBasic::ProcessReadable(const std::vector<Ticket>& ready) {
     // A body that came encrypted stays out of the log.
     const bool shown = body != nullptr && !m_secure;
     TraceReceived(peer.c_str(), peerPort, ShownAddress(m_localAddress), localPort, received, head,
-                  shown ? body->Data() : nullptr, shown ? body->Size() : 0);
+                  shown ? body->Data() : nullptr, shown ? body->Size() : 0, answersPassword);
     RaiseHttpEvent(&m_callbacks, ticket.handle,
                    WpsHttpEvent{kWpsHttpReceived, received, headLength, head.empty() ? nullptr : head.c_str()});
     if (rc == 0) {

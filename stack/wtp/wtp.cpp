@@ -68,6 +68,25 @@ WtpReceived ReadReceived(ByteSpan bytes, std::uint16_t* wireTid) {
   return received;
 }
 
+// Calls `each` with every PDU of a datagram: the datagram itself, or the
+// concatenated PDUs behind a first octet of 0, each behind a length octet of
+// 1 to 127; false when `each` is or the framing is.
+template <class Each>
+bool ForEachPdu(ByteSpan datagram, Each each) {
+  ByteReader in(datagram);
+  const auto first = in.Peek();
+  if (!first) return false;
+  if (*first != 0) return each(datagram);
+  in.Skip(1);
+  bool ok = true;
+  while (ok && !in.AtEnd()) {
+    const std::uint8_t length = *in.Byte();
+    const auto part = (length & 0x80) != 0 || length == 0 ? std::nullopt : in.Bytes(length);
+    ok = part && each(*part);
+  }
+  return ok;
+}
+
 WtpTimer TimerOfParameter(int prm) {
   return prm == kWpsWtpTimerR ? WtpTimer::kR : prm == kWpsWtpTimerA ? WtpTimer::kA : WtpTimer::kW;
 }
@@ -253,27 +272,31 @@ void WTP::OnWdpPdu(const PeerAddress& peer, octets& datagram) {
   bool ok = true;
   {
     ScopedLock hold(&m_lock);
-    ByteReader in(datagram.Bytes());
-    const auto first = in.Peek();
-    if (!first) {
-      ok = false;
-    } else if (*first != 0) {
-      ok = HandlePdu(peer, datagram.Bytes(), up);
-    } else {
-      // Concatenated PDUs, each behind a length octet of 1 to 127.
-      in.Skip(1);
-      while (ok && !in.AtEnd()) {
-        const std::uint8_t length = *in.Byte();
-        const auto part = (length & 0x80) != 0 || length == 0 ? std::nullopt : in.Bytes(length);
-        ok = part && HandlePdu(peer, *part, up);
-      }
-    }
+    ok = ForEachPdu(datagram.Bytes(), [&](ByteSpan pdu) { return HandlePdu(peer, pdu, up); });
   }
   Deliver(up);
   if (!ok) throw CWpsExcept(LogRecord(kLogWarning, __FILE__, __LINE__, "Could not parse received PDU: Error PDU."));
 }
 
 void WTP::InjectDatagram(const PeerAddress& peer, octets& pdu) { OnWdpPdu(peer, pdu); }
+
+void WTP::OutlineAnswer(const std::uint8_t* data, std::uint8_t* shown, std::size_t length, const char* address,
+                        std::uint16_t port) {
+  const PeerAddress peer(address, port);
+  ScopedLock hold(&m_lock);
+  ForEachPdu(ByteSpan(data, length), [&](ByteSpan pdu) {
+    const WtpPduType type = pdu.size() >= 3 ? WtpTypeOf(pdu[0]) : kWtpInvoke;
+    if (type != kWtpResult && type != kWtpSegmentedResult) return true;
+    std::uint16_t wireTid = 0;
+    const WtpReceived received = ReadReceived(pdu, &wireTid);
+    const Transaction* t = Find(peer, static_cast<std::uint16_t>(wireTid ^ kTidResponderBit));
+    if (t != nullptr && t->AnswersPassword() && !received.data.empty()) {
+      std::uint8_t* from = shown + (received.data.data() - data);
+      std::fill(from, from + received.data.size(), '*');
+    }
+    return true;
+  });
+}
 
 void WTP::StopSending() {
   ScopedLock hold(&m_lock);

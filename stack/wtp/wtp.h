@@ -29,6 +29,9 @@ class Transaction : public timer_handler {
  private:
   friend class WTP;
   void OnTimer() override;
+  // The invoke carried what the user typed into a password field, so that
+  // the log shows it masked: of the result it shows the outline only.
+  bool AnswersPassword() const { return m_shown.Size() != 0; }
 
   WTP* m_owner;
   octets m_message;
@@ -100,6 +103,10 @@ class WTP : public WDP {
   void OnWdpPdu(const PeerAddress& peer, octets& pdu) override;
   // Hands a datagram in as if it had been received.
   virtual void InjectDatagram(const PeerAddress& peer, octets& pdu);
+  // The log shows no user data of a result to an invoke that carried what
+  // the user typed into a password field.
+  void OutlineAnswer(const std::uint8_t* data, std::uint8_t* shown, std::size_t length, const char* address,
+                     std::uint16_t port) override;
   // PDUs are no longer written to the socket; timers still run.
   virtual void StopSending();
 

@@ -43,8 +43,9 @@ constexpr const char kUsage[] =
     "  The browser reads its settings when it starts: a value stored while it runs is\n"
     "  taken at its next start.\n"
     "  Exit status: 0 done, 1 no such value (or the registry file cannot be read, or the\n"
-    "  value did not reach it, or a stored password cannot be opened with this key), 2 a\n"
-    "  wrong command line (also a value the browser would not take).\n";
+    "  value did not reach it, or a stored password cannot be opened with this key, or a\n"
+    "  password is not stored as the key cannot be used), 2 a wrong command line (also a\n"
+    "  value the browser would not take).\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);

@@ -4,10 +4,12 @@
 #include <string_view>
 
 #include "loading/settings/settings_store.h"
+#include "platform/services/data_protection.h"
 #include "platform/sys/device_root.h"
 #include "platform/sys/wide_string.h"
 #include "shell/connection/connection_link.h"
 #include "shell/settings/gateway_ports.h"
+#include "shell/settings/network_password.h"
 #include "shell/settings/registry_store.h"
 #include "shell/settings/settings_persistence.h"
 
@@ -73,6 +75,14 @@ int PrintNetworkSetting(RegistryStore& registry, const SettingKeyInfo& info) {
 
 int StoreNetworkSetting(RegistryStore& registry, const SettingKeyInfo& info, const std::string& text,
                         std::uint32_t number) {
+  // A password is stored protected or not at all: with no key to protect it
+  // with, nothing of the connection is written.
+  if (info.key.id == kSettingProxyPassword.id || info.key.id == kSettingGatewayPassword.id) {
+    if (const std::string problem = platform::DataProtectionKeyProblem(); !problem.empty()) {
+      std::fprintf(stderr, "mx-setting: %s is not stored: %s\n", info.key.name, UnusableKeyText(problem).c_str());
+      return 1;
+    }
+  }
   const WideString guid = BrowserDestination(registry);
   // The destination's other values are written with it, as the dialog
   // writes them: those it held, or the defaults the browser uses.

@@ -52,6 +52,7 @@ StackSession::StackSession(StackSessionListener* listener) : listener_(listener)
 StackSession::~StackSession() {
   // Late callbacks find no session; those running are waited for.
   session_clients::Unregister(client_);
+  wps_hide_in_log(client_, nullptr, 0);
   Abort(nullptr);
   ClosePairs(true);
   MutexDestroy(&handleLock_);
@@ -168,6 +169,7 @@ int StackSession::SetLocalAddress(const char* address) {
 
 int StackSession::Enqueue(StackSessionListener* requester, std::int32_t tag, PageRequest& request,
                           const TypedPasswords& typed) {
+  HideInLog(typed);
   const Url& url = request.GetUrl();
   const char* whole = url.GetPart(UrlPart::Whole);
   SessionRequest record;
@@ -193,6 +195,17 @@ int StackSession::Enqueue(StackSessionListener* requester, std::int32_t tag, Pag
   requests_[nextFree_] = std::move(record);
   ++nextFree_;
   return 1;
+}
+
+void StackSession::HideInLog(const TypedPasswords& typed) {
+  ScopedLock lock(&requestLock_);
+  if (typed.SameTextsAs(hidden_)) return;
+  std::vector<WpsHiddenText> texts;
+  typed.ForEachSought([&](std::string_view bytes, bool decoded) {
+    texts.push_back({bytes.data(), static_cast<std::uint32_t>(bytes.size()), decoded ? 1u : 0u});
+  });
+  wps_hide_in_log(client_, texts.data(), static_cast<std::uint32_t>(texts.size()));
+  hidden_ = typed;
 }
 
 int StackSession::Connect(std::int32_t tag, const char* url, Mutex* callerMutex) {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "loading/fetching/session/stack_session_listener.h"
+#include "loading/request/typed_passwords.h"
 #include "stack/sys/threads.h"
 #include "stack/wps.h"
 
 class PageRequest;
-class TypedPasswords;
 
 enum StackSessionMode : std::int32_t {
   kSessionWspConnectionless = 0,
@@ -60,7 +60,9 @@ class StackSession {
   int SetLocalAddress(const char* address);
   // 1 queued, 0 not (empty URL or a body that cannot be stored). The request
   // goes marked as holding a password (kWpsRequestHoldsPassword) when it says
-  // so or when its address or body carries one of the `typed` texts.
+  // so or when its address or body carries one of the `typed` texts; the
+  // `typed` texts are hidden from the stack log in every line, of a request
+  // or an answer (wps_hide_in_log).
   int Enqueue(StackSessionListener* requester, std::int32_t tag, PageRequest& request, const TypedPasswords& typed);
   // -1 cannot connect, 0 nothing started, else the number started. The
   // caller's mutex is released around every listener call.
@@ -127,6 +129,8 @@ class StackSession {
   template <typename Match>
   std::vector<hreq> TakeLiveLocked(Match matches);
   void StartNextAfterResult();
+  // Hands the stack log the texts to hide when they are not those it has.
+  void HideInLog(const TypedPasswords& typed);
   // Drops a gateway's session that is still being set up.
   void EndConnecting();
 
@@ -167,4 +171,6 @@ class StackSession {
   // Counts aborts of every request, so a start in progress can tell it was overtaken.
   std::uint32_t abortGeneration_ = 0;
   std::uint32_t client_ = 0;
+  // The texts the stack log hides for this session; under the request lock.
+  TypedPasswords hidden_;
 };

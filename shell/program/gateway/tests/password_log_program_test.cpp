@@ -8,7 +8,11 @@
 // variable's value, a postfield reading another variable the password was
 // copied into. The log still holds the request, its address masked, and
 // every other request of the run in clear. The pages come from the tasks
-// peer, which never sends back what it got.
+// peer, which sends back what it got only where a case asks it to: nor does
+// the password reach the log in an answer, a redirect's Location, a body
+// that echoes it (the lines of the HTTP traffic, the WSP Reply's dump and the
+// datagrams), nor in a page asked for later that shows it, and the answers
+// still show their outline.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +44,27 @@ enum class Road { kHttp, kHttps, kProxy, kGatewayCo, kGatewayCl };
 // in the path of a go, kScriptGo in a script that goes on with it, and
 // kCopiedPostfield copies it into another variable whose postfield the
 // next card posts as it is entered.
-enum class Login { kFormPost, kLongFormPost, kFormGet, kGoPostfield, kLinkQuery, kGoPath, kScriptGo, kCopiedPostfield };
+// The answers: kRedirectedEcho follows a link to a redirect whose Location
+// holds the password as it was typed, to a page that echoes its request
+// line; kEchoedQuery a link to that page with the password in its query, as
+// sent; kLaterAnswer a link that sends the password to a page which then
+// goes on to another, asked for without it, that shows it percent-encoded;
+// kShownAgain a link that sends it to a page which shows it in its field
+// again, as markup escapes it, which no request carries.
+enum class Login {
+  kFormPost,
+  kLongFormPost,
+  kFormGet,
+  kGoPostfield,
+  kLinkQuery,
+  kGoPath,
+  kScriptGo,
+  kCopiedPostfield,
+  kRedirectedEcho,
+  kEchoedQuery,
+  kLaterAnswer,
+  kShownAgain
+};
 
 struct LogCase {
   const char* name;
@@ -93,9 +117,20 @@ std::string LoginPage(Login login) {
                                    "</anchor>") +
                       "<card id=\"k\" title=\"Sending\"><onevent type=\"onenterforward\"><go href=\"/done.wml\" "
                       "method=\"post\"><postfield name=\"k\" value=\"$(k)\"/></go></onevent><p>Sending</p></card>");
+    case Login::kRedirectedEcho:
+      return WmlLogin(WmlLoginCard("<a href=\"/redirect?to=/echo%3Fp%3D$(pw:e)\">Log in</a>"));
+    case Login::kEchoedQuery: return WmlLogin(WmlLoginCard("<a href=\"/echo?p=$(pw:e)\">Log in</a>"));
+    case Login::kLaterAnswer: return WmlLogin(WmlLoginCard("<a href=\"/after.wml?p=$(pw:e)\">Log in</a>"));
+    case Login::kShownAgain: return WmlLogin(WmlLoginCard("<a href=\"/again.xhtml?p=$(pw:e)\">Log in</a>"));
   }
   return "";
 }
+
+// The page that goes on to the one that shows the password.
+const char* kAfterDeck =
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
+    "\"http://www.wapforum.org/DTD/wml_1.1.xml\">\n<wml><card id=\"c\" title=\"After\"><onevent "
+    "type=\"onenterforward\"><go href=\"/later.wml\"/></onevent><p>After</p></card></wml>\n";
 
 const char* kGoScript = "extern function go() {\n  WMLBrowser.go(\"/done.wml?s=\" + WMLBrowser.getVar(\"pw\"));\n}\n";
 
@@ -136,6 +171,21 @@ bool CarriesPassword(const ServerRequest& request) {
   return request.path.find(kShownPart) != std::string::npos || request.body.find(kShownPart) != std::string::npos;
 }
 
+// The password as the site's pages and answers may carry it: as typed and
+// percent-encoded; its letters and digits read the same in the UTF-8, code
+// page and WML-escaped forms, and in any part of it that shows.
+std::vector<std::string> PasswordForms() { return {kPassword, "Vx9q2Lm%26Zt", kShownPart}; }
+
+// What the log still shows of the answers: the redirect's status line and
+// the name of its Location over HTTP, the Reply's status and lengths in a
+// connection-oriented gateway's dump (302 is WSP status 0x32).
+std::string Outline(Road road, Login login) {
+  if (login != Login::kRedirectedEcho) return "";
+  if (road == Road::kGatewayCo) return "PDU Type: Reply; Status: 50; HeadersLen: ";
+  if (road == Road::kGatewayCl) return "";
+  return "302 Found\r\n";
+}
+
 // How the log shows a request the server got with `target` (absolute when
 // it came through the proxy): its request line over HTTP, its address in
 // the PDU through the gateway.
@@ -162,6 +212,12 @@ class PasswordLogTest {
     site.Write(page, LoginPage(c.login));
     site.Write("login.wmls", kGoScript);
     site.Write("done.wml", kDoneDeck);
+    site.Write("after.wml", kAfterDeck);
+    site.Write("later.wml", WmlDeck("Later", "<a href=\"/x?p=Vx9q2Lm%26Zt\">Shown</a>"));
+    site.Write("again.xhtml",
+               "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Again</title>"
+               "</head><body><form action=\"/done.wml\"><p><input type=\"password\" name=\"pw\" "
+               "value=\"Vx9q2Lm&amp;Zt\"/></p></form></body></html>\n");
 
     RegistryStore registry;
     ASSERT_EQ(registry.WriteDword(kSettingsSubkey, u"logwps", 1, true), ERROR_SUCCESS);
@@ -195,12 +251,22 @@ class PasswordLogTest {
     const auto login = std::find_if(got.begin(), got.end(), CarriesPassword);
     ASSERT_NE(login, got.end()) << "the server did not get the password";
     EXPECT_EQ(login->method, Posts(c.login) ? "POST" : "GET");
+    if (c.login == Login::kRedirectedEcho) {
+      EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const ServerRequest& r) {
+        return r.path.ends_with(std::string("/echo?p=") + kPassword);
+      })) << "the redirect was not followed";
+    } else if (c.login == Login::kLaterAnswer) {
+      EXPECT_EQ(got.back().path, "/later.wml") << "the page that shows the password was not asked for";
+    }
 
     const std::string log = device.ReadHost("\\marlix.log");
     ASSERT_NE(log.find("WAP Stack version"), std::string::npos) << "no log was written";
     const std::string dumped = DumpedBytes(log);
-    EXPECT_EQ(log.find(kShownPart), std::string::npos) << "the log shows the password:\n" << log;
-    EXPECT_EQ(dumped.find(kShownPart), std::string::npos) << "a dump shows the password:\n" << log;
+    for (const std::string& form : PasswordForms()) {
+      EXPECT_EQ(log.find(form), std::string::npos) << "the log shows the password as " << form << ":\n" << log;
+      EXPECT_EQ(dumped.find(form), std::string::npos) << "a dump shows the password as " << form << ":\n" << log;
+    }
+    EXPECT_NE(log.find(Outline(c.road, c.login)), std::string::npos) << "the answer's outline is gone:\n" << log;
     // The login is there with its address masked; every other request, the
     // script read after the password was typed among them, as it went.
     for (const ServerRequest& request : got) {
@@ -228,7 +294,13 @@ INSTANTIATE_TEST_SUITE_P(Roads, DirectPasswordLogTest,
                                            LogCase{"HttpsGoPath", Road::kHttps, Login::kGoPath},
                                            LogCase{"ProxyFormPost", Road::kProxy, Login::kFormPost},
                                            LogCase{"ProxyFormGet", Road::kProxy, Login::kFormGet},
-                                           LogCase{"ProxyLinkQuery", Road::kProxy, Login::kLinkQuery}),
+                                           LogCase{"ProxyLinkQuery", Road::kProxy, Login::kLinkQuery},
+                                           LogCase{"HttpRedirectedEcho", Road::kHttp, Login::kRedirectedEcho},
+                                           LogCase{"HttpEchoedQuery", Road::kHttp, Login::kEchoedQuery},
+                                           LogCase{"HttpLaterAnswer", Road::kHttp, Login::kLaterAnswer},
+                                           LogCase{"HttpsRedirectedEcho", Road::kHttps, Login::kRedirectedEcho},
+                                           LogCase{"ProxyRedirectedEcho", Road::kProxy, Login::kRedirectedEcho},
+                                           LogCase{"HttpShownAgain", Road::kHttp, Login::kShownAgain}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class GatewayPasswordLogTest : public PasswordLogTest, public PeerSuite<GatewayPeer, ::testing::TestWithParam<LogCase>> {
@@ -249,7 +321,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LogCase{"ConnectionlessGoPostfield", Road::kGatewayCl, Login::kGoPostfield},
                       LogCase{"ConnectionlessFormGet", Road::kGatewayCl, Login::kFormGet},
                       LogCase{"ConnectionlessLinkQuery", Road::kGatewayCl, Login::kLinkQuery},
-                      LogCase{"ConnectionlessCopiedPostfield", Road::kGatewayCl, Login::kCopiedPostfield}),
+                      LogCase{"ConnectionlessCopiedPostfield", Road::kGatewayCl, Login::kCopiedPostfield},
+                      LogCase{"ConnectionOrientedRedirectedEcho", Road::kGatewayCo, Login::kRedirectedEcho},
+                      LogCase{"ConnectionOrientedEchoedQuery", Road::kGatewayCo, Login::kEchoedQuery},
+                      LogCase{"ConnectionOrientedLaterAnswer", Road::kGatewayCo, Login::kLaterAnswer},
+                      LogCase{"ConnectionlessRedirectedEcho", Road::kGatewayCl, Login::kRedirectedEcho},
+                      LogCase{"ConnectionlessEchoedQuery", Road::kGatewayCl, Login::kEchoedQuery},
+                      LogCase{"ConnectionlessLaterAnswer", Road::kGatewayCl, Login::kLaterAnswer},
+                      LogCase{"ConnectionOrientedShownAgain", Road::kGatewayCo, Login::kShownAgain},
+                      LogCase{"ConnectionlessShownAgain", Road::kGatewayCl, Login::kShownAgain}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
