@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+// The value of a hexadecimal digit of either case, -1 for another character.
+int HexDigitValue(char c);
+
 // `bytes` decoded. With `from` given, it receives for each decoded byte the
 // offset in `bytes` at which its source begins, and last the size of `bytes`,
 // so that decoded bytes [i, j) came from [from[i], from[j]).
