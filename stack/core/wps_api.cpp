@@ -13,6 +13,7 @@
 #include "stack/core/handle_registry.h"
 #include "stack/core/startup.h"
 #include "stack/log/hidden_texts.h"
+#include "stack/log/http_trace.h"
 #include "stack/log/stack_log.h"
 #include "stack/log/typed_password.h"
 #include "stack/sys/sockets.h"
@@ -53,6 +54,10 @@ class InvalidParameterRecord {
   InvalidParameterRecord& Num(const char* label, long value) {
     m_record << "    " << label << ": " << value << "\n";
     return *this;
+  }
+  // Header text, with the values of credentials and cookies masked as in every other record.
+  InvalidParameterRecord& Headers(const char* label, const char* text) {
+    return Str(label, text != nullptr ? MaskSecretHeaders(text).c_str() : nullptr);
   }
   InvalidParameterRecord& Str(const char* label, const char* text) {
     m_record << "    " << label << ": ";
@@ -178,7 +183,7 @@ unsigned wps_connect(hses* hses_out, hwps wps, const char* ga, std::uint16_t gp,
   RotateLog();
   if (hses_out == nullptr) {
     InvalidParameterRecord(__func__, 1)
-        .Ptr("hses", hses_out).Ptr("wps", wps).Str("ga", ga).Num("gp", gp).Str("session_headers", session_headers);
+        .Ptr("hses", hses_out).Ptr("wps", wps).Str("ga", ga).Num("gp", gp).Headers("session_headers", session_headers);
     return 1;
   }
   *hses_out = nullptr;
@@ -269,7 +274,7 @@ unsigned StartRequest(const char* function, hreq* hreq_out, hses session, const 
       r.Str("uri", uri);
     }
     if (post) r.Ptr("data", data).Num("data_size", data_size).Str("cont_type", cont_type);
-    r.Str("headers", headers);
+    r.Headers("headers", headers);
     if (flags != 0) r.Num("flags", static_cast<long>(flags));
   }
   return code;
@@ -310,7 +315,7 @@ unsigned wps_reply(hreq req, const WpsReplyData* rdata) {
     InvalidParameterRecord r(__func__, code);
     r.Ptr("hreq", req).Ptr("rdata", rdata);
     if (rdata != nullptr) {
-      r.Num("rdata->status", rdata->status).Str("rdata->desc", rdata->desc).Str("rdata->hdrs", rdata->hdrs);
+      r.Num("rdata->status", rdata->status).Str("rdata->desc", rdata->desc).Headers("rdata->hdrs", rdata->hdrs);
       r.Ptr("rdata->data", rdata->data).Num("rdata->data_size", rdata->data_size).Str("rdata->ct", rdata->ct);
     }
   }

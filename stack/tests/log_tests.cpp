@@ -157,6 +157,20 @@ TEST_F(LogTest, InvalidParameterRecordNamesTheArguments) {
   EXPECT_NE(text.find("    session: (0)\n    uri: \"http://a/\"\n    headers: (null)\n\n"), std::string::npos) << text;
 }
 
+TEST_F(LogTest, InvalidParameterRecordShowsNoCredentialsOrCookies) {
+  Open(3);
+  const char* headers = "Cookie: sid=s3cret\r\nAuthorization: Basic dXNlcjpwdw==\r\nAccept: */*\r\n";
+  hreq request = nullptr;
+  EXPECT_EQ(wps_get(&request, nullptr, "http://a/", headers), 2u);
+  EXPECT_EQ(wps_connect(nullptr, nullptr, "127.0.0.1", 9201, "Proxy-Authorization: Basic cHJveHk6cHc=\r\n"), 1u);
+  const std::string text = Contents();
+  for (const char* secret : {"s3cret", "dXNlcjpwdw==", "cHJveHk6cHc="}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << text;
+  }
+  EXPECT_NE(text.find("Accept: */*"), std::string::npos) << text;
+  EXPECT_NE(text.find("Invalid parameter value in function wps_connect(1)"), std::string::npos) << text;
+}
+
 TEST(LogDump, TwentyBytesGiveTwoLinesWithCharactersFromColumnSixty) {
   const std::string dir = MakeTempDir();
   WpsLogPrm prm{(dir + "/dump.log").c_str(), 4, 0};
