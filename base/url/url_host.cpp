@@ -5,18 +5,12 @@
 #include <optional>
 
 #include "base/text/ascii_no_case.h"
+#include "base/text/percent_decoding.h"
 
 namespace {
 
 // Any value past 32 bits: kept small enough to go on multiplying.
 constexpr std::uint64_t kTooBig = std::uint64_t{1} << 32;
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // One part of an address: hexadecimal after "0x" ("0x" alone is 0), octal
 // after a leading "0", else decimal. Leading zeros never overflow; a value
@@ -33,7 +27,7 @@ std::optional<std::uint64_t> AddressNumber(std::string_view part) {
   }
   std::uint64_t value = 0;
   for (const char c : part) {
-    const int digit = DigitValue(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0 || digit >= radix) return std::nullopt;
     value = std::min(value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(digit), kTooBig);
   }
