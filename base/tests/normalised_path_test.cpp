@@ -41,6 +41,16 @@ TEST(NormalisedPath, IsThePathAServerServes) {
       {"/wap/%2F../x", nullptr},
       {"/wap/..%5cevil", nullptr},
       {"/wap/..\\evil", nullptr},
+      // Dot segments and empty ones that carry parameters, which some servers cut first.
+      {"/wap/..;/evil/x.wml", nullptr},
+      {"/wap/.;/../evil/x.wml", nullptr},
+      {"/wap/..;x/evil/x.wml", nullptr},
+      {"/wap/%2e%2e;/evil/x.wml", nullptr},
+      {"/wap/..%3b/evil/x.wml", nullptr},
+      {"/wap/;x/../evil", nullptr},
+      // Parameters of other segments are part of them.
+      {"/wap;v=1/x.wml", "/wap;v=1/x.wml"},
+      {"/wap/a..;b/x.wml", "/wap/a..;b/x.wml"},
   };
   for (const auto& c : kCases) {
     const std::optional<std::string> normalised = NormalisedPath(c.path);

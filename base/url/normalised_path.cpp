@@ -1,5 +1,6 @@
 #include "base/url/normalised_path.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/text/percent_decoding.h"
@@ -41,6 +42,19 @@ std::optional<std::string> Decoded(std::string_view path) {
   return out;
 }
 
+// A segment with parameters (";" and what follows) that is a dot segment,
+// or none, once they are cut: servers that drop each segment's parameters
+// before they remove dot segments read /wap/..;/x as /x, others as a folder
+// named "..;" under /wap. An escaped ";" counts too, for servers that
+// decode before they cut.
+bool IsParameterisedDotSegment(std::string_view segment) {
+  std::size_t cut = segment.find(';');
+  cut = std::min(cut, segment.find("%3B"));
+  if (cut == std::string_view::npos) return false;
+  const std::string_view name = segment.substr(0, cut);
+  return name.empty() || name == "." || name == "..";
+}
+
 }  // namespace
 
 std::optional<std::string> NormalisedPath(std::string_view path) {
@@ -53,6 +67,7 @@ std::optional<std::string> NormalisedPath(std::string_view path) {
     std::size_t end = text.find('/', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view segment = text.substr(start, end - start);
+    if (IsParameterisedDotSegment(segment)) return std::nullopt;
     if (segment == "..") {
       if (!segments.empty()) segments.pop_back();
     } else if (!segment.empty() && segment != ".") {

@@ -13,5 +13,7 @@
 // with the empty segment after it. So /wap/%2E%2e/x and /w%61p//../x both
 // give /x. None for a path that servers read in two ways: one that holds a
 // backslash or an escaped "/" or "\", which some take for a separator and
-// others for a character of the segment.
+// others for a character of the segment, and one with a segment that
+// parameters (";x") make a dot segment or empty, which servers that cut
+// them before they remove dot segments read otherwise than the others.
 std::optional<std::string> NormalisedPath(std::string_view path);

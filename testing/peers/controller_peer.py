@@ -45,6 +45,12 @@ TYPES = {
 }
 
 
+def without_parameters(path):
+    """The path as the common servlet containers read it: each segment's
+    parameters (";" and what follows) cut before the dot segments go."""
+    return "/".join(segment.split(";", 1)[0] for segment in path.split("/"))
+
+
 class Handler(http_peer.Handler):
     def fixture(self, path, headers=(), charset=None, cache="no-store", coded=False):
         name = os.path.normpath(os.path.join(FIXTURES, path.lstrip("/")))
@@ -104,7 +110,7 @@ class Handler(http_peer.Handler):
                 headers.append(("Content-Disposition", "attachment; filename=" + query["disposition"][0]))
             self.reply(200, content, query["type"][0], headers)
         else:
-            self.fixture(unquote(url.path))
+            self.fixture(unquote(without_parameters(url.path)))
 
 
 if __name__ == "__main__":

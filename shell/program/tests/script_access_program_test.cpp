@@ -4,7 +4,9 @@
 // not at 127.0.0.23 (its address relative to the unit, //127.0.0.23:P/c.wml,
 // once let it in), and a deck at /wap/%2e%2e/evil/c.wml, which the server
 // serves from /evil, is not under /wap (dot segments spelt with escapes
-// once let it in), while one at /w%61p/%7Eu/c.wml is. Each deck's link runs
+// once let it in), nor is one at /wap/..;/evil/c.wml, which servers that
+// cut each segment's parameters before the dot segments serve from /evil
+// (once let in as a folder "..;"), while one at /w%61p/%7Eu/c.wml is. Each deck's link runs
 // the protected function of a unit compiled by Kannel's wmlsc, whose go to
 // /ran.wml the logging peers see or not.
 #include <gtest/gtest.h>
@@ -49,6 +51,10 @@ const CallerCase kCases[] = {
     {"EscapedDotSegmentInCapitals", Site::kUnits, "/wap/%2E%2E/evil/c.wml", "evil/c.wml", &kPathUnit, false},
     {"HalfEscapedDotSegment", Site::kUnits, "/wap/.%2e/evil/c.wml", "evil/c.wml", &kPathUnit, false},
     {"EscapedSlashAfterDots", Site::kUnits, "/wap/..%2fevil/c.wml", "evil/c.wml", &kPathUnit, false},
+    // Served from /evil by servers that cut each segment's parameters first, as the peer does.
+    {"DotsWithEmptyParameter", Site::kUnits, "/wap/..;/evil/c.wml", "evil/c.wml", &kPathUnit, false},
+    {"DotWithParameterBeforeDots", Site::kUnits, "/wap/.;/../evil/c.wml", "evil/c.wml", &kPathUnit, false},
+    {"DotsWithParameter", Site::kUnits, "/wap/..;x/evil/c.wml", "evil/c.wml", &kPathUnit, false},
 };
 
 std::string WithPort(std::string text, int port) {
