@@ -178,6 +178,8 @@ std::optional<DeviceEntry> LocateDevicePath(std::u16string_view devicePath) {
     } else {
       SetLastError(walk.error == ENOENT || walk.error == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     }
+    // For a caller that says why.
+    errno = walk.error;
     return std::nullopt;
   }
   if (parts->empty()) return DeviceEntry{std::move(walk.folder), ".", walk.host};

@@ -29,7 +29,6 @@ DWORD ErrorOf(int error) {
   switch (error) {
     case ENOENT: return ERROR_PATH_NOT_FOUND;
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EWOULDBLOCK: return ERROR_ACCESS_DENIED;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case ENOSPC: return ERROR_WRITE_FAULT;
     case EIO: return ERROR_WRITE_FAULT;
@@ -61,18 +60,15 @@ bool IsTempRandom(std::string_view text) {
 }
 
 // The name of the file a temporary file was written for, or "" when the
-// name is not one that CommitFileContents makes. Earlier versions named
-// their temporary files with a "." and the six characters alone; those
-// count too when the six hold a capital or a digit, as the random ones
-// nearly always do, so that a user's "Cookies.lst.backup" stays.
+// name is not one that CommitFileContents makes. Any other name beside a
+// store (a copy the user keeps, "Cookies.lst.bak001") is the user's.
 std::string_view CommittedName(std::string_view name) {
-  if (name.size() <= kTempRandom + 1 || !IsTempRandom(name.substr(name.size() - kTempRandom))) return {};
-  std::string_view before = name.substr(0, name.size() - kTempRandom);
-  if (before.ends_with(kTempMarker)) return before.substr(0, before.size() - kTempMarker.size());
-  if (!before.ends_with('.')) return {};
-  std::string_view random = name.substr(name.size() - kTempRandom);
-  if (random.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string_view::npos) return {};
-  return before.substr(0, before.size() - 1);
+  if (name.size() <= kTempRandom + kTempMarker.size() || !IsTempRandom(name.substr(name.size() - kTempRandom))) {
+    return {};
+  }
+  const std::string_view before = name.substr(0, name.size() - kTempRandom);
+  if (!before.ends_with(kTempMarker)) return {};
+  return before.substr(0, before.size() - kTempMarker.size());
 }
 
 // Removes the file unless a live commit holds its lock.
@@ -118,14 +114,8 @@ std::string ShownPath(std::u16string_view devicePath) {
 }
 
 // Why a file could not be read, in the words the system's own tools use.
-std::string ReadErrorText(DWORD error) {
-  switch (error) {
-    case ERROR_ACCESS_DENIED: return "Permission denied";
-    case ERROR_TOO_MANY_OPEN_FILES: return "Too many open files";
-    case ERROR_READ_FAULT: return "Input/output error";
-    case ERROR_HANDLE_EOF: return "it grew shorter while it was read";
-    default: return "error " + std::to_string(error);
-  }
+std::string ReadErrorText(DWORD error, int reason) {
+  return error == ERROR_HANDLE_EOF ? "it grew shorter while it was read" : std::strerror(reason);
 }
 
 constexpr int kTempAttempts = 100;
@@ -223,7 +213,8 @@ bool ExclusiveFileLock::Acquire(LPCWSTR path, DWORD waitMs) {
     const int error = errno;
     if (error == EINTR) continue;
     if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
-      SetLastError(ErrorOf(error));
+      SetLastError(error == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorOf(error));
+      errno = error;
       return false;
     }
     std::this_thread::sleep_for(kLockPoll);
@@ -238,23 +229,30 @@ void ExclusiveFileLock::Release() {
   fd_ = -1;
 }
 
-bool StoreLock::Acquire(LPCWSTR storePath, const char* unsaved) {
+bool StoreLock::Acquire(LPCWSTR storePath) {
   refusal_.clear();
   const std::u16string lockPath = StoreLockPath(storePath);
   if (lock_.Acquire(lockPath.c_str(), kStoreLockWaitMs)) return true;
-  const bool busy = GetLastError() == ERROR_ACCESS_DENIED;
+  const int error = errno;
+  const bool busy = GetLastError() == ERROR_SHARING_VIOLATION;
   const std::string shown = ShownPath(lockPath);
-  refusal_ = busy ? "another program has held " + shown + " for " + std::to_string(kStoreLockWaitMs / 1000) + " s"
-                  : shown + " cannot be opened";
-  std::fprintf(stderr, "%s: %s: not saved, as %s\n", program_invocation_short_name, unsaved, refusal_.c_str());
+  if (busy) {
+    refusal_ = "another program has held " + shown + " for " + std::to_string(kStoreLockWaitMs / 1000) + " s";
+  } else {
+    refusal_ = shown + " cannot be opened (" + std::strerror(error) + ")";
+  }
   return false;
 }
 
-void ReportUnreadableStore(LPCWSTR storePath, DWORD error, const char* consequence) {
+void ReportUnreadableStore(LPCWSTR storePath, DWORD error, int reason, const char* consequence) {
   const auto entry = platform::LocateDevicePath(storePath);
   if (entry && entry->IsLink()) return;
   std::fprintf(stderr, "%s: %s, as %s cannot be read (%s)\n", program_invocation_short_name, consequence,
-               ShownPath(storePath).c_str(), ReadErrorText(error).c_str());
+               ShownPath(storePath).c_str(), ReadErrorText(error, reason).c_str());
+}
+
+void ReportUnsavedStore(const std::string& consequence, const std::string& why) {
+  std::fprintf(stderr, "%s: %s, as %s\n", program_invocation_short_name, consequence.c_str(), why.c_str());
 }
 
 void ReportUnwritableStore(LPCWSTR storePath, int error, const char* consequence) {

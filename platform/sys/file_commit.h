@@ -33,8 +33,10 @@ void RemoveStaleCommitFiles(LPCWSTR directory, bool (*committed)(std::string_vie
 
 // An exclusive advisory lock on a file (created when missing), held until
 // Release or destruction. A lock held elsewhere - another process or another
-// open in this one - makes TryAcquire fail with ERROR_ACCESS_DENIED, as a
-// file opened for writing by another writer does on the device.
+// open in this one - makes TryAcquire fail with ERROR_SHARING_VIOLATION, as
+// a file opened for writing by another writer does on the device; any other
+// failure (a read-only disk, a folder in the file's place) sets its own
+// error, and errno keeps the host's reason.
 class ExclusiveFileLock {
  public:
   ExclusiveFileLock() = default;
@@ -58,21 +60,21 @@ class ExclusiveFileLock {
 // go into what the others wrote: a lock file beside the store, named as
 // the store with ".lock" in place of its extension ("Cookies.lst" gives
 // "Cookies.lock"). A program that holds it for ever holds up the others
-// for kStoreLockWaitMs only: then the error output says which store was
-// not saved, and the store is left as the other program has it.
+// for kStoreLockWaitMs only: then the store is left as the other program
+// has it. A lock file that cannot be opened at all fails at once.
 class StoreLock {
  public:
   static constexpr DWORD kStoreLockWaitMs = 5000;
 
   StoreLock() = default;
-  StoreLock(LPCWSTR storePath, const char* unsaved) { Acquire(storePath, unsaved); }
+  explicit StoreLock(LPCWSTR storePath) { Acquire(storePath); }
 
-  // `unsaved` tells the user what stays unsaved when the lock is not had.
-  bool Acquire(LPCWSTR storePath, const char* unsaved);
+  bool Acquire(LPCWSTR storePath);
   void Release() { lock_.Release(); }
   bool Held() const { return lock_.Held(); }
-  // Why the last Acquire failed, as its line on the error output says it
-  // ("another program has held ... for 5 s"); empty when it did not.
+  // Why the last Acquire failed, for the caller to say what stays unsaved
+  // ("another program has held PATH for 5 s", "PATH cannot be opened (Is a
+  // directory)"); empty when it did not.
   const std::string& Refusal() const { return refusal_; }
 
  private:
@@ -84,12 +86,16 @@ class StoreLock {
 std::u16string StoreLockPath(std::u16string_view storePath);
 
 // Says on the error output that a store is there and cannot be opened or
-// read (`error`: another account's file, a mode that keeps its user out,
-// too many open files, ...) and what comes of it (`consequence`, such as
-// "the cookies of this run: not saved"): "PROGRAM: CONSEQUENCE, as PATH
-// cannot be read (WHY)". The store is left as it is. A link in its place
-// was said as such when it was refused, and is not said again.
-void ReportUnreadableStore(LPCWSTR storePath, DWORD error, const char* consequence);
+// read (`error`, with the host's `reason`: another account's file, a mode
+// that keeps its user out, a folder, too many open files, ...) and what
+// comes of it (`consequence`, such as "the cookies of this run: not
+// saved"): "PROGRAM: CONSEQUENCE, as PATH cannot be read (WHY)". The store
+// is left as it is. A link in its place was said as such when it was
+// refused, and is not said again.
+void ReportUnreadableStore(LPCWSTR storePath, DWORD error, int reason, const char* consequence);
+// Says what stays unsaved and why (a StoreLock's refusal, say):
+// "PROGRAM: CONSEQUENCE, as WHY".
+void ReportUnsavedStore(const std::string& consequence, const std::string& why);
 // The same for a store whose commit failed with the host's `error` (ENOSPC
 // for a full disk): "PROGRAM: CONSEQUENCE, as PATH cannot be written (WHY)".
 void ReportUnwritableStore(LPCWSTR storePath, int error, const char* consequence);

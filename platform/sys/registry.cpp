@@ -148,10 +148,7 @@ FileRead ReadWhole(const DeviceEntry& file, std::string& text, FileStamp& stamp,
 }
 
 // Says on the error output that the outermost change was not saved, and why.
-void SayUnsaved(const Registry& r) {
-  std::fprintf(stderr, "%s: %s: not saved, as %s\n", program_invocation_short_name, r.unsaved.c_str(),
-               r.failure.c_str());
-}
+void SayUnsaved(const Registry& r) { ReportUnsavedStore(r.unsaved + ": not saved", r.failure); }
 
 // The file in the registry's place cannot be read: it is kept as it is, and
 // said once for as long as it stays so.
@@ -218,9 +215,10 @@ void BeginChange(Registry& r, const char* unsaved) {
   r.dirty = false;
   r.unsaved = unsaved != nullptr ? unsaved : kUnsaved;
   r.refusal = ERROR_SUCCESS;
-  if (!r.fileLock.Acquire(kRegistryFile, r.unsaved.c_str())) {
+  if (!r.fileLock.Acquire(kRegistryFile)) {
     r.failure = r.fileLock.Refusal();
     r.refusal = ERROR_SHARING_VIOLATION;
+    SayUnsaved(r);
     return;
   }
   r.root.reset();

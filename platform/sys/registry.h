@@ -80,7 +80,8 @@ void ReloadRegistry();
 // Why the last change of this program that did not reach the file did not,
 // as the error output said it: "the registry file PATH cannot be written
 // (No space left on device)", "... cannot be read (Permission denied)",
-// "another program has held PATH for 5 s".
+// "another program has held PATH for 5 s", "PATH cannot be opened
+// (Read-only file system)".
 std::string RegistryFailure();
 
 // Makes the registry calls of this thread inside the scope one step for

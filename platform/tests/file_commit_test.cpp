@@ -44,8 +44,9 @@ TEST_F(FileCommitTest, StaleTemporaryFilesGoLockedOnesAndOtherNamesStay) {
 
   RemoveStaleCommitFiles(TempDevice::Device("\\Cookies.lst").c_str());
   close(held);
-  EXPECT_EQ(Names(), (std::set<std::string>{"Cookies.lst", "Cookies.lst.backup", "Cookies.lst.tmp.toolong7",
-                                            "Other.lst.tmp.abcdef", "Cookies.lst.tmp.held00"}));
+  EXPECT_EQ(Names(), (std::set<std::string>{"Cookies.lst", "Cookies.lst.Xy12Zq", "Cookies.lst.backup",
+                                            "Cookies.lst.tmp.toolong7", "Other.lst.tmp.abcdef",
+                                            "Cookies.lst.tmp.held00"}));
   EXPECT_EQ(device_.ReadHost("\\Cookies.lst"), "kept");
 }
 

@@ -358,7 +358,7 @@ TEST_F(RegistryTest, DamagedValueCostsThatValueAlone) {
   EXPECT_TRUE(platform::RegistryLosses().empty()) << "the file was written back whole";
 }
 
-TEST_F(RegistryTest, StaleTemporaryFilesAreRemovedWhenTheRegistryLoads) {
+TEST_F(RegistryTest, StaleTemporaryFilesAreRemovedWhenTheRegistryLoadsAndCopiesStay) {
   HKEY key = Create(u"Kept");
   RegCloseKey(key);
   for (const char* name : {"registry.dat.tmp.a1B2c3", "registry.dat.Q9w8E7", "registry.dat.backup"}) {
@@ -368,7 +368,7 @@ TEST_F(RegistryTest, StaleTemporaryFilesAreRemovedWhenTheRegistryLoads) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Kept", 0, KEY_READ, &key), 0);
   RegCloseKey(key);
   EXPECT_FALSE(std::filesystem::exists(device_.Host("registry.dat.tmp.a1B2c3")));
-  EXPECT_FALSE(std::filesystem::exists(device_.Host("registry.dat.Q9w8E7")));
+  EXPECT_TRUE(std::filesystem::exists(device_.Host("registry.dat.Q9w8E7")));
   EXPECT_TRUE(std::filesystem::exists(device_.Host("registry.dat.backup")));
 }
 

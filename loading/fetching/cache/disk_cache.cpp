@@ -1,5 +1,6 @@
 #include "loading/fetching/cache/disk_cache.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "loading/fetching/cache/cache_entry_file.h"
@@ -201,7 +202,8 @@ bool DiskCache::LoadIndex(std::uint64_t* handedOut) {
 }
 
 bool DiskCache::IndexRefused(DWORD error) {
-  if (!StoreUnreadable(indexPath_, error, "the cache: not used")) return false;
+  const int reason = errno;
+  if (!StoreUnreadable(indexPath_, error, reason, "the cache: not used")) return false;
   directory_.clear();
   indexUnreadable_ = true;
   return true;

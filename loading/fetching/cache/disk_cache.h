@@ -84,7 +84,8 @@ class DiskCache {
   void ReleaseFileLock();
 
   // Whether a read of the index that failed with `error` found it there
-  // and not readable; if so, says so and stops the cache.
+  // and not readable; if so, says so and stops the cache. Called right
+  // after the read, whose errno says why.
   bool IndexRefused(DWORD error);
   // Merges the index file's entries into this index; `handedOut` (when
   // given) gets the highest number the file says was handed out.

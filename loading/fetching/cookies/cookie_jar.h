@@ -63,7 +63,8 @@ class CookieJar {
   // Saves into the list Load was given what changed since (a response's
   // cookies, once they are all filed), as Save does, so that no change
   // saved later by this program undoes one that another program saved in
-  // between. True when nothing was to be saved.
+  // between. True when nothing was to be saved. A failure is not said: what
+  // it leaves stays for the next Save, which says whether it was saved.
   bool SaveChanges();
   // Replaces the jar by the list, each line newer than the one before. A
   // line that does not fit the format (a last line without its line feed
@@ -84,6 +85,7 @@ class CookieJar {
   using Cookies = std::set<Cookie, CookieOrder>;
 
   std::time_t Now() const;
+  bool SaveInto(const WideString& path, StoreList::Unsaved unsaved);
   // Under the mutex: files a new cookie in place of one with the same key
   // (unless `keepOld`) and sends the oldest away past the limits. An expired
   // cookie only cancels the one it replaces.

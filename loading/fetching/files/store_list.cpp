@@ -8,9 +8,11 @@
 namespace {
 
 // Whether the read that failed with `error` found the list there and not
-// readable; says so, as what stays `unsaved`.
+// readable; says so, as what stays `unsaved`. Called right after the read,
+// whose errno says why.
 bool ReadRefused(const WideString& path, DWORD error, const char* unsaved) {
-  return StoreUnreadable(path, error, (std::string(unsaved) + ": not saved").c_str());
+  const int reason = errno;
+  return StoreUnreadable(path, error, reason, (std::string(unsaved) + ": not saved").c_str());
 }
 
 }  // namespace
@@ -25,11 +27,14 @@ bool StoreList::Load(const WideString& path, std::string& text, std::uint32_t li
 }
 
 bool StoreList::Save(const WideString& path, bool cleared, std::uint32_t limit,
-                     const std::function<std::string(const std::string& listed)>& merge) {
+                     const std::function<std::string(const std::string& listed)>& merge, Unsaved unsaved) {
   const bool own = path == path_;
   if (own && unreadable_) return false;
-  const StoreLock lock(path.c_str(), unsaved_);
-  if (!lock.Held()) return false;
+  const StoreLock lock(path.c_str());
+  if (!lock.Held()) {
+    if (unsaved == Unsaved::kSaid) ReportUnsavedStore(std::string(unsaved_) + ": not saved", lock.Refusal());
+    return false;
+  }
   std::string listed;
   DWORD error = ERROR_SUCCESS;
   // Even a list to be emptied is read first: one that cannot be read is
@@ -44,8 +49,10 @@ bool StoreList::Save(const WideString& path, bool cleared, std::uint32_t limit,
     unwritable_ = false;
     return true;
   }
-  // Said once while the list takes no write (a full disk), not at every response.
-  if (!unwritable_) ReportUnwritableStore(path.c_str(), errno, (std::string(unsaved_) + ": not saved").c_str());
-  unwritable_ = true;
+  // Said once while the list takes no write (a full disk), not at every save.
+  if (unsaved == Unsaved::kSaid && !unwritable_) {
+    ReportUnwritableStore(path.c_str(), errno, (std::string(unsaved_) + ": not saved").c_str());
+    unwritable_ = true;
+  }
   return false;
 }

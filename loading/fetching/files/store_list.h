@@ -24,15 +24,21 @@ class StoreList {
   // readable (Unreadable, said on the error output).
   bool Load(const WideString& path, std::string& text, std::uint32_t limit, bool cut);
 
+  // Whether a save that does not go through says so on the error output,
+  // or leaves that to a later save of the same changes, which may still
+  // write them: a line that said "not saved" of changes that reach the
+  // list at the end would be false.
+  enum class Unsaved { kSaid, kLeftToALaterSave };
+
   // Under the list's lock (StoreLock), `merge` is given the first `limit`
   // bytes of the list at `path` ("" when it is missing, or when `cleared`,
   // to start from empty) and answers the text to write, which is committed
-  // as CommitChangedFile does. False when the lock was not had, the list
-  // could not be written (said on the error output, once until a save goes
-  // through), or it is there and could not be read; the list Load took is
-  // then not tried again.
+  // as CommitChangedFile does. False when the lock was not had or the list
+  // could not be written (said as `unsaved` asks, a write that failed once
+  // until a save goes through), or it is there and could not be read (said
+  // at once); the list Load took is then not tried again.
   bool Save(const WideString& path, bool cleared, std::uint32_t limit,
-            const std::function<std::string(const std::string& listed)>& merge);
+            const std::function<std::string(const std::string& listed)>& merge, Unsaved unsaved = Unsaved::kSaid);
 
   // Whether the list Load took is there and could not be read, at the load
   // or at a save since.
@@ -44,6 +50,6 @@ class StoreList {
   const char* unsaved_;
   WideString path_;
   bool unreadable_ = false;
-  // The last save could not write the list (said on the error output).
+  // The last save that said its failure could not write the list.
   bool unwritable_ = false;
 };

@@ -1,5 +1,6 @@
 #include "loading/fetching/files/whole_file.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "platform/sys/file_commit.h"
@@ -41,6 +42,7 @@ bool ReadUpTo(const WideString& path, Bytes& out, DWORD* error, std::uint32_t li
   DWORD size = GetFileSize(file, &high);
   bool ok = size != INVALID_FILE_SIZE;
   DWORD failure = ok ? ERROR_SUCCESS : GetLastError();
+  int reason = ok ? 0 : errno;
   if (ok && !cut && (high != 0 || size > limit)) {
     ok = false;
     failure = ERROR_NOT_ENOUGH_MEMORY;
@@ -56,6 +58,7 @@ bool ReadUpTo(const WideString& path, Bytes& out, DWORD* error, std::uint32_t li
       ok = ReadFile(file, reinterpret_cast<char*>(out.data()) + done, size - done, &read, nullptr) != FALSE;
       if (!ok) {
         failure = GetLastError();
+        reason = errno;
       } else if (read == 0) {
         ok = false;
         failure = ERROR_HANDLE_EOF;
@@ -66,6 +69,7 @@ bool ReadUpTo(const WideString& path, Bytes& out, DWORD* error, std::uint32_t li
   }
   CloseHandle(file);
   if (!ok && error != nullptr) *error = failure;
+  if (!ok) errno = reason;
   return ok;
 }
 
@@ -100,13 +104,13 @@ bool CommitChangedFile(const WideString& path, const std::string& text, std::str
   return CommitFileContents(path.c_str(), text.data(), static_cast<DWORD>(text.size())) != FALSE;
 }
 
-bool StoreUnreadable(const WideString& path, DWORD error, const char* consequence) {
+bool StoreUnreadable(const WideString& path, DWORD error, int reason, const char* consequence) {
   // A file larger than a store reads was not left by a program of the
   // device: it is read in part, or loads nothing, and saved over.
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NOT_ENOUGH_MEMORY) {
     return false;
   }
-  ReportUnreadableStore(path.c_str(), error, consequence);
+  ReportUnreadableStore(path.c_str(), error, reason, consequence);
   return true;
 }
 

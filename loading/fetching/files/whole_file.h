@@ -11,7 +11,8 @@
 #include "platform/sys/win_types.h"
 
 // Reads at most `limit` bytes; false with *error set (ERROR_FILE_NOT_FOUND,
-// ERROR_NOT_ENOUGH_MEMORY for a larger file, ...) when the file cannot be read.
+// ERROR_NOT_ENOUGH_MEMORY for a larger file, ...) when the file cannot be
+// read, and errno the host's reason where it gave one (EISDIR for a folder).
 bool ReadWholeFile(const WideString& path, std::string& out, DWORD* error,
                    std::uint32_t limit = 0x1400000);
 // The same into a new block of `length` bytes, which is not cleared before
@@ -29,13 +30,13 @@ bool ReadFileStart(const WideString& path, std::string& out, DWORD* error, std::
 // file gives. False when the file had to be written and could not be.
 bool CommitChangedFile(const WideString& path, const std::string& text, std::string_view missing);
 
-// After a failed read of a store's file (`error`): whether the file is
-// there and could not be opened or read, rather than missing or larger than
-// the store reads. Such a store was left by another account, or is kept
-// from its user, and is left as it is, byte for byte, for as long as it
-// cannot be read: then this says so (ReportUnreadableStore, with
-// `consequence`) and answers true.
-bool StoreUnreadable(const WideString& path, DWORD error, const char* consequence);
+// After a failed read of a store's file (`error`, and the errno that the
+// read left as `reason`): whether the file is there and could not be opened
+// or read, rather than missing or larger than the store reads. Such a store
+// was left by another account, is kept from its user or is not a file, and
+// is left as it is, byte for byte, for as long as it cannot be read: then
+// this says so (ReportUnreadableStore, with `consequence`) and answers true.
+bool StoreUnreadable(const WideString& path, DWORD error, int reason, const char* consequence);
 
 // The directory part of a device path and a name, joined by a backslash.
 WideString JoinDevicePath(const WideString& directory, std::u16string_view name);
