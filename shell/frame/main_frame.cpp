@@ -223,7 +223,8 @@ bool MainFrame::ClearHistory() {
   BrowserHost& host = Host();
   if (VisitedStore* visited = host.GetVisitedStore()) {
     visited->Clear();
-    visited->Save(DataFile(kHistoryFile));
+    // The save at the end says whether the emptied list was lost.
+    visited->Save(DataFile(kHistoryFile), StoreList::Unsaved::kLeftToALaterSave);
   }
   m_location.ClearTypedAddresses();
   m_location.SaveTypedAddresses(m_registry);
@@ -234,7 +235,7 @@ bool MainFrame::ClearHistory() {
 
 void MainFrame::ClearCookies() {
   CookieJar::Instance().Clear();
-  CookieJar::Instance().Save(DataFile(kCookieFile));
+  CookieJar::Instance().Save(DataFile(kCookieFile), StoreList::Unsaved::kLeftToALaterSave);
 }
 
 void MainFrame::OnEngineEvents() {

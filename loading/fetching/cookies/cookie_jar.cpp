@@ -292,9 +292,7 @@ std::string CookieJar::ListText() const {
   return text;
 }
 
-bool CookieJar::Save(const WideString& path) { return SaveInto(path, StoreList::Unsaved::kSaid); }
-
-bool CookieJar::SaveInto(const WideString& path, StoreList::Unsaved unsaved) {
+bool CookieJar::Save(const WideString& path, StoreList::Unsaved unsaved) {
   // One save at a time. The jar is locked only to take its changes and
   // merge them, never while the list's lock is awaited or the list written,
   // so that a request's Cookie line never waits on the disk or on another
@@ -306,24 +304,22 @@ bool CookieJar::SaveInto(const WideString& path, StoreList::Unsaved unsaved) {
   }
   Cookies taken;
   bool takenCleared = false;
-  const bool saved = list_.Save(
-      path, false, kMaxListBytes,
-      [&](const std::string& listed) {
-        ScopedLock lock(&mutex_);
-        taken.swap(changed_);
-        std::swap(takenCleared, cleared_);
-        CookieJar list(clock_);
-        if (!takenCleared) list.FileList(listed);
-        for (const Cookie& key : taken) {
-          if (auto old = list.cookies_.find(key); old != list.cookies_.end()) list.Erase(old);
-        }
-        // Oldest first, as this jar has them, so that the list's limits send the same ones away first.
-        for (const auto& [sequence, mine] : byAge_) {
-          if (taken.count(*mine) != 0) list.Insert(*mine, false);
-        }
-        return list.ListText();
-      },
-      unsaved);
+  const auto merge = [&](const std::string& listed) {
+    ScopedLock lock(&mutex_);
+    taken.swap(changed_);
+    std::swap(takenCleared, cleared_);
+    CookieJar list(clock_);
+    if (!takenCleared) list.FileList(listed);
+    for (const Cookie& key : taken) {
+      if (auto old = list.cookies_.find(key); old != list.cookies_.end()) list.Erase(old);
+    }
+    // Oldest first, as this jar has them, so that the list's limits send the same ones away first.
+    for (const auto& [sequence, mine] : byAge_) {
+      if (taken.count(*mine) != 0) list.Insert(*mine, false);
+    }
+    return list.ListText();
+  };
+  const bool saved = list_.Save(path, false, kMaxListBytes, merge, unsaved);
   if (saved) return true;
   // What was taken stays to be saved, beside what changed meanwhile.
   ScopedLock lock(&mutex_);
@@ -336,7 +332,7 @@ bool CookieJar::SaveInto(const WideString& path, StoreList::Unsaved unsaved) {
 bool CookieJar::SaveChanges() {
   ScopedLock saving(&saveMutex_);
   // The save at the end, or the next one, says whether what fails here reaches the list.
-  return list_.Path().empty() || SaveInto(list_.Path(), StoreList::Unsaved::kLeftToALaterSave);
+  return list_.Path().empty() || Save(list_.Path(), StoreList::Unsaved::kLeftToALaterSave);
 }
 
 bool CookieJar::Load(const WideString& path) {

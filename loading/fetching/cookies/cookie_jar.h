@@ -57,9 +57,10 @@ class CookieJar {
   // has no field for the flag) oldest first and is readable by its owner
   // only; it is replaced whole, unless it already holds what it would (no
   // file for an empty one). False when it could not be written: what
-  // changed stays to be saved. A list that is there and cannot be read is
-  // left as it is (said on the error output): false.
-  bool Save(const WideString& path);
+  // changed stays to be saved, and the error output says so unless
+  // `unsaved` leaves that to a later save. A list that is there and cannot
+  // be read is left as it is (said on the error output): false.
+  bool Save(const WideString& path, StoreList::Unsaved unsaved = StoreList::Unsaved::kSaid);
   // Saves into the list Load was given what changed since (a response's
   // cookies, once they are all filed), as Save does, so that no change
   // saved later by this program undoes one that another program saved in
@@ -85,7 +86,6 @@ class CookieJar {
   using Cookies = std::set<Cookie, CookieOrder>;
 
   std::time_t Now() const;
-  bool SaveInto(const WideString& path, StoreList::Unsaved unsaved);
   // Under the mutex: files a new cookie in place of one with the same key
   // (unless `keepOld`) and sends the oldest away past the limits. An expired
   // cookie only cancels the one it replaces.

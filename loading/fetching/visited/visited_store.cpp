@@ -144,16 +144,17 @@ std::string VisitedStore::ListText() const {
   return text;
 }
 
-bool VisitedStore::Save(const WideString& path) {
+bool VisitedStore::Save(const WideString& path, StoreList::Unsaved unsaved) {
   ScopedLock lock(&mutex_);
   if (added_.empty() && !cleared_) return true;
-  const bool saved = list_.Save(path, cleared_, kMaxListBytes, [this](const std::string& listed) {
+  const auto merge = [this](const std::string& listed) {
     VisitedStore list(clock_);
     list.FileList(listed);
     // By day, oldest first: a later day rotates the days before it out.
     for (const auto& [filed, value] : added_) list.FileOn(filed.first, filed.second, value);
     return list.ListText();
-  });
+  };
+  const bool saved = list_.Save(path, cleared_, kMaxListBytes, merge, unsaved);
   if (!saved) return false;
   added_.clear();
   cleared_ = false;

@@ -56,9 +56,10 @@ class VisitedStore {
   // (StoreLock), read, merged and written as one step. The file is
   // replaced whole, unless it already holds what it would (no file for an
   // empty one); false when it could not be written: what was added stays
-  // to be saved. A file that is there and cannot be read is left as it is
-  // (said on the error output): false.
-  bool Save(const WideString& path);
+  // to be saved, and says so on the error output unless `unsaved` leaves
+  // that to a later save. A file that is there and cannot be read is left
+  // as it is (said on the error output): false.
+  bool Save(const WideString& path, StoreList::Unsaved unsaved = StoreList::Unsaved::kSaid);
 
   static std::int32_t TodayStamp();
 

@@ -84,7 +84,9 @@ class LockHolder {
   std::thread m_thread;
 };
 
-class HeldLockProgramTest : public ::testing::TestWithParam<HeldCase> {
+// A run of mx-load or the browser on a device of its own, for cases of `Case`.
+template <typename Case>
+class HeldLockRun : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override { ASSERT_TRUE(m_peer.StartServer({Python(), PeerScript("http_peer.py")})) << m_peer.Error(); }
 
@@ -105,6 +107,8 @@ class HeldLockProgramTest : public ::testing::TestWithParam<HeldCase> {
   PeerProcess m_peer;
   ProgramFolder m_folder;
 };
+
+using HeldLockProgramTest = HeldLockRun<HeldCase>;
 
 TEST_P(HeldLockProgramTest, WhatTheRunSaysAgreesWithTheList) {
   const HeldCase& c = GetParam();
@@ -127,5 +131,50 @@ TEST_P(HeldLockProgramTest, WhatTheRunSaysAgreesWithTheList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, HeldLockProgramTest, ::testing::ValuesIn(kCases), NameField());
+
+// A list emptied by a Clear button of the General settings while another
+// program holds its lock for 10 s: the save of the button waits in vain,
+// the save at the end empties the list, and nothing is said of it (the
+// button's save once said "not saved").
+struct ClearCase {
+  const char* name;
+  const char* list;
+  int downs;            // from the first field of the dialog to the button
+  const char* visited;  // what the list held before
+};
+
+void PrintTo(const ClearCase& c, std::ostream* out) { *out << c.name; }
+
+const ClearCase kClearCases[] = {
+    {"Cookies", "Cookies", 7, "\tbefore\t1\n"},
+    {"History", "History", 6, "/headers?h=Set-Cookie:before"},
+};
+
+using ClearedWhileHeldProgramTest = HeldLockRun<ClearCase>;
+
+TEST_P(ClearedWhileHeldProgramTest, IsEmptiedAtTheEndWithoutAWord) {
+  const ClearCase& c = GetParam();
+  std::string errors;
+  ASSERT_EQ(RunProgram(Program::kBrowser, Page("before"), &errors), 0) << errors;
+  const std::string list = Data(std::string(c.list) + ".lst");
+  ASSERT_NE(ReadFileText(list).find(c.visited), std::string::npos) << ReadFileText(list);
+  std::vector<std::string> steps = BrowserProgram::MenuSteps(6, 0);
+  steps.insert(steps.end(), static_cast<std::size_t>(c.downs), "key DOWN");
+  steps.insert(steps.end(), {"key ENTER", "settle", "key SOFT2", "settle", "quit"});
+  std::string input = "settle";
+  for (const std::string& step : steps) input += ";" + step;
+  {
+    const LockHolder other(Data(std::string(c.list) + ".lock"), 10);
+    EXPECT_EQ(RunCommand(BrowserProgram::Bounded(
+                             "120", {MARLIX_PROGRAM, "--headless", "--input=" + input, "http://127.0.0.1:1/"}),
+                         "", nullptr, &errors),
+              0)
+        << errors;
+  }
+  EXPECT_EQ(ReadFileText(list).find(c.visited), std::string::npos) << ReadFileText(list);
+  EXPECT_EQ(errors.find("not saved"), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clears, ClearedWhileHeldProgramTest, ::testing::ValuesIn(kClearCases), NameField());
 
 }  // namespace
