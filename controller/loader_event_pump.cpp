@@ -4,6 +4,7 @@
 // on to the host's UI callbacks.
 #include <cstring>
 
+#include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
 #include "controller/browser_controller.h"
 #include "loading/fetching/files/whole_file.h"
@@ -21,6 +22,8 @@
 #include "style/wide_input_stream.h"
 
 namespace {
+
+constexpr UINT kNoFunctionText = 54;
 
 // Event texts carry their terminator in the byte count.
 std::string EventText(const std::uint8_t* bytes, std::uint32_t length) {
@@ -373,10 +376,19 @@ void BrowserController::RunScript(const char* url, const std::uint8_t* bytes, st
     unit = compiled;
     unitLength = compiled != nullptr && compiledLength > 0 ? static_cast<std::uint32_t>(compiledLength) : 0;
   }
-  if (unit == nullptr || unitLength == 0) return;
+  if (unit == nullptr || unitLength == 0) {
+    // Nothing runs, but the load that brought the unit ends as it does
+    // after a run: the loader leaves that end to the script.
+    OnLoadEnded(m_cardTimer.IsRunning());
+    return;
+  }
   auto started = std::make_unique<StatusInfo>(url, 0);
   OnScriptStarted(started);
-  if (m_scriptRunner.Run(url, unit, unitLength) == 0) {
+  if (std::strchr(url, '#') == nullptr) {
+    // The fragment names the function to run. Without one nothing runs,
+    // and the user is told so, as of a unit the engine cannot run.
+    if (LPCWSTR text = LoadResourceString(kNoFunctionText)) m_scriptHost.ShowScriptMessage(text);
+  } else if (m_scriptRunner.Run(url, unit, unitLength) == 0) {
     std::int32_t code = 0;
     const char* error = nullptr;
     m_scriptRunner.GetLastError(&code, &error);

@@ -48,3 +48,8 @@ void EventQueue::Clear() {
     events_.pop_front();
   }
 }
+
+bool EventQueue::Empty() {
+  ScopedLock lock(&mutex_);
+  return events_.empty();
+}

@@ -45,6 +45,8 @@ class EventQueue {
   std::unique_ptr<LoaderEvent> Pop();
   // Destroys every queued event, oldest first.
   void Clear();
+  // Whether no event waits.
+  bool Empty();
 
  private:
   // Appends under the lock the caller holds; false when the sequence cannot grow.

@@ -27,6 +27,17 @@ void SetCookieLineFor(PageRequest& request, CookieJar& jar) {
   request.SetCookieLine(line.c_str());
 }
 
+// The target's whole text with the fragment the page goes on with: the
+// Location's own, else the one of the address redirected, which HTTP keeps
+// across redirects (a unit's fragment names the function that runs).
+std::string WithFragment(const Url& target, const Url& redirected) {
+  std::string text = target.GetPart(UrlPart::Whole);
+  const char* fragment = target.GetPart(UrlPart::Fragment);
+  if (*fragment == 0) fragment = redirected.GetPart(UrlPart::Fragment);
+  if (*fragment != 0) text.append("#").append(fragment);
+  return text;
+}
+
 }  // namespace
 
 std::string PageLoader::RequestedUrl(std::int32_t id) {
@@ -108,7 +119,7 @@ bool PageLoader::OnRedirect(std::int32_t id, PageRequest& request, const char*, 
   // The fetcher sets the target's cookie line itself once the redirect is followed.
   if (id == 0) {
     // The page is now the target; the address first asked for stays as the requested text.
-    current_.GetUrl().Resolve(target, false);
+    current_.GetUrl().Resolve(WithFragment(request.GetUrl(), current_.GetUrl()), false);
     SetCookieLineFor(current_, cookies_);
     current_.SetContentChecked(false);
     // The fetcher decided whether the post goes on (307, 308) or turns into

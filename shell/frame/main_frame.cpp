@@ -178,7 +178,7 @@ void MainFrame::OpenStartPage(const WideString* startUrl) {
   // What shows while the first page comes: the start page itself when
   // there is nothing to open, otherwise the page that says a connection
   // is being opened.
-  Host().ShowResourcePage(hasStartUrl || *HomePage() != '\0' ? kConnectingPage : kStartPage);
+  ShowBuiltInPage(hasStartUrl || *HomePage() != '\0' ? kConnectingPage : kStartPage);
   m_view.InvalidateAll();
   UpdateWindow(m_view.Window());
   if (hasStartUrl) {
@@ -242,6 +242,9 @@ void MainFrame::OnEngineEvents() {
   EventQueue& queue = Host().GetEventQueue();
   while (std::unique_ptr<LoaderEvent> event = queue.Pop()) {
     switch (event->Code()) {
+      case kHostParsed:
+        ++m_documentsSinceBuiltIn;
+        break;
       case kHostPageDone:
         OnPageDone();
         break;
@@ -261,7 +264,7 @@ void MainFrame::OnEngineEvents() {
         auto* object = dynamic_cast<ObjectEvent*>(event.get());
         std::unique_ptr<StatusInfo> status = object != nullptr ? object->Take<StatusInfo>() : nullptr;
         if (status == nullptr || *status->First() == '\0') {
-          Host().ShowResourcePage(kCannotConnectPage);
+          ShowBuiltInPage(kCannotConnectPage);
           InvalidateRect(m_view.Window(), nullptr, TRUE);
           UpdateWindow(m_view.Window());
         }
@@ -271,6 +274,28 @@ void MainFrame::OnEngineEvents() {
         break;
     }
   }
+  EndConnectingPage();
+}
+
+void MainFrame::ShowBuiltInPage(UINT stringId) {
+  m_builtInPage = stringId;
+  m_documentsSinceBuiltIn = 0;
+  Host().ShowResourcePage(stringId);
+}
+
+void MainFrame::EndConnectingPage() {
+  // Once every event so far is handled, the documents made ready among
+  // them counted (the connecting page's own comes first). A page asked for
+  // is the loader's request, which a load that ends without a page (a
+  // script that goes nowhere, an answer saved as a file) gives back to the
+  // page shown; a page that comes without a request of its own (the error
+  // page of an address that cannot be read) waits in the loader's queue.
+  BrowserHost& host = Host();
+  if (m_builtInPage != kConnectingPage || m_documentsSinceBuiltIn > 1 || host.IsPageLoading() ||
+      !host.GetCurrentUrl().empty() || !host.GetPageLoader().Events().Empty()) {
+    return;
+  }
+  ShowBuiltInPage(kStartPage);
 }
 
 void MainFrame::OnRequestStarted() {

@@ -122,6 +122,13 @@ class MainFrame {
   void OnOpenFile();
   void OnFavorites();
   void OnPageDone();
+  // One of the built-in pages (kStartPage, kConnectingPage, kCannotConnectPage).
+  void ShowBuiltInPage(UINT stringId);
+  // The page that says a connection is being opened stands only while a
+  // page may come: once nothing is loading or asked for and no other page
+  // has been shown, the start page, shown when there is nothing to open,
+  // takes its place (the start address left the browser, say).
+  void EndConnectingPage();
   void OnRequestStarted();
   void ShowStopKey();
   // The left key, Go > Stop and the progress animation as the host's
@@ -154,4 +161,8 @@ class MainFrame {
   HMENU m_menu = nullptr;
   HANDLE m_connectionEvent = nullptr;
   bool m_startPagePending = true;
+  // The built-in page last shown (0 before the first), and the documents
+  // made ready since, its own among them.
+  UINT m_builtInPage = 0;
+  unsigned m_documentsSinceBuiltIn = 0;
 };
