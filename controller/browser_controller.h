@@ -311,6 +311,10 @@ class BrowserController : public BrowserEngine, public DocumentOwner, public Vie
     Mover mover;
   };
   std::optional<WaitingPage> m_waitingPage;
+  // The address of the unit being run ("" between runs): where a relative
+  // go of the script leads from when the page shown has no address (the
+  // built-in page at the start).
+  std::string m_runningUnit;
   // Set while the authentication dialog is open.
   bool m_authenticating = false;
   // While a page waits for the answer to a retried request: the page

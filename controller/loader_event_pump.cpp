@@ -3,6 +3,7 @@
 // sub-resources and style sheets, run WMLScript units, and pass the rest
 // on to the host's UI callbacks.
 #include <cstring>
+#include <utility>
 
 #include "base/text/resource_string.h"
 #include "base/text/text_conversion.h"
@@ -388,12 +389,17 @@ void BrowserController::RunScript(const char* url, const std::uint8_t* bytes, st
     // The fragment names the function to run. Without one nothing runs,
     // and the user is told so, as of a unit the engine cannot run.
     if (LPCWSTR text = LoadResourceString(kNoFunctionText)) m_scriptHost.ShowScriptMessage(text);
-  } else if (m_scriptRunner.Run(url, unit, unitLength) == 0) {
-    std::int32_t code = 0;
-    const char* error = nullptr;
-    m_scriptRunner.GetLastError(&code, &error);
-    auto failed = std::make_unique<StatusInfo>(error, code);
-    OnScriptFailed(failed);
+  } else {
+    const std::string outer = std::exchange(m_runningUnit, url);
+    const int ran = m_scriptRunner.Run(url, unit, unitLength);
+    m_runningUnit = outer;
+    if (ran == 0) {
+      std::int32_t code = 0;
+      const char* error = nullptr;
+      m_scriptRunner.GetLastError(&code, &error);
+      auto failed = std::make_unique<StatusInfo>(error, code);
+      OnScriptFailed(failed);
+    }
   }
   auto ended = std::make_unique<StatusInfo>(url, 0);
   OnScriptEnded(ended);

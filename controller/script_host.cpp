@@ -1,6 +1,7 @@
 // WMLScript's way into the browser: navigation, the current document's WML
 // variables, the current card's address and the user dialogs.
 #include "base/text/text_conversion.h"
+#include "base/url/url.h"
 #include "controller/browser_controller.h"
 #include "controller/card_address.h"
 #include "forms/encoding/encoding_failure.h"
@@ -32,6 +33,14 @@ void BrowserController::Scripting::Back() {
 
 void BrowserController::Scripting::Go(const char* url) {
   AutomaticRun run(m_controller, Mover::kPageAtOnce);
+  // A relative address leads from the page shown; from the unit itself
+  // where that page has none, as a unit opened at the start.
+  Url target;
+  if (url != nullptr && GetCurrentCardUrl().empty() && target.Set(m_controller.m_runningUnit, false) &&
+      target.Set(url, true)) {
+    m_controller.OpenUrl(Wide(target.GetPart(UrlPart::Whole)), false, 0);
+    return;
+  }
   m_controller.OpenUrl(Wide(url), true, 0);
 }
 

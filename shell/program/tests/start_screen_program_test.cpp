@@ -5,8 +5,9 @@
 // script that goes nowhere or does not compile leave the start page, soft
 // keys and all, as a start without any address shows it; a compiled unit
 // reached through a redirect runs the function its fragment names (the
-// Location's, else the address's own, which the redirect keeps), and a
-// unit whose address names none says so.
+// Location's, else the address's own, which the redirect keeps), a go to a
+// relative address there leads from the unit, and a unit whose address
+// names none says so.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -37,9 +38,9 @@ constexpr Message kNoFunction{u"The script was not run: its address names no fun
 
 struct StartCase {
   const char* name;
-  const char* address;  // the start address, a path of the site when it begins with "/"; "" for none
-  const char* home;     // the home page; none: not set
-  bool says;            // the start says something first, closed with Enter
+  const char* address;     // the start address, a path of the site when it begins with "/"; "" for none
+  const char* home;        // the home page; none: not set
+  bool says;               // the start says something first, closed with Enter
   const Message* message;  // what it says in a message box, when that is checked
   Shown shown;
   std::vector<std::string> requests;
@@ -55,11 +56,29 @@ const StartCase kCases[] = {
     {"ScriptThatGoesNowhere", "/u.wmlsc#stay()", nullptr, false, nullptr, Shown::kStartPage, {"GET /u.wmlsc"}},
     // The compiler's message is the script alert dialog of the shell.
     {"ScriptThatDoesNotCompile", "/bad.wmls#go()", nullptr, true, nullptr, Shown::kStartPage, {"GET /bad.wmls"}},
-    {"RedirectToTheFunction", "/redirect?to=/u.wmlsc%23go()", nullptr, false, nullptr, Shown::kRanDeck,
+    {"RedirectToTheFunction",
+     "/redirect?to=/u.wmlsc%23go()",
+     nullptr,
+     false,
+     nullptr,
+     Shown::kRanDeck,
      {"GET /redirect?to=/u.wmlsc%23go()", "GET /u.wmlsc", "GET /ran.wml"}},
-    {"RedirectKeepsTheAddressFragment", "/redirect?to=/u.wmlsc#go()", nullptr, false, nullptr, Shown::kRanDeck,
+    {"RedirectKeepsTheAddressFragment",
+     "/redirect?to=/u.wmlsc#go()",
+     nullptr,
+     false,
+     nullptr,
+     Shown::kRanDeck,
      {"GET /redirect?to=/u.wmlsc", "GET /u.wmlsc", "GET /ran.wml"}},
     {"UnitWithoutFunction", "/u.wmlsc", nullptr, true, &kNoFunction, Shown::kStartPage, {"GET /u.wmlsc"}},
+    // The page shown has no address: a relative one is the unit's.
+    {"RedirectToARelativeGo",
+     "/redirect?to=/u.wmlsc%23goOn()",
+     nullptr,
+     false,
+     nullptr,
+     Shown::kRanDeck,
+     {"GET /redirect?to=/u.wmlsc%23goOn()", "GET /u.wmlsc", "GET /ran.wml"}},
 };
 
 // The whole screen: the page, its title and the soft keys (Stop while a load runs).
@@ -77,9 +96,9 @@ TEST_P(StartScreenProgramTest, ShowsWhatIsTrueOnceNothingMoreLoads) {
   env.Set("MARLIX_OPEN_HANDLER", std::nullopt);
   TestSite site;
   ASSERT_TRUE(site.Serving());
-  // Absolute: the built-in page shown at the start has no address to resolve against.
   site.WriteCompiledScript("u.wmlsc", "extern function go() {\n  WMLBrowser.go(\"" + site.Url("/ran.wml") +
-                                          "\");\n}\nextern function stay() {\n}\n");
+                                          "\");\n}\nextern function goOn() {\n  WMLBrowser.go(\"ran.wml\");\n}\n"
+                                          "extern function stay() {\n}\n");
   site.Write("bad.wmls", "extern function go() {\n  WMLBrowser.go(\n}\n");
   site.Write("ran.wml", WmlDeck("Ran", "Ran"));
 
@@ -105,7 +124,7 @@ TEST_P(StartScreenProgramTest, ShowsWhatIsTrueOnceNothingMoreLoads) {
   const std::vector<std::uint32_t> shown = Screen(shot);
   EXPECT_FALSE(shown.empty());
   EXPECT_TRUE(shown == Screen(expected)) << "the screen is not the "
-                                           << (c.shown == Shown::kRanDeck ? "deck the function goes to" : "start page");
+                                         << (c.shown == Shown::kRanDeck ? "deck the function goes to" : "start page");
   const std::vector<std::string> lines = site.RequestLines();
   EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(referenceRequests), lines.end()),
             c.requests);
