@@ -115,7 +115,8 @@ std::string ShownPath(std::u16string_view devicePath) {
 
 // Why a file could not be read, in the words the system's own tools use.
 std::string ReadErrorText(DWORD error, int reason) {
-  return error == ERROR_HANDLE_EOF ? "it grew shorter while it was read" : std::strerror(reason);
+  if (error == ERROR_HANDLE_EOF) return "it grew shorter while it was read";
+  return reason != 0 ? std::strerror(reason) : "error " + std::to_string(error);
 }
 
 constexpr int kTempAttempts = 100;
