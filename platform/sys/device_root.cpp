@@ -160,13 +160,16 @@ DeviceEntry DeviceEntry::Beside(const std::string& otherName) const {
 }
 
 std::optional<DeviceEntry> LocateDevicePath(std::u16string_view devicePath) {
+  // errno too, for a caller that says why.
   if (devicePath.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
+    errno = ENOENT;
     return std::nullopt;
   }
   const auto parts = DeviceParts(devicePath);
   if (!parts) {
     SetLastError(ERROR_ACCESS_DENIED);
+    errno = EINVAL;
     return std::nullopt;
   }
   const std::size_t above = parts->empty() ? 0 : parts->size() - 1;
@@ -178,7 +181,6 @@ std::optional<DeviceEntry> LocateDevicePath(std::u16string_view devicePath) {
     } else {
       SetLastError(walk.error == ENOENT || walk.error == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     }
-    // For a caller that says why.
     errno = walk.error;
     return std::nullopt;
   }

@@ -248,8 +248,7 @@ bool StoreLock::Acquire(LPCWSTR storePath) {
 void ReportUnreadableStore(LPCWSTR storePath, DWORD error, int reason, const char* consequence) {
   const auto entry = platform::LocateDevicePath(storePath);
   if (entry && entry->IsLink()) return;
-  std::fprintf(stderr, "%s: %s, as %s cannot be read (%s)\n", program_invocation_short_name, consequence,
-               ShownPath(storePath).c_str(), ReadErrorText(error, reason).c_str());
+  ReportUnsavedStore(consequence, ShownPath(storePath) + " cannot be read (" + ReadErrorText(error, reason) + ")");
 }
 
 void ReportUnsavedStore(const std::string& consequence, const std::string& why) {
@@ -257,8 +256,7 @@ void ReportUnsavedStore(const std::string& consequence, const std::string& why) 
 }
 
 void ReportUnwritableStore(LPCWSTR storePath, int error, const char* consequence) {
-  std::fprintf(stderr, "%s: %s, as %s cannot be written (%s)\n", program_invocation_short_name, consequence,
-               ShownPath(storePath).c_str(), std::strerror(error));
+  ReportUnsavedStore(consequence, ShownPath(storePath) + " cannot be written (" + std::strerror(error) + ")");
 }
 
 std::u16string StoreLockPath(std::u16string_view storePath) {

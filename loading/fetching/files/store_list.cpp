@@ -7,12 +7,15 @@
 
 namespace {
 
+// What the lines say stays unsaved when a save of `unsaved` fails.
+std::string NotSaved(const char* unsaved) { return std::string(unsaved) + ": not saved"; }
+
 // Whether the read that failed with `error` found the list there and not
 // readable; says so, as what stays `unsaved`. Called right after the read,
 // whose errno says why.
 bool ReadRefused(const WideString& path, DWORD error, const char* unsaved) {
   const int reason = errno;
-  return StoreUnreadable(path, error, reason, (std::string(unsaved) + ": not saved").c_str());
+  return StoreUnreadable(path, error, reason, NotSaved(unsaved).c_str());
 }
 
 }  // namespace
@@ -32,7 +35,7 @@ bool StoreList::Save(const WideString& path, bool cleared, std::uint32_t limit,
   if (own && unreadable_) return false;
   const StoreLock lock(path.c_str());
   if (!lock.Held()) {
-    if (unsaved == Unsaved::kSaid) ReportUnsavedStore(std::string(unsaved_) + ": not saved", lock.Refusal());
+    if (unsaved == Unsaved::kSaid) ReportUnsavedStore(NotSaved(unsaved_), lock.Refusal());
     return false;
   }
   std::string listed;
@@ -49,9 +52,10 @@ bool StoreList::Save(const WideString& path, bool cleared, std::uint32_t limit,
     unwritable_ = false;
     return true;
   }
+  const int reason = errno;
   // Said once while the list takes no write (a full disk), not at every save.
   if (unsaved == Unsaved::kSaid && !unwritable_) {
-    ReportUnwritableStore(path.c_str(), errno, (std::string(unsaved_) + ": not saved").c_str());
+    ReportUnwritableStore(path.c_str(), reason, NotSaved(unsaved_).c_str());
     unwritable_ = true;
   }
   return false;
